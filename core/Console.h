@@ -1,0 +1,81 @@
+// The console object: the log (on-screen ring and "!console.txt"), the
+// console variables, and later the developer console and the loading screen.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+namespace vm { struct Float3; }
+
+constexpr int CONSOLE_RING_LINES = 128;
+constexpr int CONSOLE_LINE_CHARS = 160;
+constexpr int CONSOLE_HISTORY_LINES = 64;
+constexpr int CONSOLE_VARIABLE_NAME = 128;
+
+// One named value of the console's variable list (newest at the head).
+struct strConsoleVariable {
+    char name[CONSOLE_VARIABLE_NAME];
+    float value;
+    uint8_t origin;              // 1 when the value last came from "ar.cfg"
+    strConsoleVariable* next;    // next older node
+    strConsoleVariable* prev;    // next newer node
+};
+
+class EConsole {
+public:
+    EConsole();
+    virtual ~EConsole();
+    EConsole(const EConsole&) = delete;
+    EConsole& operator=(const EConsole&) = delete;
+
+    // ---- Log ----
+    // Appends one line to "!console.txt" and to the on-screen ring. Null or
+    // empty text only scrolls the ring. Safe to call from any thread.
+    void Print(const char* text);
+    // Start-up handling of the previous run's log ("BackupConsole").
+    void BackupLog();
+    // Ring line i, 0 the oldest, 127 the newest.
+    const char* RingLine(int i) const { return m_Ring[i]; }
+
+    // ---- Variables ----
+    strConsoleVariable* FindVariable(const char* name) const;
+    strConsoleVariable* SetValue(const char* name, float value, uint8_t origin);
+    void SetVariable(const char* name, const char* valueText, uint8_t origin);
+    void ExecFile(const char* fileName);
+    void ReapplyVariables();
+    strConsoleVariable* VariableListHead() const { return m_pVariables; }
+
+    // Folder that was the start folder when the console was built.
+    const char* StartFolder() const { return m_StartFolder; }
+
+    int32_t numconsolelines = 5;
+    uint8_t m_bOpen = 0;
+
+private:
+    void ScrollRing();
+
+    char m_History[CONSOLE_HISTORY_LINES][CONSOLE_LINE_CHARS];
+    uint32_t m_HistoryPos = 0;
+    strConsoleVariable* m_pVariables = nullptr;
+    char m_Ring[CONSOLE_RING_LINES][CONSOLE_LINE_CHARS];
+    char m_InputLine[CONSOLE_LINE_CHARS];
+    uint32_t m_Cursor = 0;
+    char m_StartFolder[512];
+    std::mutex m_PrintLock;
+};
+
+extern EConsole& Console;
+
+// Log helpers: a message and one or more values, formatted into one line.
+void LogStr2(const char* a, const char* b);
+void LogStr3(const char* a, const char* b, const char* c);
+void LogStr4(const char* a, const char* b, const char* c, const char* d);
+void LogStr5(const char* a, const char* b, const char* c, const char* d, const char* e);
+void LogStr3Int(const char* a, const char* b, const char* c, int32_t value);
+void LogStr2Unsigned(const char* a, const char* b, uint32_t value);
+void LogInt(const char* text, int32_t value);
+void LogUnsigned(const char* text, uint32_t value);
+void LogFloat(const char* text, float value);
+void LogFloatB(const char* text, double value);
+void LogVector(const char* text, const vm::Float3& v);
+void LogQpfTimer(int32_t timer);

@@ -1,0 +1,114 @@
+#include "core/Engine.h"
+
+#include "core/App.h"
+#include "core/Automation.h"
+#include "core/Console.h"
+#include "core/Settings.h"
+#include "platform/os/Os.h"
+
+#include <cstdio>
+#include <cstring>
+
+EEngine::EEngine()
+{
+    m_CounterTicksPerMs = static_cast<uint64_t>(plat::CounterFrequency() / 1000);
+    m_CounterAtConstruction = plat::CounterNow();
+}
+
+EEngine::~EEngine() = default;
+
+// Stand-in for the engine initialisation: the managers it brings up (plants,
+// projection, mouse and keyboard, font, textures, meshes, effects, loading
+// screen, sound, menu texts, decals) arrive with their own subsystems.
+void EEngine::Init()
+{
+    m_bInitialised = 1;
+    UpdateFrameTime();
+    m_FrameTime = 0.0f;
+    if (!CreateScreenFont())
+        Console.Print("FAILED to create Font Wrapper!");
+    g_Settings.FruitWorldPresent = plat::FileExists("worlds\\fruit.w") ? 1 : 0;
+}
+
+bool EEngine::UpdateFrameTime()
+{
+    const double now = plat::Seconds();
+    // A fixed frame time (automation) replaces the clock's, so runs repeat.
+    const double elapsed = g_Automation.fixedFrameTime > 0.0 ? g_Automation.fixedFrameTime : now - m_LastTime;
+    if (elapsed == 0.0) {
+        LogFloatB("Empty frame rejected - time == ", elapsed);
+        return false;
+    }
+    m_FrameTime = elapsed > 0.5 ? 0.5f : static_cast<float>(elapsed);
+
+    m_PrevTick = m_Tick;
+    if (m_CounterTicksPerMs != 0)
+        m_Tick = static_cast<uint64_t>(plat::CounterNow() - m_CounterAtConstruction) / m_CounterTicksPerMs;
+
+    m_LastTime = now;
+    m_RateAccumulator += m_FrameTime;
+    m_FrameTime *= g_Settings.GlobalTimeSpeed;
+    ++m_FramesInWindow;
+
+    if (m_RateAccumulator > 0.1f) {
+        m_LastRates[0] = m_LastRates[1];
+        m_LastRates[1] = m_LastRates[2];
+        m_LastRates[2] = static_cast<float>(m_FramesInWindow) / m_RateAccumulator;
+        m_AverageRate = (m_LastRates[0] + m_LastRates[1] + m_LastRates[2]) * (1.0f / 3.0f);
+        m_RateAccumulator = 0.0f;
+        m_FramesInWindow = 0;
+    }
+    if (m_bWorldClockRunning)
+        m_WorldClock += m_FrameTime;
+    return true;
+}
+
+// Stand-in for the engine frame update: only the frame counter and the world
+// clock run until the object pass and the managers' updates are built.
+bool EEngine::Update()
+{
+    if (!m_bInitialised || !g_Settings.UpdateEngine)
+        return false;
+    if (g_Settings.Debug)
+        LogUnsigned("********* Engine Update Klatka: ", m_FrameNumber);
+    ++m_FrameNumber;
+    if (!m_bWorldClockRunning) {
+        m_bWorldClockRunning = 1;
+        m_WorldClock = 0.0f;
+    }
+    if (g_Settings.Debug)
+        Console.Print("*** exiting  Engine::Update()");
+    return true;
+}
+
+// Stand-in for the engine shut-down (objects, effects, meshes, textures and
+// sounds are released there once they exist).
+void EEngine::Shutdown()
+{
+    ReleaseScreenFont();
+    m_bInitialised = 0;
+}
+
+void EEngine::SetWorldToStart(const char* worldName)
+{
+    std::snprintf(m_WorldToStart, sizeof(m_WorldToStart), "%s", worldName ? worldName : "");
+}
+
+void EEngine::Quit(const char* exitText)
+{
+    m_bQuit = 1;
+    if (exitText && exitText[0]) {
+        std::snprintf(m_ExitText, sizeof(m_ExitText), "%s", exitText);
+        m_bExitText = 1;
+    } else {
+        m_bExitText = 0;
+    }
+}
+
+// Stand-in for the world start: the world reader is not built yet, so the
+// request is only logged and cleared.
+void StartWorld()
+{
+    LogStr2("World start not available yet: ", Engine.m_WorldToStart);
+    Engine.m_WorldToStart[0] = 0;
+}

@@ -1,0 +1,21 @@
+// Small file routines shared by the engine: diagnostic-file lines, existence
+// and age tests, file-name checks. Paths are game paths (see platform/os/Os.h).
+#pragma once
+
+#include <cstdio>
+
+constexpr int WRITE_LINE_CHARS = 256;   // characters WriteLine writes at most
+
+// Appends the text and a newline to a file in the start folder; a null file
+// name means "!error.txt". A file that cannot be opened is skipped silently.
+void AppendLineToFile(const char* fileName, const char* text);
+// Writes at most 256 characters of the text and a newline.
+void WriteLine(const char* text, FILE* file);
+// False for a null or empty path; true when the file can be opened for reading.
+bool FileExists(const char* path);
+// True when the first file's last-write time is strictly earlier than the
+// second's (to the millisecond); false when either file is missing.
+bool IsFileOlder(const char* first, const char* second);
+// Letters A-Z and a-z, digits and ! - . \ _ only (the empty name is valid);
+// false for null.
+bool IsValidFileName(const char* name);

@@ -1,0 +1,17 @@
+// The game's own result codes for the functions that report success or a
+// failure kind as a signed 32-bit value (0 or more is success).
+#pragma once
+
+#include <cstdint>
+
+using GResult = int32_t;
+
+constexpr GResult G_OK = 0;
+constexpr GResult G_FALSE = 1;
+constexpr GResult G_FAIL = static_cast<GResult>(0x80004005u);
+constexpr GResult G_INVALIDARG = static_cast<GResult>(0x80070057u);
+constexpr GResult G_OUTOFMEMORY = static_cast<GResult>(0x8007000Eu);
+constexpr GResult G_NOTIMPL = static_cast<GResult>(0x80004001u);
+
+constexpr bool Succeeded(GResult r) { return r >= 0; }
+constexpr bool Failed(GResult r) { return r < 0; }

@@ -1,0 +1,183 @@
+#include "core/ScriptLine.h"
+
+#include "core/CNumber.h"
+#include "core/TextMgr.h"
+#include "platform/math/VMath.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kTooLong[] = "_string too long!";
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// Reads one line of at most maxChars characters into buffer (maxChars + 1).
+// Lines may end in LF or CR LF; the CR of a CR LF pair is not stored.
+void ReadLineChars(char* buffer, FILE* file, int maxChars, bool tabsToBlanks)
+{
+    int n = 0;
+    for (;;) {
+        int c = std::getc(file);
+        if (c == EOF || c == '\n')
+            break;
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next == '\n')
+                break;
+            if (next != EOF)
+                std::ungetc(next, file);
+        }
+        if (n >= maxChars)
+            break;   // the character after a full line is dropped; the rest is the next line
+        if (tabsToBlanks && c == '\t')
+            c = ' ';
+        buffer[n++] = static_cast<char>(c);
+    }
+    buffer[n] = 0;
+}
+
+// Shared start of GetToken and GetLineRest: the line without leading and
+// trailing blanks and tabs in `work`, or null when the line is too long.
+char* PrepareTokens(const char* line, char* work)
+{
+    if (strnlen(line, SCRIPT_TOKEN_BUFFER) >= static_cast<size_t>(SCRIPT_TOKEN_BUFFER))
+        return nullptr;
+    while (IsSeparator(*line))
+        ++line;
+    std::strcpy(work, line);
+    size_t n = std::strlen(work);
+    while (n > 0 && IsSeparator(work[n - 1]))
+        work[--n] = 0;
+    return work;
+}
+
+char* SkipToken(char* p)
+{
+    while (*p && !IsSeparator(*p))
+        ++p;
+    while (IsSeparator(*p))
+        ++p;
+    return p;
+}
+
+} // namespace
+
+void ReadScriptLine(char* buffer, FILE* file, int maxChars, const ETextMgr& keys)
+{
+    if (!buffer)
+        return;
+    if (!file || maxChars < 0) {
+        buffer[0] = 0;
+        return;
+    }
+    ReadLineChars(buffer, file, maxChars, true);
+    keys.ExpandKeys(buffer, static_cast<size_t>(maxChars) + 1);
+}
+
+void ReadScriptLine(char* buffer, FILE* file, int maxChars)
+{
+    ReadScriptLine(buffer, file, maxChars, TextMgr);
+}
+
+void ReadLineRaw(char* buffer, FILE* file)
+{
+    if (!buffer)
+        return;
+    if (!file) {
+        buffer[0] = 0;
+        return;
+    }
+    ReadLineChars(buffer, file, RAW_LINE_CHARS, false);
+}
+
+void TrimTrailingBlanks(char* line)
+{
+    if (!line)
+        return;
+    size_t n = std::strlen(line);
+    while (n > 1 && IsSeparator(line[n - 1]))
+        line[--n] = 0;
+}
+
+bool IsKeyword(const char* line, const char* keyword)
+{
+    if (!line || !keyword)
+        return false;
+    while (*line == ' ')
+        ++line;
+    size_t n = 0;
+    while (line[n] && !IsSeparator(line[n]) && n < static_cast<size_t>(KEYWORD_CHARS))
+        ++n;
+    if (std::strlen(keyword) != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char a = line[i];
+        char b = keyword[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+const char* GetToken(const char* line, int n)
+{
+    thread_local char result[SCRIPT_TOKEN_BUFFER];
+    if (!line) {
+        result[0] = 0;
+        return result;
+    }
+    char* p = PrepareTokens(line, result);
+    if (!p)
+        return kTooLong;
+    for (int i = 0; i < n; ++i)
+        p = SkipToken(p);
+    char* end = p;
+    while (*end && !IsSeparator(*end))
+        ++end;
+    *end = 0;
+    return p;
+}
+
+const char* GetLineRest(const char* line)
+{
+    thread_local char result[SCRIPT_TOKEN_BUFFER];
+    if (!line) {
+        result[0] = 0;
+        return result;
+    }
+    char* p = PrepareTokens(line, result);
+    if (!p)
+        return kTooLong;
+    return SkipToken(p);
+}
+
+void ParseVector3(const char* text, vm::Float3* out)
+{
+    if (!text || !out || !text[0])
+        return;
+    char rest[SCRIPT_TOKEN_BUFFER];
+    std::snprintf(rest, sizeof(rest), "%s", GetLineRest(text));
+    out->x = static_cast<float>(CStrToDouble(text));
+    out->y = static_cast<float>(CStrToDouble(rest));
+    out->z = static_cast<float>(CStrToDouble(GetLineRest(rest)));
+}
+
+int ParseDecimal(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ')
+        ++text;
+    // Unsigned arithmetic: an overlong digit run wraps instead of overflowing.
+    unsigned value = static_cast<unsigned>(*text - '0');
+    if (*text) {
+        for (++text; *text >= '0' && *text <= '9'; ++text)
+            value = value * 10u + static_cast<unsigned>(*text - '0');
+    }
+    return static_cast<int>(value);
+}

@@ -1,0 +1,40 @@
+// The line grammar shared by every text script: lines, keywords, tokens and
+// the rest of a line. Token results live in a buffer of the routine's own,
+// valid until the next call of the same routine on the same thread.
+#pragma once
+
+#include <cstdio>
+
+namespace vm { struct Float3; }
+class ETextMgr;
+
+constexpr int SCRIPT_LINE_CHARS = 256;     // the usual maximum line length
+constexpr int SCRIPT_TOKEN_BUFFER = 512;   // token results; longer lines give "_string too long!"
+constexpr int RAW_LINE_CHARS = 512;        // ReadLineRaw's maximum line length
+constexpr int KEYWORD_CHARS = 255;         // characters of a first token that IsKeyword compares
+
+// Reads one line (at most maxChars characters; `buffer` holds maxChars + 1).
+// Tabs become blanks, CR before LF is dropped, text keys are expanded in place.
+// When maxChars characters are stored, one more character is read: a newline
+// ends the line, any other is dropped and the rest is the next line.
+void ReadScriptLine(char* buffer, FILE* file, int maxChars);
+// The same, expanding the keys of the given text manager instead of the
+// global one (the text manager reads its language list this way).
+void ReadScriptLine(char* buffer, FILE* file, int maxChars, const ETextMgr& keys);
+// The same without tab conversion and key expansion, at most 512 characters
+// (`buffer` holds 513).
+void ReadLineRaw(char* buffer, FILE* file);
+// Removes trailing blanks and tabs; the first character always stays.
+void TrimTrailingBlanks(char* line);
+// The first blank-delimited token equals the keyword ignoring the case of A-Z.
+bool IsKeyword(const char* line, const char* keyword);
+// Token n (0 is the keyword), separated by runs of blanks and tabs; empty
+// when missing.
+const char* GetToken(const char* line, int n);
+// Everything after the first token, leading and trailing blanks and tabs cut.
+const char* GetLineRest(const char* line);
+// Three blank-separated numbers; nothing is written for a null or empty text.
+void ParseVector3(const char* text, vm::Float3* out);
+// Leading blanks skipped; the first character and the digits right after it
+// read as a decimal number (the text must start with a digit).
+int ParseDecimal(const char* text);

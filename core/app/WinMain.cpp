@@ -1,0 +1,188 @@
+#include "core/app/WinMain.h"
+
+#include "core/App.h"
+#include "core/Automation.h"
+#include "core/Console.h"
+#include "core/Controllers.h"
+#include "core/Engine.h"
+#include "core/Settings.h"
+#include "core/TextMgr.h"
+#include "multiplayer/OnlineClient.h"
+#include "platform/gpu/BackBuffer.h"
+#include "platform/gpu/Screenshot.h"
+#include "platform/os/Os.h"
+#include "platform/window/Window.h"
+#include "render/D3DMain.h"
+#include "ui/Menu.h"
+#include "world/MainGame.h"
+#include "world/ProfileMgr.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kWindowedWidth = 1280;
+constexpr int kWindowedHeight = 720;
+
+// The window procedure: every message goes to the device module first.
+void WndProc(const plat::WindowEvent& message)
+{
+    D3DMain::HandleMessage(message);
+    switch (message.kind) {
+    case plat::WindowEventKind::Close:
+        plat::PostQuit();
+        break;
+    case plat::WindowEventKind::Resized:
+        Console.Print("Received OnWMSize");
+        break;
+    case plat::WindowEventKind::FocusGained:
+        // Keyboard re-creation on focus arrives with the input devices.
+        Console.Print("Received OnWMSize");
+        // Full screen is restored only when the game runs full screen: a
+        // windowed game stays windowed when it regains focus.
+        if (!g_Settings.Windowed && plat::HasMainWindow())
+            plat::SetWindowFullscreen(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void SaveAutomationScreenshot()
+{
+    if (!g_Automation.screenshot[0])
+        return;
+    if (plat::gpu::SaveScreenshot(g_Automation.screenshot))
+        LogStr2("Screenshot saved: ", g_Automation.screenshot);
+    else
+        LogStr2("Screenshot FAILED: ", g_Automation.screenshot);
+}
+
+// One pass of the frame: timing, engine, game, render, world start.
+void RunFrame()
+{
+    g_bLoadingDrawn = false;
+    Panel.m_bPanelDrawn = 0;
+    Engine.Update();
+    MainGame.Update();
+    if (Engine.m_bWorldReady || Menu.m_bShown)
+        D3DMain::Render();
+    if (Engine.m_WorldToStart[0]) {
+        if (g_Settings.Debug)
+            LogStr2("Starting world ", Engine.m_WorldToStart);
+        StartWorld();
+    }
+}
+
+void MainLoop()
+{
+    int32_t framesRun = 0;
+    bool lastWasQuit = false;
+    for (;;) {
+        plat::WindowEvent message{};
+        if (plat::PollWindowEvent(&message)) {
+            lastWasQuit = message.kind == plat::WindowEventKind::Quit;
+            if (!lastWasQuit)
+                WndProc(message);
+        } else {
+            if (!Engine.UpdateFrameTime()) {
+                if (lastWasQuit)
+                    break;
+                continue;
+            }
+            RunFrame();
+            ++framesRun;
+            // An automated run quits after its frames, as the console's "quit" would.
+            if (g_Automation.frames > 0 && framesRun >= g_Automation.frames)
+                Engine.Quit(nullptr);
+        }
+        if (Engine.m_bQuit)
+            break;
+        if (lastWasQuit)
+            break;
+    }
+}
+
+} // namespace
+
+GResult InitWindow(const char* title)
+{
+    plat::WindowDesc desc{};
+    desc.title = title;
+    desc.fullscreen = !g_Settings.Windowed;
+    desc.width = kWindowedWidth;
+    desc.height = kWindowedHeight;
+    if (g_Automation.width > 0) {
+        desc.width = g_Automation.width;
+        desc.height = g_Automation.height;
+        desc.fullscreen = false;
+    }
+    if (!plat::CreateMainWindow(desc)) {
+        Console.Print("!g_hWnd");
+        return G_FAIL;
+    }
+    return G_OK;
+}
+
+int WinMain(const char* commandLine)
+{
+    // The window title is the game's name; it also names the single-instance lock.
+    std::snprintf(g_WindowTitle, sizeof(g_WindowTitle), "%s", TextMgr.GetText(">GameName"));
+    if (!plat::AcquireInstanceLock(g_WindowTitle))
+        return 0;
+
+    InitApplication();
+    CProfileMgr::LoadAll();
+
+    if (Failed(InitWindow(g_WindowTitle))) {
+        Console.Print("Init window failed");
+        return 0;
+    }
+
+    OnlineInit();
+
+    if (commandLine) {
+        LogStr2("lpCmdLine == ", commandLine);
+        Console.Print("Jest lpCmdLine");
+        std::snprintf(g_CommandLine, sizeof(g_CommandLine), "%s", commandLine);
+        LogInt("len lpCmdLine == ", static_cast<int32_t>(std::strlen(commandLine)));
+        LogStr2("cmdLine == ", g_CommandLine);
+        if (g_CommandLine[0]) {
+            ParseConnectOption(g_CommandLine, &g_pServerToConnect);
+            LogStr2("g_pServerToConnect == ", g_pServerToConnect ? g_pServerToConnect : "");
+            if (g_pServerToConnect)
+                g_bPendingConnect = true;
+        }
+    } else {
+        Console.Print("!lpCmdLine");
+    }
+
+    D3DMain::LoadVideoConfig();
+    if (Failed(D3DMain::CreateDevice())) {
+        plat::ShowMessageBox("Error!", "Failed to init device.\nMake sure your hardware and Windows supports DirectX11.");
+        D3DMain::Release();
+        plat::DestroyMainWindow();
+        return 0;
+    }
+
+    CreateDirectInput();
+    BuildJoystickList();
+
+    Engine.Init();
+    MainGame.Init();
+
+    MainLoop();
+    SaveAutomationScreenshot();
+
+    Engine.Shutdown();
+    OnlineShutdown();
+    D3DMain::Release();
+    ReleaseDirectInput();
+    if (Engine.m_bExitText)
+        plat::ShowMessageBox("Corvex 7 exit info", Engine.m_ExitText);
+    plat::DestroyMainWindow();
+    Console.Print(" ");
+    Console.Print("Corvex 7 exiting properly, good bye!");
+    return 0;
+}

@@ -1,0 +1,99 @@
+// The OpenGL 4.5 core functions the platform layer calls, loaded once per
+// context through SDL. Only platform .cpp files include this header: it pulls
+// in the GL types and constants.
+//
+// Calls are spelled gl::Name(...) for glName(...). The pointers live in our
+// own namespace so they never clash with the symbols libGL exports.
+#pragma once
+
+#include <GL/glcorearb.h>
+
+// X(type, Name): one line per function; add a line here to use a new one.
+#define TV_GL_FUNCTIONS(X)                                                     \
+    X(PFNGLGETERRORPROC, GetError)                                             \
+    X(PFNGLGETSTRINGPROC, GetString)                                           \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                       \
+    X(PFNGLGETINTEGERI_VPROC, GetIntegeri_v)                                   \
+    X(PFNGLGETBOOLEANVPROC, GetBooleanv)                                       \
+    X(PFNGLGETBOOLEANI_VPROC, GetBooleani_v)                                   \
+    X(PFNGLISENABLEDPROC, IsEnabled)                                           \
+    X(PFNGLISENABLEDIPROC, IsEnabledi)                                         \
+    X(PFNGLENABLEPROC, Enable)                                                 \
+    X(PFNGLDISABLEPROC, Disable)                                               \
+    X(PFNGLENABLEIPROC, Enablei)                                               \
+    X(PFNGLDISABLEIPROC, Disablei)                                             \
+    X(PFNGLVIEWPORTPROC, Viewport)                                             \
+    X(PFNGLCLIPCONTROLPROC, ClipControl)                                       \
+    X(PFNGLFRONTFACEPROC, FrontFace)                                           \
+    X(PFNGLPOLYGONMODEPROC, PolygonMode)                                       \
+    X(PFNGLCOLORMASKPROC, ColorMask)                                           \
+    X(PFNGLCOLORMASKIPROC, ColorMaski)                                         \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                                           \
+    X(PFNGLSTENCILMASKSEPARATEPROC, StencilMaskSeparate)                       \
+    X(PFNGLBLENDFUNCSEPARATEIPROC, BlendFuncSeparatei)                         \
+    X(PFNGLBLENDEQUATIONSEPARATEIPROC, BlendEquationSeparatei)                 \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                       \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                         \
+    X(PFNGLCREATETEXTURESPROC, CreateTextures)                                 \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                 \
+    X(PFNGLTEXTURESTORAGE2DPROC, TextureStorage2D)                             \
+    X(PFNGLTEXTURESUBIMAGE2DPROC, TextureSubImage2D)                           \
+    X(PFNGLTEXTUREPARAMETERIPROC, TextureParameteri)                           \
+    X(PFNGLGETTEXTUREIMAGEPROC, GetTextureImage)                               \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                   \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                       \
+    X(PFNGLBINDTEXTUREUNITPROC, BindTextureUnit)                               \
+    X(PFNGLCREATESAMPLERSPROC, CreateSamplers)                                 \
+    X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                 \
+    X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                           \
+    X(PFNGLBINDSAMPLERPROC, BindSampler)                                       \
+    X(PFNGLCREATEFRAMEBUFFERSPROC, CreateFramebuffers)                         \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                         \
+    X(PFNGLNAMEDFRAMEBUFFERTEXTUREPROC, NamedFramebufferTexture)               \
+    X(PFNGLCHECKNAMEDFRAMEBUFFERSTATUSPROC, CheckNamedFramebufferStatus)       \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                               \
+    X(PFNGLCLEARNAMEDFRAMEBUFFERFVPROC, ClearNamedFramebufferfv)               \
+    X(PFNGLCLEARNAMEDFRAMEBUFFERFIPROC, ClearNamedFramebufferfi)               \
+    X(PFNGLBLITNAMEDFRAMEBUFFERPROC, BlitNamedFramebuffer)                     \
+    X(PFNGLCREATESHADERPROC, CreateShader)                                     \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                                     \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                     \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                                   \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                       \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                             \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                   \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                   \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                                     \
+    X(PFNGLDETACHSHADERPROC, DetachShader)                                     \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                       \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                     \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                           \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                         \
+    X(PFNGLPROGRAMUNIFORM2FPROC, ProgramUniform2f)                             \
+    X(PFNGLPROGRAMUNIFORM4FPROC, ProgramUniform4f)                             \
+    X(PFNGLCREATEVERTEXARRAYSPROC, CreateVertexArrays)                         \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                         \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                               \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)
+
+namespace plat::gl {
+
+#define TV_GL_DECLARE(type, name) extern type name;
+TV_GL_FUNCTIONS(TV_GL_DECLARE)
+#undef TV_GL_DECLARE
+
+// Loads every function of the list from the current context. Logs the first
+// missing one and returns false when any is missing.
+bool LoadFunctions();
+// Forgets the pointers (the context they belong to is gone).
+void ClearFunctions();
+bool FunctionsLoaded();
+
+// Drains the GL error queue, logging each error with the call site. Returns
+// true when there was none.
+bool CheckErrors(const char* what, const char* file, int line);
+
+} // namespace plat::gl
+
+// Checks and logs GL errors at this point of the source.
+#define TV_GL_CHECK(what) ::plat::gl::CheckErrors((what), __FILE__, __LINE__)

@@ -1,0 +1,25 @@
+// Text drawn straight onto the back buffer with the game's font: for the
+// console, debug read-outs and the like.
+#pragma once
+
+#include <cstdint>
+
+namespace plat::gpu {
+
+// Loads the font and creates the GL objects text drawing needs; needs the
+// window's context. False, logged, when the font or the shaders fail.
+bool InitTextDrawing(const char* fontNativePath);
+void ReleaseTextDrawing();
+
+constexpr int TEXT_ALIGN_LEFT = 0;
+constexpr int TEXT_ALIGN_CENTRE = 1;
+constexpr int TEXT_ALIGN_RIGHT = 2;
+
+// Draws one line of zero-terminated UTF-16 text, alpha-blended, into the
+// bound render target. (x, y) are back-buffer pixels from the top-left corner:
+// y is the top of the line, x its left edge, centre or right edge as `align`
+// says. argb is the colour with its alpha in the top byte. The GL state it
+// touches is put back afterwards. Does nothing before InitTextDrawing.
+void DrawText(const char16_t* text, float pixelSize, float x, float y, uint32_t argb, int align);
+
+} // namespace plat::gpu

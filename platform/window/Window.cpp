@@ -1,0 +1,310 @@
+#include "platform/window/Window.h"
+
+#include "platform/Log.h"
+#include "platform/gpu/BackBuffer.h"
+#include "platform/gpu/GlFunctions.h"
+#include "platform/text/TextDraw.h"
+#include "platform/window/KeyCodes.h"
+#include "platform/window/WindowGl.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+// One text-input event may carry several characters; they wait here.
+constexpr int MAX_PENDING_EVENTS = 32;
+
+struct strWindowState {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool quitPosted = false;   // PostQuit before the event queue exists
+    WindowEvent pending[MAX_PENDING_EVENTS];
+    int pendingFirst = 0;
+    int pendingCount = 0;
+};
+
+strWindowState g_win;
+
+WindowEvent MakeEvent(WindowEventKind kind)
+{
+    WindowEvent e;
+    std::memset(&e, 0, sizeof(e));
+    e.kind = kind;
+    return e;
+}
+
+void PushPending(const WindowEvent& e)
+{
+    if (g_win.pendingCount == MAX_PENDING_EVENTS) {
+        PlatformLog("Window events: MAX_PENDING_EVENTS (%d) reached, event dropped", MAX_PENDING_EVENTS);
+        return;
+    }
+    g_win.pending[(g_win.pendingFirst + g_win.pendingCount) % MAX_PENDING_EVENTS] = e;
+    ++g_win.pendingCount;
+}
+
+bool PopPending(WindowEvent* out)
+{
+    if (g_win.pendingCount == 0)
+        return false;
+    *out = g_win.pending[g_win.pendingFirst];
+    g_win.pendingFirst = (g_win.pendingFirst + 1) % MAX_PENDING_EVENTS;
+    --g_win.pendingCount;
+    return true;
+}
+
+// Decodes one UTF-8 sequence at *p, advancing it; malformed input gives
+// U+FFFD and moves on by one byte.
+uint32_t NextCodepoint(const unsigned char** p)
+{
+    const unsigned char* s = *p;
+    const unsigned char c = s[0];
+    int length = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+        *p = s + 1;
+        return c;
+    }
+    if ((c & 0xE0) == 0xC0) { length = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { length = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { length = 4; cp = c & 0x07; }
+    else { *p = s + 1; return 0xFFFD; }
+    for (int i = 1; i < length; ++i) {
+        if ((s[i] & 0xC0) != 0x80) { *p = s + 1; return 0xFFFD; }
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    static constexpr uint32_t MIN_FOR_LENGTH[5] = {0, 0, 0x80, 0x800, 0x10000};
+    *p = s + length;
+    if (cp < MIN_FOR_LENGTH[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0xFFFD;
+    return cp;
+}
+
+int GameMouseButton(uint8_t sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    case SDL_BUTTON_X2: return 4;
+    default: return sdlButton - 1;
+    }
+}
+
+// Translates one SDL event; false for events the game does not see.
+bool Translate(const SDL_Event& ev, WindowEvent* out)
+{
+    switch (ev.type) {
+    case SDL_QUIT:
+        *out = MakeEvent(WindowEventKind::Quit);
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        *out = MakeEvent(ev.type == SDL_KEYDOWN ? WindowEventKind::KeyDown : WindowEventKind::KeyUp);
+        out->key = GameKeyFromScancode(ev.key.keysym.scancode);
+        return true;
+    case SDL_TEXTINPUT: {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(ev.text.text);
+        while (*p) {
+            WindowEvent e = MakeEvent(WindowEventKind::Char);
+            e.codepoint = NextCodepoint(&p);
+            PushPending(e);
+        }
+        return PopPending(out);
+    }
+    case SDL_MOUSEMOTION:
+        *out = MakeEvent(WindowEventKind::MouseMove);
+        out->x = ev.motion.x;
+        out->y = ev.motion.y;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        *out = MakeEvent(ev.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::MouseButtonDown
+                                                         : WindowEventKind::MouseButtonUp);
+        out->button = GameMouseButton(ev.button.button);
+        out->x = ev.button.x;
+        out->y = ev.button.y;
+        return true;
+    case SDL_MOUSEWHEEL:
+        *out = MakeEvent(WindowEventKind::MouseWheel);
+        out->wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        return out->wheel != 0;
+    case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            *out = MakeEvent(WindowEventKind::Close);
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            *out = MakeEvent(WindowEventKind::FocusGained);
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            *out = MakeEvent(WindowEventKind::FocusLost);
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            *out = MakeEvent(WindowEventKind::Resized);
+            out->width = ev.window.data1;
+            out->height = ev.window.data2;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            *out = MakeEvent(WindowEventKind::Expose);
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+void CloseAll()
+{
+    if (g_win.context) {
+        SDL_GL_DeleteContext(g_win.context);
+        g_win.context = nullptr;
+    }
+    if (g_win.window) {
+        SDL_DestroyWindow(g_win.window);
+        g_win.window = nullptr;
+    }
+    gl::ClearFunctions();
+    SDL_Quit();
+    g_win.pendingFirst = 0;
+    g_win.pendingCount = 0;
+}
+
+} // namespace
+
+bool CreateMainWindow(const WindowDesc& desc)
+{
+    if (g_win.window) {
+        PlatformLog("CreateMainWindow: the window already exists");
+        return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        PlatformLog("SDL_Init failed: %s", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // The scene is drawn into the back buffer's own depth-stencil; the
+    // window's framebuffer only receives the finished picture.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (desc.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    g_win.window = SDL_CreateWindow(desc.title ? desc.title : "", SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
+    if (!g_win.window) {
+        PlatformLog("SDL_CreateWindow failed: %s", SDL_GetError());
+        CloseAll();
+        return false;
+    }
+    g_win.context = SDL_GL_CreateContext(g_win.window);
+    if (!g_win.context) {
+        PlatformLog("Creating the OpenGL 4.5 core context failed: %s", SDL_GetError());
+        CloseAll();
+        return false;
+    }
+    if (!gl::LoadFunctions()) {
+        CloseAll();
+        return false;
+    }
+    // Presenting never waits for the display.
+    SDL_GL_SetSwapInterval(0);
+    g_win.quitPosted = false;
+    return true;
+}
+
+void DestroyMainWindow()
+{
+    if (!g_win.window)
+        return;
+    // Their GL objects die with the context; forget them first.
+    gpu::ReleaseTextDrawing();
+    gpu::ReleaseBackBuffer();
+    CloseAll();
+}
+
+bool HasMainWindow()
+{
+    return g_win.window != nullptr;
+}
+
+void GetWindowSize(int* w, int* h)
+{
+    int width = 0, height = 0;
+    if (g_win.window)
+        SDL_GetWindowSize(g_win.window, &width, &height);
+    if (w) *w = width;
+    if (h) *h = height;
+}
+
+void GetMainDrawableSize(int* w, int* h)
+{
+    int width = 0, height = 0;
+    if (g_win.window)
+        SDL_GL_GetDrawableSize(g_win.window, &width, &height);
+    if (w) *w = width;
+    if (h) *h = height;
+}
+
+void SwapMainWindow()
+{
+    if (g_win.window)
+        SDL_GL_SwapWindow(g_win.window);
+}
+
+void SetWindowFullscreen(bool on)
+{
+    if (!g_win.window)
+        return;
+    if (SDL_SetWindowFullscreen(g_win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        PlatformLog("SDL_SetWindowFullscreen failed: %s", SDL_GetError());
+}
+
+void PostQuit()
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event ev;
+        std::memset(&ev, 0, sizeof(ev));
+        ev.type = SDL_QUIT;
+        if (SDL_PushEvent(&ev) == 1)
+            return;
+    }
+    g_win.quitPosted = true;
+}
+
+bool PollWindowEvent(WindowEvent* out)
+{
+    if (g_win.quitPosted) {
+        g_win.quitPosted = false;
+        *out = MakeEvent(WindowEventKind::Quit);
+        return true;
+    }
+    if (PopPending(out))
+        return true;
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return false;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (Translate(ev, out))
+            return true;
+    }
+    return false;
+}
+
+} // namespace plat

@@ -1,0 +1,57 @@
+// The game's one window with its OpenGL 4.5 core context, and the window's
+// events translated into the game's own form.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+struct WindowDesc {
+    const char* title;
+    int width;
+    int height;
+    bool fullscreen;   // borderless, at the desktop's resolution
+};
+
+// Starts the video and event subsystems and opens the window with a GL 4.5
+// core context (swap interval 0) whose functions are loaded. Returns false,
+// having logged the cause and undone what it did, when any step fails.
+bool CreateMainWindow(const WindowDesc& desc);
+// Releases the back buffer and text drawing, the context and the window, and
+// shuts the subsystems down. Harmless when there is no window.
+void DestroyMainWindow();
+bool HasMainWindow();
+// Client-area size in window units; 0 x 0 without a window.
+void GetWindowSize(int* w, int* h);
+void SetWindowFullscreen(bool on);
+// Queues a Quit event for PollWindowEvent.
+void PostQuit();
+
+enum class WindowEventKind {
+    Quit,            // the application is asked to end (PostQuit, the session)
+    Close,           // the window's close button
+    KeyDown,         // key; repeats while held, like the system's key messages
+    KeyUp,           // key
+    Char,            // codepoint: one Unicode character of text input
+    FocusGained,
+    FocusLost,
+    Resized,         // width, height: the new client size
+    Expose,          // the window needs repainting
+    MouseMove,       // x, y: client pixels, top-left origin
+    MouseButtonDown, // button (0 left, 1 right, 2 middle, 3 and 4 the side buttons), x, y
+    MouseButtonUp,   // as MouseButtonDown
+    MouseWheel,      // wheel: notches, positive away from the user
+};
+
+struct WindowEvent {
+    WindowEventKind kind;
+    uint16_t key;        // game key code (see KeyCodes.h); 0 for unmapped keys
+    uint32_t codepoint;
+    int x, y, width, height, button, wheel;
+};
+
+// Takes the next event without waiting; false when none is pending. Fields
+// that do not belong to the event's kind are zero.
+bool PollWindowEvent(WindowEvent* out);
+
+} // namespace plat

@@ -1,0 +1,198 @@
+// Whole-game runs of the executable on a private copy of the game folder,
+// headless, with private per-user and runtime folders.
+#include "platform/os/Os.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    double seconds = 0.0;
+};
+
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Root = testsupport::MakeTempFolder("apprun");
+        m_Game = m_Root + "/game";
+        m_UserData = m_Root + "/userdata";
+        m_Runtime = m_Root + "/runtime";
+        testsupport::CopyTree(testsupport::AssembledGameFolder(), m_Game);
+        fs::create_directories(m_UserData);
+        fs::create_directories(m_Runtime);
+    }
+    void TearDown() override { testsupport::RemoveTree(m_Root); }
+
+    RunResult Start(std::vector<std::string> args)
+    {
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
+                                        "XDG_DATA_HOME=" + m_UserData, "XDG_RUNTIME_DIR=" + m_Runtime};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0)
+                env.push_back(entry);
+        }
+        args.insert(args.begin(), {TILLVANE_EXE, "--data", m_Game});
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        RunResult run;
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, TILLVANE_EXE, nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return run;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return run;
+    }
+
+    std::string ConsoleLog() const { return testsupport::ReadWholeFile(m_Game + "/!console.txt"); }
+
+    std::string m_Root, m_Game, m_UserData, m_Runtime;
+};
+
+bool ReadPngSize(const std::string& path, unsigned* w, unsigned* h)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    *w = image.width;
+    *h = image.height;
+    png_image_free(&image);
+    return true;
+}
+
+TEST_F(GameRun, StartsLogsAndQuitsAfterItsFrames)
+{
+    testsupport::WriteWholeFile(m_Game + "/!console.txt", "previous run\n");
+    testsupport::WriteWholeFile(m_Game + "/!error.txt", "old fault\n");
+    const std::string shot = m_Root + "/out.png";
+
+    const RunResult run = Start({"--frames", "30", "--screenshot", shot});
+    ASSERT_EQ(run.exitCode, 0);
+
+    const std::string log = ConsoleLog();
+    EXPECT_EQ(log.rfind("Welcome to Tillvane 2015. Powered by Corvex 7 Engine.\n", 0), 0u) << log;
+    const std::string bye = "Corvex 7 exiting properly, good bye!\n";
+    ASSERT_GE(log.size(), bye.size());
+    EXPECT_EQ(log.substr(log.size() - bye.size()), bye);
+    EXPECT_FALSE(fs::exists(m_Game + "/!error.txt"));
+
+    for (const char* folder : {"Tillvane2015", "Tillvane2015/Save", "Tillvane2015/data", "Tillvane2015/data/fields",
+                               "Tillvane2015/worlds"})
+        EXPECT_TRUE(fs::is_directory(m_UserData + "/" + folder)) << folder;
+
+    // The sample "ar.cfg" runs windowed, 1280 x 720.
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(ReadPngSize(shot, &w, &h));
+    EXPECT_EQ(w, 1280u);
+    EXPECT_EQ(h, 720u);
+}
+
+TEST_F(GameRun, SecondInstanceReturnsAtOnce)
+{
+    // Another process of the game holds the instance lock.
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        setenv("XDG_RUNTIME_DIR", m_Runtime.c_str(), 1);
+        if (!plat::AcquireInstanceLock("Tillvane 2015"))
+            _exit(3);
+        pause();
+        _exit(0);
+    }
+    // Wait until the lock file exists and is held.
+    for (int i = 0; i < 200; ++i) {
+        bool held = false;
+        for (const auto& e : fs::directory_iterator(m_Runtime))
+            held = held || e.path().filename().string().find("Tillvane 2015") != std::string::npos;
+        if (held)
+            break;
+        plat::SleepMs(10);
+    }
+    plat::SleepMs(50);
+    testsupport::WriteWholeFile(m_Game + "/!error.txt", "kept\n");
+
+    const RunResult run = Start({"--frames", "5"});
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(fs::exists(m_Game + "/!console.txt"));
+    EXPECT_EQ(testsupport::ReadWholeFile(m_Game + "/!error.txt"), "kept\n");
+    EXPECT_FALSE(fs::exists(m_UserData + "/Tillvane2015"));
+}
+
+TEST_F(GameRun, BackupConsoleKeepsThePreviousLog)
+{
+    testsupport::WriteWholeFile(m_Game + "/ar.cfg", "Windowed 1\r\nStartMenu 1\r\nBackupConsole 1\r\n");
+    testsupport::WriteWholeFile(m_Game + "/!console.txt", "previous run\n");
+    ASSERT_EQ(Start({"--frames", "2", "--size", "320x240"}).exitCode, 0);
+    int backups = 0;
+    for (const auto& e : fs::directory_iterator(m_Game)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("!Console ", 0) == 0 && name.find(" at ") != std::string::npos) {
+            ++backups;
+            EXPECT_EQ(testsupport::ReadWholeFile(e.path().string()), "previous run\n");
+        }
+    }
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(ConsoleLog().rfind("Welcome", 0), 0u);
+}
+
+TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheMenu)
+{
+    const std::string shot = m_Root + "/small.png";
+    ASSERT_EQ(Start({"--frames", "3", "--size", "320x240", "--screenshot", shot}).exitCode, 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 240u);
+    // The frame is cleared to the menu's background and the game's name is
+    // drawn over it in white near the middle.
+    int bright = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        bright += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
+    EXPECT_GT(bright, 50);
+    EXPECT_EQ(pixels[0], 56);  // top-left is background
+}
+
+TEST_F(GameRun, BadOptionsAreRefused)
+{
+    EXPECT_EQ(Start({"--frames", "zero"}).exitCode, 2);
+    EXPECT_EQ(Start({"--size", "12"}).exitCode, 2);
+    EXPECT_FALSE(fs::exists(m_Game + "/!console.txt"));
+}
+
+} // namespace
