@@ -1,6 +1,5 @@
 #include "core/App.h"
 
-#include "core/Automation.h"
 #include "core/Console.h"
 #include "core/Controllers.h"
 #include "core/Random.h"
@@ -66,12 +65,9 @@ void InitApplication()
         CreateUserSubfolder("%s\\Tillvane2015\\worlds");
     }
 
-    if (g_Automation.hasSeed) {
-        GameSrand(g_Automation.seed);
-    } else {
-        const double seconds = static_cast<double>(plat::CounterNow()) / static_cast<double>(plat::CounterFrequency());
-        GameSrand(static_cast<uint32_t>(static_cast<int64_t>(seconds * 100.0)));
-    }
+    // A seed fixed from the command line (automation) takes precedence over this one.
+    const double seconds = static_cast<double>(plat::CounterNow()) / static_cast<double>(plat::CounterFrequency());
+    GameSrand(static_cast<uint32_t>(static_cast<int64_t>(seconds * 100.0)));
 }
 
 void ParseConnectOption(char* commandLine, const char** address)

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
 
     const std::string root = testsupport::MakeTempFolder("tests");
     const std::string game = root + "/game";
-    testsupport::CopyTree(testsupport::AssembledGameFolder(), game);
+    testsupport::CopyGameFolder(game);
     setenv("XDG_DATA_HOME", (root + "/userdata").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
     std::filesystem::create_directories(root + "/userdata");

@@ -33,6 +33,16 @@ void CopyTree(const std::string& from, const std::string& to)
 
 std::string AssembledGameFolder() { return TILLVANE_GAME_DIR; }
 
+void CopyGameFolder(const std::string& to)
+{
+    CopyTree(AssembledGameFolder(), to);
+    for (const auto& entry : fs::directory_iterator(to)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !name.empty() && name[0] == '!')
+            fs::remove(entry.path());
+    }
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,9 @@ void RemoveTree(const std::string& path);
 void CopyTree(const std::string& from, const std::string& to);
 // The game folder the build assembled.
 std::string AssembledGameFolder();
+// A private copy of it, without the diagnostic files ("!console.txt" and the
+// like) that runs of the game may have left there.
+void CopyGameFolder(const std::string& to);
 // Reads a whole file; empty when missing.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -1,8 +1,11 @@
 // Process entry: reads the automation options and the start folder, builds
 // the global objects, runs the game, and tears the globals down again.
 #include "core/Automation.h"
+#include "core/Console.h"
 #include "core/Globals.h"
+#include "core/Random.h"
 #include "core/app/WinMain.h"
+#include "platform/Log.h"
 #include "platform/os/Os.h"
 
 #include <cstdio>
@@ -30,8 +33,13 @@ int main(int argc, char** argv)
         plat::SetStartFolder(".");
     }
 
+    if (g_Automation.hasSeed)
+        FixRandomSeed(g_Automation.seed);
+
     ConstructGlobals();
+    plat::SetPlatformLog([](const char* line) { Console.Print(line); });
     const int result = WinMain(commandLine);
+    plat::SetPlatformLog(nullptr);
     DestroyGlobals();
     return result;
 }

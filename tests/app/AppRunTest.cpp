@@ -36,7 +36,7 @@ protected:
         m_Game = m_Root + "/game";
         m_UserData = m_Root + "/userdata";
         m_Runtime = m_Root + "/runtime";
-        testsupport::CopyTree(testsupport::AssembledGameFolder(), m_Game);
+        testsupport::CopyGameFolder(m_Game);
         fs::create_directories(m_UserData);
         fs::create_directories(m_Runtime);
     }
