@@ -42,7 +42,11 @@ public:
     strConsoleVariable* SetValue(const char* name, float value, uint8_t origin);
     void SetVariable(const char* name, const char* valueText, uint8_t origin);
     void ExecFile(const char* fileName);
+    // At every world start: the stored settings are applied again, rounded
+    // to two decimals; commands and names that act on the world are skipped.
     void ReapplyVariables();
+    // Stores the vocabulary with the current values (developer console).
+    void RegisterVariables();
     strConsoleVariable* VariableListHead() const { return m_pVariables; }
 
     // Folder that was the start folder when the console was built.
@@ -65,6 +69,9 @@ private:
 };
 
 extern EConsole& Console;
+
+// At every world start, before the re-apply: "EnableAntialiasing 0".
+void ResetAntialiasingVariable();
 
 // Log helpers: a message and one or more values, formatted into one line.
 void LogStr2(const char* a, const char* b);

@@ -1,186 +1,339 @@
-// Console variables: the name-to-number list, the vocabulary that applies a
-// named value to the settings record, and the script runner for "ar.cfg".
+// Console variables: the name-to-number list, applying a named value through
+// the vocabulary (ConsoleVocabulary.cpp) to the settings record, to the
+// targets of other subsystems (ConsoleTargets.h) or as a command, the script
+// runner for "ar.cfg", and the re-apply at every world start.
 #include "core/Console.h"
 
 #include "core/CNumber.h"
+#include "core/ConsoleTargets.h"
+#include "core/ConsoleVocabulary.h"
 #include "core/Engine.h"
+#include "core/NumberText.h"
 #include "core/ScriptLine.h"
 #include "core/Settings.h"
 #include "core/TextCase.h"
 #include "core/TextMgr.h"
+#include "platform/math/VMath.h"
 #include "platform/os/Os.h"
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-enum class VarKind : uint8_t {
-    Switch,     // byte: 1 when the integer value is not 0
-    Integer,    // int32: the integer value
-    Truncated,  // int32: the number value truncated toward zero
-    Level,      // byte: the integer value as a byte, 3 or more becomes 2
-    Number,     // float: the number value
-    Developer,  // switch, then a log line
-};
-
-struct VarEntry {
-    const char* name;
-    VarKind kind;
-    size_t offset;  // into strEngineSettings
-};
-
-#define FIELD(f) offsetof(strEngineSettings, f)
-
-// One row per console name that sets a field of the settings record.
-// Names are matched ignoring the case of A-Z.
-const VarEntry kSettingsVocabulary[] = {
-    {"DrawInstances", VarKind::Switch, FIELD(DrawInstances)},
-    {"DrawSkeletons", VarKind::Switch, FIELD(DrawSkeletons)},
-    {"DrawNormals", VarKind::Switch, FIELD(DrawNormals)},
-    {"WarzywnikEnable", VarKind::Switch, FIELD(WarzywnikEnable)},
-    {"DrawHUD", VarKind::Switch, FIELD(DrawHUD)},
-    {"RepairMultiData", VarKind::Switch, FIELD(RepairMultiData)},
-    {"DrawVPL", VarKind::Switch, FIELD(DrawVPL)},
-    {"UpdatePhysics", VarKind::Switch, FIELD(UpdatePhysics)},
-    {"UpdateOM", VarKind::Switch, FIELD(UpdateOM)},
-    {"UpdateMainGame", VarKind::Switch, FIELD(UpdateMainGame)},
-    {"UpdateEngine", VarKind::Switch, FIELD(UpdateEngine)},
-    {"Windowed", VarKind::Switch, FIELD(Windowed)},
-    {"DrawBlooms", VarKind::Switch, FIELD(DrawBlooms)},
-    {"RealisticRender", VarKind::Switch, FIELD(RealisticRender)},
-    {"UseLod", VarKind::Switch, FIELD(UseLod)},
-    {"UsePVS", VarKind::Switch, FIELD(UsePVS)},
-    {"UseOPT", VarKind::Switch, FIELD(UseOPT)},
-    {"ForceArd", VarKind::Switch, FIELD(ForceArd)},
-    {"DrawMultitextures", VarKind::Switch, FIELD(DrawMultitextures)},
-    {"DrawDust", VarKind::Switch, FIELD(DrawDust)},
-    {"DrawBirds", VarKind::Switch, FIELD(DrawBirds)},
-    {"DrawWires", VarKind::Switch, FIELD(DrawWires)},
-    {"DrawTerrain", VarKind::Switch, FIELD(DrawTerrain)},
-    {"DrawPhysics", VarKind::Switch, FIELD(DrawPhysics)},
-    {"DrawTextures", VarKind::Switch, FIELD(DrawTextures)},
-    {"RecalculateOccluders", VarKind::Switch, FIELD(RecalculateOccluders)},
-    {"HDREnable", VarKind::Switch, FIELD(HDREnable)},
-    {"DrawCharacterTextures", VarKind::Switch, FIELD(DrawCharacterTextures)},
-    {"DrawGrass", VarKind::Switch, FIELD(DrawGrass)},
-    {"DrawCrops", VarKind::Switch, FIELD(DrawCrops)},
-    {"DrawFields", VarKind::Switch, FIELD(DrawFields)},
-    {"DrawMainGame", VarKind::Switch, FIELD(DrawMainGame)},
-    {"UpdateGrass", VarKind::Switch, FIELD(UpdateGrass)},
-    {"RaportUndefinedTextures", VarKind::Switch, FIELD(RaportUndefinedTextures)},
-    {"RaportDoubleTextures", VarKind::Switch, FIELD(RaportDoubleTextures)},
-    {"DrawAmbientLitObjects", VarKind::Switch, FIELD(DrawAmbientLitObjects)},
-    {"DrawSkylightLitObjects", VarKind::Switch, FIELD(DrawSkylightLitObjects)},
-    {"PrintShakeScreenDistance", VarKind::Switch, FIELD(PrintShakeScreenDistance)},
-    {"DrawStickMarkers", VarKind::Switch, FIELD(DrawStickMarkers)},
-    {"DrawNotImportant", VarKind::Switch, FIELD(DrawNotImportant)},
-    {"DrawDetail", VarKind::Switch, FIELD(DrawDetail)},
-    {"RecalculateSkyLightEveryFrame", VarKind::Switch, FIELD(RecalculateSkyLightEveryFrame)},
-    {"RaportVariables", VarKind::Switch, FIELD(RaportVariables)},
-    {"LoadOneLevelTextureOnly", VarKind::Switch, FIELD(LoadOneLevelTextureOnly)},
-    {"UpdateBezier", VarKind::Switch, FIELD(UpdateBezier)},
-    {"UpdateModels", VarKind::Switch, FIELD(UpdateModels)},
-    {"UpdatePMgr", VarKind::Switch, FIELD(UpdatePMgr)},
-    {"DrawModels", VarKind::Switch, FIELD(DrawModels)},
-    {"UpdateObjects", VarKind::Switch, FIELD(UpdateObjects)},
-    {"UpdateObjectsLoop", VarKind::Switch, FIELD(UpdateObjectsLoop)},
-    {"UpdateObjectsLinked", VarKind::Switch, FIELD(UpdateObjectsLinked)},
-    {"DrawFX", VarKind::Switch, FIELD(DrawFX)},
-    {"UpdateFX", VarKind::Switch, FIELD(UpdateFX)},
-    {"DrawWorld", VarKind::Switch, FIELD(DrawWorld)},
-    {"DebugPerformance", VarKind::Switch, FIELD(DebugPerformance)},
-    {"DebugVM", VarKind::Switch, FIELD(DebugVM)},
-    {"DebugCharacters", VarKind::Switch, FIELD(DebugCharacters)},
-    {"DebugHeroLights", VarKind::Switch, FIELD(DebugHeroLights)},
-    {"RecalculateCamera", VarKind::Switch, FIELD(RecalculateCamera)},
-    {"RecalculateSkyShadow", VarKind::Switch, FIELD(RecalculateSkyShadow)},
-    {"UseSkyLight", VarKind::Switch, FIELD(UseSkyLight)},
-    {"God", VarKind::Switch, FIELD(God)},
-    {"mucha", VarKind::Switch, FIELD(Mucha)},
-    {"loadmodels", VarKind::Switch, FIELD(loadmodels)},
-    {"DrawFPS", VarKind::Switch, FIELD(DrawFPS)},
-    {"PrintPolygonCount", VarKind::Switch, FIELD(PrintPolygonCount)},
-    {"EnhanceTrees", VarKind::Switch, FIELD(EnhanceTrees)},
-    {"DrawTransparent", VarKind::Switch, FIELD(DrawTransparent)},
-    {"DrawOpaque", VarKind::Switch, FIELD(DrawOpaque)},
-    {"DrawOM", VarKind::Switch, FIELD(DrawOM)},
-    {"DrawTranslucent", VarKind::Switch, FIELD(DrawTranslucent)},
-    {"raportsubsets", VarKind::Switch, FIELD(raportsubsets)},
-    {"raporttextures", VarKind::Switch, FIELD(raporttextures)},
-    {"sound", VarKind::Switch, FIELD(sound)},
-    {"extractusedtextures", VarKind::Switch, FIELD(extractusedtextures)},
-    {"raporttechs", VarKind::Switch, FIELD(raporttechs)},
-    {"DrawCharacterPaths", VarKind::Switch, FIELD(DrawCharacterPaths)},
-    {"DrawPaths", VarKind::Switch, FIELD(DrawPaths)},
-    {"WireFrame", VarKind::Switch, FIELD(WireFrame)},
-    {"DrawSprites", VarKind::Switch, FIELD(DrawSprites)},
-    {"DrawProjectors", VarKind::Switch, FIELD(DrawProjectors)},
-    {"DrawLights", VarKind::Switch, FIELD(DrawLights)},
-    {"DrawMinusLights", VarKind::Switch, FIELD(DrawMinusLights)},
-    {"DrawLinearLights", VarKind::Switch, FIELD(DrawLinearLights)},
-    {"DrawPostprocess", VarKind::Switch, FIELD(DrawPostprocess)},
-    {"StartMenu", VarKind::Switch, FIELD(StartMenu)},
-    {"DrawCameraCoordinates", VarKind::Switch, FIELD(DrawCameraCoordinates)},
-    {"DrawCompass", VarKind::Switch, FIELD(DrawCompass)},
-    {"EnableAntialiasing", VarKind::Switch, FIELD(EnableAntialiasing)},
-    {"developer", VarKind::Developer, FIELD(developer)},
-    {"DrawSubset", VarKind::Integer, FIELD(DrawSubset)},
-    {"InstanceSwitchLimit", VarKind::Integer, FIELD(InstanceSwitchLimit)},
-    {"Disable", VarKind::Integer, FIELD(Disable)},
-    {"Difficulty", VarKind::Integer, FIELD(Difficulty)},
-    {"NumApprovedLights", VarKind::Integer, FIELD(NumApprovedLights)},
-    {"Debug", VarKind::Integer, FIELD(Debug)},
-    {"SystemDebug", VarKind::Integer, FIELD(SystemDebug)},
-    {"DebugLights", VarKind::Truncated, FIELD(DebugLights)},
-    {"AOEnable", VarKind::Level, FIELD(AOEnable)},
-    {"DrawShadows", VarKind::Level, FIELD(DrawShadows)},
-    {"ASDist", VarKind::Number, FIELD(ASDist)},
-    {"ASLim", VarKind::Number, FIELD(ASLim)},
-    {"SkinmeshLightCoef", VarKind::Number, FIELD(SkinmeshLightCoef)},
-    {"LightPowerMultiplier", VarKind::Number, FIELD(LightPowerMultiplier)},
-    {"GlobalTimeSpeed", VarKind::Number, FIELD(GlobalTimeSpeed)},
-    {"CorpseDisappearTime", VarKind::Number, FIELD(CorpseDisappearTime)},
-    {"MuchaSpeed", VarKind::Number, FIELD(MuchaSpeed)},
-};
-
-#undef FIELD
+constexpr int MAX_SECTOR = 255;  // sectors are numbered 1-255
 
 template <typename T>
-T& FieldAt(size_t offset)
+T& Field(uint16_t offset)
 {
     return *reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(&g_Settings) + offset);
 }
 
-void ApplyEntry(const VarEntry& e, double number, long integer)
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The number truncated toward zero; out of range gives INT32_MIN, as the
+// processor's conversion does.
+int32_t TruncateToInt(double number)
 {
-    switch (e.kind) {
-    case VarKind::Switch:
-        FieldAt<uint8_t>(e.offset) = integer != 0 ? 1 : 0;
-        break;
-    case VarKind::Developer:
-        FieldAt<uint8_t>(e.offset) = integer != 0 ? 1 : 0;
-        Console.Print(integer != 0 ? "Developer system enabled." : "Developer system disabled.");
-        break;
-    case VarKind::Integer:
-        FieldAt<int32_t>(e.offset) = static_cast<int32_t>(integer);
-        break;
-    case VarKind::Truncated:
-        FieldAt<int32_t>(e.offset) = static_cast<int32_t>(number);
-        break;
-    case VarKind::Level: {
-        uint8_t level = static_cast<uint8_t>(integer);
-        FieldAt<uint8_t>(e.offset) = level >= 3 ? 2 : level;
-        break;
-    }
-    case VarKind::Number:
-        FieldAt<float>(e.offset) = static_cast<float>(number);
-        break;
-    }
+    if (!(number > -2147483649.0 && number < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(number);
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+EConsoleTarget TargetOf(const strVarEntry& e) { return static_cast<EConsoleTarget>(e.target); }
+EConsoleTarget NextTarget(EConsoleTarget t, int n) { return static_cast<EConsoleTarget>(static_cast<int>(t) + n); }
+
+// Applies one entry to its target. False when the entry ends the call.
+bool ApplyEntry(EConsole& console, const strVarEntry& e, const char* text, double number, int32_t integer,
+                uint8_t origin)
+{
+    const float value = static_cast<float>(number);
+    const EConsoleTarget target = TargetOf(e);
+    char line[CONSOLE_VARIABLE_NAME + 64];
+    switch (e.kind) {
+    case EVarKind::Switch:
+        Field<uint8_t>(e.target) = integer != 0 ? 1 : 0;
+        break;
+    case EVarKind::Developer:
+        Field<uint8_t>(e.target) = integer != 0 ? 1 : 0;
+        console.Print(integer != 0 ? "Developer system enabled." : "Developer system disabled.");
+        break;
+    case EVarKind::Integer:
+        Field<int32_t>(e.target) = integer;
+        break;
+    case EVarKind::Truncated:
+        Field<int32_t>(e.target) = TruncateToInt(number);
+        break;
+    case EVarKind::Level: {
+        const uint8_t level = static_cast<uint8_t>(integer);
+        Field<uint8_t>(e.target) = level >= 3 ? 2 : level;
+        break;
+    }
+    case EVarKind::Number:
+        Field<float>(e.target) = value;
+        break;
+    case EVarKind::Clamped:
+        Field<float>(e.target) = Clamp(value, e.lo, e.hi);
+        break;
+    case EVarKind::Fov:
+        g_Settings.FOV = value;
+        g_Settings.CurrentFOV = value;
+        ConsoleRebuildProjection();
+        break;
+    case EVarKind::ShownSwitch:
+    case EVarKind::ShownNumber:
+    case EVarKind::StoredOnly:
+        break;
+    case EVarKind::ConsoleLines:
+        console.numconsolelines = integer;
+        break;
+    case EVarKind::TargetSwitch:
+        ConsoleSetTarget(target, integer != 0 ? 1.0f : 0.0f);
+        break;
+    case EVarKind::TargetInteger:
+        ConsoleSetTarget(target, static_cast<float>(integer));
+        break;
+    case EVarKind::TargetNumber:
+        ConsoleSetTarget(target, value);
+        break;
+    case EVarKind::TargetClamped:
+        ConsoleSetTarget(target, Clamp(value, e.lo, e.hi));
+        break;
+    case EVarKind::Colour:
+        ConsoleSetTarget(target, value * (1.0f / 255.0f));
+        break;
+    case EVarKind::ColourTriple: {
+        vm::Float3 rgb{0.0f, 0.0f, 0.0f};
+        ParseVector3(text, &rgb);
+        ConsoleSetTarget(target, rgb.x * (1.0f / 255.0f));
+        ConsoleSetTarget(NextTarget(target, 1), rgb.y * (1.0f / 255.0f));
+        ConsoleSetTarget(NextTarget(target, 2), rgb.z * (1.0f / 255.0f));
+        break;
+    }
+    case EVarKind::FogFar: {
+        float v = value < 1.0f ? 1.0f : value;
+        const float least = ConsoleGetTarget(EConsoleTarget::FogNear) + 1.0f;
+        ConsoleSetTarget(target, v < least ? least : v);
+        break;
+    }
+    case EVarKind::FogNear: {
+        float v = value < 0.0f ? 0.0f : value;
+        const float most = ConsoleGetTarget(EConsoleTarget::FogFar) - 1.0f;
+        ConsoleSetTarget(target, v > most ? most : v);
+        break;
+    }
+    case EVarKind::FarPlane:
+        ConsoleSetTarget(target, value);
+        ConsoleRebuildProjection();
+        break;
+    case EVarKind::Rain:
+        ConsoleSetTarget(target, Clamp(value, 0.0f, 1.0f));
+        break;
+    case EVarKind::Hour:
+        if (integer >= 0 && integer <= 23)
+            ConsoleSetHour(integer);
+        break;
+    case EVarKind::SkyTexture:
+        ConsoleSetSkyTexture(text);
+        break;
+    case EVarKind::Day:
+        ConsoleSetDay(static_cast<int>(static_cast<int64_t>(integer) - 1));
+        break;
+    case EVarKind::Year:
+        ConsoleSetYearCounter(static_cast<int>(static_cast<int64_t>(integer) - 1));
+        ConsoleSetHour(6);
+        break;
+    case EVarKind::AnimalStock: {
+        const float capacity = ConsoleGetTarget(NextTarget(target, 1));
+        float v = value < 0.0f ? 0.0f : value;
+        ConsoleSetTarget(target, v > capacity ? capacity : v);
+        break;
+    }
+    case EVarKind::Counter: {
+        const int64_t sum = static_cast<int64_t>(ConsoleGetTarget(target)) + integer;
+        ConsoleSetTarget(target, sum < 0 ? 0.0f : static_cast<float>(sum));
+        break;
+    }
+    case EVarKind::VehicleDirt:
+        ConsoleSetVehicleDirt(Clamp(value, 0.0f, 1.0f));
+        break;
+    case EVarKind::VehicleWear:
+        ConsoleSetVehicleWear(Clamp(value, 0.0f, 1.0f));
+        break;
+    case EVarKind::VehicleFuel:
+        ConsoleSetVehicleFuel(value);
+        break;
+    case EVarKind::VehicleFill:
+        ConsoleFill(value);
+        break;
+    case EVarKind::VehicleSeed:
+        ConsoleSeed(value);
+        ConsoleSowField(integer);
+        break;
+    case EVarKind::DropDebug:
+    case EVarKind::DebugMeshes:
+    case EVarKind::UnlockAllTractors:
+        break;  // ran before the value was looked at
+    case EVarKind::QuestRaport:
+        ConsoleQuestReport();
+        break;
+    case EVarKind::NextQuest:
+        ConsoleNextQuest();
+        break;
+    case EVarKind::DumpOm:
+        ConsoleDumpOm();
+        break;
+    case EVarKind::ListObjects:
+        ConsoleListObjects(value);
+        break;
+    case EVarKind::Teleport:
+        ConsoleTeleport(text);
+        break;
+    case EVarKind::WipeOut:
+        ConsoleWipeOut(value);
+        return false;
+    case EVarKind::Goto:
+        if (!g_Settings.Mucha) {
+            console.Print("Works only in NoClip mode!");
+            return false;
+        }
+        if (!ConsoleGoto(text)) {
+            std::snprintf(line, sizeof(line), "Object \"%s\" not found", text);
+            console.Print(line);
+            return false;
+        }
+        break;
+    case EVarKind::List:
+        if (!text[0]) {
+            console.Print("Use parametr as a name mask to shorten list, example: \"list road\"");
+            return false;
+        }
+        std::snprintf(line, sizeof(line), "Objects with \"%s\":", text);
+        console.Print(line);
+        ConsoleListObjectsWithMask(text);
+        break;
+    case EVarKind::SectorShow:
+    case EVarKind::SectorHide:
+        if (integer != 0)
+            ConsoleSetSectorHidden(integer, e.kind == EVarKind::SectorHide);
+        break;
+    case EVarKind::SectorShowAll:
+        for (int sector = 1; sector <= MAX_SECTOR; ++sector)
+            ConsoleSetSectorHidden(sector, false);
+        break;
+    case EVarKind::CutScene:
+        return false;
+    case EVarKind::BezierCamera:
+        ConsoleBezierCamera(text);
+        break;
+    case EVarKind::Action:
+        ConsoleFireAction(text);
+        return false;
+    case EVarKind::RunWorld:
+        std::snprintf(g_Settings.runworld, sizeof(g_Settings.runworld), "%s", text);
+        // Typed or from another script: start it. "ar.cfg" only names it.
+        if (origin == 0) {
+            Engine.SetWorldToStart(g_Settings.runworld);
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+// The value the developer console shows for an entry: false when the entry
+// has nothing to show now.
+bool CurrentValue(const EConsole& console, const strVarEntry& e, float* out)
+{
+    const EConsoleTarget target = TargetOf(e);
+    float dirt = 0.0f, wear = 0.0f;
+    switch (e.kind) {
+    case EVarKind::Switch:
+    case EVarKind::Developer:
+    case EVarKind::ShownSwitch:
+        *out = Field<uint8_t>(e.target) != 0 ? 1.0f : 0.0f;
+        return true;
+    case EVarKind::Level:
+        *out = static_cast<float>(Field<uint8_t>(e.target));
+        return true;
+    case EVarKind::Integer:
+    case EVarKind::Truncated:
+        *out = static_cast<float>(Field<int32_t>(e.target));
+        return true;
+    case EVarKind::Number:
+    case EVarKind::Clamped:
+    case EVarKind::Fov:
+    case EVarKind::ShownNumber:
+        *out = Field<float>(e.target);
+        return true;
+    case EVarKind::ConsoleLines:
+        *out = static_cast<float>(console.numconsolelines);
+        return true;
+    case EVarKind::TargetSwitch:
+        *out = ConsoleGetTarget(target) != 0.0f ? 1.0f : 0.0f;
+        return true;
+    case EVarKind::TargetInteger:
+    case EVarKind::TargetNumber:
+    case EVarKind::TargetClamped:
+    case EVarKind::FogFar:
+    case EVarKind::FogNear:
+    case EVarKind::FarPlane:
+    case EVarKind::Rain:
+    case EVarKind::Hour:
+    case EVarKind::AnimalStock:
+    case EVarKind::Counter:
+        *out = ConsoleGetTarget(target);
+        return true;
+    case EVarKind::Colour:
+    case EVarKind::ColourTriple:
+        *out = ConsoleGetTarget(target) * 255.0f;
+        return true;
+    case EVarKind::Day:
+        *out = ConsoleGetTarget(target) + 1.0f;
+        return true;
+    case EVarKind::VehicleDirt:
+    case EVarKind::VehicleWear:
+        if (!ConsoleGetVehicleWear(&dirt, &wear))
+            return false;
+        *out = e.kind == EVarKind::VehicleDirt ? dirt : wear;
+        return true;
+    case EVarKind::StoredOnly:
+        if (const strConsoleVariable* node = console.FindVariable(e.name)) {
+            *out = node->value;
+            return true;
+        }
+        *out = 0.0f;
+        return true;
+    case EVarKind::SkyTexture:
+    case EVarKind::Year:
+    case EVarKind::VehicleFuel:
+    case EVarKind::VehicleFill:
+    case EVarKind::VehicleSeed:
+    case EVarKind::DropDebug:
+    case EVarKind::DebugMeshes:
+    case EVarKind::UnlockAllTractors:
+    case EVarKind::QuestRaport:
+    case EVarKind::NextQuest:
+    case EVarKind::DumpOm:
+    case EVarKind::ListObjects:
+    case EVarKind::Teleport:
+    case EVarKind::WipeOut:
+    case EVarKind::Goto:
+    case EVarKind::List:
+    case EVarKind::SectorShow:
+    case EVarKind::SectorHide:
+    case EVarKind::SectorShowAll:
+    case EVarKind::CutScene:
+    case EVarKind::BezierCamera:
+    case EVarKind::Action:
+    case EVarKind::RunWorld:
+        *out = 0.0f;  // commands show 0
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -217,41 +370,33 @@ strConsoleVariable* EConsole::SetValue(const char* name, float value, uint8_t or
 
 void EConsole::SetVariable(const char* name, const char* valueText, uint8_t origin)
 {
-    if (!name || !valueText)
+    if (!name)
         return;
+    const strVarEntry* entry = FindVarEntry(name);
 
+    // Commands that run without a value.
+    if (entry && entry->kind == EVarKind::DropDebug) {
+        Print("............");
+        ConsoleMemoryReport();
+        return;
+    }
+    if (entry && entry->kind == EVarKind::DebugMeshes) {
+        Print("................");
+        ConsoleMeshReport();
+    }
+    if (entry && entry->kind == EVarKind::UnlockAllTractors)
+        ConsoleUnlockAllTractors();
+
+    if (!valueText)
+        return;
     const double number = CStrToDouble(valueText);
-    const long integer = CStrToLong(valueText);
+    const int32_t integer = static_cast<int32_t>(CStrToLong(valueText));
     SetValue(name, static_cast<float>(number), origin);
 
-    bool handled = false;
-    for (const VarEntry& e : kSettingsVocabulary) {
-        if (StrCmpNoCase(name, e.name) == 0) {
-            ApplyEntry(e, number, integer);
-            handled = true;
-            break;
-        }
-    }
+    if (entry && !ApplyEntry(*this, *entry, valueText, number, integer, origin))
+        return;
 
-    if (!handled) {
-        if (StrCmpNoCase(name, "numconsolelines") == 0) {
-            numconsolelines = static_cast<int32_t>(integer);
-        } else if (StrCmpNoCase(name, "FOV") == 0) {
-            g_Settings.FOV = static_cast<float>(number);
-            g_Settings.CurrentFOV = static_cast<float>(number);
-        } else if (StrCmpNoCase(name, "MSensitivity") == 0) {
-            g_Settings.MSensitivity = Clamp(static_cast<float>(number), 0.01f, 1.0f);
-        } else if (StrCmpNoCase(name, "MSmoothness") == 0) {
-            g_Settings.MSmoothness = Clamp(static_cast<float>(number), 0.0f, 1.0f);
-        } else if (StrCmpNoCase(name, "runworld") == 0) {
-            std::snprintf(g_Settings.runworld, sizeof(g_Settings.runworld), "%s", valueText);
-            if (origin == 0) {
-                Engine.SetWorldToStart(g_Settings.runworld);
-                return;
-            }
-        }
-    }
-
+    // Always known to the console's name completion.
     SetValue("Fog", 0.0f, 0);
     SetValue("Ambient", 0.0f, 0);
     SetValue("SkyLight", 0.0f, 0);
@@ -285,5 +430,33 @@ void EConsole::ExecFile(const char* fileName)
 
 void EConsole::ReapplyVariables()
 {
-    // The full re-apply rule comes with the rest of the vocabulary.
+    for (strConsoleVariable* node = m_pVariables; node; node = node->next) {
+        if (StrCmpNoCase(node->name, "runworld") == 0 || StrCmpNoCase(node->name, "world") == 0)
+            continue;
+        // Only settings are applied again. Commands and the names that act on
+        // the world would act again at every world start ("WipeOut" with its
+        // stored 0 would delete nearly the whole world just loaded), and names
+        // without an entry have nothing to apply.
+        const strVarEntry* entry = FindVarEntry(node->name);
+        if (!entry || !IsReappliedKind(entry->kind))
+            continue;
+        char value[64];
+        std::snprintf(value, sizeof(value), "%s", FormatTwoDecimals(node->value));
+        SetVariable(node->name, value, 0);
+    }
 }
+
+void EConsole::RegisterVariables()
+{
+    // Names already in the list keep their place; new ones go to the head, so
+    // the list shows the newest registrations first.
+    for (const strVarEntry& e : ConsoleVocabulary()) {
+        if (!(e.flags & VAR_REGISTERED))
+            continue;
+        float value = 0.0f;
+        if (CurrentValue(*this, e, &value))
+            SetValue(e.name, value, 0);
+    }
+}
+
+void ResetAntialiasingVariable() { Console.SetVariable("EnableAntialiasing", "0", 0); }

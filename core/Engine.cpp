@@ -11,6 +11,8 @@
 
 EEngine::EEngine()
 {
+    ClearObjectTable();
+    LoadNamePrefixes();
     m_CounterTicksPerMs = static_cast<uint64_t>(plat::CounterFrequency() / 1000);
     m_CounterAtConstruction = plat::CounterNow();
 }
@@ -76,15 +78,17 @@ bool EEngine::Update()
         m_bWorldClockRunning = 1;
         m_WorldClock = 0.0f;
     }
+    DeleteFlaggedObjects();
     if (g_Settings.Debug)
         Console.Print("*** exiting  Engine::Update()");
     return true;
 }
 
-// Stand-in for the engine shut-down (objects, effects, meshes, textures and
-// sounds are released there once they exist).
+// Stand-in for the engine shut-down (effects, meshes, textures and sounds
+// are released there once they exist).
 void EEngine::Shutdown()
 {
+    DeleteAllObjects();
     ReleaseScreenFont();
     m_bInitialised = 0;
 }

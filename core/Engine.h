@@ -2,6 +2,8 @@
 // engine's share of every frame.
 #pragma once
 
+#include "core/Object.h"
+
 #include <cstdint>
 
 constexpr int ENGINE_EXIT_TEXT = 256;
@@ -25,6 +27,42 @@ public:
     void Quit(const char* exitText);
 
     uint64_t GetTickMs() const { return m_Tick; }
+
+    // ---- Object table (ObjectTable.cpp, ObjectNames.cpp, ObjectFind.cpp) ----
+    // Failures are logged and give null.
+    HOBJECT AddObject(const strObjectParams* params);
+    // Null position, scale or orientation keep the defaults.
+    HOBJECT AddObjectFromFile(uint8_t objectType, const char* fileName, uint32_t flags, uint32_t flags2,
+                              const vm::Float3* position, const vm::Float3* scale, const strOrientation* orientation);
+    void DeleteObject(HOBJECT object);
+    void DeleteAllObjects();
+    // Deletes the objects whose delete-me byte is set (end of the frame).
+    void DeleteFlaggedObjects();
+    // Names the object with its kind's prefix and the number (at least four
+    // digits), the number raised until no other object has the name.
+    void MakeObjectName(HOBJECT object, int32_t number);
+    // Reads or creates "save\NamePrefixes.cfg".
+    void LoadNamePrefixes();
+    // First match in slot order (sprites never); names compared ignoring the case of A-Z.
+    HOBJECT FindObjectByName(const char* name, bool onlyDrawable, bool onlyVehicles) const;
+    HOBJECT FindObjectByPesel(const strPesel* pesel) const;
+    // A mesh object of the file, made (and finished) when there is none.
+    HOBJECT FindOrAddMeshByFile(const char* fileName);
+    void SetObjectTransform(HOBJECT object, const vm::Float3* position, const strOrientation* orientation,
+                            bool keepPrevious, bool movePhysics);
+    // Clears the table and sets the cursor and the marks to their start values.
+    void ClearObjectTable();
+
+    // Object table
+    uint32_t m_MeshCursor = 0;          // lowest free mesh slot (END_MESHES when none)
+    char m_NamePrefixes[4][4] = {};     // meshes, skinned meshes, lights, sprites
+    uint32_t m_TotalObjects = 0;
+    // One past the highest slot in use of each kind (projectors have none).
+    int32_t m_MeshMark = FIRST_MESH;
+    int32_t m_SkinMeshMark = FIRST_SKINMESH;
+    int32_t m_LightMark = FIRST_LIGHT;
+    int32_t m_SpriteMark = FIRST_SPRITE;
+    strObject m_hObjects[MAX_OBJECTS];
 
     // Frame timing
     double m_LastTime = 0.0;

@@ -7,6 +7,13 @@
 #include "core/Engine.h"
 #include "core/Settings.h"
 #include "core/TextMgr.h"
+#include "audio/SoundMgr.h"
+#include "environment/FX.h"
+#include "farm/FBMgr.h"
+#include "multiplayer/Multi.h"
+#include "physics/Physics.h"
+#include "player/Player.h"
+#include "render/MeshMgr.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 
@@ -23,10 +30,17 @@ struct GlobalStorage {
 
 GlobalStorage<EConsole> s_Console;
 GlobalStorage<EEngine> s_Engine;
+GlobalStorage<FBMgr> s_FBMgr;
+GlobalStorage<CFX> s_FX;
 GlobalStorage<strEngineSettings> s_Settings;
 GlobalStorage<CMainGame> s_MainGame;
 GlobalStorage<EMenu> s_Menu;
+GlobalStorage<EMeshMgr> s_MeshMgr;
+GlobalStorage<CMulti> s_Multi;
 GlobalStorage<CPanel> s_Panel;
+GlobalStorage<EPhysics> s_Physics;
+GlobalStorage<CPlayer> s_Player;
+GlobalStorage<CSoundMgr> s_SoundMgr;
 GlobalStorage<ETextMgr> s_TextMgr;
 
 bool s_Constructed = false;
@@ -35,10 +49,17 @@ bool s_Constructed = false;
 
 EConsole& Console = s_Console.Get();
 EEngine& Engine = s_Engine.Get();
+FBMgr& g_FBMgr = s_FBMgr.Get();
+CFX& FX = s_FX.Get();
 strEngineSettings& g_Settings = s_Settings.Get();
 CMainGame& MainGame = s_MainGame.Get();
 EMenu& Menu = s_Menu.Get();
+EMeshMgr& MeshMgr = s_MeshMgr.Get();
+CMulti& Multi = s_Multi.Get();
 CPanel& Panel = s_Panel.Get();
+EPhysics& Physics = s_Physics.Get();
+CPlayer& Player = s_Player.Get();
+CSoundMgr& SoundMgr = s_SoundMgr.Get();
 ETextMgr& TextMgr = s_TextMgr.Get();
 
 void ConstructGlobals()
@@ -46,10 +67,17 @@ void ConstructGlobals()
     assert(!s_Constructed);
     new (&Console) EConsole();
     new (&Engine) EEngine();
+    new (&g_FBMgr) FBMgr();
+    new (&FX) CFX();
     new (&g_Settings) strEngineSettings();
     new (&MainGame) CMainGame();
     new (&Menu) EMenu();
+    new (&MeshMgr) EMeshMgr();
+    new (&Multi) CMulti();
     new (&Panel) CPanel();
+    new (&Physics) EPhysics();
+    new (&Player) CPlayer();
+    new (&SoundMgr) CSoundMgr();
     new (&TextMgr) ETextMgr();
     s_Constructed = true;
 }
@@ -59,10 +87,17 @@ void DestroyGlobals()
     if (!s_Constructed)
         return;
     TextMgr.~ETextMgr();
+    SoundMgr.~CSoundMgr();
+    Player.~CPlayer();
+    Physics.~EPhysics();
     Panel.~CPanel();
+    Multi.~CMulti();
+    MeshMgr.~EMeshMgr();
     Menu.~EMenu();
     MainGame.~CMainGame();
     g_Settings.~strEngineSettings();
+    FX.~CFX();
+    g_FBMgr.~FBMgr();
     Engine.~EEngine();
     Console.~EConsole();
     s_Constructed = false;

@@ -1,0 +1,27 @@
+#include "audio/SoundMgr.h"
+
+CSoundMgr::CSoundMgr() = default;
+CSoundMgr::~CSoundMgr() = default;
+
+void CSoundMgr::SetSoundPosition(HSOUND sound, const vm::Float3* position)
+{
+    if (sound && position)
+        sound->vPosition = *position;
+}
+
+bool CSoundMgr::IsSoundPlaying(HSOUND sound) const
+{
+    return sound && sound->bPlaying;
+}
+
+void CSoundMgr::StopSound(HSOUND sound)
+{
+    if (sound)
+        sound->bPlaying = 0;
+}
+
+void CSoundMgr::DeleteSound(HSOUND sound)
+{
+    StopSound(sound);
+    delete sound;
+}

@@ -1,0 +1,163 @@
+// Stand-ins for what console variables reach outside the engine core. Each
+// entry names the subsystem that takes it over; until then the values live in
+// the record below and actions are only noted.
+#include "core/ConsoleTargets.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct strConsoleTargetRecord {
+    float values[MAX_CONSOLE_TARGETS];
+    float rainTarget;         // environment: the rain amount the weather moves to
+    double rainProgress;      // environment: progress of the rain change, 1 when complete
+    uint8_t aoParamsSent;     // ambient occlusion: parameters given to the kit
+    int yearCounter;          // environment calendar
+    strConsoleCall calls[MAX_CONSOLE_CALLS];
+    int callCount;
+};
+
+// Start values as the owning subsystems construct them; 0 where they come
+// from the world's own data.
+constexpr strConsoleTargetRecord MakeStartRecord()
+{
+    strConsoleTargetRecord r{};
+    auto set = [&r](EConsoleTarget t, float v) { r.values[static_cast<int>(t)] = v; };
+    set(EConsoleTarget::CinematicFilter, 1.0f);
+    set(EConsoleTarget::CineA, 0.35f);
+    set(EConsoleTarget::CineB, 0.1f);
+    set(EConsoleTarget::CineC, 0.4f);
+    set(EConsoleTarget::CineD, 0.35f);
+    set(EConsoleTarget::CineE, 0.01f);
+    set(EConsoleTarget::CineF, 0.3f);
+    set(EConsoleTarget::CineLinearWhite, 1.0f);
+    set(EConsoleTarget::AOPower, 1.0f);
+    set(EConsoleTarget::PoraTimeMultiplier, 6.0f);
+    set(EConsoleTarget::SkyFogCoef, 0.8f);
+    set(EConsoleTarget::SkyFogHeight, 1.0f);
+    set(EConsoleTarget::FogNear, 10.0f);
+    set(EConsoleTarget::FogFar, 1000.0f);
+    set(EConsoleTarget::FogCone, 1.0f);
+    set(EConsoleTarget::FogMax, 0.8f);
+    set(EConsoleTarget::FarZ, 1024.0f);
+    r.rainProgress = 1.0;
+    return r;
+}
+
+constinit strConsoleTargetRecord s_Targets = MakeStartRecord();
+
+void Note(const char* action, const char* text, float number)
+{
+    if (s_Targets.callCount < MAX_CONSOLE_CALLS) {
+        strConsoleCall& c = s_Targets.calls[s_Targets.callCount];
+        c.action = action;
+        std::snprintf(c.text, sizeof(c.text), "%s", text ? text : "");
+        c.number = number;
+    }
+    ++s_Targets.callCount;
+}
+
+} // namespace
+
+float ConsoleGetTarget(EConsoleTarget target)
+{
+    const int i = static_cast<int>(target);
+    return i < MAX_CONSOLE_TARGETS ? s_Targets.values[i] : 0.0f;
+}
+
+void ConsoleSetTarget(EConsoleTarget target, float value)
+{
+    const int i = static_cast<int>(target);
+    if (i >= MAX_CONSOLE_TARGETS)
+        return;
+    s_Targets.values[i] = value;
+    switch (target) {
+    case EConsoleTarget::AOPower:  // ambient occlusion (post-processing)
+        s_Targets.aoParamsSent = 0;
+        break;
+    case EConsoleTarget::Rain:  // environment weather
+        s_Targets.rainTarget = value;
+        s_Targets.rainProgress = 1.0;
+        break;
+    default:
+        break;
+    }
+}
+
+// Camera matrices (rendering).
+void ConsoleRebuildProjection() { Note("RebuildProjection", nullptr, 0.0f); }
+
+// Environment calendar.
+void ConsoleSetHour(int hour)
+{
+    s_Targets.values[static_cast<int>(EConsoleTarget::Hour)] = static_cast<float>(hour);
+    Note("SetHour", nullptr, static_cast<float>(hour));
+}
+void ConsoleSetSkyTexture(const char* name) { Note("SetSkyTexture", name, 0.0f); }
+void ConsoleSetDay(int dayOfYear)
+{
+    s_Targets.values[static_cast<int>(EConsoleTarget::DayOfYear)] = static_cast<float>(dayOfYear);
+    Note("SetDay", nullptr, static_cast<float>(dayOfYear));
+}
+void ConsoleSetYearCounter(int year)
+{
+    s_Targets.yearCounter = year;
+    Note("SetYearCounter", nullptr, static_cast<float>(year));
+}
+
+// The player's current vehicle (player and physics). No current object yet.
+bool ConsoleGetVehicleWear(float*, float*) { return false; }
+void ConsoleSetVehicleDirt(float dirt) { Note("SetVehicleDirt", nullptr, dirt); }
+void ConsoleSetVehicleWear(float wear) { Note("SetVehicleWear", nullptr, wear); }
+void ConsoleSetVehicleFuel(float fuel) { Note("SetVehicleFuel", nullptr, fuel); }
+void ConsoleFill(float fraction) { Note("Fill", nullptr, fraction); }
+void ConsoleSeed(float kind) { Note("Seed", nullptr, kind); }
+void ConsoleUnlockAllTractors() { Note("UnlockAllTractors", nullptr, 0.0f); }
+
+// Plant manager (fields).
+void ConsoleSowField(int crop) { Note("SowField", nullptr, static_cast<float>(crop)); }
+
+// Debug statistics and the quest system.
+void ConsoleMemoryReport() { Note("MemoryReport", nullptr, 0.0f); }
+void ConsoleMeshReport() { Note("MeshReport", nullptr, 0.0f); }
+void ConsoleQuestReport() { Note("QuestReport", nullptr, 0.0f); }
+void ConsoleNextQuest() { Note("NextQuest", nullptr, 0.0f); }
+
+// Repeated-object manager.
+void ConsoleDumpOm() { Note("DumpOm", nullptr, 0.0f); }
+
+// Object table scans and world changes (engine objects, player, bezier camera).
+void ConsoleListObjects(float distance) { Note("ListObjects", nullptr, distance); }
+void ConsoleListObjectsWithMask(const char* mask) { Note("ListObjectsWithMask", mask, 0.0f); }
+void ConsoleTeleport(const char* objectName) { Note("Teleport", objectName, 0.0f); }
+bool ConsoleGoto(const char* objectName)
+{
+    Note("Goto", objectName, 0.0f);
+    return false;
+}
+void ConsoleWipeOut(float distance) { Note("WipeOut", nullptr, distance); }
+void ConsoleSetSectorHidden(int sector, bool hidden)
+{
+    Note(hidden ? "HideSector" : "ShowSector", nullptr, static_cast<float>(sector));
+}
+void ConsoleBezierCamera(const char* text) { Note("BezierCamera", text, 0.0f); }
+void ConsoleFireAction(const char* objectName) { Note("FireAction", objectName, 0.0f); }
+
+int ConsoleCallCount() { return s_Targets.callCount; }
+
+const strConsoleCall& ConsoleCall(int i)
+{
+    static const strConsoleCall kNone{"", "", 0.0f};
+    return i >= 0 && i < s_Targets.callCount && i < MAX_CONSOLE_CALLS ? s_Targets.calls[i] : kNone;
+}
+
+bool ConsoleCalled(const char* action)
+{
+    for (int i = 0; i < s_Targets.callCount && i < MAX_CONSOLE_CALLS; ++i)
+        if (std::strcmp(s_Targets.calls[i].action, action) == 0)
+            return true;
+    return false;
+}
+
+void ResetConsoleTargets() { s_Targets = MakeStartRecord(); }

@@ -1,0 +1,106 @@
+// What console variables and commands reach outside the engine core: values
+// and actions of the environment, calendar, post-processing, ambient
+// occlusion, camera, animals, the player and his vehicle, the quest system
+// and the object table's scans.
+//
+// Until those subsystems take their entries over, the functions here are
+// stand-ins that keep the values in a small record of their own (so the
+// console can set them and show them again) and note each action they are
+// asked for. Wiring a subsystem changes ConsoleTargets.cpp only.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// Values the console sets and shows by name.
+enum class EConsoleTarget : uint8_t {
+    // Post-processing: the final pass's cinematic curve.
+    CinematicFilter, CineA, CineB, CineC, CineD, CineE, CineF, CineLinearWhite,
+    // Ambient occlusion: setting the power sends the parameters to the kit again.
+    AOPower,
+    // Renderer.
+    TreeNormalAdjustment,
+    // Environment: tuning values.
+    HDRAdd, PoraTimeMultiplier, SunObjectMultiplier, SunFlareMultiplier, SkyFogHeight, SkyFogCoef,
+    Desaturacja, BloomPower, BloomCone, SkyLightPower,
+    // Environment: colours, 0-1 per channel.
+    FogR, FogG, FogB, AmbientR, AmbientG, AmbientB, SkyLightR, SkyLightG, SkyLightB,
+    // Environment: fog ranges.
+    FogNear, FogFar, FogCone, FogMax,
+    // Environment: switches and state. Setting Rain sets the current and the
+    // target amount and completes the change at once.
+    PoryUpdate, PoraActive, Rain, Hour, DayOfYear,
+    // Camera: far plane and the wide-screen bars.
+    FarZ, WideScreen,
+    // Player.
+    TestWywalania,
+    // Engine: the world start's counter.
+    Profiler,
+    // Animals: stocks and their capacities.
+    DungStock, DungCapacity, GrassStock, GrassCapacity, SilageStock, SilageCapacity,
+    // Game record: the radish counter.
+    RzodkiewCount,
+    Count
+};
+constexpr int MAX_CONSOLE_TARGETS = static_cast<int>(EConsoleTarget::Count);
+
+float ConsoleGetTarget(EConsoleTarget target);
+void ConsoleSetTarget(EConsoleTarget target, float value);
+
+// ---- Actions ----
+// Camera: rebuild the projection after the field of view or far plane changed.
+void ConsoleRebuildProjection();
+// Calendar: the hour 0-23, the current hour's sky texture by short name, the
+// day of the year (0-based), the year counter.
+void ConsoleSetHour(int hour);
+void ConsoleSetSkyTexture(const char* name);
+void ConsoleSetDay(int dayOfYear);
+void ConsoleSetYearCounter(int year);
+// The vehicle of the player's current object. Dirt and wear (0-1) are copied
+// to the vehicle's two linked objects and wake the machine. The getter is
+// false when the player has no current object with a vehicle.
+bool ConsoleGetVehicleWear(float* dirt, float* wear);
+void ConsoleSetVehicleDirt(float dirt);
+void ConsoleSetVehicleWear(float wear);
+void ConsoleSetVehicleFuel(float fuel);
+void ConsoleFill(float fraction);
+void ConsoleSeed(float kind);
+// Sows the field under the camera with a crop.
+void ConsoleSowField(int crop);
+void ConsoleUnlockAllTractors();
+// Reports of the debug statistics and of the quest system.
+void ConsoleMemoryReport();
+void ConsoleMeshReport();
+void ConsoleQuestReport();
+// Commands.
+void ConsoleNextQuest();
+void ConsoleDumpOm();
+void ConsoleListObjects(float distance);
+void ConsoleListObjectsWithMask(const char* mask);
+void ConsoleTeleport(const char* objectName);
+// Puts the free camera at the first object of that name; false when none.
+bool ConsoleGoto(const char* objectName);
+void ConsoleWipeOut(float distance);
+void ConsoleSetSectorHidden(int sector, bool hidden);
+void ConsoleBezierCamera(const char* text);
+void ConsoleFireAction(const char* objectName);
+
+// ---- Stand-in bookkeeping (read by tests) ----
+constexpr int MAX_CONSOLE_CALLS = 64;
+constexpr int CONSOLE_CALL_TEXT = 128;
+
+// One action asked of a stand-in: the action's name and its argument.
+struct strConsoleCall {
+    const char* action;
+    char text[CONSOLE_CALL_TEXT];
+    float number;
+};
+
+// Number of actions asked for since the last reset; the first
+// MAX_CONSOLE_CALLS are kept.
+int ConsoleCallCount();
+const strConsoleCall& ConsoleCall(int i);
+// True when an action of that name was asked for since the last reset.
+bool ConsoleCalled(const char* action);
+// Back to the start values, no actions noted.
+void ResetConsoleTargets();

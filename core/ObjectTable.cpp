@@ -1,0 +1,358 @@
+// The engine object table: making objects in the slot range of their kind,
+// deleting them (at once, flagged for the end of the frame, or all), and the
+// table's bookkeeping (mesh cursor, high-water marks, object count).
+#include "core/Engine.h"
+
+#include "audio/SoundMgr.h"
+#include "core/Console.h"
+#include "core/FileUtil.h"
+#include "core/ObjectBlocks.h"
+#include "core/ObjectBuffers.h"
+#include "core/Random.h"
+#include "environment/FX.h"
+#include "environment/Lamps.h"
+#include "physics/Physics.h"
+#include "platform/os/Os.h"
+#include "render/MeshMgr.h"
+#include "render/SkinMesh.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr float LIGHT_DEFAULT_RANGE = 80.0f;
+
+void ClearRecord(strObject* object)
+{
+    std::memset(static_cast<void*>(object), 0, sizeof(*object));
+}
+
+// Copies at most what the field holds; longer names than the game expects
+// are logged and kept (cut to the field).
+void CopyFileName(strObject* object, const char (&fileName)[OBJECT_PARAMS_FILE_NAME])
+{
+    const size_t length = strnlen(fileName, sizeof(fileName));
+    if (length > OBJECT_FILE_NAME_EXPECTED)
+        Console.Print("AddObject FileName>126");
+    std::snprintf(object->szFileName, sizeof(object->szFileName), "%.*s", static_cast<int>(length), fileName);
+}
+
+// Places a mesh or skinned mesh made from the parameters and builds its matrices.
+void PlaceModel(EEngine& engine, strObject* object, const strObjectParams& params)
+{
+    object->vScale = params.vScale;
+    engine.SetObjectTransform(object, &params.vPosition, &params.Orientation, false, true);
+    UpdateObjectMatrix(object);
+}
+
+bool MakeMesh(EEngine& engine, strObject* object, const strObjectParams& params)
+{
+    strMesh* mesh = ActiveMeshMgr().GetMesh(params.szFileName);
+    if (!mesh) {
+        char text[sizeof("Failed to create mesh ") + OBJECT_PARAMS_FILE_NAME];
+        std::snprintf(text, sizeof(text), "Failed to create mesh %s", params.szFileName);
+        AppendLineToFile(nullptr, text);
+        Console.Print(text);
+        return false;
+    }
+    // The subsets' textures are loaded for the object once the texture table exists.
+    object->bMeshByte = mesh->bFromCache;
+    CreateObjectBuffer(object);
+    object->pStrMesh = mesh;
+    object->fRadius = mesh->fRadius;
+    object->dwFlags = static_cast<uint32_t>(params.iFlags);
+    object->dwFlags2 = static_cast<uint32_t>(params.iFlags2);
+    object->bLarge = mesh->fRadius > 1.0f ? 1 : 0;
+    object->ObjectType = OBJECT_MESH;
+    PlaceModel(engine, object, params);
+    return true;
+}
+
+bool MakeSkinMesh(EEngine& engine, strObject* object, const strObjectParams& params)
+{
+    ESkinMesh* instance = ActiveMeshMgr().NewSkinMesh();
+    if (instance)
+        instance->Load(params.szFileName);
+    if (!instance || !instance->m_bValid) {
+        delete instance;
+        Console.Print(params.szFileName);
+        Console.Print("SkinMesh Nie Created!");
+        return false;
+    }
+    object->pSkinMesh = instance;
+    CreateObjectBuffer(object);
+    object->fRadius = instance->m_fRadius;
+    object->ObjectType = OBJECT_SKINMESH;
+    object->dwFlags = static_cast<uint32_t>(params.iFlags);
+    object->dwFlags2 = static_cast<uint32_t>(params.iFlags2);
+    PlaceModel(engine, object, params);
+    return true;
+}
+
+void MakeLight(EEngine& engine, strObject* object, const strObjectParams& params)
+{
+    object->bLightOrProjector = 1;
+    object->bLightOn = 1;
+    object->fLightIntensity[0] = params.fLightIntensity;
+    object->fLightIntensity[1] = params.fLightIntensity;
+    object->ObjectType = params.ObjectType;
+    object->fRadius = params.fRadius;
+    if (params.ObjectType == OBJECT_PROJECTOR)
+        object->fCone = params.fCone;
+    engine.SetObjectTransform(object, &params.vPosition, &params.Orientation, false, true);
+    CreateObjectBuffer(object);
+    UpdateObjectMatrix(object);
+}
+
+} // namespace
+
+bool GetObjectSlotRange(uint8_t objectType, strSlotRange* range)
+{
+    switch (objectType) {
+    case OBJECT_MESH: *range = {FIRST_MESH, END_MESHES}; return true;
+    case OBJECT_SKINMESH: *range = {FIRST_SKINMESH, FIRST_LIGHT}; return true;
+    case OBJECT_LIGHT: *range = {FIRST_LIGHT, FIRST_PROJECTOR}; return true;
+    case OBJECT_PROJECTOR: *range = {FIRST_PROJECTOR, FIRST_SPRITE}; return true;
+    case OBJECT_SPRITE: *range = {FIRST_SPRITE, MAX_OBJECTS}; return true;
+    default: return false;
+    }
+}
+
+void ResetObjectParams(strObjectParams* params)
+{
+    if (params)
+        *params = strObjectParams{};
+}
+
+void InitObjectParams(strObjectParams* params)
+{
+    ResetObjectParams(params);
+}
+
+void EEngine::ClearObjectTable()
+{
+    std::memset(static_cast<void*>(m_hObjects), 0, sizeof(m_hObjects));
+    m_MeshCursor = FIRST_MESH;
+    m_TotalObjects = 0;
+    m_MeshMark = FIRST_MESH;
+    m_SkinMeshMark = FIRST_SKINMESH;
+    m_LightMark = FIRST_LIGHT;
+    m_SpriteMark = FIRST_SPRITE;
+}
+
+HOBJECT EEngine::AddObject(const strObjectParams* params)
+{
+    if (!params)
+        return nullptr;
+    const uint8_t type = params->ObjectType;
+    strSlotRange range;
+    if (!GetObjectSlotRange(type, &range)) {
+        // A kind without a slot range never has a free slot.
+        LogInt("*** Over Objects Limit! Type == ", type);
+        return nullptr;
+    }
+    float lightRange = params->fLightRange;
+    if (type == OBJECT_LIGHT && lightRange == 0.0f)
+        lightRange = LIGHT_DEFAULT_RANGE;
+
+    int32_t slot = -1;
+    if (type == OBJECT_MESH) {
+        if (m_MeshCursor >= static_cast<uint32_t>(END_MESHES)) {
+            Console.Print("END_MESHES exceeded!");
+            return nullptr;
+        }
+        slot = static_cast<int32_t>(m_MeshCursor);
+        uint32_t next = m_MeshCursor + 1;
+        while (next < static_cast<uint32_t>(END_MESHES) && m_hObjects[next].bActive)
+            ++next;
+        m_MeshCursor = next;
+    } else {
+        for (int32_t i = range.first; i < range.end; ++i) {
+            if (!m_hObjects[i].bActive) {
+                slot = i;
+                break;
+            }
+        }
+        if (slot < 0) {
+            LogInt("*** Over Objects Limit! Type == ", type);
+            return nullptr;
+        }
+    }
+
+    strObject* object = &m_hObjects[slot];
+    ClearRecord(object);
+    object->iSlot = slot;
+    CopyFileName(object, params->szFileName);
+    object->Pesel = strPesel{static_cast<uint32_t>(plat::TickMs()), static_cast<uint32_t>(GameRand()),
+                             static_cast<uint32_t>(slot)};
+    object->ObjectType = type;
+    object->fLightIntensity[0] = 2.0f;
+    object->fLightIntensity[1] = 2.0f;
+    object->fRadius = 8.0f;
+    object->bActive = 1;
+    object->bWorldFile = 0;
+    object->iSlotCopy = slot;
+    object->vColour = vm::Float3{1.0f, 1.0f, 1.0f};
+
+    bool made = false;
+    switch (type) {
+    case OBJECT_MESH: made = MakeMesh(*this, object, *params); break;
+    case OBJECT_SKINMESH: made = MakeSkinMesh(*this, object, *params); break;
+    case OBJECT_LIGHT:
+    case OBJECT_PROJECTOR: MakeLight(*this, object, *params); made = true; break;
+    default: break;   // sprites are never made
+    }
+    if (!made) {
+        // The slot is free again, all zero, and a mesh slot is the next one
+        // the cursor hands out (it must not be skipped until a lower slot frees).
+        ClearRecord(object);
+        if (type == OBJECT_MESH && static_cast<uint32_t>(slot) < m_MeshCursor)
+            m_MeshCursor = static_cast<uint32_t>(slot);
+        return nullptr;
+    }
+
+    object->dwFlags = static_cast<uint32_t>(params->iFlags);
+    object->dwExtraFlags = static_cast<uint32_t>(params->iExtraFlags);
+    object->dwFlags2 = static_cast<uint32_t>(params->iFlags2);
+    object->iLightRange = static_cast<int32_t>(lightRange);
+    ++m_TotalObjects;
+    int32_t* mark = type == OBJECT_MESH       ? &m_MeshMark
+                    : type == OBJECT_SKINMESH ? &m_SkinMeshMark
+                    : type == OBJECT_LIGHT    ? &m_LightMark
+                                              : nullptr;
+    if (mark && slot >= *mark)
+        *mark = slot + 1;
+    return object;
+}
+
+HOBJECT EEngine::AddObjectFromFile(uint8_t objectType, const char* fileName, uint32_t flags, uint32_t flags2,
+                                   const vm::Float3* position, const vm::Float3* scale,
+                                   const strOrientation* orientation)
+{
+    strObjectParams params;
+    params.ObjectType = objectType;
+    params.iFlags = static_cast<int32_t>(flags);
+    params.iFlags2 = static_cast<int32_t>(flags2);
+    std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", fileName ? fileName : "");
+    if (position)
+        params.vPosition = *position;
+    if (scale)
+        params.vScale = *scale;
+    if (orientation)
+        CopyOrientation(&params.Orientation, orientation);
+    return AddObject(&params);
+}
+
+void EEngine::DeleteObject(HOBJECT object)
+{
+    if (!object || !object->bActive)
+        return;
+    const int32_t slot = object->iSlot;
+    const uint8_t type = object->ObjectType;
+
+    if (object->pLamp)
+        RemoveLamp(object);
+    ReleaseObjectBuffers(object);
+    if (type == OBJECT_MESH && static_cast<uint32_t>(slot) < m_MeshCursor)
+        m_MeshCursor = static_cast<uint32_t>(slot);
+
+    // The road block is freed here once the world reader makes it.
+    if (HOBJECT surface = object->hPalletSurface) {
+        object->hPalletSurface = nullptr;
+        if (surface != object)
+            DeleteObject(surface);
+    }
+    // The action context's pointer and explosive targets are cleared here once
+    // the object actions exist.
+
+    if (strObjectSound* sound = object->pObjectSound) {
+        if (sound->hSound) {
+            if (SoundMgr.IsSoundPlaying(sound->hSound))
+                SoundMgr.StopSound(sound->hSound);
+            SoundMgr.DeleteSound(sound->hSound);
+        }
+        delete sound;
+        object->pObjectSound = nullptr;
+    }
+    delete object->pBlinking;
+    object->pBlinking = nullptr;
+
+    Physics.RemoveObjectBody(object);
+    if (object->hTruck)
+        DestroyTruck(&Physics, object);
+    if (object->pEffect) {
+        FX.RemoveEffect(object->pEffect);
+        object->pEffect = nullptr;
+    }
+    if (type == OBJECT_MESH && object->pBody) {
+        Physics.RemoveObjectBody(object);
+        object->pBody = nullptr;
+    }
+
+    delete[] object->pPendingTieTarget;
+    delete[] object->pPendingTieSocket;
+    delete[] object->pEffectName;
+    delete object->pLightControl;
+    // The physics description is owned like the other blocks.
+    delete object->pPhysics;
+    // The action record is freed here once the world reader makes it.
+    object->pPendingTieTarget = nullptr;
+    object->pPendingTieSocket = nullptr;
+    object->pEffectName = nullptr;
+    object->pLightControl = nullptr;
+    object->pPhysics = nullptr;
+
+    // A mesh leaves the renderer's per-texture lists here once they exist.
+    if (type == OBJECT_SKINMESH && object->pSkinMesh) {
+        object->pSkinMesh->Release();
+        delete object->pSkinMesh;
+    }
+    object->pSkinMesh = nullptr;
+
+    object->bActive = 0;
+    object->fRadius = 0.0f;
+
+    int32_t* mark = nullptr;
+    int32_t start = 0;
+    switch (type) {
+    case OBJECT_MESH: mark = &m_MeshMark; start = FIRST_MESH; break;
+    case OBJECT_SKINMESH: mark = &m_SkinMeshMark; start = FIRST_SKINMESH; break;
+    case OBJECT_LIGHT: mark = &m_LightMark; start = FIRST_LIGHT; break;
+    case OBJECT_SPRITE: mark = &m_SpriteMark; start = FIRST_SPRITE; break;
+    default: break;
+    }
+    if (mark && slot == *mark - 1) {
+        while (*mark > start && !m_hObjects[*mark - 1].bActive)
+            --*mark;
+    }
+    // The bezier records go back to their pools here once the movers exist.
+
+    ClearRecord(object);
+    --m_TotalObjects;
+}
+
+void EEngine::DeleteAllObjects()
+{
+    for (int32_t i = FIRST_MESH; i < END_MESHES; ++i)
+        if (m_hObjects[i].bActive)
+            DeleteObject(&m_hObjects[i]);
+    for (int32_t i = FIRST_LIGHT; i < FIRST_SPRITE; ++i)
+        if (m_hObjects[i].bActive)
+            DeleteObject(&m_hObjects[i]);
+    for (int32_t i = 0; i < MAX_OBJECTS; ++i)
+        if (m_hObjects[i].bActive)
+            DeleteObject(&m_hObjects[i]);
+}
+
+void EEngine::DeleteFlaggedObjects()
+{
+    // Projectors and sprites lie above the light mark and are not served here.
+    for (int32_t i = 0; i < m_LightMark; ++i) {
+        strObject& object = m_hObjects[i];
+        if (object.bActive && object.bDeleteMe) {
+            object.bDeleteMe = 0;
+            DeleteObject(&object);
+        }
+    }
+}

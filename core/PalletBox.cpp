@@ -1,0 +1,3 @@
+#include "core/PalletBox.h"
+
+void UpdatePalletBoxContents(HOBJECT) {}

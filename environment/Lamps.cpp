@@ -1,0 +1,3 @@
+#include "environment/Lamps.h"
+
+void RemoveLamp(HOBJECT) {}

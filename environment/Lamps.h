@@ -1,0 +1,12 @@
+// Lamps: lamp objects of the world and their light.
+//
+// Stand-in until the environment and world effects subsystem is built: the
+// lamp list is never filled. The environment subsystem replaces this unit.
+#pragma once
+
+#include "core/ObjectHandle.h"
+
+struct strLamp;
+
+// Removes the lamp of the object from the lamp list (the object is being deleted).
+void RemoveLamp(HOBJECT object);

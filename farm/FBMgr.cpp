@@ -1,0 +1,4 @@
+#include "farm/FBMgr.h"
+
+FBMgr::FBMgr() = default;
+FBMgr::~FBMgr() = default;

@@ -1,0 +1,4 @@
+#include "multiplayer/Multi.h"
+
+CMulti::CMulti() = default;
+CMulti::~CMulti() = default;

@@ -1,0 +1,4 @@
+#include "player/Player.h"
+
+CPlayer::CPlayer() = default;
+CPlayer::~CPlayer() = default;
