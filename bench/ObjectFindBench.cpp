@@ -27,8 +27,7 @@ constexpr int LOOKUPS = 257;   // 256 objects of the table and one missing name
 std::vector<std::string> g_Names;
 std::vector<strPesel> g_Pesels;
 
-// The finds as the table's description gives them: every slot below the
-// sprites, in order.
+// The plain finds: every slot below the sprites, in slot order.
 HOBJECT PlainScanByName(const char* name)
 {
     for (int32_t slot = 0; slot < SEARCHED_OBJECTS; ++slot) {

@@ -28,7 +28,7 @@ public:
 
     uint64_t GetTickMs() const { return m_Tick; }
 
-    // ---- Object table (ObjectTable.cpp, ObjectNames.cpp, ObjectFind.cpp) ----
+    // ---- Object table (ObjectTable.cpp, ObjectIdentity.cpp, ObjectFind.cpp) ----
     // Failures are logged and give null.
     HOBJECT AddObject(const strObjectParams* params);
     // Null position, scale or orientation keep the defaults.

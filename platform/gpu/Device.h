@@ -1,0 +1,109 @@
+// The GPU device: makes buffers, textures, views, samplers, states, input
+// layouts and shaders over the window's OpenGL 4.5 core context, and owns the
+// one immediate Context that draws with them. One device per process, used on
+// the main thread only.
+//
+// Creation functions return null, having logged the cause, when the
+// description is invalid or the driver refuses; nothing is thrown.
+#pragma once
+
+#include "platform/gpu/GpuTypes.h"
+
+namespace plat::gpu {
+
+class Context;
+struct strDeviceState;
+
+class Device {
+public:
+    // initialData: byteWidth bytes, or null.
+    Buffer* CreateBuffer(const BufferDesc& desc, const void* initialData);
+    // initialData: one entry per subresource (SubresourceIndex order: all mips
+    // of slice 0, then slice 1, ...), or null to leave the contents undefined.
+    Texture* CreateTexture(const TextureDesc& desc, const SubresourceData* initialData);
+
+    // desc null: the whole texture, as its own kind and format.
+    ShaderResourceView* CreateShaderResourceView(Texture* texture, const ShaderResourceViewDesc* desc);
+    // desc null: mip 0 of slice 0 in the texture's format.
+    RenderTargetView* CreateRenderTargetView(Texture* texture, const TargetViewDesc* desc);
+    DepthStencilView* CreateDepthStencilView(Texture* texture, const TargetViewDesc* desc);
+
+    Sampler* CreateSampler(const SamplerDesc& desc);
+    BlendState* CreateBlendState(const BlendDesc& desc);
+    DepthStencilState* CreateDepthStencilState(const DepthStencilDesc& desc);
+    RasterizerState* CreateRasterizerState(const RasterizerDesc& desc);
+
+    // Elements bind to vertex-shader inputs by semantic (Semantics.h), so one
+    // layout serves every vertex shader reading those semantics.
+    InputLayout* CreateInputLayout(const InputElement* elements, int count);
+
+    // GLSL 450 source of one stage, as the shader compiler emits it (input and
+    // varying locations from Semantics.h, uniform blocks at binding
+    // stage * 16 + register, samplers with layout(binding = unit)). `units`
+    // says which texture and sampler slots feed each sampler unit; with none
+    // (units null) every sampler of the shader reads texture slot = sampler
+    // slot = its unit.
+    Shader* CreateShader(Stage stage, const char* glslSource, const SamplerUnit* units, int unitCount);
+
+    Context* ImmediateContext();
+
+    // The back buffer (BackBuffer.h) as views the game binds: its colour
+    // target, its depth-stencil target and the depth as a shader resource.
+    // Owned by the device: never Release them.
+    RenderTargetView* BackBufferTarget();
+    DepthStencilView* BackBufferDepth();
+    ShaderResourceView* BackBufferDepthResource();
+    Texture* BackBufferTexture();
+    Texture* BackBufferDepthTexture();
+
+private:
+    friend Device* CreateDevice();
+    friend void ReleaseDevice(Device* device);
+    Device() = default;
+    strDeviceState* m_pState = nullptr;
+};
+
+// Creates the device over the window's context; the back buffer must exist
+// (CreateMainWindow, CreateBackBuffer) and is not recreated while the device
+// lives. Null, logged, without a context or when a device already exists.
+Device* CreateDevice();
+// Releases the context, the device and the back-buffer views. Objects the game
+// still holds must be released before the window's context goes.
+void ReleaseDevice(Device* device);
+
+// Frees an object (null is ignored). A texture lives on while views of it
+// exist. Releasing an object that is bound unbinds it from the context.
+void Release(Buffer* buffer);
+void Release(Texture* texture);
+void Release(ShaderResourceView* view);
+void Release(RenderTargetView* view);
+void Release(DepthStencilView* view);
+void Release(Sampler* sampler);
+void Release(BlendState* state);
+void Release(DepthStencilState* state);
+void Release(RasterizerState* state);
+void Release(InputLayout* layout);
+void Release(Shader* shader);
+
+// Releases *object and sets it to null.
+template <typename T>
+void SafeRelease(T*& object)
+{
+    Release(object);
+    object = nullptr;
+}
+
+const BufferDesc& GetDesc(const Buffer* buffer);
+const TextureDesc& GetDesc(const Texture* texture);
+// The texture a view looks at.
+Texture* ViewTexture(const ShaderResourceView* view);
+Texture* ViewTexture(const RenderTargetView* view);
+Texture* ViewTexture(const DepthStencilView* view);
+Stage ShaderStage(const Shader* shader);
+
+// Bytes of one row (of blocks, for compressed formats) and of one 2D image of
+// a w x h level in `format`, tightly packed.
+uint32_t RowBytes(Format format, uint32_t width);
+uint32_t ImageBytes(Format format, uint32_t width, uint32_t height);
+
+} // namespace plat::gpu
