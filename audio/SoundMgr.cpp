@@ -3,6 +3,17 @@
 CSoundMgr::CSoundMgr() = default;
 CSoundMgr::~CSoundMgr() = default;
 
+void CSoundMgr::Init() {}
+
+void CSoundMgr::Release() {}
+
+HSOUND CSoundMgr::PlaySound3DOnce(const char*, const vm::Float3*, float)
+{
+    return nullptr;
+}
+
+void CSoundMgr::DeleteAllSounds() {}
+
 void CSoundMgr::SetSoundPosition(HSOUND sound, const vm::Float3* position)
 {
     if (sound && position)
@@ -25,3 +36,5 @@ void CSoundMgr::DeleteSound(HSOUND sound)
     StopSound(sound);
     delete sound;
 }
+
+void CSoundCache::Clear() {}

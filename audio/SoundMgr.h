@@ -24,6 +24,14 @@ public:
     CSoundMgr(const CSoundMgr&) = delete;
     CSoundMgr& operator=(const CSoundMgr&) = delete;
 
+    // Creates the sound device and the listener (engine start).
+    void Init();
+    // Shut-down: the sound device and the music thread object.
+    void Release();
+    // Plays the file once at the position; the manager deletes the sound when
+    // it ends. Null when the file cannot be played (always, until sound exists).
+    HSOUND PlaySound3DOnce(const char* fileName, const vm::Float3* position, float range);
+    void DeleteAllSounds();
     // Moves a 3D sound. Null sound or position: nothing.
     void SetSoundPosition(HSOUND sound, const vm::Float3* position);
     bool IsSoundPlaying(HSOUND sound) const;
@@ -33,3 +41,10 @@ public:
 };
 
 extern CSoundMgr& SoundMgr;
+
+// The wave cache: wave files loaded ahead of use.
+class CSoundCache {
+public:
+    // Forgets every cached wave (nothing is cached until sound exists).
+    static void Clear();
+};

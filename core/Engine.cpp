@@ -1,6 +1,7 @@
+// The engine record: construction, the frame clock, the quit request and the
+// world-start request.
 #include "core/Engine.h"
 
-#include "core/App.h"
 #include "core/Automation.h"
 #include "core/Console.h"
 #include "core/Settings.h"
@@ -18,19 +19,6 @@ EEngine::EEngine()
 }
 
 EEngine::~EEngine() = default;
-
-// Stand-in for the engine initialisation: the managers it brings up (plants,
-// projection, mouse and keyboard, font, textures, meshes, effects, loading
-// screen, sound, menu texts, decals) arrive with their own subsystems.
-void EEngine::Init()
-{
-    m_bInitialised = 1;
-    UpdateFrameTime();
-    m_FrameTime = 0.0f;
-    if (!CreateScreenFont())
-        Console.Print("FAILED to create Font Wrapper!");
-    g_Settings.FruitWorldPresent = plat::FileExists("worlds\\fruit.w") ? 1 : 0;
-}
 
 bool EEngine::UpdateFrameTime()
 {
@@ -63,34 +51,6 @@ bool EEngine::UpdateFrameTime()
     if (m_bWorldClockRunning)
         m_WorldClock += m_FrameTime;
     return true;
-}
-
-// Stand-in for the engine frame update: only the frame counter and the world
-// clock run until the object pass and the managers' updates are built.
-bool EEngine::Update()
-{
-    if (!m_bInitialised || !g_Settings.UpdateEngine)
-        return false;
-    if (g_Settings.Debug)
-        LogUnsigned("********* Engine Update Klatka: ", m_FrameNumber);
-    ++m_FrameNumber;
-    if (!m_bWorldClockRunning) {
-        m_bWorldClockRunning = 1;
-        m_WorldClock = 0.0f;
-    }
-    DeleteFlaggedObjects();
-    if (g_Settings.Debug)
-        Console.Print("*** exiting  Engine::Update()");
-    return true;
-}
-
-// Stand-in for the engine shut-down (effects, meshes, textures and sounds
-// are released there once they exist).
-void EEngine::Shutdown()
-{
-    DeleteAllObjects();
-    ReleaseScreenFont();
-    m_bInitialised = 0;
 }
 
 void EEngine::SetWorldToStart(const char* worldName)

@@ -16,10 +16,29 @@ public:
     EEngine(const EEngine&) = delete;
     EEngine& operator=(const EEngine&) = delete;
 
+    // Start-up of the engine's managers, once (EngineInit.cpp).
     void Init();
     bool UpdateFrameTime();
+    // The engine's share of a frame; false when the engine is not initialised
+    // or "UpdateEngine" is off (EngineUpdate.cpp).
     bool Update();
+    // The object pass, the action camera, the visibility pass and the facing
+    // pass of a frame.
+    void UpdateObjects();
+    // The engine holds the keyboard and reads it directly / gives it up, so
+    // that keys arrive as window messages (developer console, menu).
+    void KeyboardDirectModeOn();
+    void KeyboardDirectModeOff();
+    // Shut-down of the engine's managers, once (EngineInit.cpp).
     void Shutdown();
+
+    // ---- Visibility (EngineVisibility.cpp) ----
+    // The visibility test of a mesh or skinned mesh: refreshes its camera
+    // distances and in-front byte, then decides its visible byte (kept as it
+    // was when neither refreshing nor changed).
+    void TestObjectVisibility(HOBJECT object, bool refresh);
+    // The visibility test of a light or projector.
+    void TestLightVisibility(HOBJECT object);
 
     // Queues a world to start at the end of the frame.
     void SetWorldToStart(const char* worldName);
@@ -79,6 +98,14 @@ public:
     float m_WorldClock = 0.0f;
     uint8_t m_bWorldClockRunning = 0;
 
+    // Keyboard
+    uint8_t m_bKeyboard = 0;            // the engine holds the keyboard
+    uint8_t m_bKeyboardDirectMode = 0;  // the keyboard is read directly (set by the key bindings)
+    uint8_t m_bConsoleKeyHeld = 0;      // the developer-console key was down in the previous frame
+
+    // Per-frame object statistics
+    uint32_t m_NumVisibilityTests = 0;
+
     // Requests and state flags
     uint8_t m_bInitialised = 0;
     uint8_t m_bQuit = 0;
@@ -87,8 +114,15 @@ public:
     uint8_t m_bWorldLoading = 0;
     uint8_t m_bWorldLoaded = 0;
     uint8_t m_bWorldReady = 0;
+    uint8_t m_bScriptedCamera = 0;      // the camera is not the player's this frame
     char m_WorldToStart[ENGINE_WORLD_NAME] = {};
     char m_CurrentWorld[256] = {};
+
+private:
+    void ObjectPass();
+    void HedgeRustle(HOBJECT object);
+    void VisibilityPass();
+    void FacingPass();
 };
 
 extern EEngine& Engine;

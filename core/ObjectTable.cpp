@@ -347,12 +347,17 @@ void EEngine::DeleteAllObjects()
 
 void EEngine::DeleteFlaggedObjects()
 {
-    // Projectors and sprites lie above the light mark and are not served here.
-    for (int32_t i = 0; i < m_LightMark; ++i) {
-        strObject& object = m_hObjects[i];
-        if (object.bActive && object.bDeleteMe) {
-            object.bDeleteMe = 0;
-            DeleteObject(&object);
+    auto serve = [this](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) {
+            strObject& object = m_hObjects[i];
+            if (object.bActive && object.bDeleteMe) {
+                object.bDeleteMe = 0;
+                DeleteObject(&object);
+            }
         }
-    }
+    };
+    serve(0, m_LightMark);
+    // Projectors have no high-water mark; a flagged projector is deleted with
+    // the others rather than left behind for ever. Sprites are not served.
+    serve(FIRST_PROJECTOR, FIRST_SPRITE);
 }

@@ -30,6 +30,9 @@ public:
     CFX(const CFX&) = delete;
     CFX& operator=(const CFX&) = delete;
 
+    // Starts the named effect at a world point; null when there is no such
+    // effect (none is read yet, so always null).
+    strFXInstance* CreateEffect(const char* name, const vm::Float3* position);
     // Ends the effect and frees the instance. Null: nothing.
     void RemoveEffect(strFXInstance* instance);
 };

@@ -1,3 +1,5 @@
 #include "environment/Lamps.h"
 
+void UpdateLamps() {}
+
 void RemoveLamp(HOBJECT) {}

@@ -8,5 +8,7 @@
 
 struct strLamp;
 
+// The lamps' per-frame update (from the engine update).
+void UpdateLamps();
 // Removes the lamp of the object from the lamp list (the object is being deleted).
 void RemoveLamp(HOBJECT object);

@@ -9,6 +9,11 @@ void EPhysics::UpdateMachine(HOBJECT) {}
 
 void EPhysics::RemoveObjectBody(HOBJECT) {}
 
+bool EPhysics::IsPointInVehicleBox(const vm::Float3*, HOBJECT, bool, bool) const
+{
+    return false;
+}
+
 void DestroyTruck(EPhysics*, HOBJECT) {}
 
 strVehicleDsc* FindVehicleDsc(const char*)

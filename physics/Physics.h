@@ -28,6 +28,9 @@ public:
     void UpdateMachine(HOBJECT object);
     // Removes and frees the object's rigid body; the caller clears the field.
     void RemoveObjectBody(HOBJECT object);
+    // True when the point lies inside the box of the vehicle object (false:
+    // no vehicle exists yet).
+    bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
 };
 
 extern EPhysics& Physics;

@@ -2,3 +2,5 @@
 
 CPlayer::CPlayer() = default;
 CPlayer::~CPlayer() = default;
+
+void CPlayer::UpdateFootCamera() {}

@@ -1,11 +1,14 @@
 // The player on foot and in vehicles.
 //
-// Stand-in until the player and machine work subsystem is built: only the
-// object the player tracks and the flag raised when it moves exist. The
-// player subsystem replaces this unit.
+// Stand-in until the player and machine work subsystem is built: the player
+// stands still at the origin on foot; what the engine reads of him (position,
+// driving state and speed, current object, the tracked object) and the
+// on-foot mouse look are kept as plain fields. The player subsystem replaces
+// this unit.
 #pragma once
 
 #include "core/ObjectHandle.h"
+#include "platform/math/VMath.h"
 
 #include <cstdint>
 
@@ -16,8 +19,20 @@ public:
     CPlayer(const CPlayer&) = delete;
     CPlayer& operator=(const CPlayer&) = delete;
 
+    // The on-foot mouse look; does nothing while driving.
+    void UpdateFootCamera();
+
+    vm::Float3 m_vPosition{0.0f, 0.0f, 0.0f};
+    uint8_t m_bJazda = 0;                   // set while the player drives
+    float m_fSpeed = 0.0f;                  // m/s
+    HOBJECT m_hCurrentObject = nullptr;     // his figure on foot or the vehicle he drives
     HOBJECT m_hTrackedObject = nullptr;     // the object the player tracks, or null
     uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves
+    uint8_t m_bTransition = 0;              // a get-in, get-out or hitching sequence runs
+    uint8_t m_bGettingIn = 0;
+    // Mouse-look deltas of the frame, cleared before the look runs.
+    float m_fLookDeltaX = 0.0f;
+    float m_fLookDeltaY = 0.0f;
 };
 
 extern CPlayer& Player;

@@ -79,7 +79,7 @@ void DDSLogRefusal(const std::string& fileName, const char* reason)
 GResult DDSParseFile(strDdsFile* file)
 {
     const std::vector<uint8_t>& bytes = file->bytes;
-    if (bytes.size() >= MAX_DDS_FILE_BYTES) {
+    if (bytes.size() > MAX_DDS_FILE_BYTES) {
         DDSLogRefusal(file->name, "file of 4 GiB or more");
         return G_FAIL;
     }
@@ -133,7 +133,7 @@ GResult ReadDDSFile(const char* fileName, strDdsFile* file)
     if (size < 0 || fseeko(f, 0, SEEK_SET) != 0) {
         DDSLogRefusal(file->name, "cannot take the file size");
         result = G_FAIL;
-    } else if (static_cast<uint64_t>(size) >= MAX_DDS_FILE_BYTES) {
+    } else if (static_cast<uint64_t>(size) > MAX_DDS_FILE_BYTES) {
         DDSLogRefusal(file->name, "file of 4 GiB or more");
         result = G_FAIL;
     } else if (static_cast<uint64_t>(size) < DDS_DATA_OFFSET) {

@@ -53,7 +53,7 @@ constexpr uint32_t DdsFourCC(char a, char b, char c, char d)
 
 // ---- Limits -------------------------------------------------------------------
 
-constexpr uint64_t MAX_DDS_FILE_BYTES = 0xFFFFFFFFu;  // files of 4 GiB or more are refused
+constexpr uint64_t MAX_DDS_FILE_BYTES = 0xFFFFFFFFu;  // larger files (4 GiB or more) are refused
 constexpr uint32_t MAX_DDS_MIPS = 15;
 constexpr uint32_t MAX_DDS_ARRAY_SIZE = 2048;         // items, six per cube
 constexpr uint32_t MAX_DDS_SIZE_2D = 16384;           // 1D width, 2D and cube width and height

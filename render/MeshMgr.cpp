@@ -19,6 +19,14 @@ ESkinMesh* EMeshMgr::NewSkinMesh()
     return new ESkinMesh();
 }
 
+void EMeshMgr::LoadCreationParams() {}
+
+void EMeshMgr::LoadMeshLods() {}
+
+void EMeshMgr::CountRenderedMeshes() {}
+
+void EMeshMgr::ReleaseAll() {}
+
 EMeshMgr& ActiveMeshMgr()
 {
     return s_pInstalled ? *s_pInstalled : MeshMgr;

@@ -38,6 +38,15 @@ public:
     // A new skinned-mesh instance with its defaults (nothing loaded yet);
     // the caller owns it.
     virtual ESkinMesh* NewSkinMesh();
+
+    // Engine start: "scripts\creation_params.txt" and "scripts\mesh_lods.txt"
+    // (nothing is read until the model loading is built).
+    void LoadCreationParams();
+    void LoadMeshLods();
+    // Once a frame: the rendered-mesh statistics.
+    void CountRenderedMeshes();
+    // Releases every mesh (world start and shut-down).
+    void ReleaseAll();
 };
 
 extern EMeshMgr& MeshMgr;

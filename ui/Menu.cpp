@@ -24,4 +24,6 @@ void EMenu::Render()
     DrawScreenText(TextMgr.GetText(">GameName"), 0xFFFFFFFFu, cx, cy, 48.0f, true, false);
 }
 
+void EMenu::CacheTexts() {}
+
 void MenuUpdate() {}

@@ -11,6 +11,9 @@ public:
     virtual ~EMenu();
     void On(int page);
     void Render();
+    // Copies the menu's texts into its fixed buffers (engine start; the
+    // stand-in has no texts of its own).
+    void CacheTexts();
     uint8_t m_bShown = 0;
     int32_t m_Page = 0;
 };

@@ -4,7 +4,13 @@
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/Settings.h"
+#include "player/Player.h"
 #include "ui/Menu.h"
+
+namespace {
+// The player looks around from this start-up frame on.
+constexpr uint32_t PLAYER_LOOK_FRAME = 15;
+}
 
 CMainGame::CMainGame() = default;
 CMainGame::~CMainGame() = default;
@@ -22,9 +28,23 @@ void CMainGame::Init()
 }
 
 // Stand-in for the per-frame game update: while the menu is shown only the
-// menu's update runs.
+// menu's update runs. Every frame counts as a start-up frame.
 void CMainGame::Update()
 {
+    ++m_StartupFrames;
     if (Menu.m_bShown)
         MenuUpdate();
+}
+
+// The look runs only outside transitions, while the game is active, from the
+// 15th start-up frame on, and while no world start is requested; the test of
+// a failed game joins them once the game state exists.
+void CMainGame::UpdatePlayerLook()
+{
+    Player.m_fLookDeltaX = 0.0f;
+    Player.m_fLookDeltaY = 0.0f;
+    if (Player.m_bTransition || !g_Settings.GameActive || m_StartupFrames < PLAYER_LOOK_FRAME ||
+        Engine.m_WorldToStart[0] || Player.m_bGettingIn)
+        return;
+    Player.UpdateFootCamera();
 }

@@ -3,19 +3,34 @@
 // start folder), and destroyed in the reverse order.
 #include "core/Globals.h"
 
+#include "core/ActionContext.h"
+#include "core/CommandMgr.h"
 #include "core/Console.h"
 #include "core/Engine.h"
+#include "core/LoadTimes.h"
+#include "core/Mouse.h"
 #include "core/Settings.h"
 #include "core/TextMgr.h"
 #include "audio/SoundMgr.h"
+#include "environment/Env.h"
 #include "environment/FX.h"
+#include "environment/GroundMgr.h"
+#include "environment/Terrain.h"
 #include "farm/FBMgr.h"
+#include "farm/PlantGrassMgr.h"
+#include "farm/PlantMgr.h"
 #include "multiplayer/Multi.h"
 #include "physics/Physics.h"
 #include "player/Player.h"
+#include "render/Camera.h"
+#include "render/EffectMgr.h"
 #include "render/MeshMgr.h"
+#include "render/PostProcess.h"
+#include "render/Renderer.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
+#include "world/ObjectMgr.h"
+#include "world/SaveMgr.h"
 
 #include <cassert>
 #include <new>
@@ -28,56 +43,101 @@ struct GlobalStorage {
     T& Get() { return *reinterpret_cast<T*>(bytes); }
 };
 
+GlobalStorage<strCameraBlock> s_Camera;
+GlobalStorage<CCommandMgr> s_CommandMgr;
 GlobalStorage<EConsole> s_Console;
+GlobalStorage<EEffectMgr> s_EffectMgr;
 GlobalStorage<EEngine> s_Engine;
+GlobalStorage<strActionContext> s_ActionContext;
+GlobalStorage<EEnv> s_Env;
 GlobalStorage<FBMgr> s_FBMgr;
 GlobalStorage<CFX> s_FX;
 GlobalStorage<strEngineSettings> s_Settings;
 GlobalStorage<CMainGame> s_MainGame;
 GlobalStorage<EMenu> s_Menu;
 GlobalStorage<EMeshMgr> s_MeshMgr;
+GlobalStorage<EMouse> s_Mouse;
 GlobalStorage<CMulti> s_Multi;
+GlobalStorage<ObjectMgr> s_ObjectMgr;
 GlobalStorage<CPanel> s_Panel;
+GlobalStorage<PGroundMgr> s_PGroundMgr;
 GlobalStorage<EPhysics> s_Physics;
+GlobalStorage<EPlantGrassMgr> s_PlantGrassMgr;
+GlobalStorage<EPlantMgr> s_PlantMgr;
 GlobalStorage<CPlayer> s_Player;
+GlobalStorage<EPostProcess> s_PostProcess;
+GlobalStorage<strLoadTimes> s_LoadTimes;
+GlobalStorage<ERenderer> s_Renderer;
+GlobalStorage<CSaveMgr> s_SaveMgr;
 GlobalStorage<CSoundMgr> s_SoundMgr;
+GlobalStorage<ETerrain> s_Terrain;
 GlobalStorage<ETextMgr> s_TextMgr;
 
 bool s_Constructed = false;
 
 } // namespace
 
+strCameraBlock& g_Camera = s_Camera.Get();
+CCommandMgr& CommandMgr = s_CommandMgr.Get();
 EConsole& Console = s_Console.Get();
+EEffectMgr& EffectMgr = s_EffectMgr.Get();
 EEngine& Engine = s_Engine.Get();
+strActionContext& g_ActionContext = s_ActionContext.Get();
+EEnv& Env = s_Env.Get();
 FBMgr& g_FBMgr = s_FBMgr.Get();
 CFX& FX = s_FX.Get();
 strEngineSettings& g_Settings = s_Settings.Get();
 CMainGame& MainGame = s_MainGame.Get();
 EMenu& Menu = s_Menu.Get();
 EMeshMgr& MeshMgr = s_MeshMgr.Get();
+EMouse& Mouse = s_Mouse.Get();
 CMulti& Multi = s_Multi.Get();
+ObjectMgr& g_ObjectMgr = s_ObjectMgr.Get();
 CPanel& Panel = s_Panel.Get();
+PGroundMgr& g_PGroundMgr = s_PGroundMgr.Get();
 EPhysics& Physics = s_Physics.Get();
+EPlantGrassMgr& PlantGrassMgr = s_PlantGrassMgr.Get();
+EPlantMgr& PlantMgr = s_PlantMgr.Get();
 CPlayer& Player = s_Player.Get();
+EPostProcess& PostProcess = s_PostProcess.Get();
+strLoadTimes& g_LoadTimes = s_LoadTimes.Get();
+ERenderer& Renderer = s_Renderer.Get();
+CSaveMgr& SaveMgr = s_SaveMgr.Get();
 CSoundMgr& SoundMgr = s_SoundMgr.Get();
+ETerrain& Terrain = s_Terrain.Get();
 ETextMgr& TextMgr = s_TextMgr.Get();
 
 void ConstructGlobals()
 {
     assert(!s_Constructed);
+    new (&g_Camera) strCameraBlock();
+    new (&CommandMgr) CCommandMgr();
     new (&Console) EConsole();
+    new (&EffectMgr) EEffectMgr();
     new (&Engine) EEngine();
+    new (&g_ActionContext) strActionContext();
+    new (&Env) EEnv();
     new (&g_FBMgr) FBMgr();
     new (&FX) CFX();
     new (&g_Settings) strEngineSettings();
     new (&MainGame) CMainGame();
     new (&Menu) EMenu();
     new (&MeshMgr) EMeshMgr();
+    new (&Mouse) EMouse();
     new (&Multi) CMulti();
+    new (&g_ObjectMgr) ObjectMgr();
     new (&Panel) CPanel();
+    new (&g_PGroundMgr) PGroundMgr();
     new (&Physics) EPhysics();
+    new (&PlantGrassMgr) EPlantGrassMgr();
+    new (&PlantMgr) EPlantMgr();
     new (&Player) CPlayer();
+    new (&PostProcess) EPostProcess();
+    new (&g_LoadTimes) strLoadTimes();
+    new (&Renderer) ERenderer();
+    new (&SaveMgr) CSaveMgr();
     new (&SoundMgr) CSoundMgr();
+    new (&Terrain) ETerrain();
     new (&TextMgr) ETextMgr();
     s_Constructed = true;
 }
@@ -87,19 +147,34 @@ void DestroyGlobals()
     if (!s_Constructed)
         return;
     TextMgr.~ETextMgr();
+    Terrain.~ETerrain();
     SoundMgr.~CSoundMgr();
+    SaveMgr.~CSaveMgr();
+    Renderer.~ERenderer();
+    g_LoadTimes.~strLoadTimes();
+    PostProcess.~EPostProcess();
     Player.~CPlayer();
+    PlantMgr.~EPlantMgr();
+    PlantGrassMgr.~EPlantGrassMgr();
     Physics.~EPhysics();
+    g_PGroundMgr.~PGroundMgr();
     Panel.~CPanel();
+    g_ObjectMgr.~ObjectMgr();
     Multi.~CMulti();
+    Mouse.~EMouse();
     MeshMgr.~EMeshMgr();
     Menu.~EMenu();
     MainGame.~CMainGame();
     g_Settings.~strEngineSettings();
     FX.~CFX();
     g_FBMgr.~FBMgr();
+    Env.~EEnv();
+    g_ActionContext.~strActionContext();
     Engine.~EEngine();
+    EffectMgr.~EEffectMgr();
     Console.~EConsole();
+    CommandMgr.~CCommandMgr();
+    g_Camera.~strCameraBlock();
     s_Constructed = false;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/gpu/BackBuffer.h"
+#include "platform/gpu/BackBufferGl.h"
 
 #include "platform/Log.h"
 #include "platform/gpu/GlFunctions.h"
@@ -198,6 +199,16 @@ bool ReadBackBuffer(std::vector<uint8_t>* rgba, int* w, int* h)
     if (w) *w = g_back.width;
     if (h) *h = g_back.height;
     return true;
+}
+
+uint32_t BackBufferColourTextureName()
+{
+    return g_back.colour;
+}
+
+uint32_t BackBufferDepthTextureName()
+{
+    return g_back.depthStencil;
 }
 
 int BackBufferWidth()

@@ -8,6 +8,7 @@ namespace plat::gl {
 
 #define TV_GL_DEFINE(type, name) type name = nullptr;
 TV_GL_FUNCTIONS(TV_GL_DEFINE)
+TV_GL_OPTIONAL_FUNCTIONS(TV_GL_DEFINE)
 #undef TV_GL_DEFINE
 
 namespace {
@@ -41,6 +42,9 @@ bool LoadFunctions()
     }
     TV_GL_FUNCTIONS(TV_GL_LOAD)
 #undef TV_GL_LOAD
+#define TV_GL_LOAD_OPTIONAL(type, name) name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));
+    TV_GL_OPTIONAL_FUNCTIONS(TV_GL_LOAD_OPTIONAL)
+#undef TV_GL_LOAD_OPTIONAL
     if (!complete)
         ClearFunctions();
     g_loaded = complete;
@@ -51,6 +55,7 @@ void ClearFunctions()
 {
 #define TV_GL_CLEAR(type, name) name = nullptr;
     TV_GL_FUNCTIONS(TV_GL_CLEAR)
+    TV_GL_OPTIONAL_FUNCTIONS(TV_GL_CLEAR)
 #undef TV_GL_CLEAR
     g_loaded = false;
 }

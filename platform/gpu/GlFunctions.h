@@ -74,12 +74,69 @@
     X(PFNGLCREATEVERTEXARRAYSPROC, CreateVertexArrays)                         \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                         \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                               \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                         \
+    X(PFNGLCREATEBUFFERSPROC, CreateBuffers)                                   \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                   \
+    X(PFNGLNAMEDBUFFERDATAPROC, NamedBufferData)                               \
+    X(PFNGLNAMEDBUFFERSUBDATAPROC, NamedBufferSubData)                         \
+    X(PFNGLMAPNAMEDBUFFERRANGEPROC, MapNamedBufferRange)                       \
+    X(PFNGLUNMAPNAMEDBUFFERPROC, UnmapNamedBuffer)                             \
+    X(PFNGLBINDBUFFERBASEPROC, BindBufferBase)                                 \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                       \
+    X(PFNGLTEXTUREVIEWPROC, TextureView)                                       \
+    X(PFNGLTEXTURESTORAGE1DPROC, TextureStorage1D)                             \
+    X(PFNGLTEXTURESTORAGE3DPROC, TextureStorage3D)                             \
+    X(PFNGLTEXTURESUBIMAGE1DPROC, TextureSubImage1D)                           \
+    X(PFNGLTEXTURESUBIMAGE3DPROC, TextureSubImage3D)                           \
+    X(PFNGLCOMPRESSEDTEXTURESUBIMAGE2DPROC, CompressedTextureSubImage2D)       \
+    X(PFNGLCOMPRESSEDTEXTURESUBIMAGE3DPROC, CompressedTextureSubImage3D)       \
+    X(PFNGLGETTEXTURESUBIMAGEPROC, GetTextureSubImage)                         \
+    X(PFNGLGETCOMPRESSEDTEXTURESUBIMAGEPROC, GetCompressedTextureSubImage)     \
+    X(PFNGLSAMPLERPARAMETERFPROC, SamplerParameterf)                           \
+    X(PFNGLSAMPLERPARAMETERFVPROC, SamplerParameterfv)                         \
+    X(PFNGLNAMEDFRAMEBUFFERTEXTURELAYERPROC, NamedFramebufferTextureLayer)     \
+    X(PFNGLNAMEDFRAMEBUFFERDRAWBUFFERSPROC, NamedFramebufferDrawBuffers)       \
+    X(PFNGLNAMEDFRAMEBUFFERREADBUFFERPROC, NamedFramebufferReadBuffer)         \
+    X(PFNGLCLEARNAMEDFRAMEBUFFERIVPROC, ClearNamedFramebufferiv)               \
+    X(PFNGLCREATESHADERPROGRAMVPROC, CreateShaderProgramv)                     \
+    X(PFNGLCREATEPROGRAMPIPELINESPROC, CreateProgramPipelines)                 \
+    X(PFNGLDELETEPROGRAMPIPELINESPROC, DeleteProgramPipelines)                 \
+    X(PFNGLBINDPROGRAMPIPELINEPROC, BindProgramPipeline)                       \
+    X(PFNGLUSEPROGRAMSTAGESPROC, UseProgramStages)                             \
+    X(PFNGLGETPROGRAMINTERFACEIVPROC, GetProgramInterfaceiv)                   \
+    X(PFNGLGETPROGRAMRESOURCEIVPROC, GetProgramResourceiv)                     \
+    X(PFNGLGETUNIFORMIVPROC, GetUniformiv)                                     \
+    X(PFNGLENABLEVERTEXARRAYATTRIBPROC, EnableVertexArrayAttrib)               \
+    X(PFNGLVERTEXARRAYATTRIBFORMATPROC, VertexArrayAttribFormat)               \
+    X(PFNGLVERTEXARRAYATTRIBIFORMATPROC, VertexArrayAttribIFormat)             \
+    X(PFNGLVERTEXARRAYATTRIBBINDINGPROC, VertexArrayAttribBinding)             \
+    X(PFNGLVERTEXARRAYBINDINGDIVISORPROC, VertexArrayBindingDivisor)           \
+    X(PFNGLVERTEXARRAYVERTEXBUFFERPROC, VertexArrayVertexBuffer)               \
+    X(PFNGLVERTEXARRAYELEMENTBUFFERPROC, VertexArrayElementBuffer)             \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                                           \
+    X(PFNGLSTENCILFUNCSEPARATEPROC, StencilFuncSeparate)                       \
+    X(PFNGLSTENCILOPSEPARATEPROC, StencilOpSeparate)                           \
+    X(PFNGLCULLFACEPROC, CullFace)                                             \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                   \
+    X(PFNGLVIEWPORTINDEXEDFPROC, ViewportIndexedf)                             \
+    X(PFNGLDEPTHRANGEFPROC, DepthRangef)                                       \
+    X(PFNGLSCISSORPROC, Scissor)                                               \
+    X(PFNGLPATCHPARAMETERIPROC, PatchParameteri)                               \
+    X(PFNGLPROVOKINGVERTEXPROC, ProvokingVertex)                               \
+    X(PFNGLDRAWARRAYSINSTANCEDBASEINSTANCEPROC, DrawArraysInstancedBaseInstance) \
+    X(PFNGLDRAWELEMENTSINSTANCEDBASEVERTEXBASEINSTANCEPROC,                    \
+      DrawElementsInstancedBaseVertexBaseInstance)
+
+// Functions beyond GL 4.5 core that the layer uses when the driver has them:
+// null when missing, which is not a failure.
+#define TV_GL_OPTIONAL_FUNCTIONS(X)                                            \
+    X(PFNGLPOLYGONOFFSETCLAMPPROC, PolygonOffsetClamp)
 
 namespace plat::gl {
 
 #define TV_GL_DECLARE(type, name) extern type name;
 TV_GL_FUNCTIONS(TV_GL_DECLARE)
+TV_GL_OPTIONAL_FUNCTIONS(TV_GL_DECLARE)
 #undef TV_GL_DECLARE
 
 // Loads every function of the list from the current context. Logs the first

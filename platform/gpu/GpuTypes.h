@@ -252,12 +252,15 @@ struct InputElement {
 
 // A shader's sampler on GL texture unit `unit` reads the texture bound at
 // shader-resource slot `textureSlot` of its stage, filtered by the sampler at
-// sampler slot `samplerSlot` of its stage.
+// sampler slot `samplerSlot` of its stage (NO_SAMPLER_SLOT: a texture only
+// loaded from, never filtered). The shader compiler's reflection lists these
+// as its texture-sampler pairs.
 struct SamplerUnit {
     uint8_t unit;
     uint8_t textureSlot;
     uint8_t samplerSlot;
 };
+constexpr uint8_t NO_SAMPLER_SLOT = 0xFF;
 
 enum class Topology : uint8_t { PointList, LineList, LineStrip, TriangleList, TriangleStrip, PatchList3 };
 enum class IndexFormat : uint8_t { Uint16, Uint32 };

@@ -4,6 +4,9 @@
 
 #include "platform/shader/GlslEmitterInternal.h"
 
+#include <exception>
+#include <initializer_list>
+
 namespace plat::shader {
 
 namespace {
@@ -62,10 +65,15 @@ void ApplyHullModes(CGlslEmitter& compiler, const TessellationModes& hull)
     case TessSpacing::FractionalOdd: ReplaceMode(compiler, spacing, ExecutionModeSpacingFractionalOdd); break;
     case TessSpacing::Unknown: break;
     }
+    // HLSL and SPIR-V place the tessellation domain's origin at the upper
+    // left, GL at the lower left: the mirrored domain makes the same
+    // triangles clockwise for one and counter-clockwise for the other, so
+    // "triangle_cw" is GL's ccw (drawn with clockwise front faces, a
+    // clockwise patch stays front-facing, as in Direct3D).
     const auto winding = {ExecutionModeVertexOrderCw, ExecutionModeVertexOrderCcw};
     switch (hull.winding) {
-    case TessWinding::Cw: ReplaceMode(compiler, winding, ExecutionModeVertexOrderCw); break;
-    case TessWinding::Ccw: ReplaceMode(compiler, winding, ExecutionModeVertexOrderCcw); break;
+    case TessWinding::Cw: ReplaceMode(compiler, winding, ExecutionModeVertexOrderCcw); break;
+    case TessWinding::Ccw: ReplaceMode(compiler, winding, ExecutionModeVertexOrderCw); break;
     case TessWinding::Unknown: break;
     }
     const auto domain = {ExecutionModeTriangles, ExecutionModeQuads, ExecutionModeIsolines};

@@ -9,7 +9,6 @@
 #include "platform/shader/GlslEmitterInternal.h"
 
 #include <algorithm>
-#include <map>
 
 namespace plat::shader {
 
@@ -26,7 +25,8 @@ strSemantic SplitSemantic(const std::string& text)
     size_t digits = text.size();
     while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9')
         --digits;
-    if (digits == 0 || text.size() - digits > 6)   // all digits, or an index no table has
+    // No name, no index, or an index no table has.
+    if (digits == 0 || digits == text.size() || text.size() - digits > 6)
         return {text, 0};
     return {text.substr(0, digits), static_cast<uint32_t>(std::stoul(text.substr(digits)))};
 }
@@ -76,25 +76,23 @@ struct strIoVariable {
 };
 
 // The stage's user inputs or outputs with their semantics.
-std::vector<strIoVariable> ReadInterface(const CGlslEmitter& compiler, const spirv_cross::SmallVector<spirv_cross::Resource>& resources,
+std::vector<strIoVariable> ReadInterface(const CGlslEmitter& compiler,
+                                        const spirv_cross::SmallVector<spirv_cross::Resource>& resources,
                                         bool arrayedInterface)
 {
     std::vector<strIoVariable> vars;
-    std::map<std::string, int> uses;
     for (const spirv_cross::Resource& r : resources) {
         const std::string& text = compiler.get_decoration_string(r.id, spv::DecorationHlslSemanticGOOGLE);
         const bool perVertex = arrayedInterface && !compiler.has_decoration(r.id, spv::DecorationPatch);
-        vars.push_back({r.id, compiler.get_name(r.id), SplitSemantic(text),
-                        LocationCount(compiler, compiler.get_type(r.type_id), perVertex)});
-        ++uses[text];
-    }
-    // glslang gives every element of an array it splits up the array's own
-    // semantic ("uv[2] : TEXCOORD1" -> TEXCOORD1 twice); HLSL numbers the
-    // elements on from it (TEXCOORD1, TEXCOORD2).
-    for (strIoVariable& v : vars) {
+        strIoVariable v = {r.id, compiler.get_name(r.id), SplitSemantic(text),
+                           LocationCount(compiler, compiler.get_type(r.type_id), perVertex)};
+        // glslang (12) gives every element of an array it splits up the
+        // array's own semantic ("uv[2] : TEXCOORD1": "uv[0]" and "uv[1]" both
+        // TEXCOORD1); HLSL numbers the elements on from it (TEXCOORD1, 2).
         const int element = FlattenedElement(v.name);
-        if (element > 0 && uses[compiler.get_decoration_string(v.id, spv::DecorationHlslSemanticGOOGLE)] > 1)
+        if (element > 0)
             v.semantic.index += static_cast<uint32_t>(element);
+        vars.push_back(std::move(v));
     }
     return vars;
 }
@@ -133,8 +131,9 @@ bool AssignDirection(CGlslEmitter& compiler, const std::vector<strIoVariable>& v
             location = TableLocation(v);
         }
         if (location < 0) {
-            LogError(log, Describe(v, direction) + (pixelOutputs ? ": a pixel shader writes only SV_Target n"
-                                                                : ": the semantic has no location in the semantic table"));
+            LogError(log, Describe(v, direction) +
+                              (pixelOutputs ? ": a pixel shader writes only SV_Target n"
+                                            : ": the semantic has no location in the semantic table"));
             ok = false;
             continue;
         }
@@ -157,9 +156,10 @@ bool AssignLocations(CGlslEmitter& compiler, Stage stage, ShaderReflection* refl
     ok = AssignDirection(compiler, outputs, stage == Stage::Pixel, "output", log) && ok;
 
     if (stage == Stage::Vertex && ok) {
-        for (const strIoVariable& v : inputs)
-            reflection->vertexInputs.push_back({v.semantic.name, v.semantic.index,
-                                                static_cast<int>(compiler.get_decoration(v.id, spv::DecorationLocation))});
+        for (const strIoVariable& v : inputs) {
+            const uint32_t location = compiler.get_decoration(v.id, spv::DecorationLocation);
+            reflection->vertexInputs.push_back({v.semantic.name, v.semantic.index, static_cast<int>(location)});
+        }
         std::sort(reflection->vertexInputs.begin(), reflection->vertexInputs.end(),
                   [](const VertexInput& a, const VertexInput& b) { return a.location < b.location; });
     }

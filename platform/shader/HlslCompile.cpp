@@ -6,6 +6,9 @@
 #include "platform/shader/ShaderCompiler.h"
 #include "platform/shader/SpirvRegisters.h"
 
+// The installed glslang is built with its HLSL front end; its headers show
+// the HLSL parts of the API only with this set.
+#define ENABLE_HLSL 1
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -137,8 +140,13 @@ CompileResult CompileHlsl(const char* source, size_t length, const char* sourceN
     program.addShader(&shader);
     const bool linked = program.link(messages) && program.mapIO();
     AppendLog(&result.log, program.getInfoLog());
-    if (!linked)
+    if (!linked) {
+        // glslang reports a missing entry point only as a warning.
+        if (result.log.find("ERROR") == std::string::npos)
+            result.log +=
+                std::string("ERROR: ") + name + ": entry point '" + entryPoint + "' not found or not linkable\n";
         return result;
+    }
 
     glslang::SpvOptions options;
     options.disableOptimizer = false;   // runs the legalization HLSL needs

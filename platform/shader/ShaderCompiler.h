@@ -58,8 +58,11 @@ struct GlslResult {
 
 // Turns one stage's SPIR-V (from CompileHlsl) into GLSL with the binding
 // scheme above. A domain stage takes the tessellator settings of its hull
-// shader (the hull's GlslResult::reflection.tessellation); without them it
-// keeps GL's defaults (equal spacing, counter-clockwise).
+// shader (the hull's GlslResult::reflection.tessellation), the winding
+// turned into GL's terms (GL mirrors the domain: HLSL "triangle_cw" is GL's
+// ccw); without them it keeps GL's defaults (equal spacing, GL's ccw).
+// Each stage is meant for its own separable program: one cbuffer has a
+// different binding in each stage, which a program of several stages refuses.
 GlslResult SpirvToGlsl(const std::vector<uint32_t>& spirv, Stage stage,
                        const TessellationModes* hullModes = nullptr);
 

@@ -27,11 +27,13 @@ struct CBufferInfo {
 // One texture the shader reads, with the sampler it reads it through. The
 // texture is bound to unit `unit` and the sampler object of register
 // `samplerRegister` to the same unit (-1: the texture is only loaded from,
-// no sampler). A texture read through two samplers keeps the first one.
+// no sampler). A texture read through two samplers keeps the first one. An
+// array of `count` textures takes registers and units on from the first.
 struct TextureSampler {
     int textureRegister;
     int samplerRegister;
     int unit;
+    uint32_t count;
 };
 
 struct VertexInput {
@@ -44,8 +46,9 @@ enum class TessSpacing { Unknown, Equal, FractionalEven, FractionalOdd };
 enum class TessWinding { Unknown, Cw, Ccw };
 enum class TessDomain { Unknown, Triangles, Quads, Isolines };
 
-// The tessellator settings of a hull shader (D3D puts them on the hull
-// stage, GL on the evaluation stage, so the domain stage is given them).
+// The tessellator settings of a hull shader, as HLSL states them (HLSL puts
+// them on the hull stage, GL on the evaluation stage, so the domain stage is
+// given them).
 struct TessellationModes {
     TessSpacing spacing = TessSpacing::Unknown;
     TessWinding winding = TessWinding::Unknown;

@@ -116,6 +116,18 @@ TEST_F(GameRun, StartsLogsAndQuitsAfterItsFrames)
     EXPECT_EQ(h, 720u);
 }
 
+TEST_F(GameRun, EngineFramesRunAndTheEngineShutsDown)
+{
+    // Past the 20th frame the worker threads run; the shut-down stops them.
+    const RunResult run = Start({"--frames", "120", "--fixed-dt", "0.02"});
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string log = ConsoleLog();
+    EXPECT_NE(log.find("sizeof(MsgServerSyncField_t) == 1016\n"), std::string::npos);
+    const std::string bye = "Corvex 7 exiting properly, good bye!\n";
+    ASSERT_GE(log.size(), bye.size());
+    EXPECT_EQ(log.substr(log.size() - bye.size()), bye);
+}
+
 TEST_F(GameRun, SecondInstanceReturnsAtOnce)
 {
     // Another process of the game holds the instance lock.

@@ -224,7 +224,7 @@ TEST_F(EngineObjects, DeletingReleasesOwnedBlocksAndTheLinkedSurface)
     EXPECT_EQ(engine().m_MeshCursor, 0u);
 }
 
-TEST_F(EngineObjects, FlaggedObjectsGoAtTheEndOfTheFrameExceptProjectors)
+TEST_F(EngineObjects, FlaggedObjectsGoAtTheEndOfTheFrame)
 {
     HOBJECT mesh = Add(OBJECT_MESH);
     HOBJECT kept = Add(OBJECT_MESH);
@@ -238,9 +238,8 @@ TEST_F(EngineObjects, FlaggedObjectsGoAtTheEndOfTheFrameExceptProjectors)
     EXPECT_FALSE(man->bActive);
     EXPECT_FALSE(light->bActive);
     EXPECT_TRUE(kept->bActive);
-    EXPECT_TRUE(projector->bActive);
-    EXPECT_EQ(projector->bDeleteMe, 1);
-    EXPECT_EQ(engine().m_TotalObjects, 2u);
+    EXPECT_FALSE(projector->bActive);
+    EXPECT_EQ(engine().m_TotalObjects, 1u);
     EXPECT_EQ(engine().m_LightMark, FIRST_LIGHT);
 }
 

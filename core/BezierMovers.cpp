@@ -1,0 +1,3 @@
+#include "core/BezierMovers.h"
+
+void UpdateBezierMovers() {}

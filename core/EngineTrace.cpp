@@ -1,0 +1,3 @@
+#include "core/EngineTrace.h"
+
+EngineTraceList* g_pEngineTrace = nullptr;

@@ -1,0 +1,3 @@
+#include "core/LoadingScreen.h"
+
+void DrawLoadingScreen(bool) {}

@@ -1,0 +1,12 @@
+#include "environment/GroundMgr.h"
+
+PGroundMgr::PGroundMgr() = default;
+PGroundMgr::~PGroundMgr() = default;
+
+void PGroundMgr::Clear() { m_DecalCount = 0; }
+
+void PGroundMgr::Init() { m_bInitialised = 1; }
+
+void PGroundMgr::Update() {}
+
+void PGroundMgr::Release() { m_bInitialised = 0; }

@@ -1,0 +1,27 @@
+// Ground decals: marks laid on the ground by machines and effects.
+//
+// Stand-in until the ground decals are built (environment and world effects):
+// no decal is ever laid, so the table stays empty. The environment subsystem
+// replaces this unit.
+#pragma once
+
+#include <cstdint>
+
+class PGroundMgr {
+public:
+    PGroundMgr();
+    virtual ~PGroundMgr();
+    PGroundMgr(const PGroundMgr&) = delete;
+    PGroundMgr& operator=(const PGroundMgr&) = delete;
+
+    // Empties the decal table.
+    void Clear();
+    void Init();
+    void Update();
+    void Release();
+
+    int32_t m_DecalCount = 0;
+    uint8_t m_bInitialised = 0;
+};
+
+extern PGroundMgr& g_PGroundMgr;

@@ -1,0 +1,3 @@
+#include "environment/PowerLines.h"
+
+void SlupMgr::Update() {}

@@ -1,0 +1,6 @@
+#include "environment/Terrain.h"
+
+ETerrain::ETerrain() = default;
+ETerrain::~ETerrain() = default;
+
+void ETerrain::Update() {}

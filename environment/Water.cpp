@@ -1,0 +1,3 @@
+#include "environment/Water.h"
+
+void EWater::Update() {}

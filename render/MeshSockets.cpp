@@ -1,0 +1,3 @@
+#include "render/MeshSockets.h"
+
+int MeshSocketsMgr::LoadAll() { return 0; }

@@ -1,0 +1,6 @@
+#include "render/PostProcess.h"
+
+EPostProcess::EPostProcess() = default;
+EPostProcess::~EPostProcess() = default;
+
+void EPostProcess::UpdateSunScreenPosition() {}

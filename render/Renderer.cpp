@@ -1,0 +1,26 @@
+#include "render/Renderer.h"
+
+ERenderer::ERenderer() = default;
+ERenderer::~ERenderer() = default;
+
+void ERenderer::ScanTextureFolder(const char*) {}
+
+void ERenderer::ReadTextureScripts() {}
+
+void ERenderer::ShareTextureDescriptions() {}
+
+void ERenderer::ReleaseTextures() {}
+
+void ERenderer::Update() {}
+
+void ERenderer::ClearDrawStatistics()
+{
+    for (uint32_t& s : m_DrawStatistics)
+        s = 0;
+}
+
+void ERenderer::ClearCounters()
+{
+    m_Counters[0] = 0;
+    m_Counters[1] = 0;
+}

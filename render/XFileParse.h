@@ -1,0 +1,67 @@
+// Reading the text of a .x file into the working data of one parse: the
+// file's materials, and the vertices, faces, per-face materials, normals,
+// texture coordinates and DeclData of all its Mesh blocks. Only the subset
+// of the grammar our exporter writes is understood, line by line.
+#pragma once
+
+#include "render/MeshFormat.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+constexpr uint32_t MAX_DECL_ELEMENTS = 8;
+constexpr uint32_t DECL_ABSENT = 256;   // attribute offset of a missing attribute
+constexpr uint8_t NO_MATERIAL = 255;    // never the index of a registered material (0-254)
+constexpr int X_NAME_CHARS = 256;
+
+struct strDeclElement {
+    uint32_t type, method, usage, usageIndex;
+};
+
+struct strXFileData {
+    // The "Material" definitions of the file, in file order.
+    char MaterialNames[MAX_MESH_MATERIALS][X_NAME_CHARS] = {};
+    char MaterialTextures[MAX_MESH_MATERIALS][X_NAME_CHARS] = {};
+    uint32_t dwMaterials = 0;
+
+    std::vector<vm::Float3> pVertices;     // transformed by the frame matrix
+    std::vector<uint32_t> pIndices;        // three per face, absolute
+    std::vector<uint8_t> FaceMaterials;    // one per face: registered material, else NO_MATERIAL
+    std::vector<vm::Float3> pNormals;      // transformed and normalised
+    std::vector<vm::Float2> pUV;
+    std::vector<uint32_t> pDeclData;
+
+    // The element table of the first DeclData block.
+    strDeclElement DeclElements[MAX_DECL_ELEMENTS] = {};
+    uint32_t dwDeclElements = 0;
+    uint32_t DeclSize = 0;                 // bytes of one vertex's DeclData
+    bool bDeclRead = false;
+    uint32_t TexCoordOffset = DECL_ABSENT;
+    uint32_t TangentOffset = DECL_ABSENT;
+    uint32_t BinormalOffset = DECL_ABSENT;
+    uint32_t NormalOffset = DECL_ABSENT;
+    bool bHasTangent = false;
+    bool bHasBinormal = false;
+    bool bHasNormal = false;
+
+    // The last frame matrix read, without its translation.
+    vm::Matrix FrameNoTranslation = vm::MatrixIdentity();
+};
+
+// The vector scaled to length 1; a zero length counts as 1 (the vector stays).
+inline vm::Vector NormaliseOrKeep(vm::Vector v)
+{
+    float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length == 0.0f)
+        length = 1.0f;
+    return vm::Vector{v.x / length, v.y / length, v.z / length, 0.0f};
+}
+
+// Reads the open file (both passes; `name` is for the log). A list that the
+// end of the file cuts short keeps what was read. False when the file is
+// refused as damaged: a face index outside its Mesh block, a count that
+// cannot fit the file, a material list beyond the faces or the table, a
+// DeclData block that does not match its vertices; the reason is logged.
+bool ReadXFileText(FILE* file, const char* name, strXFileData* data);

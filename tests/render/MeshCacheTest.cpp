@@ -1,0 +1,328 @@
+// The mesh cache file: its name, its exact layout, round trips that equal
+// the parse, the choice between cache and .x file, and damaged caches
+// refused and rebuilt.
+#include "core/Engine.h"
+#include "core/SaveStream.h"
+#include "core/Settings.h"
+#include "render/MeshCache.h"
+#include "render/XFileReader.h"
+#include "tests/render/MeshTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using meshtest::CLogMark;
+using meshtest::Native;
+
+uint32_t GetU32(const std::string& bytes, size_t offset)
+{
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = (v << 8) | static_cast<uint8_t>(bytes[offset + k]);
+    return v;
+}
+
+void PutU32(std::string& bytes, size_t offset, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[offset + k] = static_cast<char>(v >> (8 * k));
+}
+
+void ExpectSameMesh(const strMeshData& a, const strMeshData& b)
+{
+    EXPECT_EQ(a.dwNumSubsets, b.dwNumSubsets);
+    for (uint32_t s = 0; s < MAX_MESH_SUBSETS; ++s) {
+        EXPECT_EQ(a.SubsetVertexStart[s], b.SubsetVertexStart[s]);
+        EXPECT_EQ(a.SubsetVertexCount[s], b.SubsetVertexCount[s]);
+        EXPECT_EQ(a.SubsetFaceStart[s], b.SubsetFaceStart[s]);
+        EXPECT_EQ(a.SubsetFaceCount[s], b.SubsetFaceCount[s]);
+    }
+    for (uint32_t s = 0; s < a.dwNumSubsets; ++s)
+        EXPECT_STREQ(a.SubsetTextures[s], b.SubsetTextures[s]);
+    EXPECT_EQ(a.dwVertices, b.dwVertices);
+    EXPECT_EQ(a.dwIndices, b.dwIndices);
+    ASSERT_EQ(a.pArVertex.size(), b.pArVertex.size());
+    EXPECT_EQ(std::memcmp(a.pArVertex.data(), b.pArVertex.data(), a.pArVertex.size() * sizeof(AR_VERTEX)), 0);
+    EXPECT_EQ(a.pIndices, b.pIndices);
+    EXPECT_EQ(std::memcmp(&a.vBoxMin, &b.vBoxMin, sizeof(a.vBoxMin)), 0);
+    EXPECT_EQ(std::memcmp(&a.vBoxMax, &b.vBoxMax, sizeof(a.vBoxMax)), 0);
+    EXPECT_EQ(std::memcmp(&a.vSphereCentre, &b.vSphereCentre, sizeof(a.vSphereCentre)), 0);
+    EXPECT_EQ(a.fRadius, b.fRadius);
+    EXPECT_EQ(a.bCentred, b.bCentred);
+}
+
+class MeshCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_SavedUseOpt = g_Settings.UseOPT;
+        m_SavedForceArd = g_Settings.ForceArd;
+        g_Settings.UseOPT = 1;
+        g_Settings.ForceArd = 0;
+        m_pParsed = std::make_unique<strMeshData>();
+        m_pLoaded = std::make_unique<strMeshData>();
+    }
+    void TearDown() override
+    {
+        g_Settings.UseOPT = m_SavedUseOpt;
+        g_Settings.ForceArd = m_SavedForceArd;
+    }
+
+    // Removes a mesh's cache file (one an earlier run may have left).
+    static void RemoveCache(const char* mesh) { fs::remove(Native(GetOptFileName(mesh))); }
+    static void SetWriteTime(const char* gamePath, fs::file_time_type time)
+    {
+        fs::last_write_time(Native(gamePath), time);
+    }
+    static fs::file_time_type WriteTime(const char* gamePath) { return fs::last_write_time(Native(gamePath)); }
+
+    strMeshData& Parsed() { return *m_pParsed; }
+    strMeshData& Loaded() { return *m_pLoaded; }
+
+private:
+    uint8_t m_SavedUseOpt = 1;
+    uint8_t m_SavedForceArd = 0;
+    std::unique_ptr<strMeshData> m_pParsed;
+    std::unique_ptr<strMeshData> m_pLoaded;
+};
+
+TEST_F(MeshCache, FileNames)
+{
+    const struct {
+        const char* mesh;
+        const char* cache;
+    } cases[] = {
+        {"models\\barns\\shed.x", "!ard\\models_barns_shed.xvx.ard"},
+        {"box.x", "!ard\\box.xvx.ard"},
+        {"ab", "!ard\\abvx.ard"},
+        {"a", ""},
+        {"", ""},
+        {"models\\Mixed Case-1.x", "!ard\\models_Mixed Case-1.xvx.ard"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(GetOptFileName(c.mesh), c.cache) << c.mesh;
+    EXPECT_STREQ(GetOptFileName(std::string(600, 'm').c_str()), "");
+}
+
+TEST_F(MeshCache, RoundTripEqualsTheParse)
+{
+    const struct {
+        const char* name;
+        bool centred;
+    } cases[] = {
+        {"models\\box.x", true},
+        {"models\\barn.x", true},
+        {"models\\tree.x", false},   // the cache keeps the centred flag of the parse
+        {"models\\decl_box.x", true},
+        {"models\\grass\\grass_tuft.x", true},
+        {"prefabs\\pojazdy\\palletbox\\palletbox.x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveCache(c.name);
+        ASSERT_TRUE(ReadMeshFromXFile(c.name, c.centred, &Parsed()));   // writes the cache
+        SaveBytesRead = 0;
+        ASSERT_TRUE(ReadMeshFromYFile(c.name, &Loaded()));
+        EXPECT_EQ(Loaded().bFromCache, 1);
+        ExpectSameMesh(Parsed(), Loaded());
+
+        // The length the layout gives, every byte counted as read.
+        size_t names = 0;
+        for (uint32_t s = 0; s < Parsed().dwNumSubsets; ++s)
+            names += 4 + std::strlen(Parsed().SubsetTextures[s]);
+        const size_t expected = 4153 + names + 56 * Parsed().dwVertices + 12 * Parsed().dwIndices;
+        EXPECT_EQ(fs::file_size(Native(GetOptFileName(c.name))), expected);
+        EXPECT_EQ(SaveBytesRead, expected);
+    }
+}
+
+TEST_F(MeshCache, FieldsStandAtTheirOffsets)
+{
+    RemoveCache("models\\box.x");
+    ASSERT_TRUE(ReadMeshFromXFile("models\\box.x", true, &Parsed()));
+    const std::string bytes = meshtest::ReadGameFile(GetOptFileName("models\\box.x"));
+    const size_t n = 4 + std::strlen("checker.dds");
+    ASSERT_EQ(bytes.size(), 4153 + n + 56 * 24 + 12 * 12);
+    EXPECT_EQ(GetU32(bytes, 0), 10u);                                  // version
+    EXPECT_EQ(GetU32(bytes, 4), 1u);                                   // subsets
+    EXPECT_EQ(GetU32(bytes, 8), 11u);                                  // name length
+    EXPECT_EQ(bytes.substr(12, 11), "checker.dds");
+    EXPECT_EQ(bytes[8 + n], 1);                                        // centred
+    EXPECT_EQ(GetU32(bytes, 9 + n), 0u);                               // vertex start 0
+    EXPECT_EQ(GetU32(bytes, 1033 + n), 24u);                           // vertex count 0
+    EXPECT_EQ(GetU32(bytes, 1037 + n), 0u);                            // vertex count 1
+    EXPECT_EQ(GetU32(bytes, 2057 + n), 0u);                            // face start 0
+    EXPECT_EQ(GetU32(bytes, 3081 + n), 12u);                           // face count 0
+    EXPECT_EQ(GetU32(bytes, 4105 + n), 24u);                           // V
+    float x;
+    std::memcpy(&x, bytes.data() + 4109 + n, 4);                       // first position x
+    EXPECT_EQ(x, Parsed().pArVertex[0].x);
+    EXPECT_EQ(GetU32(bytes, 4109 + n + 56 * 24), 12u);                 // F
+    EXPECT_EQ(GetU32(bytes, 4113 + n + 56 * 24 + 4), Parsed().pIndices[1]);
+    float radius;
+    std::memcpy(&radius, bytes.data() + 4149 + n + 56 * 24 + 12 * 12, 4);
+    EXPECT_EQ(radius, Parsed().fRadius);
+}
+
+TEST_F(MeshCache, SecondLoadComesFromTheCacheAndAStaleCacheIsRebuilt)
+{
+    const char* mesh = "models\\tree.x";
+    const char* cache = GetOptFileName(mesh);
+    const std::string cacheName = cache;
+    RemoveCache(mesh);
+
+    ASSERT_TRUE(LoadMeshData(mesh, &Parsed()));
+    EXPECT_EQ(Parsed().bFromCache, 0);
+    ASSERT_TRUE(LoadMeshData(mesh, &Loaded()));
+    EXPECT_EQ(Loaded().bFromCache, 1);
+    ExpectSameMesh(Parsed(), Loaded());
+
+    // A cache older than its .x file is not used and is written again.
+    using namespace std::chrono_literals;
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    SetWriteTime(mesh, now - 1h);
+    SetWriteTime(cacheName.c_str(), now - 2h);
+    CLogMark mark("stale cache");
+    ASSERT_TRUE(LoadMeshData(mesh, &Loaded()));
+    EXPECT_EQ(Loaded().bFromCache, 0);
+    EXPECT_TRUE(mark.LoggedSince("Mam starszego OPTa dla: models\\tree.x"));
+    EXPECT_GT(WriteTime(cacheName.c_str()), WriteTime(mesh));
+    ASSERT_TRUE(LoadMeshData(mesh, &Loaded()));
+    EXPECT_EQ(Loaded().bFromCache, 1);
+
+    // With "ForceArd" even an older cache is used.
+    SetWriteTime(cacheName.c_str(), now - 2h);
+    g_Settings.ForceArd = 1;
+    ASSERT_TRUE(LoadMeshData(mesh, &Loaded()));
+    EXPECT_EQ(Loaded().bFromCache, 1);
+
+    // "_nocenter" in the name keeps the positions when parsing.
+    RemoveCache("models\\post_nocenter.x");
+    g_Settings.ForceArd = 0;
+    ASSERT_TRUE(LoadMeshData("models\\post_nocenter.x", &Loaded()));
+    EXPECT_EQ(Loaded().bCentred, 0);
+    EXPECT_FLOAT_EQ(Loaded().vBoxMin.y, 0.0f);
+}
+
+TEST_F(MeshCache, UseOptOffNeitherWritesNorReads)
+{
+    const char* mesh = "models\\barn.x";
+    RemoveCache(mesh);
+    g_Settings.UseOPT = 0;
+    ASSERT_TRUE(LoadMeshData(mesh, &Parsed()));
+    EXPECT_FALSE(fs::exists(Native(GetOptFileName(mesh))));
+
+    g_Settings.UseOPT = 1;
+    ASSERT_TRUE(LoadMeshData(mesh, &Parsed()));   // writes the cache
+    ASSERT_TRUE(fs::exists(Native(GetOptFileName(mesh))));
+    g_Settings.UseOPT = 0;
+    ASSERT_TRUE(LoadMeshData(mesh, &Loaded()));
+    EXPECT_EQ(Loaded().bFromCache, 0);
+}
+
+TEST_F(MeshCache, AFailedSaveKeepsThePreviousFile)
+{
+    const char* mesh = "models\\box.x";
+    const std::string cache = GetOptFileName(mesh);
+    RemoveCache(mesh);
+    ASSERT_TRUE(ReadMeshFromXFile(mesh, true, &Parsed()));
+    const std::string good = meshtest::ReadGameFile(cache.c_str());
+    ASSERT_FALSE(good.empty());
+
+    // The temporary file cannot be made (a folder stands in its place).
+    const std::string temp = Native(cache.c_str()) + ".tmp";
+    fs::create_directories(temp);
+    strMeshData& other = Loaded();
+    ASSERT_TRUE(ReadMeshFromXFile("models\\tree.x", true, &other));
+    CLogMark mark("failed save");
+    EXPECT_FALSE(SaveMeshToOpt(other, mesh));
+    EXPECT_TRUE(mark.LoggedSince("Failed to write file " + cache));
+    EXPECT_EQ(meshtest::ReadGameFile(cache.c_str()), good);
+    fs::remove_all(temp);
+
+    // Without the "!ard" folder nothing can be written, and meshes still load.
+    const std::string folder = Native("!ard");
+    const std::string moved = folder + ".moved";
+    fs::rename(folder, moved);
+    CLogMark noFolder("no cache folder");
+    EXPECT_TRUE(LoadMeshData("models\\barn.x", &Loaded()));
+    EXPECT_TRUE(noFolder.LoggedSince("Failed to write file !ard\\models_barn.xvx.ard"));
+    fs::rename(moved, folder);
+
+    EXPECT_FALSE(SaveMeshToOpt(strMeshData{}, mesh));
+}
+
+TEST_F(MeshCache, DamagedCachesAreRefusedAndRebuilt)
+{
+    const char* mesh = "models\\box.x";
+    const std::string cache = GetOptFileName(mesh);
+    RemoveCache(mesh);
+    ASSERT_TRUE(ReadMeshFromXFile(mesh, true, &Parsed()));
+    const std::string good = meshtest::ReadGameFile(cache.c_str());
+    const size_t n = 4 + 11;                       // the one name
+    const size_t vertexCount = 4105 + n;
+    const size_t faceCount = 4109 + n + 56 * 24;
+    const size_t firstIndex = faceCount + 4;
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    auto with = [&](size_t offset, uint32_t value) {
+        std::string bytes = good;
+        PutU32(bytes, offset, value);
+        return bytes;
+    };
+    const Case cases[] = {
+        {"empty file", "", "damaged cache file"},
+        {"cut inside the subset tables", good.substr(0, 100), "damaged cache file"},
+        {"cut inside the vertices", good.substr(0, vertexCount + 4 + 56 * 10), "vertex count 24 beyond the file"},
+        {"cut by one byte", good.substr(0, good.size() - 1), "cut short"},
+        {"other version", with(0, 9), "Improper version of opt models\\box.x"},
+        {"absurd subset count", with(4, 300), "subset count 300"},
+        {"texture name too long", with(8, 1000), "texture name of 1000 characters"},
+        {"negative texture name length", with(8, 0xFFFFFFFFu), "texture name of -1 characters"},
+        {"absurd vertex count", with(vertexCount, 0xFFFFFFF0u), "vertex count 4294967280 beyond the file"},
+        {"absurd face count", with(faceCount, 0x40000000u), "face count 1073741824 beyond the file"},
+        {"index outside its subset", with(firstIndex, 24), "index 24 of subset 0 with 24 vertices"},
+        {"subset beyond the vertices", with(1033 + n, 25), "subset 0 outside the 24 vertices and 12 faces"},
+        {"subset beyond the faces", with(2057 + n, 1), "subset 0 outside the 24 vertices and 12 faces"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        meshtest::WriteGameFile(cache.c_str(), c.bytes);
+        CLogMark mark(c.what);
+        EXPECT_FALSE(ReadMeshFromYFile(mesh, &Loaded()));
+        EXPECT_TRUE(mark.LoggedSince(c.logged));
+        EXPECT_EQ(Loaded().dwVertices, 0u);
+        EXPECT_TRUE(Loaded().pArVertex.empty());
+        EXPECT_TRUE(Loaded().pIndices.empty());
+
+        // The loader falls back to the .x file, which writes a sound cache.
+        ASSERT_TRUE(LoadMeshData(mesh, &Loaded()));
+        EXPECT_EQ(Loaded().bFromCache, 0);
+        EXPECT_EQ(meshtest::ReadGameFile(cache.c_str()), good);
+    }
+}
+
+TEST_F(MeshCache, ImproperNameStopsTheGame)
+{
+    const uint8_t quit = Engine.m_bQuit;
+    EXPECT_FALSE(ReadMeshFromYFile("models\\bad+name.x", &Loaded()));
+    EXPECT_STREQ(Engine.m_ExitText, "ReadMeshFromYFile - improper name models\\bad+name.x");
+    Engine.m_bQuit = quit;
+    Engine.m_bExitText = 0;
+    Engine.m_ExitText[0] = 0;
+}
+
+} // namespace

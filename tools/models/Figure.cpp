@@ -1,0 +1,180 @@
+// The rigged citizen figure: a humanoid of boxes, each box weighted wholly to
+// one bone of a nine-bone skeleton, with a walk cycle and four idles
+// ("walk1", "idle1" to "idle4") at 30 ticks a second, and its sockets.
+#include "tools/models/SampleModels.h"
+#include "tools/models/Shapes.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+namespace xgen {
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+constexpr uint32_t TICKS_PER_SECOND = 30;
+
+struct strBoneDef {
+    const char* name;
+    int parent;     // index into BONES, -1 for a child of the root frame
+    Vec3 joint;     // bind position of the joint in model space
+    Vec3 boxCentre; // the body part it carries
+    Vec3 boxSize;
+};
+
+const strBoneDef BONES[] = {
+    {"Hips", -1, {0.0f, 0.95f, 0.0f}, {0.0f, 0.95f, 0.0f}, {0.34f, 0.2f, 0.2f}},
+    {"Spine", 0, {0.0f, 1.1f, 0.0f}, {0.0f, 1.28f, 0.0f}, {0.4f, 0.4f, 0.22f}},
+    {"Head", 1, {0.0f, 1.5f, 0.0f}, {0.0f, 1.62f, 0.0f}, {0.2f, 0.24f, 0.22f}},
+    {"LeftArm", 1, {-0.24f, 1.45f, 0.0f}, {-0.27f, 1.18f, 0.0f}, {0.09f, 0.56f, 0.09f}},
+    {"RightArm", 1, {0.24f, 1.45f, 0.0f}, {0.27f, 1.18f, 0.0f}, {0.09f, 0.56f, 0.09f}},
+    {"LeftUpLeg", 0, {-0.1f, 0.9f, 0.0f}, {-0.1f, 0.69f, 0.0f}, {0.14f, 0.42f, 0.15f}},
+    {"LeftLeg", 5, {-0.1f, 0.48f, 0.0f}, {-0.1f, 0.25f, 0.0f}, {0.12f, 0.48f, 0.13f}},
+    {"RightUpLeg", 0, {0.1f, 0.9f, 0.0f}, {0.1f, 0.69f, 0.0f}, {0.14f, 0.42f, 0.15f}},
+    {"RightLeg", 7, {0.1f, 0.48f, 0.0f}, {0.1f, 0.25f, 0.0f}, {0.12f, 0.48f, 0.13f}},
+};
+constexpr int BONE_COUNT = sizeof(BONES) / sizeof(BONES[0]);
+
+int BoneIndex(const char* name)
+{
+    for (int i = 0; i < BONE_COUNT; ++i)
+        if (std::string(BONES[i].name) == name)
+            return i;
+    return 0;
+}
+
+// The joint relative to its parent: the bone's rest translation.
+Vec3 LocalJoint(int bone)
+{
+    const int parent = BONES[bone].parent;
+    return parent < 0 ? BONES[bone].joint : Sub(BONES[bone].joint, BONES[parent].joint);
+}
+
+Frame BoneFrame(int bone)
+{
+    Frame frame;
+    frame.name = BONES[bone].name;
+    const Vec3 local = LocalJoint(bone);
+    frame.matrix = Translation(local.x, local.y, local.z);
+    for (int child = 0; child < BONE_COUNT; ++child)
+        if (BONES[child].parent == bone)
+            frame.children.push_back(BoneFrame(child));
+    return frame;
+}
+
+Mesh Body()
+{
+    Mesh mesh;
+    mesh.name = "citizen_body";
+    mesh.materialRefs = {"mat_citizen"};
+    for (int bone = 0; bone < BONE_COUNT; ++bone) {
+        const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
+        AddBox(mesh, BONES[bone].boxCentre, BONES[bone].boxSize, 0);
+        SkinWeights skin;
+        skin.bone = BONES[bone].name;
+        for (uint32_t v = first; v < mesh.positions.size(); ++v) {
+            skin.vertices.push_back(v);
+            skin.weights.push_back(1.0f);
+        }
+        const Vec3 j = BONES[bone].joint;
+        skin.offset = Translation(-j.x, -j.y, -j.z);
+        mesh.skin.push_back(std::move(skin));
+    }
+    return mesh;
+}
+
+Quat AxisAngle(Vec3 axis, float degrees)
+{
+    const float half = degrees * PI / 360.0f;
+    const float s = std::sin(half);
+    return Quat{std::cos(half), axis.x * s, axis.y * s, axis.z * s};
+}
+
+// A track that turns a bone about an axis through the given angles at evenly
+// spaced ticks, keeping its rest translation.
+BoneTrack Swing(const char* bone, Vec3 axis, std::initializer_list<float> degrees, uint32_t step)
+{
+    BoneTrack track;
+    track.bone = bone;
+    uint32_t time = 0;
+    for (float d : degrees) {
+        track.rotations.push_back(RotationKey{time, AxisAngle(axis, d)});
+        time += step;
+    }
+    const Vec3 rest = LocalJoint(BoneIndex(bone));
+    track.positions.push_back(PositionKey{0, rest});
+    track.positions.push_back(PositionKey{time - step, rest});
+    return track;
+}
+
+AnimationSet Walk()
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    AnimationSet set;
+    set.name = "walk1";
+    set.tracks.push_back(Swing("LeftUpLeg", x, {0.0f, 25.0f, 0.0f, -25.0f, 0.0f}, 10));
+    set.tracks.push_back(Swing("RightUpLeg", x, {0.0f, -25.0f, 0.0f, 25.0f, 0.0f}, 10));
+    set.tracks.push_back(Swing("LeftLeg", x, {0.0f, 0.0f, -20.0f, -35.0f, 0.0f}, 10));
+    set.tracks.push_back(Swing("RightLeg", x, {-20.0f, -35.0f, 0.0f, 0.0f, -20.0f}, 10));
+    set.tracks.push_back(Swing("LeftArm", x, {0.0f, -20.0f, 0.0f, 20.0f, 0.0f}, 10));
+    set.tracks.push_back(Swing("RightArm", x, {0.0f, 20.0f, 0.0f, -20.0f, 0.0f}, 10));
+    BoneTrack hips;
+    hips.bone = "Hips";
+    const Vec3 rest = LocalJoint(0);
+    for (uint32_t t = 0; t <= 40; t += 10)
+        hips.positions.push_back(PositionKey{t, Vec3{rest.x, rest.y + (t % 20 == 0 ? 0.0f : 0.03f), rest.z}});
+    hips.rotations.push_back(RotationKey{0, Quat{1.0f, 0.0f, 0.0f, 0.0f}});
+    set.tracks.push_back(hips);
+    return set;
+}
+
+std::vector<AnimationSet> Idles()
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    const Vec3 y{0.0f, 1.0f, 0.0f};
+    const Vec3 z{0.0f, 0.0f, 1.0f};
+    std::vector<AnimationSet> sets(4);
+    sets[0].name = "idle1";   // breathing
+    sets[0].tracks.push_back(Swing("Spine", x, {0.0f, 3.0f, 0.0f}, 30));
+    sets[1].name = "idle2";   // looking around
+    sets[1].tracks.push_back(Swing("Head", y, {0.0f, 25.0f, 0.0f, -25.0f, 0.0f}, 20));
+    sets[2].name = "idle3";   // swaying arms
+    sets[2].tracks.push_back(Swing("LeftArm", z, {0.0f, -6.0f, 0.0f}, 30));
+    sets[2].tracks.push_back(Swing("RightArm", z, {0.0f, 6.0f, 0.0f}, 30));
+    sets[3].name = "idle4";   // shifting weight
+    sets[3].tracks.push_back(Swing("Hips", z, {0.0f, 4.0f, 0.0f, -4.0f, 0.0f}, 15));
+    sets[3].tracks.push_back(Swing("Spine", z, {0.0f, -4.0f, 0.0f, 4.0f, 0.0f}, 15));
+    return sets;
+}
+
+} // namespace
+
+std::vector<SampleFile> BuildFigure()
+{
+    XFile file;
+    file.ticksPerSecond = TICKS_PER_SECOND;
+    file.materials.push_back(Material{"mat_citizen", 1, 1, 1, 1, "bialy.dds"});
+    Frame root;
+    root.name = "Scene_Root";
+    root.children.push_back(BoneFrame(0));
+    Frame body;
+    body.name = "Body";
+    body.meshes.push_back(Body());
+    root.children.push_back(std::move(body));
+    file.frames.push_back(std::move(root));
+    file.animations.push_back(Walk());
+    for (AnimationSet& idle : Idles())
+        file.animations.push_back(std::move(idle));
+
+    // Socket name, bone, offset x y z, rotation x y z (degrees).
+    const std::string sockets = "hand_l LeftArm 0 -0.56 0 0 0 0\r\n"
+                                "hand_r RightArm 0 -0.56 0 0 0 0\r\n"
+                                "head Head 0 0.25 0 0 0 0\r\n";
+    return {
+        {"models/postacie/citizens/man/man1.x", WriteXText(file)},
+        {"models/postacie/citizens/man/sockets.txt", sockets},
+    };
+}
+
+} // namespace xgen

@@ -1,0 +1,22 @@
+// The sample models of the game folder and the text files that go with them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace xgen {
+
+struct SampleFile {
+    std::string path;   // relative to the game folder, '/' between folders
+    std::string text;
+};
+
+// The static meshes: a box, a two-material barn, a tree, a three-level
+// silo, a mesh kept off-centre, a grass tuft, a box with DeclData, the
+// pallet box and its five fruit surfaces.
+std::vector<SampleFile> BuildStaticModels();
+
+// The rigged citizen figure with its animations and its "sockets.txt".
+std::vector<SampleFile> BuildFigure();
+
+} // namespace xgen

@@ -1,0 +1,260 @@
+// make_textures <game folder>: writes the sample textures of the game folder
+// into its "textures" folder, every picture drawn procedurally here. The
+// formats vary on purpose, so that the game's DDS reader meets each kind it
+// supports: BC1, BC3, BC5 and BC7 blocks, 32-bit BGRA, 16-bit 5:6:5,
+// luminance, half floats; legacy and DX10 headers; a cube, a 2D array and a
+// volume texture; full mip chains.
+#include "tools/textures/DdsWriter.h"
+#include "tools/textures/Image.h"
+#include "tools/textures/Pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace ddsw;
+
+namespace {
+
+constexpr Rgba8 WHITE{255, 255, 255, 255};
+constexpr Rgba8 BLACK{0, 0, 0, 255};
+constexpr Rgba8 CHECKER_LIGHT{200, 200, 200, 255};
+constexpr Rgba8 CHECKER_DARK{60, 60, 60, 255};
+constexpr uint32_t WATER_FRAMES = 4;   // animation frames besides the texture itself
+
+class TextureFolder {
+public:
+    explicit TextureFolder(std::string folder) : m_Folder(std::move(folder)) {}
+
+    bool Ok() const { return m_bOk; }
+    int Written() const { return m_Written; }
+
+    void Save(const char* name, const Desc& desc, const std::vector<uint8_t>& pixels)
+    {
+        if (pixels.size() != PixelDataBytes(desc)) {
+            std::fprintf(stderr, "make_textures: %s: %zu bytes of pixels, the header needs %llu\n", name,
+                         pixels.size(), static_cast<unsigned long long>(PixelDataBytes(desc)));
+            m_bOk = false;
+            return;
+        }
+        const std::string path = m_Folder + "/" + name;
+        if (!WriteFile(path, BuildFile(desc, pixels))) {
+            std::fprintf(stderr, "make_textures: cannot write %s\n", path.c_str());
+            m_bOk = false;
+            return;
+        }
+        ++m_Written;
+    }
+
+    // A 2D texture with a full mip chain (or one level), in the format's
+    // legacy header unless dx10 is asked or the format has none.
+    void Save2D(const char* name, Format format, const Image& top, bool mips = true, bool dx10 = false,
+                bool normals = false)
+    {
+        const uint32_t levels = mips ? FullMipCount(top.width, top.height) : 1;
+        Desc desc = MakeDesc(format, top.width, top.height, levels);
+        desc.dx10 = desc.dx10 || dx10;
+        std::vector<uint8_t> pixels;
+        for (const Image& level : MipChain(top, levels, normals)) {
+            const std::vector<uint8_t> bytes = EncodeLevel(format, level);
+            pixels.insert(pixels.end(), bytes.begin(), bytes.end());
+        }
+        Save(name, desc, pixels);
+    }
+
+    void SaveNormalMap(const char* name, Format format, const HeightField& height, float strength,
+                       bool dx10 = false)
+    {
+        Save2D(name, format, NormalMap(height, strength), true, dx10, true);
+    }
+
+private:
+    std::string m_Folder;
+    bool m_bOk = true;
+    int m_Written = 0;
+};
+
+void WriteUtilityTextures(TextureFolder& out)
+{
+    out.Save2D("bialy.dds", FMT_B8G8R8A8_UNORM, SolidPicture(64, WHITE));
+    out.Save2D("czarne.dds", FMT_BC1_UNORM, SolidPicture(64, BLACK));
+    out.Save2D("checker.dds", FMT_BC1_UNORM, CheckerPicture(64, 8, CHECKER_LIGHT, CHECKER_DARK), true, true);
+    out.Save2D("checker_normal.dds", FMT_BC7_UNORM, SolidPicture(64, {128, 128, 255, 255}));
+    // A colour-grading table wants no mip levels.
+    out.Save2D("palette_texture.dds", FMT_B8G8R8A8_UNORM, PaletteTable(), false, true);
+    // The menu's picture for the English language (scripts\languages.txt).
+    out.Save2D("lang_en.dds", FMT_BC1_UNORM, MenuLandscapePicture(256, 128), false);
+
+    const Picture dirt = DirtPicture(128);
+    out.Save2D("special_global_dirt.dds", FMT_BC3_UNORM, dirt.colour);
+    out.SaveNormalMap("special_global_dirt_normal.dds", FMT_BC7_UNORM, dirt.height, 6.0f);
+}
+
+// The ambient sky: a cube of half floats, six faces with their levels.
+void WriteAmbientCube(TextureFolder& out)
+{
+    constexpr uint32_t SIZE = 32;
+    const uint32_t levels = FullMipCount(SIZE, SIZE);
+    Desc desc = MakeDesc(FMT_R16G16B16A16_FLOAT, SIZE, SIZE, levels);
+    desc.dx10 = true;
+    desc.cube = true;
+    std::vector<uint8_t> pixels;
+    for (int face = 0; face < 6; ++face)
+        for (const ImageF& level : MipChain(SkyFace(SIZE, face), levels)) {
+            const std::vector<uint8_t> bytes = EncodeLevelHalf(level);
+            pixels.insert(pixels.end(), bytes.begin(), bytes.end());
+        }
+    out.Save("sys_ambient.dds", desc, pixels);
+}
+
+void WriteTerrainTextures(TextureFolder& out)
+{
+    const Picture grass = GrassPicture(128, Season::Summer, 0.25f, 1);
+    out.Save2D("ter_sand_grass001.dds", FMT_BC1_UNORM, grass.colour);
+    out.Save2D("ter_sand_grass001_spring.dds", FMT_BC1_UNORM, GrassPicture(128, Season::Spring, 0.25f, 1).colour);
+    out.Save2D("ter_sand_grass001_autumn.dds", FMT_BC1_UNORM, GrassPicture(128, Season::Autumn, 0.25f, 1).colour);
+    out.SaveNormalMap("ter_sand_grass001_normal.dds", FMT_BC7_UNORM, grass.height, 3.0f);
+
+    const Picture grassSand = GrassPicture(128, Season::Summer, 0.5f, 2);
+    out.Save2D("ter_sand_grass002.dds", FMT_BC1_UNORM, grassSand.colour);
+    out.SaveNormalMap("ter_sand_grass002_normal.dds", FMT_BC7_UNORM, grassSand.height, 3.0f);
+
+    out.Save2D("ter_sand001.dds", FMT_BC1_UNORM, SandPicture(128, 3).colour);
+    out.Save2D("ter_sand002.dds", FMT_BC1_UNORM, SandPicture(128, 4).colour);
+    out.Save2D("ter_sand003.dds", FMT_BC1_UNORM, SandPicture(128, 5).colour);
+
+    // Cracks and cobble edges turn the normal several ways within one 4x4
+    // block, more than one BC7 line of colours can hold: these two stay
+    // uncompressed.
+    const Picture rock = RockPicture(128, false, 6);
+    out.Save2D("ter_rock001.dds", FMT_BC1_UNORM, rock.colour);
+    out.SaveNormalMap("ter_rock001_normal.dds", FMT_B8G8R8A8_UNORM, rock.height, 5.0f);
+    const Picture stones = RockPicture(128, true, 7);
+    out.Save2D("ter_stone001.dds", FMT_BC1_UNORM, stones.colour);
+    out.SaveNormalMap("ter_stone001_normal.dds", FMT_B8G8R8A8_UNORM, stones.height, 5.0f);
+}
+
+void WriteFarmTextures(TextureFolder& out)
+{
+    const Picture soil = SoilPloughedPicture(128);
+    out.Save2D("soil_ploughed.dds", FMT_B5G6R5_UNORM, soil.colour);
+    out.SaveNormalMap("soil_ploughed_normal.dds", FMT_BC7_UNORM, soil.height, 4.0f);
+
+    const Picture planks = WoodPlanksPicture(128, false);
+    out.Save2D("wood_planks.dds", FMT_BC7_UNORM, planks.colour);
+    out.SaveNormalMap("wood_planks_normal.dds", FMT_BC7_UNORM, planks.height, 4.0f);
+    const Picture weathered = WoodPlanksPicture(128, true);
+    out.Save2D("wood_planks_weathered.dds", FMT_BC7_UNORM, weathered.colour);
+    out.SaveNormalMap("wood_planks_weathered_normal.dds", FMT_BC7_UNORM, weathered.height, 4.0f);
+
+    // Fruit surfaces of the orchard harvest (heaps in crates and trailers).
+    struct strFruit {
+        const char* name;
+        FruitLook look;
+        uint32_t seed;
+    };
+    static constexpr strFruit FRUITS[] = {
+        {"cherry.dds", {{96, 8, 20}, {170, 24, 36}, 10}, 131},
+        {"plums.dds", {{46, 24, 70}, {104, 60, 130}, 7}, 137},
+        {"apples.dds", {{150, 30, 24}, {170, 196, 70}, 5}, 139},
+        {"currant.dds", {{120, 6, 18}, {214, 40, 46}, 16}, 149},
+        {"goosberry.dds", {{96, 136, 48}, {176, 200, 104}, 9}, 151},
+    };
+    for (const strFruit& fruit : FRUITS) {
+        const Picture heap = FruitPilePicture(128, fruit.look, fruit.seed);
+        out.Save2D(fruit.name, FMT_BC1_UNORM, heap.colour);
+        const std::string normal = std::string(fruit.name, std::strlen(fruit.name) - 4) + "_normal.dds";
+        out.SaveNormalMap(normal.c_str(), FMT_BC7_UNORM, heap.height, 2.0f);
+    }
+
+    const Picture leaves = HedgeLeavesPicture(128);
+    out.Save2D("hedge_leaves.dds", FMT_BC3_UNORM, leaves.colour, true, true);
+    out.SaveNormalMap("hedge_leaves_normal.dds", FMT_BC7_UNORM, leaves.height, 3.0f);
+
+    // Growth stages of a wheat field, one array item each.
+    constexpr uint32_t SIZE = 64, STAGES = 4;
+    const uint32_t levels = FullMipCount(SIZE, SIZE);
+    Desc desc = MakeDesc(FMT_BC1_UNORM, SIZE, SIZE, levels);
+    desc.dx10 = true;
+    desc.arraySize = STAGES;
+    std::vector<uint8_t> pixels;
+    for (uint32_t stage = 0; stage < STAGES; ++stage)
+        for (const Image& level : MipChain(CropStagePicture(SIZE, stage), levels)) {
+            const std::vector<uint8_t> bytes = EncodeLevel(FMT_BC1_UNORM, level);
+            pixels.insert(pixels.end(), bytes.begin(), bytes.end());
+        }
+    out.Save("crop_stages.dds", desc, pixels);
+}
+
+void WriteEffectTextures(TextureFolder& out)
+{
+    // The texture is the animation's first picture, the frames the rest.
+    constexpr uint32_t SIZE = 64;
+    const Picture water = WaterPicture(SIZE, 0, WATER_FRAMES + 1);
+    out.Save2D("fx_water.dds", FMT_BC1_UNORM, water.colour);
+    for (uint32_t frame = 1; frame <= WATER_FRAMES; ++frame) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "fx_water_frame%02u.dds", frame);
+        out.Save2D(name, FMT_BC1_UNORM, WaterPicture(SIZE, frame, WATER_FRAMES + 1).colour);
+    }
+    out.SaveNormalMap("fx_water_normal.dds", FMT_B8G8R8A8_UNORM, water.height, 2.0f, true);
+
+    out.Save2D("fx_wind_flow.dds", FMT_BC5_UNORM, WindFlowPicture(SIZE), true, true);
+
+    // A volume of noise for clouds and mist, luminance bytes.
+    constexpr uint32_t VOLUME = 32;
+    const uint32_t levels = FullMipCount(VOLUME, VOLUME);
+    Desc desc = MakeDesc(FMT_R8_UNORM, VOLUME, VOLUME, levels);
+    desc.dimension = Dimension::Tex3D;
+    desc.depth = VOLUME;
+    std::vector<uint8_t> level = NoiseVolume(VOLUME, 111);
+    std::vector<uint8_t> pixels;
+    for (uint32_t size = VOLUME;; size /= 2) {
+        pixels.insert(pixels.end(), level.begin(), level.end());
+        if (size == 1)
+            break;
+        const uint32_t half = size / 2;
+        std::vector<uint8_t> next(size_t{half} * half * half);
+        for (uint32_t z = 0; z < half; ++z)
+            for (uint32_t y = 0; y < half; ++y)
+                for (uint32_t x = 0; x < half; ++x) {
+                    uint32_t sum = 0;
+                    for (uint32_t k = 0; k < 8; ++k)
+                        sum += level[((size_t{2 * z + (k >> 2)} * size) + 2 * y + ((k >> 1) & 1)) * size + 2 * x +
+                                     (k & 1)];
+                    next[(size_t{z} * half + y) * half + x] = static_cast<uint8_t>((sum + 4) / 8);
+                }
+        level = std::move(next);
+    }
+    out.Save("fx_noise_volume.dds", desc, pixels);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_textures <game folder>\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/textures";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "make_textures: cannot create %s\n", folder.c_str());
+        return 1;
+    }
+    TextureFolder out(folder);
+    WriteUtilityTextures(out);
+    WriteAmbientCube(out);
+    WriteTerrainTextures(out);
+    WriteFarmTextures(out);
+    WriteEffectTextures(out);
+    if (!out.Ok())
+        return 1;
+    std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());
+    return 0;
+}

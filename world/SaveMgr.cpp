@@ -1,0 +1,4 @@
+#include "world/SaveMgr.h"
+
+CSaveMgr::CSaveMgr() = default;
+CSaveMgr::~CSaveMgr() = default;
