@@ -99,6 +99,7 @@ struct strContextState {
     const ShaderResourceView* unitViews[MAX_TEXTURE_UNITS] = {};
 
     InputLayout* layouts = nullptr;   // every layout, for buffers that go away
+    int maxVertexAttribs = 16;        // the driver's vertex-input locations (llvmpipe: 16)
 
     strGlState gl;
     strFramebuffer framebuffers[MAX_FRAMEBUFFERS];

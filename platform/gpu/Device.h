@@ -39,10 +39,12 @@ public:
 
     // GLSL 450 source of one stage, as the shader compiler emits it (input and
     // varying locations from Semantics.h, uniform blocks at binding
-    // stage * 16 + register, samplers with layout(binding = unit)). `units`
-    // says which texture and sampler slots feed each sampler unit; with none
-    // (units null) every sampler of the shader reads texture slot = sampler
-    // slot = its unit.
+    // stage * 16 + register, samplers with layout(binding = unit)). Each stage
+    // is its own separable program. `units` says which texture and sampler
+    // slots feed each sampler unit: the compiler's texture-sampler pairs
+    // {unit, texture register, sampler register (-1: NO_SAMPLER_SLOT)}. With
+    // none (units null) every sampler of the shader reads texture slot =
+    // sampler slot = its unit.
     Shader* CreateShader(Stage stage, const char* glslSource, const SamplerUnit* units, int unitCount);
 
     Context* ImmediateContext();

@@ -82,6 +82,7 @@ Device* CreateDevice()
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
 
+    gl::GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &s.maxVertexAttribs);
     gl::CreateProgramPipelines(1, &s.pipeline);
     gl::CreateVertexArrays(1, &s.emptyLayout.vertexArray);
     gl::CreateBuffers(1, &s.zeroBuffer);

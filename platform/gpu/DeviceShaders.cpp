@@ -145,6 +145,12 @@ InputLayout* Device::CreateInputLayout(const InputElement* elements, int count)
                         location < 0 ? "has no input location" : "appears twice");
             return nullptr;
         }
+        const int maxLocations = g_pContextState ? g_pContextState->maxVertexAttribs : MAX_INPUT_ELEMENTS;
+        if (location >= maxLocations) {
+            PlatformLog("CreateInputLayout: semantic %s%u has location %d; the driver reads vertex inputs 0..%d only",
+                        name, e.semanticIndex, location, maxLocations - 1);
+            return nullptr;
+        }
         if (!f.attribType || e.slot >= MAX_VERTEX_BUFFER_SLOTS) {
             PlatformLog("CreateInputLayout: %s%u has format %s in slot %u, not a vertex attribute", name,
                         e.semanticIndex, FormatName(e.format), e.slot);

@@ -126,11 +126,21 @@ INSTANTIATE_TEST_SUITE_P(Layouts, GpuLayoutTest,
                                            strLayoutCase{"RedeclaredPerVertex", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GpuDeviceTest, LayoutWithAnUnknownSemanticIsRefused)
+// Layouts name only semantics with a vertex-input location the driver has
+// (llvmpipe reads locations 0..15: TEXCOORD8 and up are varyings only).
+TEST_F(GpuDeviceTest, LayoutWithoutAnInputLocationIsRefused)
 {
-    const gpu::InputElement elements[] = {{"NOSUCH", 0, gpu::Format::Rgb32F, 0, 0, gpu::InputRate::PerVertex, 0}};
-    EXPECT_EQ(s_device->CreateInputLayout(elements, 1), nullptr);
-    EXPECT_NE(JoinedLogLines().find("NOSUCH0"), std::string::npos);
+    for (const char* semantic : {"NOSUCH", "SV_Position"}) {
+        const gpu::InputElement elements[] = {{semantic, 0, gpu::Format::Rgb32F, 0, 0, gpu::InputRate::PerVertex, 0}};
+        EXPECT_EQ(s_device->CreateInputLayout(elements, 1), nullptr) << semantic;
+        EXPECT_NE(JoinedLogLines().find(std::string(semantic) + "0"), std::string::npos) << JoinedLogLines();
+        PlatformLogLines().clear();
+    }
+    const gpu::InputElement beyond[] = {{"TEXCOORD", 23, gpu::Format::Rg32F, 0, 0, gpu::InputRate::PerVertex, 0}};
+    gpu::InputLayout* layout = Keep(s_device->CreateInputLayout(beyond, 1));
+    if (layout)
+        GTEST_SKIP() << "the driver reads 32 vertex inputs";
+    EXPECT_NE(JoinedLogLines().find("TEXCOORD23 has location 31"), std::string::npos) << JoinedLogLines();
     PlatformLogLines().clear();
 }
 

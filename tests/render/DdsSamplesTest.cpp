@@ -1,6 +1,7 @@
 // The sample textures of the assembled game folder, read by the DDS reader:
 // one of each kind and format the generator writes, with their sizes,
 // levels and texel values decoded on the CPU.
+#include "core/FileUtil.h"
 #include "platform/os/Os.h"
 #include "render/DdsReader.h"
 #include "tests/render/TexelDecode.h"
@@ -314,6 +315,8 @@ TEST(DdsSamples, EveryTextureInTheGameFolderReads)
     EXPECT_GE(entries.size(), 30u);
     for (const plat::FolderEntry& entry : entries) {
         const std::string path = "textures\\" + entry.name;
+        // A texture file named outside these characters ends the game at start-up.
+        EXPECT_TRUE(IsValidFileName(path.c_str())) << path;
         strDdsFile file;
         strDdsTexture t;
         ASSERT_EQ(ReadDDSTexture(path.c_str(), &file, &t), G_OK) << path;

@@ -1,11 +1,13 @@
-// The sample texture scripts: every texture they name exists in the game
-// folder (a script naming a missing texture loses the rest of its lines),
-// no texture is described twice, and the files keep their CR LF lines.
+// Texture names the game folder uses: every texture the texture scripts
+// name exists (a script naming a missing texture loses the rest of its
+// lines), no texture is described twice, the scripts keep their CR LF lines,
+// and every texture a model names exists (a missing one ends the game).
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,7 +52,27 @@ void FirstTwoWords(const std::string& line, std::string* keyword, std::string* v
     words >> *keyword >> *value;
 }
 
-bool TextureExists(const std::string& name) { return plat::FileExists(("textures\\" + name).c_str()); }
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Whether a ".dds" file of this name lies anywhere below the game folder, as
+// the texture table looks for it (the name compared ignoring case).
+bool TextureExists(const std::string& name)
+{
+    static const std::set<std::string> files = [] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(plat::StartFolder()))
+            if (entry.is_regular_file() && Lower(entry.path().extension().string()) == ".dds")
+                found.insert(Lower(entry.path().filename().string()));
+        return found;
+    }();
+    return files.count(Lower(name)) > 0;
+}
 
 TEST(TextureScripts, NameOnlyTexturesThatExist)
 {
@@ -87,6 +109,29 @@ TEST(TextureScripts, SubstitutesExist)
         }
     }
     EXPECT_GE(substitutes, 2);
+}
+
+TEST(TextureScripts, ModelsUseOnlyTexturesThatExist)
+{
+    // The texture table reads a name's file part, its ending replaced by ".dds".
+    int names = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(plat::NativePath("models"))) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".x")
+            continue;
+        const std::string text = testsupport::ReadWholeFile(entry.path().string());
+        for (size_t at = text.find("TextureFilename"); at != std::string::npos;
+             at = text.find("TextureFilename", at + 1)) {
+            const size_t open = text.find('"', at), close = text.find('"', open + 1);
+            ASSERT_NE(close, std::string::npos) << entry.path();
+            std::string name = text.substr(open + 1, close - open - 1);
+            name = name.substr(name.find_last_of("\\/") + 1);
+            ASSERT_GT(name.size(), 4u) << entry.path();
+            name.replace(name.size() - 4, 4, ".dds");
+            EXPECT_TRUE(TextureExists(name)) << entry.path() << ": " << name;
+            ++names;
+        }
+    }
+    EXPECT_GT(names, 0);
 }
 
 TEST(TextureScripts, TexturesTheEngineLoadsByNameExist)

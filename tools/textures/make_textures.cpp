@@ -167,7 +167,7 @@ void WriteFarmTextures(TextureFolder& out)
         const Picture heap = FruitPilePicture(128, fruit.look, fruit.seed);
         out.Save2D(fruit.name, FMT_BC1_UNORM, heap.colour);
         const std::string normal = std::string(fruit.name, std::strlen(fruit.name) - 4) + "_normal.dds";
-        out.SaveNormalMap(normal.c_str(), FMT_BC7_UNORM, heap.height, 2.0f);
+        out.SaveNormalMap(normal.c_str(), FMT_BC7_UNORM, heap.height, 1.2f);
     }
 
     const Picture leaves = HedgeLeavesPicture(128);
