@@ -6,6 +6,9 @@
 #include "core/Console.h"
 #include "core/Settings.h"
 
+#include "platform/os/Os.h"
+#include "tests/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -201,16 +204,13 @@ TEST_F(WorkerThreadsTest, TerrainPaceFollowsTheWorldFrames)
 }
 
 // True when `text` is a console line logged after the newest `marker` line.
+// Searches the log file, not the 128-line ring: on a loaded machine the
+// terrain worker can log enough passes to scroll the marker out of the ring.
 bool LoggedAfter(const char* marker, const char* text)
 {
-    int from = -1;
-    for (int i = 0; i < CONSOLE_RING_LINES; ++i)
-        if (std::strcmp(Console.RingLine(i), marker) == 0)
-            from = i;
-    for (int i = from + 1; from >= 0 && i < CONSOLE_RING_LINES; ++i)
-        if (std::strcmp(Console.RingLine(i), text) == 0)
-            return true;
-    return false;
+    const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
+    const size_t from = log.rfind(std::string(marker) + "\n");
+    return from != std::string::npos && log.find("\n" + std::string(text) + "\n", from) != std::string::npos;
 }
 
 TEST_F(WorkerThreadsTest, DebugLogsEachPassByThreadName)
