@@ -72,8 +72,10 @@ bool MakeMesh(EEngine& engine, strObject* object, const strObjectParams& params)
 bool MakeSkinMesh(EEngine& engine, strObject* object, const strObjectParams& params)
 {
     ESkinMesh* instance = ActiveMeshMgr().NewSkinMesh();
-    if (instance)
+    if (instance) {
+        instance->m_hObject = object;
         instance->Load(params.szFileName);
+    }
     if (!instance || !instance->m_bValid) {
         delete instance;
         Console.Print(params.szFileName);

@@ -12,6 +12,13 @@ constexpr GResult G_FAIL = static_cast<GResult>(0x80004005u);
 constexpr GResult G_INVALIDARG = static_cast<GResult>(0x80070057u);
 constexpr GResult G_OUTOFMEMORY = static_cast<GResult>(0x8007000Eu);
 constexpr GResult G_NOTIMPL = static_cast<GResult>(0x80004001u);
+// Failure kinds named after system errors (Windows error numbers with the
+// 0x8007 prefix): files, data and support.
+constexpr GResult G_FILE_NOT_FOUND = static_cast<GResult>(0x80070002u);
+constexpr GResult G_ACCESS_DENIED = static_cast<GResult>(0x80070005u);
+constexpr GResult G_INVALID_DATA = static_cast<GResult>(0x8007000Du);
+constexpr GResult G_HANDLE_EOF = static_cast<GResult>(0x80070026u);
+constexpr GResult G_NOT_SUPPORTED = static_cast<GResult>(0x80070032u);
 
 constexpr bool Succeeded(GResult r) { return r >= 0; }
 constexpr bool Failed(GResult r) { return r < 0; }

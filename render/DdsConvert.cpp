@@ -1,8 +1,9 @@
 // CPU conversion of the formats GL has no texture form for: A8_UNORM (alpha
-// only) and the two pair-packed formats R8G8_B8G8 and G8R8_G8B8 become
-// R8G8B8A8_UNORM with the values a shader would have sampled from the
-// original (alpha-only: 0, 0, 0, a; pairs: their shared red and blue with
-// each pixel's own green, alpha 1).
+// only), the two pair-packed formats R8G8_B8G8 and G8R8_G8B8 and the
+// alpha-less B8G8R8X8 become R8G8B8A8 with the values a shader would have
+// sampled from the original (alpha-only: 0, 0, 0, a; pairs: their shared red
+// and blue with each pixel's own green, alpha 1; B8G8R8X8: its colour,
+// alpha 1, sRGB kept).
 #include "render/DdsReader.h"
 
 #include <new>
@@ -35,9 +36,24 @@ void ConvertRow(ETextureFormat format, const uint8_t* src, uint32_t width, uint8
         }
         break;
     }
+    case ETextureFormat::B8G8R8X8_UNORM:
+    case ETextureFormat::B8G8R8X8_UNORM_SRGB:
+        for (uint32_t x = 0; x < width; ++x) {
+            dst[4 * x + 0] = src[4 * x + 2];
+            dst[4 * x + 1] = src[4 * x + 1];
+            dst[4 * x + 2] = src[4 * x + 0];
+            dst[4 * x + 3] = 255;
+        }
+        break;
     default:
         break;
     }
+}
+
+ETextureFormat ConvertedFormat(ETextureFormat format)
+{
+    return format == ETextureFormat::B8G8R8X8_UNORM_SRGB ? ETextureFormat::R8G8B8A8_UNORM_SRGB
+                                                          : ETextureFormat::R8G8B8A8_UNORM;
 }
 
 } // namespace
@@ -75,6 +91,6 @@ GResult DDSConvertPixels(const strDdsFile& file, strDdsTexture* texture)
         s.size = slicePitch * s.depth;
         at += s.size;
     }
-    texture->uploadFormat = ETextureFormat::R8G8B8A8_UNORM;
+    texture->uploadFormat = ConvertedFormat(texture->format);
     return G_OK;
 }

@@ -114,6 +114,7 @@ enum class ETextureUpload : uint8_t {
     None,        // no shader view of this format exists (typeless, depth, R1, XR bias)
     Direct,      // GL has the same layout: the texels go up as they are
     ToRGBA8,     // no GL form: the reader converts the texels to R8G8B8A8_UNORM
+                 // (R8G8B8A8_UNORM_SRGB for B8G8R8X8_UNORM_SRGB)
 };
 
 // Bits per pixel (4 or 8 for the block-compressed formats); 0 for a format

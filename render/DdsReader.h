@@ -10,19 +10,14 @@
 #pragma once
 
 #include "core/Result.h"
+#include "platform/gpu/GpuTypes.h"
 #include "render/DdsFormat.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Failure kinds of the reader beyond core/Result.h, in the same result form
-// (Windows error numbers with the 0x8007 prefix).
-constexpr GResult G_FILE_NOT_FOUND = static_cast<GResult>(0x80070002u);
-constexpr GResult G_ACCESS_DENIED = static_cast<GResult>(0x80070005u);
-constexpr GResult G_INVALID_DATA = static_cast<GResult>(0x8007000Du);
-constexpr GResult G_HANDLE_EOF = static_cast<GResult>(0x80070026u);
-constexpr GResult G_NOT_SUPPORTED = static_cast<GResult>(0x80070032u);
+namespace plat::gpu { class Device; }
 
 // ---- File layout --------------------------------------------------------------
 
@@ -150,8 +145,9 @@ GResult DDSDescribeTexture(const strDdsFile& file, uint32_t maxSize, strDdsTextu
 GResult DDSCollectSubresources(const strDdsFile& file, uint32_t maxSize, strDdsTexture* texture);
 
 // Formats GL has no form for (ETextureUpload::ToRGBA8: A8_UNORM, R8G8_B8G8,
-// G8R8_G8B8) become R8G8B8A8_UNORM in texture->converted; others stay as
-// they are. Sets uploadFormat.
+// G8R8_G8B8, B8G8R8X8) become R8G8B8A8_UNORM (B8G8R8X8_UNORM_SRGB:
+// R8G8B8A8_UNORM_SRGB) in texture->converted; others stay as they are. Sets
+// uploadFormat.
 GResult DDSConvertPixels(const strDdsFile& file, strDdsTexture* texture);
 
 // ReadDDSFile, DDSDescribeTexture with every level, DDSConvertPixels.
@@ -159,24 +155,35 @@ GResult ReadDDSTexture(const char* fileName, strDdsFile* file, strDdsTexture* te
 
 // ---- Upload -----------------------------------------------------------------------
 
-// What the upload gives the caller: the texture's shader view and size.
-// Until the GPU layer's texture objects are wired in, the view stays null.
+// What the upload gives the caller: the texture's shader view (the only
+// reference the caller gets; the texture lives as long as the view) and the
+// size of its first level.
 struct strDdsView {
-    void* pView = nullptr;
+    plat::gpu::ShaderResourceView* pView = nullptr;
     uint32_t width = 0, height = 0;
     bool cube = false;
 };
 
-// Stand-in for the GPU upload of a described texture (all its subresources,
-// one view of the texture's kind). Returns G_NOTIMPL until the device layer's
-// texture creation replaces its body.
-GResult DDSCreateResource(const strDdsFile& file, const strDdsTexture& texture, strDdsView* view);
+// The GPU layer's format for a reader's upload format; Unknown when the layer
+// has none (the integer formats, the signed 8-bit formats, R11G11B10_FLOAT and
+// R9G9B9E5_SHAREDEXP), which refuses the file.
+plat::gpu::Format DDSGpuFormat(ETextureFormat uploadFormat);
 
-// Describes, converts and uploads; when the upload fails and the file has
-// more than one level, tries once more without the levels above
-// DDS_RETRY_SIZE_2D (DDS_RETRY_SIZE_3D for volume textures).
-GResult DDSCreateView(const strDdsFile& file, strDdsView* view);
+// Creates the texture of a described texture on the device (its kind, the
+// upload format, mipCount levels and arraySize items, filled from every
+// subresource at DDSPixels() + offset with its pitches) and one shader view of
+// all of it (a cube or cube array when the texture is one). G_INVALIDARG for a
+// null device or view; G_NOT_SUPPORTED, logged, for a format or kind the GPU
+// layer has no form for (1D arrays among them); G_FAIL when the device
+// refuses (the GPU layer logs why).
+GResult DDSCreateResource(plat::gpu::Device* device, const strDdsFile& file, const strDdsTexture& texture,
+                          strDdsView* view);
 
-// The reader's entry point: clears the view, G_INVALIDARG for a null name or
-// view, then ReadDDSFile and DDSCreateView.
-GResult LoadDDSTexture(const char* fileName, strDdsView* view);
+// Describes, converts and uploads; when the device refuses a texture with more
+// than one level, tries once more without the levels above DDS_RETRY_SIZE_2D
+// (DDS_RETRY_SIZE_3D for volume textures).
+GResult DDSCreateView(plat::gpu::Device* device, const strDdsFile& file, strDdsView* view);
+
+// The reader's entry point: clears the view, G_INVALIDARG for a null device,
+// name or view, then ReadDDSFile and DDSCreateView.
+GResult LoadDDSTexture(plat::gpu::Device* device, const char* fileName, strDdsView* view);

@@ -1,8 +1,181 @@
+// Loading effects: each stage compiled from its source or read from its
+// cache file, then made into a GPU shader; binding and releasing them.
 #include "render/EffectMgr.h"
 
-EEffectMgr::EEffectMgr() = default;
+#include "core/Console.h"
+#include "core/Engine.h"
+#include "core/FileUtil.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "render/ShaderCache.h"
+
+#include <cstdio>
+#include <cstring>
+
+int32_t TechniqueSwitches = 0;
+
+namespace {
+
+struct strStageInfo {
+    const char* profile;          // the profile CompileShader takes
+    const char* cacheExtension;
+    const char* shortName;        // in "Czytam VS z glownego pliku"
+    const char* lowerName;        // in "CANNOT open compiled vs file "
+    const char* longName;         // in "Cannot compile vertex shader ..."
+};
+
+// In the order of EEffectStage.
+constexpr strStageInfo STAGE_INFO[EFFECT_STAGES] = {
+    {"vs_5_0", ".cvs", "VS", "vs", "vertex"},
+    {"ps_5_0", ".cps", "PS", "ps", "pixel"},
+    {"hs_5_0", ".chs", "HS", "hs", "hull"},
+    {"ds_5_0", ".cds", "DS", "ds", "domain"},
+};
+
+// Logs a line and appends it to "!error.txt".
+void LogError(const char* text)
+{
+    Console.Print(text);
+    AppendLineToFile(nullptr, text);
+}
+
+void LogStageError(const char* format, const char* stageName, const char* entryPoint, const char* sourcePath)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), format, stageName, entryPoint, sourcePath);
+    LogError(text);
+}
+
+} // namespace
+
+EEffectMgr::EEffectMgr()
+{
+    // The slots, the states and the buffers start empty (member and global
+    // initialisers).
+    ResetEffectIndices();
+}
+
 EEffectMgr::~EEffectMgr() = default;
 
-void EEffectMgr::Init() { m_bInitialised = 1; }
+void EEffectMgr::ClearSlot(EffectSlot& slot)
+{
+    std::memset(slot.name, 0, sizeof(slot.name));
+    for (int s = 0; s < EFFECT_STAGES; ++s) {
+        plat::gpu::SafeRelease(slot.shaders[s]);
+        slot.code[s].clear();
+        slot.code[s].shrink_to_fit();
+    }
+    slot.vertexInputs.clear();
+}
 
-void EEffectMgr::Release() { m_bInitialised = 0; }
+bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const char* entryPoint,
+                           const char* sourcePath, bool sourceExists, plat::shader::TessellationModes* hullModes)
+{
+    const strStageInfo& info = STAGE_INFO[stage];
+    char cachePath[SHADER_PATH_CHARS];
+    const bool havePath = MakeShaderCachePath(cachePath, sizeof(cachePath), file, entryPoint, info.cacheExtension);
+    const bool cacheExists = havePath && FileExists(cachePath);
+
+    bool compile = sourceExists && (!cacheExists || IsFileOlder(cachePath, sourcePath));
+    if (!compile && cacheExists) {
+        const EShaderCacheRead read = ReadShaderCache(cachePath, &slot.code[stage]);
+        if (read == EShaderCacheRead::Ok) {
+            ++m_StagesFromCache;
+        } else if (read == EShaderCacheRead::CannotOpen) {
+            char text[SHADER_PATH_CHARS + 64];
+            std::snprintf(text, sizeof(text), "CANNOT open compiled %s file %s", info.lowerName, cachePath);
+            Console.Print(text);
+        } else {
+            // A damaged cache is never used: the stage is compiled again
+            // when its source is there, and fails otherwise.
+            char text[SHADER_PATH_CHARS + 64];
+            std::snprintf(text, sizeof(text), "Damaged compiled %s file %s", info.lowerName, cachePath);
+            LogError(text);
+            compile = sourceExists;
+        }
+    }
+    if (compile) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "Czytam %s z glownego pliku", info.shortName);
+        Console.Print(text);
+        if (Failed(CompileShader(sourcePath, entryPoint, info.profile, &slot.code[stage]))) {
+            LogStageError("Cannot compile %s shader %s from file %s.", info.longName, entryPoint, sourcePath);
+            return false;
+        }
+        ++m_StagesCompiled;
+        if (havePath)
+            WriteShaderCache(cachePath, slot.code[stage]);
+    } else if (!cacheExists) {
+        if (stage == EFFECT_VS)
+            LogStr2("Brak plikow VS dla efektu ", file);
+        return true;
+    }
+
+    plat::gpu::Shader* shader = CreateStageShader(slot, stage, hullModes);
+    if (!shader) {
+        LogStageError("Cannot create %s shader %s from file %s.", info.longName, entryPoint, sourcePath);
+        return false;
+    }
+    slot.shaders[stage] = shader;
+    return true;
+}
+
+int32_t EEffectMgr::LoadEffect(const char* name, const char* file, const char* vs, const char* ps, const char* hs,
+                               const char* ds)
+{
+    if (m_NumEffects >= MAX_EFFECTS) {
+        Engine.Quit("MAX_EFFECTS exceeded!");
+        return -1;
+    }
+    if (!file)
+        return -1;
+
+    char sourcePath[SHADER_PATH_CHARS];
+    std::snprintf(sourcePath, sizeof(sourcePath), "shaders\\%s.hlsl", file);
+    EffectSlot& slot = m_Effects[m_NumEffects];
+    std::snprintf(slot.name, sizeof(slot.name), "%s", name ? name : "");
+    const bool sourceExists = FileExists(sourcePath);
+
+    const char* entries[EFFECT_STAGES] = {vs, ps, hs, ds};
+    plat::shader::TessellationModes hullModes;
+    for (int stage = 0; stage < EFFECT_STAGES; ++stage) {
+        if (!entries[stage])
+            continue;
+        if (!LoadStage(slot, stage, file, entries[stage], sourcePath, sourceExists, &hullModes)) {
+            // The slot stays free: the next effect takes the same index.
+            ClearSlot(slot);
+            return -1;
+        }
+    }
+    return m_NumEffects++;
+}
+
+void EEffectMgr::Apply(int32_t index, plat::gpu::Context* context)
+{
+    if (index < 0 || index >= m_NumEffects || !context)
+        return;
+    ++TechniqueSwitches;
+    plat::gpu::Shader* const* shaders = m_Effects[index].shaders;
+    context->SetShader(plat::gpu::Stage::Pixel, shaders[EFFECT_PS]);
+    context->SetShader(plat::gpu::Stage::Vertex, shaders[EFFECT_VS]);
+    context->SetShader(plat::gpu::Stage::Domain, shaders[EFFECT_DS]);
+    context->SetShader(plat::gpu::Stage::Hull, shaders[EFFECT_HS]);
+}
+
+void EEffectMgr::ReleaseEffects()
+{
+    for (int32_t i = 0; i < m_NumEffects; ++i)
+        ClearSlot(m_Effects[i]);
+    m_NumEffects = 0;
+}
+
+void EEffectMgr::Release()
+{
+    ReleaseConstantBuffers();
+    ReleaseLayouts();
+    ReleaseEffects();
+    // Kept as the game has it: the line and instanced-mesh indices keep
+    // their values until the next Init.
+    ResetEffectIndices();
+    ReleaseStates();
+}

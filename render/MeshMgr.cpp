@@ -19,10 +19,6 @@ ESkinMesh* EMeshMgr::NewSkinMesh()
     return new ESkinMesh();
 }
 
-void EMeshMgr::LoadCreationParams() {}
-
-void EMeshMgr::LoadMeshLods() {}
-
 void EMeshMgr::CountRenderedMeshes() {}
 
 void EMeshMgr::ReleaseAll() {}

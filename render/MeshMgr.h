@@ -8,6 +8,9 @@
 #pragma once
 
 #include "platform/math/VMath.h"
+#include "render/CreationParams.h"
+#include "render/MeshFormat.h"
+#include "render/MeshLods.h"
 
 #include <cstdint>
 
@@ -23,6 +26,20 @@ struct strMesh {
     vm::Float3 vBoxMin{0.0f, 0.0f, 0.0f};
     vm::Float3 vBoxMax{0.0f, 0.0f, 0.0f};
     float fRadius = 0.0f;           // largest distance of a vertex from the origin
+
+    // Subsets and their texture files.
+    uint32_t dwNumSubsets = 0;
+    char SubsetTextures[MAX_MESH_SUBSETS][MESH_TEXTURE_NAME] = {};
+
+    // Lower levels of detail (EMeshMgr::LinkMeshLods): the level meshes, the
+    // distances from which they are drawn, and for each subset of this mesh
+    // the subset of the level with the same texture (LOD_NO_SUBSET for none).
+    strMesh* pLod1Mesh = nullptr;
+    strMesh* pLod2Mesh = nullptr;
+    float fLod1Distance = 0.0f;
+    float fLod2Distance = 0.0f;
+    uint32_t Lod1SubsetMap[MAX_MESH_SUBSETS] = {};
+    uint32_t Lod2SubsetMap[MAX_MESH_SUBSETS] = {};
 };
 
 class EMeshMgr {
@@ -39,14 +56,38 @@ public:
     // the caller owns it.
     virtual ESkinMesh* NewSkinMesh();
 
-    // Engine start: "scripts\creation_params.txt" and "scripts\mesh_lods.txt"
-    // (nothing is read until the model loading is built).
-    void LoadCreationParams();
+    // ---- Levels of detail (render/MeshLods.cpp) ----
+    // Engine start: reads "scripts\mesh_lods.txt" (nothing when it is missing).
     void LoadMeshLods();
+    // The first free entry, marked used and given the name; null for an empty
+    // name or a full table.
+    strMeshLod* GetLodEntry(const char* prefabName);
+    // The first used entry whose prefab name equals the name ignoring the
+    // case of A-Z; null when none or for an empty name.
+    strMeshLod* FindLodEntry(const char* meshName);
+    // Gives a just-loaded mesh its lower levels from the LOD table (GetMesh
+    // does this once the mesh has loaded): each level file is asked for with
+    // GetMesh, its distance stored and its subset map built.
+    void LinkMeshLods(strMesh* mesh);
+
+    // ---- Creation parameters (render/CreationParams.cpp) ----
+    // Engine start: reads "scripts\creation_params.txt" (nothing when it is
+    // missing).
+    void LoadCreationParams();
+    // The first entry whose fragment occurs in the object's file name,
+    // ignoring the case of A-Z and the accented letters; null when none or
+    // for an empty name.
+    const strCreationParams* FindCreationParams(const char* objectFileName) const;
+
     // Once a frame: the rendered-mesh statistics.
     void CountRenderedMeshes();
     // Releases every mesh (world start and shut-down).
     void ReleaseAll();
+
+    // Both tables are read once per run and outlive every world.
+    strMeshLod m_MeshLods[MAX_MESH_LODS];
+    strCreationParams CreationParamsTable[MAX_CREATION_PARAMS];
+    uint32_t m_dwCreationParams = 0;
 };
 
 extern EMeshMgr& MeshMgr;

@@ -1,3 +1,161 @@
 #include "render/MeshSockets.h"
 
-int MeshSocketsMgr::LoadAll() { return 0; }
+#include "core/CNumber.h"
+#include "core/Console.h"
+#include "core/Object.h"
+#include "core/ScriptLine.h"
+#include "core/TextCase.h"
+#include "platform/os/Os.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+uint32_t MeshSocketsMgr::m_dwFiles = 0;
+MeshSocketFile MeshSocketsMgr::m_Files[MAX_FILES_WITH_SOCKETS];
+
+namespace {
+
+constexpr char SOCKET_FOLDER[] = "scripts\\mesh_sockets\\";
+
+// Start of word n of the line (its end when the line has fewer words).
+const char* WordStart(const char* line, int n)
+{
+    while (*line == ' ')
+        ++line;
+    for (int i = 0; i < n && *line; ++i) {
+        while (*line && *line != ' ')
+            ++line;
+        while (*line == ' ')
+            ++line;
+    }
+    return line;
+}
+
+float ReadNumber(const char* line, int n)
+{
+    return static_cast<float>(CStrToDouble(WordStart(line, n)));
+}
+
+} // namespace
+
+uint32_t MeshSocketsMgr::LoadAll()
+{
+    const std::vector<plat::FolderEntry> entries = plat::ListFolder(SOCKET_FOLDER);
+    if (entries.empty())
+        return 0;
+    m_dwFiles = 0;
+    for (const plat::FolderEntry& entry : entries) {
+        if (m_dwFiles >= MAX_FILES_WITH_SOCKETS) {
+            Console.Print("ERROR in  MeshSocketsMgr: MAX_FILES_WITH_SOCKETS exceeded!");
+            break;
+        }
+        if (entry.isFolder)
+            continue;
+        const std::string path = SOCKET_FOLDER + entry.name;
+        if (!ReadFile(path.c_str()))
+            LogStr2("\nProblem with Mesh Socket file: ", path.c_str());
+    }
+    return m_dwFiles;
+}
+
+bool MeshSocketsMgr::ReadFile(const char* path)
+{
+    if (m_dwFiles >= MAX_FILES_WITH_SOCKETS) {
+        Console.Print("ERROR in  MeshSocketsMgr: MAX_FILES_WITH_SOCKETS exceeded!");
+        return false;
+    }
+    FILE* file = path ? plat::OpenFile(path, "rt") : nullptr;
+    if (!file)
+        return false;
+    MeshSocketFile& entry = m_Files[m_dwFiles];
+    entry.szMeshName[0] = 0;
+    entry.dwSockets = 0;
+    char meshName[MESH_SOCKET_FILE_NAME] = {};
+    char line[MESH_SOCKET_LINE_CHARS + 1];
+    for (;;) {
+        ReadScriptLine(line, file, MESH_SOCKET_LINE_CHARS);
+        if (IsFirstWord(line, "mesh_filename")) {
+            char name[MESH_SOCKET_FILE_NAME];
+            if (GetWord(line, 1, name, sizeof(name)) < sizeof(name))
+                std::memcpy(meshName, name, sizeof(name));
+            else   // the field holds no more: such a name could never be found
+                LogStr2("MeshSocketsMgr: mesh file name too long in ", path);
+        } else if (IsFirstWord(line, "socket")) {
+            MeshSocket& socket = entry.Sockets[entry.dwSockets];
+            if (GetWord(line, 1, socket.szName, sizeof(socket.szName)) < sizeof(socket.szName)) {
+                socket.x = ReadNumber(line, 2);
+                socket.y = ReadNumber(line, 3);
+                socket.z = ReadNumber(line, 4);
+                ++entry.dwSockets;
+            } else {
+                LogStr2("MeshSocketsMgr: socket name too long in ", path);
+            }
+        }
+        // Kept as the game reads it: a full entry ends the file even when
+        // the last socket was its last line.
+        if (entry.dwSockets >= MAX_SOCKETS_IN_ONE_FILE) {
+            Console.Print("ERROR in  MeshSocketsMgr: MAX_SOCKETS_IN_ONE_FILE exceeded!");
+            break;
+        }
+        if (std::feof(file) || std::ferror(file))
+            break;
+    }
+    std::fclose(file);
+    std::memcpy(entry.szMeshName, meshName, sizeof(meshName));
+    ++m_dwFiles;
+    return true;
+}
+
+const MeshSocket* MeshSocketsMgr::FindSocket(HOBJECT object, const char* socketName)
+{
+    if (!object || !socketName || object->ObjectType != OBJECT_MESH)
+        return nullptr;
+    for (uint32_t f = 0; f < m_dwFiles; ++f) {
+        const MeshSocketFile& file = m_Files[f];
+        if (StrCmpNoCase(file.szMeshName, object->szFileName) != 0)
+            continue;
+        for (uint32_t s = 0; s < file.dwSockets; ++s)
+            if (StrCmpNoCase(file.Sockets[s].szName, socketName) == 0)
+                return &file.Sockets[s];
+    }
+    return nullptr;
+}
+
+bool MeshSocketsMgr::GetSocketPosition(HOBJECT object, const char* socketName, vm::Float3* position)
+{
+    const MeshSocket* socket = position ? FindSocket(object, socketName) : nullptr;
+    if (!socket)
+        return false;
+    const vm::Float3 local{socket->x, socket->z, socket->y};
+    ObjectLocalToWorld(&local, position, object);
+    return true;
+}
+
+bool MeshSocketsMgr::GetSocketOffset(HOBJECT object, const char* socketName, vm::Float3* offset)
+{
+    const MeshSocket* socket = offset ? FindSocket(object, socketName) : nullptr;
+    if (!socket)
+        return false;
+    *offset = vm::Float3{socket->x, socket->z, socket->y};
+    return true;
+}
+
+bool MeshSocketsMgr::IsFirstWord(const char* line, const char* keyword)
+{
+    return IsKeyword(line, keyword);
+}
+
+size_t MeshSocketsMgr::GetWord(const char* line, int n, char* word, size_t wordSize)
+{
+    const char* start = line ? WordStart(line, n) : "";
+    size_t length = 0;
+    while (start[length] && start[length] != ' ')
+        ++length;
+    if (word && wordSize > 0) {
+        const size_t copied = length < wordSize ? length : wordSize - 1;
+        std::memcpy(word, start, copied);
+        word[copied] = 0;
+    }
+    return length;
+}

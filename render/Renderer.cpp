@@ -3,15 +3,10 @@
 ERenderer::ERenderer() = default;
 ERenderer::~ERenderer() = default;
 
-void ERenderer::ScanTextureFolder(const char*) {}
-
-void ERenderer::ReadTextureScripts() {}
-
-void ERenderer::ShareTextureDescriptions() {}
-
-void ERenderer::ReleaseTextures() {}
-
-void ERenderer::Update() {}
+void ERenderer::Update()
+{
+    UpdateTextureReports();
+}
 
 void ERenderer::ClearDrawStatistics()
 {

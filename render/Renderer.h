@@ -2,30 +2,24 @@
 // draw lists and frame constants, and the frame flags the engine's
 // visibility pass raises.
 //
-// Stand-in until the texture table and the draw lists are built (rendering):
-// no texture is registered or loaded, and the per-frame update builds no
-// list; the frame flags and counters are kept. The renderer replaces this
-// unit.
+// The texture table and descriptions are ETextureTable (TextureTable.h).
+// Stand-in until the draw lists are built (rendering): the per-frame update
+// builds no list; the frame flags and counters are kept. The renderer
+// replaces this unit.
 #pragma once
+
+#include "render/TextureTable.h"
 
 #include <cstdint>
 
 constexpr int RENDER_DRAW_STATISTICS = 4;
 
-class ERenderer {
+class ERenderer : public ETextureTable {
 public:
     ERenderer();
     virtual ~ERenderer();
     ERenderer(const ERenderer&) = delete;
     ERenderer& operator=(const ERenderer&) = delete;
-
-    // ---- Texture descriptions and the texture table ----
-    // Registers every ".dds" file below the folder.
-    void ScanTextureFolder(const char* folder);
-    // "scripts\textures.txt" and "scripts\textures\*.txt".
-    void ReadTextureScripts();
-    void ShareTextureDescriptions();
-    void ReleaseTextures();
 
     // ---- Per frame ----
     void Update();

@@ -13,6 +13,7 @@
 #include "platform/os/Os.h"
 #include "platform/window/Window.h"
 #include "render/D3DMain.h"
+#include "render/VideoConfig.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
@@ -41,8 +42,8 @@ void WndProc(const plat::WindowEvent& message)
         Console.Print("Received OnWMSize");
         // Full screen is restored only when the game runs full screen: a
         // windowed game stays windowed when it regains focus.
-        if (!g_Settings.Windowed && plat::HasMainWindow())
-            plat::SetWindowFullscreen(true);
+        if (!g_Settings.Windowed && g_pSwapChain)
+            g_pSwapChain->SetFullscreenState(true);
         break;
     default:
         break;
@@ -114,15 +115,29 @@ GResult InitWindow(const char* title)
     desc.width = kWindowedWidth;
     desc.height = kWindowedHeight;
     if (g_Automation.width > 0) {
+        // A run given its size runs in a window of that size, whatever the
+        // settings say, so the device's back buffer takes the same size.
         desc.width = g_Automation.width;
         desc.height = g_Automation.height;
         desc.fullscreen = false;
+        g_Settings.Windowed = 1;
     }
     if (!plat::CreateMainWindow(desc)) {
         Console.Print("!g_hWnd");
         return G_FAIL;
     }
     return G_OK;
+}
+
+GResult InitDevice()
+{
+    LoadVideoConfig();
+    const GResult result = D3DMain::CreateDevice();
+    if (Failed(result)) {
+        plat::ShowMessageBox("Error!", "Failed to init device.\nMake sure your hardware and Windows supports DirectX11.");
+        D3DMain::Release();
+    }
+    return result;
 }
 
 int WinMain(const char* commandLine)
@@ -158,10 +173,7 @@ int WinMain(const char* commandLine)
         Console.Print("!lpCmdLine");
     }
 
-    D3DMain::LoadVideoConfig();
-    if (Failed(D3DMain::CreateDevice())) {
-        plat::ShowMessageBox("Error!", "Failed to init device.\nMake sure your hardware and Windows supports DirectX11.");
-        D3DMain::Release();
+    if (Failed(InitDevice())) {
         plat::DestroyMainWindow();
         return 0;
     }

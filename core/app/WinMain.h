@@ -7,3 +7,6 @@
 // options). Returns 0 on every path, as the game does.
 int WinMain(const char* commandLine);
 GResult InitWindow(const char* title);
+// Reads "video.cfg" and creates the device; on failure tells the player in
+// the "Error!" box and releases what was made.
+GResult InitDevice();

@@ -54,6 +54,17 @@ constexpr strFormatRow FORMATS[] = {
     {Format::Bc5, "Bc5", {GL_COMPRESSED_RG_RGTC2, 0, 0, 16, true, false, false, 0, 0, false, false}},
     {Format::Bc7, "Bc7", {GL_COMPRESSED_RGBA_BPTC_UNORM, 0, 0, 16, true, false, false, 0, 0, false, false}},
     {Format::Bc7Srgb, "Bc7Srgb", {GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM, 0, 0, 16, true, false, false, 0, 0, false, false}},
+    {Format::Rgb565, "Rgb565", {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, false, false, false, 0, 0, false, false}},
+    {Format::Bgr5A1, "Bgr5A1", {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, false, false, false, 0, 0, false, false}},
+    {Format::Bgra4, "Bgra4", {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, false, false, false, 0, 0, false, false}},
+    {Format::Rgb10A2, "Rgb10A2", {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, 4, false, false, false, 0, 0, false, false}},
+    {Format::Rg16, "Rg16", {GL_RG16, GL_RG, GL_UNSIGNED_SHORT, 4, false, false, false, 0, 0, false, false}},
+    {Format::Rgba16, "Rgba16", {GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, 8, false, false, false, 0, 0, false, false}},
+    {Format::Rgba16Snorm, "Rgba16Snorm", {GL_RGBA16_SNORM, GL_RGBA, GL_SHORT, 8, false, false, false, 0, 0, false, false}},
+    {Format::Bc4Snorm, "Bc4Snorm", {GL_COMPRESSED_SIGNED_RED_RGTC1, 0, 0, 8, true, false, false, 0, 0, false, false}},
+    {Format::Bc5Snorm, "Bc5Snorm", {GL_COMPRESSED_SIGNED_RG_RGTC2, 0, 0, 16, true, false, false, 0, 0, false, false}},
+    {Format::Bc6hUf, "Bc6hUf", {GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT, 0, 0, 16, true, false, false, 0, 0, false, false}},
+    {Format::Bc6hSf, "Bc6hSf", {GL_COMPRESSED_RGB_BPTC_SIGNED_FLOAT, 0, 0, 16, true, false, false, 0, 0, false, false}},
 };
 
 static_assert(sizeof(FORMATS) / sizeof(FORMATS[0]) == static_cast<std::size_t>(Format::Count),

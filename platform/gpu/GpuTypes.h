@@ -72,6 +72,18 @@ enum class Format : uint8_t {
     Bc5,          // 16-byte blocks: two channels
     Bc7,          // 16-byte blocks
     Bc7Srgb,
+    // Texture formats of the game's texture files.
+    Rgb565,       // 16-bit texels: red in the top 5 bits, green 6, blue the low 5
+    Bgr5A1,       // 16-bit texels: blue in the low 5 bits, green, red, alpha the top bit
+    Bgra4,        // 16-bit texels: blue in the low 4 bits, green, red, alpha the top 4
+    Rgb10A2,      // 32-bit texels: red in the low 10 bits, green, blue, alpha the top 2
+    Rg16,         // 16-bit unsigned normalised channels
+    Rgba16,
+    Rgba16Snorm,  // 16-bit signed normalised channels
+    Bc4Snorm,     // 8-byte blocks: one signed channel
+    Bc5Snorm,     // 16-byte blocks: two signed channels
+    Bc6hUf,       // 16-byte blocks: unsigned half-float colour
+    Bc6hSf,       // 16-byte blocks: signed half-float colour
     Count
 };
 

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace plat {
@@ -22,6 +23,7 @@ struct strWindowState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool quitPosted = false;   // PostQuit before the event queue exists
+    bool displayModeSet = false;   // full screen uses the chosen mode, not the desktop's
     WindowEvent pending[MAX_PENDING_EVENTS];
     int pendingFirst = 0;
     int pendingCount = 0;
@@ -213,19 +215,22 @@ bool CreateMainWindow(const WindowDesc& desc)
         CloseAll();
         return false;
     }
+    g_win.quitPosted = false;
+    g_win.displayModeSet = false;
+    // Without GL 4.5 the window stays: the game's device creation finds no
+    // context and tells the player, as it does for any unusable device.
     g_win.context = SDL_GL_CreateContext(g_win.window);
     if (!g_win.context) {
         PlatformLog("Creating the OpenGL 4.5 core context failed: %s", SDL_GetError());
-        CloseAll();
-        return false;
+        return true;
     }
     if (!gl::LoadFunctions()) {
-        CloseAll();
-        return false;
+        SDL_GL_DeleteContext(g_win.context);
+        g_win.context = nullptr;
+        return true;
     }
     // Presenting never waits for the display.
     SDL_GL_SetSwapInterval(0);
-    g_win.quitPosted = false;
     return true;
 }
 
@@ -272,8 +277,82 @@ void SetWindowFullscreen(bool on)
 {
     if (!g_win.window)
         return;
-    if (SDL_SetWindowFullscreen(g_win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    const Uint32 fullscreen = g_win.displayModeSet ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(g_win.window, on ? fullscreen : 0) != 0)
         PlatformLog("SDL_SetWindowFullscreen failed: %s", SDL_GetError());
+}
+
+bool GetGlVersion(int* major, int* minor)
+{
+    GLint ma = 0, mi = 0;
+    if (g_win.context && gl::FunctionsLoaded()) {
+        gl::GetIntegerv(GL_MAJOR_VERSION, &ma);
+        gl::GetIntegerv(GL_MINOR_VERSION, &mi);
+    }
+    if (major) *major = ma;
+    if (minor) *minor = mi;
+    return ma > 0;
+}
+
+const char* GetGlRendererName()
+{
+    if (!g_win.context || !gl::FunctionsLoaded())
+        return "";
+    const GLubyte* name = gl::GetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+void SortDisplayModes(std::vector<DisplayMode>* modes)
+{
+    std::stable_sort(modes->begin(), modes->end(), [](const DisplayMode& a, const DisplayMode& b) {
+        if (a.width != b.width)
+            return a.width < b.width;
+        if (a.height != b.height)
+            return a.height < b.height;
+        return a.refreshRate < b.refreshRate;
+    });
+}
+
+bool ListDisplayModes(std::vector<DisplayMode>* modes)
+{
+    modes->clear();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        PlatformLog("ListDisplayModes: the video subsystem is not running");
+        return false;
+    }
+    int display = g_win.window ? SDL_GetWindowDisplayIndex(g_win.window) : 0;
+    if (display < 0)
+        display = 0;
+    const int count = SDL_GetNumDisplayModes(display);
+    if (count < 0) {
+        PlatformLog("SDL_GetNumDisplayModes failed: %s", SDL_GetError());
+        return false;
+    }
+    // SDL lists the largest mode first; the game expects it last.
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0)
+            modes->push_back({mode.w, mode.h, mode.refresh_rate});
+    }
+    SortDisplayModes(modes);
+    return true;
+}
+
+void SetWindowDisplayMode(int width, int height)
+{
+    if (!g_win.window)
+        return;
+    SDL_DisplayMode mode;
+    std::memset(&mode, 0, sizeof(mode));
+    mode.w = width;
+    mode.h = height;
+    if (SDL_SetWindowDisplayMode(g_win.window, &mode) != 0) {
+        PlatformLog("SDL_SetWindowDisplayMode %d x %d failed: %s", width, height, SDL_GetError());
+        return;
+    }
+    g_win.displayModeSet = true;
+    if (SDL_GetWindowFlags(g_win.window) & SDL_WINDOW_FULLSCREEN)
+        SetWindowFullscreen(true);
 }
 
 void PostQuit()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace plat {
 
@@ -15,7 +16,10 @@ struct WindowDesc {
 
 // Starts the video and event subsystems and opens the window with a GL 4.5
 // core context (swap interval 0) whose functions are loaded. Returns false,
-// having logged the cause and undone what it did, when any step fails.
+// having logged the cause and undone what it did, when the window cannot be
+// opened. When only the GL 4.5 context is refused (an older driver), the
+// cause is logged and the window stays open without GL: GetGlVersion then
+// reports no context, and the device creation refuses to start.
 bool CreateMainWindow(const WindowDesc& desc);
 // Releases the back buffer and text drawing, the context and the window, and
 // shuts the subsystems down. Harmless when there is no window.
@@ -24,6 +28,30 @@ bool HasMainWindow();
 // Client-area size in window units; 0 x 0 without a window.
 void GetWindowSize(int* w, int* h);
 void SetWindowFullscreen(bool on);
+
+// GL version of the window's context; false (0.0) without a context.
+bool GetGlVersion(int* major, int* minor);
+// The renderer name the GL driver gives (the graphics adapter); empty
+// without a context.
+const char* GetGlRendererName();
+
+struct DisplayMode {
+    int width;
+    int height;
+    int refreshRate;   // Hz; 0 when the display does not say
+};
+
+// Every mode of the window's display (display 0 before there is a window),
+// refresh rates and pixel formats as separate entries, in ascending order
+// (SortDisplayModes), so the largest mode is last. False, logged, when the
+// video subsystem cannot be asked.
+bool ListDisplayModes(std::vector<DisplayMode>* modes);
+// Ascending by width, then height, then refresh rate.
+void SortDisplayModes(std::vector<DisplayMode>* modes);
+// The mode a full-screen window uses: a full-screen window switches the
+// display to it now, and SetWindowFullscreen(true) uses it from then on
+// instead of the desktop's resolution. Logged when the display refuses.
+void SetWindowDisplayMode(int width, int height);
 // Queues a Quit event for PollWindowEvent.
 void PostQuit();
 

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -42,10 +43,12 @@ protected:
     }
     void TearDown() override { testsupport::RemoveTree(m_Root); }
 
-    RunResult Start(std::vector<std::string> args)
+    // extraEnv: further "NAME=value" entries. The run's stderr goes to StderrText().
+    RunResult Start(std::vector<std::string> args, std::vector<std::string> extraEnv = {})
     {
         std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
                                         "XDG_DATA_HOME=" + m_UserData, "XDG_RUNTIME_DIR=" + m_Runtime};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("XDG_", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0)
@@ -63,7 +66,13 @@ protected:
         RunResult run;
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        if (posix_spawn(&pid, TILLVANE_EXE, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string errPath = m_Root + "/stderr.txt";
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawn(&pid, TILLVANE_EXE, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
             return run;
         int status = 0;
         waitpid(pid, &status, 0);
@@ -73,6 +82,7 @@ protected:
     }
 
     std::string ConsoleLog() const { return testsupport::ReadWholeFile(m_Game + "/!console.txt"); }
+    std::string StderrText() const { return testsupport::ReadWholeFile(m_Root + "/stderr.txt"); }
 
     std::string m_Root, m_Game, m_UserData, m_Runtime;
 };
@@ -198,6 +208,46 @@ TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheMenu)
         bright += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
     EXPECT_GT(bright, 50);
     EXPECT_EQ(pixels[0], 56);  // top-left is background
+}
+
+TEST_F(GameRun, VideoCfgIsWrittenWhenMissingAndTheWindowSizeDecides)
+{
+    const std::string cfg = m_UserData + "/Tillvane2015/Save/video.cfg";
+    const std::string shot = m_Root + "/sized.png";
+    ASSERT_EQ(Start({"--frames", "2", "--size", "400x300", "--screenshot", shot}).exitCode, 0);
+    const std::string bytes = testsupport::ReadWholeFile(cfg);
+    ASSERT_EQ(bytes.size(), 62u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x10\0\0\0", 4));   // version 16
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(ReadPngSize(shot, &w, &h));
+    EXPECT_EQ(w, 400u);
+    EXPECT_EQ(h, 300u);
+
+    // A stored resolution does not size a window; the file is read, not rewritten.
+    std::string stored = bytes;
+    stored.replace(4, 8, std::string("\x40\x06\0\0\x84\x03\0\0", 8));   // 1600 x 900
+    testsupport::WriteWholeFile(cfg, stored);
+    ASSERT_EQ(Start({"--frames", "2", "--size", "320x240", "--screenshot", shot}).exitCode, 0);
+    ASSERT_TRUE(ReadPngSize(shot, &w, &h));
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+    EXPECT_EQ(testsupport::ReadWholeFile(cfg), stored);
+}
+
+TEST_F(GameRun, WithoutGl45TheErrorBoxShowsAndTheGameEnds)
+{
+    // Mesa then refuses the 4.5 core context the window asks for.
+    const RunResult run = Start({"--frames", "5"}, {"MESA_GL_VERSION_OVERRIDE=3.3"});
+    const std::string log = ConsoleLog();
+    if (log.find("Creating the OpenGL 4.5 core context failed") == std::string::npos)
+        GTEST_SKIP() << "the GL driver ignores MESA_GL_VERSION_OVERRIDE";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(StderrText().find("Error!: Failed to init device.\nMake sure your hardware and Windows supports "
+                                "DirectX11.\n"),
+              std::string::npos)
+        << StderrText();
+    EXPECT_EQ(StderrText().find("Corvex 7 exit info"), std::string::npos);
+    EXPECT_EQ(log.find("Corvex 7 exiting properly"), std::string::npos);
 }
 
 TEST_F(GameRun, BadOptionsAreRefused)

@@ -171,13 +171,7 @@ void ExpectRefused(const DamageCase& c)
     EXPECT_EQ(ReadDDSTexture(path.c_str(), &file, &texture), c.expected);
     EXPECT_TRUE(texture.subresources.empty());
     EXPECT_NE(ddstest::ConsoleLog().find("DDS " + path + ": "), std::string::npos) << ddstest::ConsoleLog();
-
-    // The entry point gives the same answer and leaves no view.
-    strDdsView view;
-    view.width = 7;
-    EXPECT_EQ(LoadDDSTexture(path.c_str(), &view), c.expected);
-    EXPECT_EQ(view.pView, nullptr);
-    EXPECT_EQ(view.width, 0u);
+    // The entry point's answer on a device: DdsUploadTest.
 }
 
 TEST(DdsRefusal, DamagedFilesAreRefusedWithALogLine)
@@ -208,9 +202,11 @@ TEST(DdsRefusal, MissingFileAndBadArguments)
     EXPECT_EQ(ReadDDSTexture("dds_tests\\no_such_file.dds", &file, &texture), G_FILE_NOT_FOUND);
     EXPECT_NE(ddstest::ConsoleLog().find("DDS dds_tests\\no_such_file.dds: "), std::string::npos);
 
+    // Without a device the entry point reads nothing.
     strDdsView view;
-    EXPECT_EQ(LoadDDSTexture(nullptr, &view), G_INVALIDARG);
-    EXPECT_EQ(LoadDDSTexture("textures\\bialy.dds", nullptr), G_INVALIDARG);
+    view.width = 7;
+    EXPECT_EQ(LoadDDSTexture(nullptr, "textures\\bialy.dds", &view), G_INVALIDARG);
+    EXPECT_EQ(view.width, 0u);
     EXPECT_EQ(ReadDDSFile(nullptr, &file), G_INVALIDARG);
 }
 

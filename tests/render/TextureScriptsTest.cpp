@@ -1,13 +1,22 @@
-// Texture names the game folder uses: every texture the texture scripts
-// name exists (a script naming a missing texture loses the rest of its
-// lines), no texture is described twice, the scripts keep their CR LF lines,
-// and every texture a model names exists (a missing one ends the game).
+// The texture descriptions and scripts. First the game folder's own data:
+// every texture the texture scripts name exists (a script naming a missing
+// texture loses the rest of its lines), no texture is described twice, the
+// scripts keep their CR LF lines, and every texture a model names exists (a
+// missing one ends the game). Then the folder walk, the script grammar, the
+// substitutes and the two reports, on the game folder and on small folders
+// and scripts made for the purpose.
+#include "core/Engine.h"
+#include "core/Settings.h"
 #include "platform/os/Os.h"
+#include "render/Renderer.h"
+#include "render/TextureScan.h"
+#include "render/TextureScripts.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -141,6 +150,375 @@ TEST(TextureScripts, TexturesTheEngineLoadsByNameExist)
                              "ter_sand_grass001.dds", "ter_sand_grass002.dds", "ter_sand001.dds", "ter_sand002.dds",
                              "ter_sand003.dds", "ter_rock001.dds", "ter_stone001.dds", "lang_en.dds"})
         EXPECT_TRUE(TextureExists(name)) << name;
+}
+
+// ---- The folder walk, the scripts, the substitutes and the reports --------------------
+
+std::string GameFile(const std::string& gamePath) { return ReadScript(gamePath); }
+
+void WriteGameFile(const std::string& gamePath, const std::string& bytes)
+{
+    const std::string native = plat::NativePath(gamePath.c_str());
+    std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+    testsupport::WriteWholeFile(native, bytes);
+}
+
+std::string ConsoleLog() { return GameFile("!console.txt"); }
+
+void ClearLogs()
+{
+    plat::RemoveFile("!console.txt");
+    plat::RemoveFile("!error.txt");
+}
+
+bool Logged(const std::string& line) { return ConsoleLog().find(line + "\n") != std::string::npos; }
+
+// The engine's quit request, read and withdrawn.
+std::string TakeExitText()
+{
+    const std::string text = Engine.m_bQuit && Engine.m_bExitText ? Engine.m_ExitText : "";
+    Engine.m_bQuit = 0;
+    Engine.m_bExitText = 0;
+    return text;
+}
+
+// A game file put back as it was when the test ends.
+class SavedFile {
+public:
+    explicit SavedFile(std::string gamePath) : m_Path(std::move(gamePath)), m_Bytes(GameFile(m_Path)) {}
+    ~SavedFile() { WriteGameFile(m_Path, m_Bytes); }
+    SavedFile(const SavedFile&) = delete;
+    SavedFile& operator=(const SavedFile&) = delete;
+
+private:
+    std::string m_Path;
+    std::string m_Bytes;
+};
+
+std::unique_ptr<ERenderer> ScannedRenderer(const char* folder)
+{
+    auto renderer = std::make_unique<ERenderer>();
+    renderer->ScanTextureFolder(folder);
+    return renderer;
+}
+
+TEST(TextureDescriptions, EverySampleTextureIsDescribedAndTheScriptsGiveTheirAttributes)
+{
+    ClearLogs();
+    auto r = ScannedRenderer(".");
+    r->ReadTextureScripts();
+    r->ShareTextureDescriptions();
+    EXPECT_EQ(TakeExitText(), "");
+
+    const std::vector<plat::FolderEntry> files = plat::ListFolder("textures", "*.dds");
+    EXPECT_GE(files.size(), 49u);
+    for (const plat::FolderEntry& f : files) {
+        const strTextureDesc* d = r->FindTextureDescription(f.name.c_str());
+        ASSERT_NE(d, nullptr) << f.name;
+        EXPECT_EQ(std::string(d->path), ".\\textures\\" + f.name);
+        EXPECT_EQ(std::string(d->fileName), f.name);
+    }
+    // No script names a missing texture or one described elsewhere.
+    EXPECT_EQ(ConsoleLog().find("tekstury nie ma"), std::string::npos) << ConsoleLog();
+    EXPECT_EQ(ConsoleLog().find("Kolejny wpis"), std::string::npos) << ConsoleLog();
+
+    // A ".tga" name finds the ".dds" description of the same name.
+    const strTextureDesc* planks = r->FindTextureDescription("wood_planks.tga");
+    ASSERT_NE(planks, nullptr);
+    EXPECT_TRUE(planks->defined);
+    EXPECT_TRUE(planks->specular);
+    EXPECT_FLOAT_EQ(planks->specularPower, 16.0f);
+    EXPECT_STREQ(planks->normal, "wood_planks_normal.dds");
+
+    const strTextureDesc* water = r->FindTextureDescription("FX_WATER.dds");
+    ASSERT_NE(water, nullptr);
+    ASSERT_EQ(water->frameCount, 4);
+    EXPECT_STREQ(water->pAnimationFrames->names[3], "fx_water_frame04.dds");
+    EXPECT_FLOAT_EQ(water->animationSpeed, 0.15f);
+    EXPECT_TRUE(water->translucent);
+    EXPECT_FLOAT_EQ(water->specularPower, 48.0f);
+
+    const strTextureDesc* leaves = r->FindTextureDescription("hedge_leaves.dds");
+    ASSERT_NE(leaves, nullptr);
+    EXPECT_TRUE(leaves->transparent && leaves->twoSided);
+    EXPECT_FLOAT_EQ(r->FindTextureDescription("soil_ploughed.dds")->normalDensity, 1.5f);
+
+    // Described by a script of the folder (terrain.txt) with the defaults.
+    const strTextureDesc* sand = r->FindTextureDescription("ter_sand002.dds");
+    ASSERT_NE(sand, nullptr);
+    EXPECT_TRUE(sand->defined);
+    EXPECT_FLOAT_EQ(sand->detailDensity, 16.0f);
+    EXPECT_FLOAT_EQ(sand->specularPower, 24.0f);
+    EXPECT_FLOAT_EQ(sand->addWaterHeight, 1.0f);
+    EXPECT_FALSE(sand->specular);
+    EXPECT_FALSE(r->FindTextureDescription("checker_normal.dds")->defined);
+    EXPECT_EQ(r->FindTextureDescription("abc"), nullptr);
+}
+
+TEST(TextureDescriptions, TheWalkRegistersDdsFilesBelowTheFolderOnly)
+{
+    for (const char* file : {"scan_tests\\walk\\roof.dds", "scan_tests\\walk\\deep\\deeper\\Wall.DDS",
+                             "scan_tests\\walk\\readme.txt", "scan_tests\\walk\\.hidden.dds",
+                             "scan_tests\\walk\\.git\\inside.dds", "scan_tests\\outside.dds"})
+        WriteGameFile(file, "");
+    // A link to a folder outside is not followed.
+    std::error_code ec;
+    std::filesystem::remove(plat::NativePath("scan_tests\\walk") + "/link", ec);
+    std::filesystem::create_directory_symlink(plat::NativePath("scan_tests"),
+                                              plat::NativePath("scan_tests\\walk") + "/link", ec);
+    ASSERT_FALSE(ec) << ec.message();
+
+    auto r = ScannedRenderer("scan_tests\\walk");
+    EXPECT_EQ(TakeExitText(), "");
+    int count = 0;
+    for (const strTextureDesc* d = r->m_pTextureDescs; d; d = d->next)
+        ++count;
+    EXPECT_EQ(count, 2);
+    ASSERT_NE(r->FindTextureDescription("wall.dds"), nullptr);
+    EXPECT_STREQ(r->FindTextureDescription("wall.dds")->path, "scan_tests\\walk\\deep\\deeper\\Wall.DDS");
+    EXPECT_STREQ(r->FindTextureDescription("wall.dds")->baseName, "Wall");
+    EXPECT_NE(r->FindTextureDescription("roof.tga"), nullptr);
+    EXPECT_EQ(r->FindTextureDescription("outside.dds"), nullptr);
+    EXPECT_EQ(r->FindTextureDescription("inside.dds"), nullptr);
+
+    // Folders longer than 768 characters are not walked.
+    r->ScanTextureFolder(std::string(769, 'a').c_str());
+    r->ScanTextureFolder("");
+    r->ScanTextureFolder(nullptr);
+}
+
+TEST(TextureDescriptions, ATextureFileWithAWrongNameEndsTheGame)
+{
+    WriteGameFile("scan_tests\\wrong\\sub\\old+barn.dds", "");
+    WriteGameFile("scan_tests\\wrong\\good_barn.dds", "");
+    ClearLogs();
+    auto r = ScannedRenderer("scan_tests\\wrong");
+    EXPECT_EQ(TakeExitText(), "Wrong texture name: scan_tests\\wrong\\sub\\old+barn.dds");
+    EXPECT_EQ(GameFile("!error.txt"), "scan_tests\\wrong\\sub\\old+barn.dds\n");
+    EXPECT_EQ(r->FindTextureDescription("old+barn.dds"), nullptr);
+    EXPECT_NE(r->FindTextureDescription("good_barn.dds"), nullptr);
+    // Later walks of the game folder in this run must not meet it.
+    testsupport::RemoveTree(plat::NativePath("scan_tests\\wrong"));
+}
+
+// ---- Script grammar ----
+
+class TextureScriptGrammar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"scan_tests\\grammar\\roof.dds", "scan_tests\\grammar\\wall.dds",
+                                 "scan_tests\\grammar\\gate.dds"})
+            WriteGameFile(file, "");
+        m_r = ScannedRenderer("scan_tests\\grammar");
+        ClearLogs();
+    }
+
+    // Writes the script (lines as given, CR LF between them) and reads it.
+    void Read(const std::string& name, const std::string& text)
+    {
+        const std::string path = "script_tests\\" + name;
+        WriteGameFile(path, text);
+        m_r->ReadTextureScript(path.c_str());
+    }
+
+    const strTextureDesc& Desc(const char* name) { return *m_r->FindTextureDescription(name); }
+
+    std::unique_ptr<ERenderer> m_r;
+};
+
+TEST_F(TextureScriptGrammar, KeywordsSetTheirFieldsAndTheLastLineNeedsALineEnd)
+{
+    Read("a.txt",
+         "transparent\r\n"                        // before any texture line: skipped
+         "texture roof.dds\r\n"
+         "NORMAL\troof_n.dds\r\n"                  // any case; a tab reads as a blank
+         "detail  roof_detail.dds  \r\n"
+         "detail_density 4.5\r\n"
+         "detail_as_normal\r\n"
+         "environmental sys_ambient.dds\r\n"
+         "add_water puddle.dds\r\n"
+         "add_water_height 2\r\n"
+         "add_water_density 3\r\n"
+         "normal_density 0.25\r\n"
+         "appear_distance 120\r\n"
+         "ray_of_light\r\n"
+         "bdisplace\r\n"
+         "fully_bright_in_normal_mask\r\n"
+         "2_sided\r\n"
+         "additive\r\n"
+         "specular_in_detail_mask\r\n"
+         "do_not_render\n"
+         "do_not_cast_shadow\r\n"
+         "shiny 5\r\n"                             // no keyword: skipped
+         "specular 1 32\r\n"
+         "texture wall.tga\r\n"
+         "2sided\r\n"
+         "add_water_param 7\r\n"
+         "specular 32\r\n"
+         "translucent\r\n"
+         "transparent");                           // no line end: not used
+    const strTextureDesc& roof = Desc("roof.dds");
+    EXPECT_TRUE(roof.defined);
+    EXPECT_STREQ(roof.normal, "roof_n.dds");
+    EXPECT_STREQ(roof.detail, "roof_detail.dds");
+    EXPECT_FLOAT_EQ(roof.detailDensity, 4.5f);
+    EXPECT_TRUE(roof.detailAsNormal);
+    EXPECT_STREQ(roof.environmental, "sys_ambient.dds");
+    EXPECT_STREQ(roof.addWater, "puddle.dds");
+    EXPECT_FLOAT_EQ(roof.addWaterHeight, 2.0f);
+    EXPECT_FLOAT_EQ(roof.addWaterDensity, 3.0f);
+    EXPECT_FLOAT_EQ(roof.normalDensity, 0.25f);
+    EXPECT_FLOAT_EQ(roof.appearDistance, 120.0f);
+    EXPECT_TRUE(roof.rayOfLight && roof.bdisplace && roof.fullyBrightInNormalMask && roof.twoSided &&
+                roof.additive && roof.specularInDetailMask && roof.doNotRender && roof.doNotCastShadow);
+    EXPECT_FALSE(roof.transparent);
+    EXPECT_TRUE(roof.specular);
+    EXPECT_FLOAT_EQ(roof.specularPower, 32.0f);
+
+    const strTextureDesc& wall = Desc("wall.dds");
+    EXPECT_TRUE(wall.defined && wall.twoSided && wall.translucent);
+    EXPECT_FLOAT_EQ(wall.addWaterHeight, 7.0f);
+    // One value after "specular": on, the power stays.
+    EXPECT_TRUE(wall.specular);
+    EXPECT_FLOAT_EQ(wall.specularPower, 24.0f);
+    EXPECT_FALSE(wall.transparent);
+    EXPECT_FALSE(Desc("gate.dds").defined);
+    EXPECT_EQ(ConsoleLog(), "");
+}
+
+TEST_F(TextureScriptGrammar, AMissingTextureStopsTheScriptAndASecondEntryMerges)
+{
+    Read("first.txt", "texture roof.dds\r\ntransparent\r\nspecular 1 10\r\n");
+    Read("second.txt",
+         "texture roof.dds\r\n"
+         "additive\r\n"
+         "texture barn.dds\r\n"
+         "translucent\r\n"
+         "texture wall.dds\r\n"
+         "transparent\r\n");
+    EXPECT_TRUE(Logged("roof.dds - Kolejny wpis (script_tests\\second.txt)")) << ConsoleLog();
+    EXPECT_TRUE(Logged("barn.dds - tekstury nie ma, a jest opis!")) << ConsoleLog();
+    const strTextureDesc& roof = Desc("roof.dds");
+    EXPECT_TRUE(roof.transparent && roof.additive && roof.specular);
+    EXPECT_FLOAT_EQ(roof.specularPower, 10.0f);
+    EXPECT_FALSE(roof.translucent);
+    EXPECT_FALSE(Desc("wall.dds").defined);
+    EXPECT_FALSE(Desc("wall.dds").transparent);
+}
+
+TEST_F(TextureScriptGrammar, LinesThatDoNotFitTheirTablesAreRefused)
+{
+    std::string script = "texture gate.dds\r\n";
+    for (int i = 1; i <= 128; ++i)
+        script += "animation_frame frame" + std::to_string(i) + ".dds\r\n";
+    script += "normal gate_normal.dds\r\n";
+    script += "animation_speed 0.5\r\n";
+    // 256 characters fill a line; the rest of the physical line is the next one.
+    script += "// " + std::string(253, '-') + "transparent\r\n";
+    Read("long.txt", script);
+
+    const strTextureDesc& gate = Desc("gate.dds");
+    ASSERT_EQ(gate.frameCount, MAX_DESC_ANIMATION_FRAMES);
+    EXPECT_STREQ(gate.pAnimationFrames->names[126], "frame127.dds");
+    EXPECT_EQ(gate.pAnimationFrames->names[127][0], 0);
+    EXPECT_STREQ(gate.normal, "gate_normal.dds");
+    EXPECT_FLOAT_EQ(gate.animationSpeed, 0.5f);
+    EXPECT_TRUE(gate.transparent);
+    EXPECT_TRUE(Logged("script_tests\\long.txt: animation_frame line refused (more than 127 frames)")) << ConsoleLog();
+
+    Read("frame_name.txt", "texture roof.dds\r\nanimation_frame " + std::string(128, 'f') + "\r\n");
+    EXPECT_EQ(Desc("roof.dds").frameCount, 0);
+    EXPECT_TRUE(Logged("script_tests\\frame_name.txt: animation_frame line refused (name longer than 127 characters)"))
+        << ConsoleLog();
+}
+
+TEST_F(TextureScriptGrammar, SubstitutesAreReadWithTheirLimits)
+{
+    std::string script = "substitute orphan.dds\r\n"           // before any texture: ignored
+                         "texture roof.dds\r\n"
+                         "substitute roof_b.dds\r\n"
+                         "texture " + std::string(70, 'x') + ".dds\r\n"   // too long: refused
+                         "substitute lost.dds\r\n"             // belongs to the refused line: ignored
+                         "TEXTURE Wall.tga\r\n";
+    for (int i = 1; i <= 32; ++i)
+        script += "substitute wall_" + std::to_string(i) + ".dds\r\n";
+    script += "texture gate.dds\r\nsubstitute\tgate_b.dds";    // the last line counts without a line end
+    const SavedFile saved("scripts\\texture_substitutes.txt");
+    WriteGameFile("scripts\\texture_substitutes.txt", script);
+    m_r->FreeTextureSubstitutes();
+    m_r->ReadTextureSubstitutes();
+
+    const strTextureSubstitutes* roof = m_r->FindTextureSubstitutes("roof.tga");
+    ASSERT_NE(roof, nullptr);
+    EXPECT_STREQ(roof->name, "roof");
+    ASSERT_EQ(roof->count, 1);
+    EXPECT_STREQ(roof->substitutes[0], "roof_b.dds");
+
+    const strTextureSubstitutes* wall = m_r->FindTextureSubstitutes("wall.dds");
+    ASSERT_NE(wall, nullptr);
+    ASSERT_EQ(wall->count, MAX_TEXTURE_SUBSTITUTES);
+    EXPECT_STREQ(wall->substitutes[30], "wall_31.dds");
+
+    const strTextureSubstitutes* gate = m_r->FindTextureSubstitutes("gate.dds");
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(gate->count, 1);
+    EXPECT_STREQ(gate->substitutes[0], "gate_b.dds");
+    EXPECT_EQ(m_r->FindTextureSubstitutes("gat"), nullptr);
+
+    // Newest first: gate, wall, roof.
+    EXPECT_EQ(m_r->m_pSubstitutes, gate);
+    EXPECT_EQ(gate->next, wall);
+    EXPECT_EQ(wall->next, roof);
+    EXPECT_EQ(roof->next, nullptr);
+    EXPECT_TRUE(Logged("scripts\\texture_substitutes.txt: texture line refused (name longer than 63 characters)"))
+        << ConsoleLog();
+    EXPECT_TRUE(Logged("scripts\\texture_substitutes.txt: substitute line refused (more than 31 substitutes)"))
+        << ConsoleLog();
+}
+
+// ---- Reports ----
+
+TEST(TextureReports, WrittenWhenTheirSwitchesAreOn)
+{
+    WriteGameFile("scan_tests\\double\\a\\wall.dds", "");
+    WriteGameFile("scan_tests\\double\\b\\Wall.dds", "");
+    WriteGameFile("scan_tests\\double\\b\\roof.dds", "");
+    auto r = ScannedRenderer("scan_tests\\double");
+    WriteGameFile("script_tests\\double.txt", "texture roof.dds\r\n");
+    r->ReadTextureScript("script_tests\\double.txt");
+    // The file the walk found later is the one used.
+    EXPECT_STREQ(r->FindTextureDescription("wall.dds")->path, "scan_tests\\double\\b\\Wall.dds");
+
+    plat::RemoveFile("UndefinedTextures.txt");
+    plat::RemoveFile("DoubleTextures.txt");
+    r->UpdateTextureReports();
+    EXPECT_FALSE(plat::FileExists("UndefinedTextures.txt"));
+    EXPECT_FALSE(plat::FileExists("DoubleTextures.txt"));
+
+    g_Settings.RaportUndefinedTextures = 1;
+    g_Settings.RaportDoubleTextures = 1;
+    r->UpdateTextureReports();
+    EXPECT_EQ(g_Settings.RaportUndefinedTextures, 0);
+    EXPECT_EQ(g_Settings.RaportDoubleTextures, 0);
+    // Newest first: b\Wall, b\roof, a\wall.
+    EXPECT_EQ(GameFile("UndefinedTextures.txt"),
+              "Textures not defined in scripts:\n \nscan_tests\\double\\b\\Wall.dds\nscan_tests\\double\\a\\wall.dds\n");
+    EXPECT_EQ(GameFile("DoubleTextures.txt"), "Duplicated textures:\n \n \n0: Found duplicated texture:\n"
+                                              "scan_tests\\double\\b\\Wall.dds\nscan_tests\\double\\a\\wall.dds\n");
+}
+
+TEST(TextureReports, TheGameFolderReportsItsUndefinedTextures)
+{
+    auto r = ScannedRenderer(".");
+    r->ReadTextureScripts();
+    r->ReportUndefinedTextures();
+    const std::string report = GameFile("UndefinedTextures.txt");
+    EXPECT_EQ(report.rfind("Textures not defined in scripts:\n \n", 0), 0u);
+    EXPECT_NE(report.find(".\\textures\\checker_normal.dds\n"), std::string::npos);
+    EXPECT_NE(report.find(".\\textures\\fx_water_frame01.dds\n"), std::string::npos);
+    EXPECT_EQ(report.find(".\\textures\\wood_planks.dds\n"), std::string::npos);
+    EXPECT_EQ(report.find(".\\textures\\ter_sand003.dds\n"), std::string::npos);
 }
 
 } // namespace

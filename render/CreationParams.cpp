@@ -1,0 +1,59 @@
+#include "render/CreationParams.h"
+
+#include "core/CNumber.h"
+#include "core/Console.h"
+#include "core/ScriptLine.h"
+#include "core/TextCase.h"
+#include "platform/os/Os.h"
+#include "render/MeshMgr.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+void EMeshMgr::LoadCreationParams()
+{
+    FILE* file = plat::OpenFile("scripts\\creation_params.txt", "rt");
+    if (!file)
+        return;
+    strCreationParams* open = nullptr;
+    char line[SCRIPT_LINE_CHARS + 1];
+    do {
+        ReadScriptLine(line, file, SCRIPT_LINE_CHARS);
+        if (line[0] == '/' && line[1] == '/')
+            continue;
+        if (IsKeyword(line, "wildcart")) {
+            // The table is full: the entry is refused, and so are its
+            // physics lines (they would overwrite the last entry).
+            open = nullptr;
+            if (m_dwCreationParams >= static_cast<uint32_t>(MAX_CREATION_PARAMS)) {
+                LogStr2("ERROR in EMeshMgr: MAX_CREATION_PARAMS exceeded! ", GetToken(line, 1));
+                continue;
+            }
+            open = &CreationParamsTable[m_dwCreationParams++];
+            std::snprintf(open->szFragment, sizeof(open->szFragment), "%s", GetToken(line, 1));
+        } else if (open && IsKeyword(line, "physics")) {
+            open->iPhysicsKind = static_cast<int32_t>(std::clamp<long>(CStrToLong(GetToken(line, 1)), INT32_MIN, INT32_MAX));
+            open->fPhysicsValue = static_cast<float>(CStrToDouble(GetToken(line, 2)));
+            std::snprintf(open->szPhysicsText, sizeof(open->szPhysicsText), "%s", GetToken(line, 3));
+        }
+    } while (!std::feof(file) && !std::ferror(file));
+    std::fclose(file);
+}
+
+const strCreationParams* EMeshMgr::FindCreationParams(const char* objectFileName) const
+{
+    if (!objectFileName || !objectFileName[0])
+        return nullptr;
+    char name[MESH_NAME];
+    std::snprintf(name, sizeof(name), "%s", objectFileName);
+    ToLowerString(name);
+    for (uint32_t i = 0; i < m_dwCreationParams; ++i) {
+        char fragment[CREATION_PARAMS_TEXT];
+        std::snprintf(fragment, sizeof(fragment), "%s", CreationParamsTable[i].szFragment);
+        ToLowerString(fragment);
+        if (std::strstr(name, fragment))
+            return &CreationParamsTable[i];
+    }
+    return nullptr;
+}

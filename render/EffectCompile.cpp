@@ -1,0 +1,140 @@
+// The compile step of an effect stage (HLSL source to SPIR-V, errors to the
+// log and "!error.txt") and the step from SPIR-V to a GPU shader.
+#include "render/EffectMgr.h"
+
+#include "core/Console.h"
+#include "core/FileUtil.h"
+#include "platform/gpu/Device.h"
+#include "platform/os/Os.h"
+#include "platform/shader/ShaderCompiler.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct strProfile {
+    const char* profile;
+    plat::shader::Stage stage;
+};
+
+constexpr strProfile PROFILES[] = {
+    {"vs_5_0", plat::shader::Stage::Vertex},
+    {"ps_5_0", plat::shader::Stage::Pixel},
+    {"hs_5_0", plat::shader::Stage::Hull},
+    {"ds_5_0", plat::shader::Stage::Domain},
+};
+
+// The compiler's stage of each EEffectStage.
+constexpr plat::shader::Stage EFFECT_STAGE_KIND[EFFECT_STAGES] = {
+    plat::shader::Stage::Vertex, plat::shader::Stage::Pixel, plat::shader::Stage::Hull, plat::shader::Stage::Domain};
+
+bool StageFromProfile(const char* profile, plat::shader::Stage* stage)
+{
+    for (const strProfile& p : PROFILES)
+        if (profile && std::strcmp(profile, p.profile) == 0) {
+            *stage = p.stage;
+            return true;
+        }
+    return false;
+}
+
+// Logs a multi-line text line by line.
+void PrintLines(const std::string& text)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            Console.Print(text.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+bool ReadTextFile(const char* path, std::string* text)
+{
+    FILE* file = plat::OpenFile(path, "rb");
+    if (!file)
+        return false;
+    text->clear();
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text->append(buffer, n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+GResult EEffectMgr::CompileShader(const char* sourcePath, const char* entryPoint, const char* profile,
+                                  std::vector<uint32_t>* code)
+{
+    plat::shader::Stage stage;
+    std::string source;
+    if (!code || !entryPoint || !StageFromProfile(profile, &stage) || !ReadTextFile(sourcePath, &source))
+        return G_FAIL;
+
+    // Includes are read from the folder of the including file.
+    const plat::shader::IncludeReader includes = [](const std::string& path, std::string* text) {
+        return ReadTextFile(path.c_str(), text);
+    };
+    plat::shader::CompileResult result =
+        plat::shader::CompileHlsl(source.data(), source.size(), sourcePath, stage, entryPoint, {}, includes);
+    if (!result.ok) {
+        if (!result.log.empty()) {
+            char text[512];
+            std::snprintf(text, sizeof(text), "Error compiling shader %s!", sourcePath);
+            Console.Print(text);
+            AppendLineToFile(nullptr, text);
+            AppendLineToFile(nullptr, result.log.c_str());
+            PrintLines(result.log);
+        }
+        return G_FAIL;
+    }
+    *code = std::move(result.spirv);
+    return G_OK;
+}
+
+plat::gpu::Shader* EEffectMgr::CreateStageShader(EffectSlot& slot, int stage,
+                                                 plat::shader::TessellationModes* hullModes)
+{
+    if (slot.code[stage].empty() || !m_pDevice)
+        return nullptr;
+    const plat::shader::Stage kind = EFFECT_STAGE_KIND[stage];
+    // The domain stage repeats the tessellator settings of its hull stage.
+    const bool withHull =
+        kind == plat::shader::Stage::Domain && hullModes && hullModes->domain != plat::shader::TessDomain::Unknown;
+    const plat::shader::GlslResult glsl =
+        plat::shader::SpirvToGlsl(slot.code[stage], kind, withHull ? hullModes : nullptr);
+    if (!glsl.ok) {
+        PrintLines(glsl.log);
+        return nullptr;
+    }
+    if (kind == plat::shader::Stage::Hull && hullModes)
+        *hullModes = glsl.reflection.tessellation;
+    if (kind == plat::shader::Stage::Vertex)
+        slot.vertexInputs = glsl.reflection.vertexInputs;
+
+    // Each texture-sampler pair reads its texture slot through its sampler
+    // slot on its own unit; arrays take consecutive units and slots.
+    plat::gpu::SamplerUnit units[plat::gpu::MAX_SHADER_SAMPLERS];
+    int unitCount = 0;
+    for (const plat::shader::TextureSampler& ts : glsl.reflection.textureSamplers)
+        for (uint32_t e = 0; e < ts.count; ++e) {
+            if (unitCount == plat::gpu::MAX_SHADER_SAMPLERS) {
+                Console.Print("MAX_SHADER_SAMPLERS exceeded!");
+                return nullptr;
+            }
+            const int offset = static_cast<int>(e);
+            units[unitCount++] = {static_cast<uint8_t>(ts.unit + offset),
+                                  static_cast<uint8_t>(ts.textureRegister + offset),
+                                  ts.samplerRegister < 0 ? plat::gpu::NO_SAMPLER_SLOT
+                                                         : static_cast<uint8_t>(ts.samplerRegister)};
+        }
+    return m_pDevice->CreateShader(static_cast<plat::gpu::Stage>(kind), glsl.glsl.c_str(), units, unitCount);
+}

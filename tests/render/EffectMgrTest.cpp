@@ -1,0 +1,272 @@
+// The effect manager over the headless GPU device: loading the game's
+// effects from their sources and from the stage caches, the cache rules
+// (age, damage, missing source), failures and the index table.
+#include "tests/render/EffectTestSupport.h"
+
+#include "platform/shader/ShaderCompiler.h"
+#include "render/ShaderCache.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tvtest::GameFile;
+using tvtest::HasLine;
+
+// The list positions of the effects whose sources are line, mesh, skinmesh
+// and Rect.
+const int OUR_EFFECTS[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 25, 26, 27, 28, 29, 30, 31};
+
+class EffectMgrTest : public tvtest::EffectFixture {
+protected:
+    std::unique_ptr<EEffectMgr> LocalMgr()
+    {
+        auto mgr = std::make_unique<EEffectMgr>();
+        mgr->SetDevice(s_device);
+        return mgr;
+    }
+};
+
+TEST_F(EffectMgrTest, InitCompilesEachStageOnceThenLoadsEverythingFromTheCache)
+{
+    tvtest::RemoveShaderCaches();
+    const uint32_t compiled0 = EffectMgr.m_StagesCompiled, cached0 = EffectMgr.m_StagesFromCache;
+    EffectMgr.Init();
+    const uint32_t compiled = EffectMgr.m_StagesCompiled - compiled0;
+    const uint32_t cached = EffectMgr.m_StagesFromCache - cached0;
+
+    for (int position : OUR_EFFECTS) {
+        const strEffectListEntry& entry = g_EffectList[position];
+        ASSERT_NE(*entry.index, -1) << entry.name << " " << entry.stages[EFFECT_PS] << "\n" << GameFile("!error.txt");
+        EXPECT_STREQ(EffectMgr.Slot(*entry.index).name, entry.name);
+    }
+    EXPECT_EQ(g_iLineEffect, 0);
+    EXPECT_EQ(g_iMeshEffect, 1);
+    EXPECT_EQ(g_iSkinMeshEffect, 8);
+    EXPECT_EQ(Engine.m_bQuit, 0) << Engine.m_ExitText;
+    for (plat::gpu::InputLayout* layout : {g_pLineVertexLayout, g_pArVertexLayout, g_pArInstancedVertexLayout,
+                                           g_pSkinmeshVertexLayout, g_pSpriteVertexLayout})
+        EXPECT_NE(layout, nullptr);
+    for (const void* object : {static_cast<const void*>(g_pRasterizerCullNone), (const void*)g_pRasterizerCullBack,
+                               (const void*)g_pBlendOpaque, (const void*)g_pBlendAlpha2D, (const void*)g_pBlendAlpha,
+                               (const void*)g_pBlendAdditive, (const void*)g_pBlendMultiply,
+                               (const void*)g_pDepthDefault, (const void*)g_pDepthNoWrite,
+                               (const void*)g_pDepthOffLights, (const void*)g_pDepthOff, (const void*)g_pCBMatrices,
+                               (const void*)g_pCBMatricesSimple, (const void*)g_pCBSceneParams,
+                               (const void*)g_pCBMovementParams})
+        EXPECT_NE(object, nullptr);
+
+    // Every stage compiled once wrote its cache; effects sharing a stage read it.
+    EXPECT_EQ(static_cast<int>(compiled), tvtest::CountShaderCaches());
+    EXPECT_GT(cached, 0u);
+    std::vector<int32_t> indices;
+    for (const strEffectListEntry& entry : g_EffectList)
+        indices.push_back(*entry.index);
+
+    EffectMgr.Release();
+    EXPECT_EQ(g_iMeshEffect, -1);
+    EXPECT_EQ(g_pArVertexLayout, nullptr);
+    EXPECT_EQ(g_pBlendAlpha, nullptr);
+    EXPECT_EQ(EffectMgr.Count(), 0);
+
+    const uint32_t compiled1 = EffectMgr.m_StagesCompiled, cached1 = EffectMgr.m_StagesFromCache;
+    EffectMgr.Init();
+    EXPECT_EQ(EffectMgr.m_StagesCompiled - compiled1, 0u);
+    EXPECT_EQ(EffectMgr.m_StagesFromCache - cached1, compiled + cached);
+    for (size_t i = 0; i < indices.size(); ++i)
+        EXPECT_EQ(*g_EffectList[i].index, indices[i]) << g_EffectList[i].name;
+}
+
+TEST_F(EffectMgrTest, ASourceNewerThanItsCacheIsCompiledAgain)
+{
+    tvtest::RemoveShaderCaches();
+    auto mgr = LocalMgr();
+    // The first effect compiles "VS" and writes its cache; the second, with
+    // the same file and entry point, finds the cache not older and reads it.
+    EXPECT_EQ(mgr->LoadEffect("mesh", "mesh", "VS", "PS", nullptr, nullptr), 0);
+    EXPECT_EQ(mgr->LoadEffect("mesh", "mesh", "VS", "PSSimple", nullptr, nullptr), 1);
+    EXPECT_EQ(mgr->m_StagesCompiled, 3u);
+    EXPECT_EQ(mgr->m_StagesFromCache, 1u);
+
+    tvtest::SetFileAge("shaders\\meshVS.cvs", -3600);
+    const std::string before = GameFile("shaders\\meshVS.cvs");
+    EXPECT_EQ(mgr->LoadEffect("mesh", "mesh", "VS", "PS", nullptr, nullptr), 2);
+    EXPECT_EQ(mgr->m_StagesCompiled, 4u);
+    EXPECT_EQ(mgr->m_StagesFromCache, 2u);
+    EXPECT_EQ(GameFile("shaders\\meshVS.cvs"), before);   // rewritten with the same code
+    int64_t cacheTime = 0, sourceTime = 0;
+    ASSERT_TRUE(plat::GetFileWriteTime("shaders\\meshVS.cvs", &cacheTime));
+    ASSERT_TRUE(plat::GetFileWriteTime("shaders\\mesh.hlsl", &sourceTime));
+    EXPECT_GE(cacheTime, sourceTime);
+}
+
+TEST_F(EffectMgrTest, ACacheWithoutItsSourceIsUsedAsItIs)
+{
+    tvtest::RemoveShaderCaches();
+    auto mgr = LocalMgr();
+    ASSERT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 0);
+    ASSERT_TRUE(plat::CopyFile("shaders\\lineVS.cvs", "shaders\\shippedVS.cvs"));
+    ASSERT_TRUE(plat::CopyFile("shaders\\linePS.cps", "shaders\\shippedPS.cps"));
+    EXPECT_EQ(mgr->LoadEffect("shipped", "shipped", "VS", "PS", nullptr, nullptr), 1);
+    EXPECT_EQ(mgr->m_StagesFromCache, 2u);
+    EXPECT_NE(mgr->Slot(1).shaders[EFFECT_VS], nullptr);
+    EXPECT_NE(mgr->Slot(1).shaders[EFFECT_PS], nullptr);
+}
+
+struct strDamage {
+    const char* what;
+    std::string bytes;
+};
+
+std::string SizeField(int32_t size)
+{
+    return std::string(reinterpret_cast<const char*>(&size), 4);
+}
+
+const strDamage DAMAGES[] = {
+    {"size larger than the file", SizeField(1 << 20) + std::string(64, '\x03')},
+    {"size not a multiple of 4", SizeField(22) + std::string("\x03\x02\x23\x07", 4) + std::string(18, '\0')},
+    {"bad magic number", SizeField(24) + std::string(24, '\x55')},
+    {"truncated", std::string("\x10", 1)},
+};
+
+class DamagedEffectCache : public EffectMgrTest, public ::testing::WithParamInterface<strDamage> {};
+
+TEST_P(DamagedEffectCache, IsCompiledFromTheSourceAndRewritten)
+{
+    tvtest::RemoveShaderCaches();
+    testsupport::WriteWholeFile(plat::NativePath("shaders\\lineVS.cvs"), GetParam().bytes);
+    tvtest::SetFileAge("shaders\\lineVS.cvs", 3600);   // newer than the source: it would be used
+    auto mgr = LocalMgr();
+    EXPECT_EQ(mgr->LoadEffect("line", "line", "VS", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(mgr->m_StagesCompiled, 1u);
+    EXPECT_EQ(mgr->m_StagesFromCache, 0u);
+    EXPECT_TRUE(HasLine(GameFile("!error.txt"), "Damaged compiled vs file shaders\\lineVS.cvs"));
+    std::vector<uint32_t> code;
+    EXPECT_EQ(ReadShaderCache("shaders\\lineVS.cvs", &code), EShaderCacheRead::Ok);
+    EXPECT_EQ(code, mgr->Slot(0).code[EFFECT_VS]);
+}
+
+TEST_P(DamagedEffectCache, WithoutTheSourceFailsTheEffect)
+{
+    testsupport::WriteWholeFile(plat::NativePath("shaders\\orphanVS.cvs"), GetParam().bytes);
+    auto mgr = LocalMgr();
+    EXPECT_EQ(mgr->LoadEffect("orphan", "orphan", "VS", nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(mgr->Count(), 0);
+    EXPECT_TRUE(HasLine(GameFile("!error.txt"), "Cannot create vertex shader VS from file shaders\\orphan.hlsl."));
+    plat::RemoveFile("shaders\\orphanVS.cvs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedEffectCache, ::testing::ValuesIn(DAMAGES));
+
+TEST_F(EffectMgrTest, AnEffectWithoutVertexFilesIsStillCounted)
+{
+    auto mgr = LocalMgr();
+    EXPECT_EQ(mgr->LoadEffect("ghost", "ghost", "VS", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(mgr->Count(), 1);
+    EXPECT_EQ(mgr->Slot(0).shaders[EFFECT_VS], nullptr);
+    EXPECT_TRUE(HasLine(GameFile("!console.txt"), "Brak plikow VS dla efektu ghost"));
+}
+
+TEST_F(EffectMgrTest, ACompileErrorLeavesTheSlotFree)
+{
+    auto mgr = LocalMgr();
+    EXPECT_EQ(mgr->LoadEffect("broken", "line", "VS", "NoSuchPS", nullptr, nullptr), -1);
+    const std::string errors = GameFile("!error.txt");
+    EXPECT_TRUE(HasLine(errors, "Error compiling shader shaders\\line.hlsl!")) << errors;
+    EXPECT_NE(errors.find("NoSuchPS"), std::string::npos) << errors;
+    EXPECT_TRUE(HasLine(errors, "Cannot compile pixel shader NoSuchPS from file shaders\\line.hlsl.")) << errors;
+    EXPECT_EQ(mgr->Count(), 0);
+    EXPECT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 0);
+}
+
+TEST_F(EffectMgrTest, ApplyBindsAndCountsOnlyLoadedEffects)
+{
+    auto mgr = LocalMgr();
+    ASSERT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 0);
+    TechniqueSwitches = 5;
+    mgr->Apply(-1, m_ctx);
+    mgr->Apply(1, m_ctx);
+    EXPECT_EQ(TechniqueSwitches, 5);
+    mgr->Apply(0, m_ctx);
+    EXPECT_EQ(TechniqueSwitches, 6);
+}
+
+TEST_F(EffectMgrTest, ALayoutMissingAnInputOfItsEffectIsRefused)
+{
+    auto mgr = LocalMgr();
+    ASSERT_EQ(mgr->LoadEffect("mesh", "mesh", "VS", "PS", nullptr, nullptr), 0);
+    const plat::gpu::InputElement noTexcoord[] = {
+        {"POSITION", 0, plat::gpu::Format::Rgb32F, 0, 0, plat::gpu::InputRate::PerVertex, 0},
+        {"NORMAL", 0, plat::gpu::Format::Rgb32F, 0, 12, plat::gpu::InputRate::PerVertex, 0},
+        {"TANGENT", 0, plat::gpu::Format::Rgb32F, 0, 24, plat::gpu::InputRate::PerVertex, 0},
+        {"BINORMAL", 0, plat::gpu::Format::Rgb32F, 0, 36, plat::gpu::InputRate::PerVertex, 0},
+    };
+    EXPECT_EQ(mgr->CreateInputLayout(0, noTexcoord, 4, "g_pArVertexLayout"), nullptr);
+    EXPECT_TRUE(HasLine(GameFile("!error.txt"), "FAILED to CreateInputLayout(g_pArVertexLayout)"));
+}
+
+TEST_F(EffectMgrTest, ARequiredEffectThatFailsStopsTheProgram)
+{
+    const std::string source = GameFile("shaders\\line.hlsl");
+    testsupport::WriteWholeFile(plat::NativePath("shaders\\line.hlsl"), "float4 VS() : SV_Position { return x; }\n");
+    plat::RemoveFile("shaders\\lineVS.cvs");
+    plat::RemoveFile("shaders\\linePS.cps");
+    EffectMgr.Init();
+    testsupport::WriteWholeFile(plat::NativePath("shaders\\line.hlsl"), source);
+
+    EXPECT_EQ(g_iLineEffect, -1);
+    EXPECT_EQ(g_iMeshEffect, 0);   // the failed effect's slot went to the next one
+    EXPECT_EQ(Engine.m_bQuit, 1);
+    EXPECT_STREQ(Engine.m_ExitText, "Line effect creation FAILED. \nMake sure you have proper video hardware, "
+                                    "Windows 7/8 or better\n and latest drivers and DirectX installed!");
+    // No layout is made from an effect that did not load.
+    EXPECT_EQ(g_pLineVertexLayout, nullptr);
+    EXPECT_FALSE(HasLine(GameFile("!error.txt"), "FAILED to CreateInputLayout(g_pLineVertexLayout)"));
+    EXPECT_NE(g_pArVertexLayout, nullptr);
+}
+
+// Each stage of the game's own line, mesh, skinned-mesh and rectangle
+// effects compiles without a warning.
+TEST(EffectSources, OurStagesCompileWithoutWarnings)
+{
+    const plat::shader::IncludeReader reader = [](const std::string& path, std::string* text) {
+        *text = GameFile(path.c_str());
+        return !text->empty();
+    };
+    const plat::shader::Stage stages[EFFECT_STAGES] = {plat::shader::Stage::Vertex, plat::shader::Stage::Pixel,
+                                                       plat::shader::Stage::Hull, plat::shader::Stage::Domain};
+    std::set<std::string> done;
+    for (int position : OUR_EFFECTS) {
+        const strEffectListEntry& entry = g_EffectList[position];
+        const std::string path = std::string("shaders\\") + entry.file + ".hlsl";
+        const std::string source = GameFile(path.c_str());
+        for (int s = 0; s < EFFECT_STAGES; ++s) {
+            if (!entry.stages[s] || !done.insert(path + entry.stages[s] + char('0' + s)).second)
+                continue;
+            const plat::shader::CompileResult r = plat::shader::CompileHlsl(
+                source.data(), source.size(), path.c_str(), stages[s], entry.stages[s], {}, reader);
+            EXPECT_TRUE(r.ok) << path << " " << entry.stages[s] << "\n" << r.log;
+            EXPECT_EQ(r.log, "") << path << " " << entry.stages[s];
+        }
+    }
+}
+
+TEST(EffectMgrLimits, The97thEffectStopsTheProgram)
+{
+    auto mgr = std::make_unique<EEffectMgr>();
+    for (int i = 0; i < MAX_EFFECTS; ++i)
+        ASSERT_EQ(mgr->LoadEffect("empty", "empty", nullptr, nullptr, nullptr, nullptr), i);
+    EXPECT_EQ(Engine.m_bQuit, 0);
+    EXPECT_EQ(mgr->LoadEffect("empty", "empty", nullptr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(Engine.m_bQuit, 1);
+    EXPECT_STREQ(Engine.m_ExitText, "MAX_EFFECTS exceeded!");
+    Engine.m_bQuit = 0;
+    Engine.m_bExitText = 0;
+    Engine.m_ExitText[0] = 0;
+}
+
+} // namespace
