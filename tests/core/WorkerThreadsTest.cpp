@@ -223,8 +223,14 @@ TEST_F(WorkerThreadsTest, DebugLogsEachPassByThreadName)
 
     g_Settings.Debug = 1;
     Console.Print("--- workers, Debug 1");
+    for (std::atomic<int>& p : s_Passes)
+        p.store(0);
     RunStartupFrames(WORKER_START_FRAME, 4);
-    ASSERT_TRUE(WaitFor([] { return Passes(EWorker::Grass) > 1 && Passes(EWorker::Plants) > 1; }));
+    // Every worker must have run a pass of its own in this world before the
+    // stop; the threads start in one go, so any of them may be last.
+    ASSERT_TRUE(WaitFor([] {
+        return Passes(EWorker::Terrain) > 0 && Passes(EWorker::Plants) > 0 && Passes(EWorker::Grass) > 0;
+    }));
     CloseUpdateThreads();
     for (const char* line : {"MTTerrainUpdate", "exit MTTerrainUpdate", "MTPlantMgrUpdate", "exit MTPlantMgrUpdate",
                              "MTPGRassMgrUpdate", "exit MTPGrassMgrUpdate"})
