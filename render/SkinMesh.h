@@ -65,8 +65,8 @@ public:
     uint8_t m_bLoop = 0;
     uint8_t m_bHold = 0;                           // the clock stands still
     float m_fTime = 0.0f;                          // seconds
-    strGpuBuffer* m_pBoneBuffer = nullptr;         // 8,192-byte bone constant buffer
-    strGpuBuffer* m_pSkeletonBuffer = nullptr;     // two line vertices, skeleton drawing
+    plat::gpu::Buffer* m_pBoneBuffer = nullptr;        // 8,192-byte bone constant buffer
+    plat::gpu::Buffer* m_pSkeletonBuffer = nullptr;    // two line vertices, skeleton drawing
     float m_fRadius = 1.0f;                        // bounding radius the object takes
     strSkinMesh* m_pStr = nullptr;                 // the shared model
     char m_szFileName[SKIN_NAME] = {};

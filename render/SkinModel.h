@@ -20,7 +20,9 @@
 
 struct aiScene;
 struct aiNode;
-struct strGpuBuffer;   // a buffer of the GPU layer
+namespace plat::gpu {
+struct Buffer;
+} // namespace plat::gpu
 
 constexpr int SKIN_NAME = 256;                  // model, bone, texture and animation names
 constexpr int SKIN_SOCKET_NAME = 64;
@@ -96,8 +98,8 @@ struct strSkinSocket {
 // One scene mesh of a model: its vertices and indices (three per face) stay
 // in memory after the upload.
 struct strSkinMeshPart {
-    strGpuBuffer* pVertexBuffer = nullptr;
-    strGpuBuffer* pIndexBuffer = nullptr;
+    plat::gpu::Buffer* pVertexBuffer = nullptr;   // null without a device
+    plat::gpu::Buffer* pIndexBuffer = nullptr;
     std::vector<SkinVertex> Vertices;
     std::vector<uint32_t> Indices;
     uint32_t dwMaterial = 0;     // the scene mesh's material index
