@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+namespace plat::gpu { class Context; }
+
 struct strOrientation;
 
 class ESkinMesh {
@@ -51,6 +53,15 @@ public:
     void Update();
     // The pose of a bone and, recursively, of its children.
     void UpdateBoneHierarchy(strBone* bone, const vm::Matrix& parent);
+
+    // Draws mesh `mesh` of the model with the instance's bone palette (vertex
+    // constant slot 3); returns its face count, 0 when nothing was drawn.
+    uint32_t DrawSubset(plat::gpu::Context* context, uint32_t mesh);
+    // Debug drawing of the skeleton as lines between bones and their children.
+    void DrawSkeleton(plat::gpu::Context* context);
+    void DrawBones(plat::gpu::Context* context, const strBone* bone);
+    void DrawBoneLine(plat::gpu::Context* context, const vm::Float3& from, const vm::Float3& to,
+                      const vm::Float4& colour);
 
     // The world position and orientation of a socket of the model as the
     // last update posed it; each output is optional.

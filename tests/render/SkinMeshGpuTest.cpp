@@ -6,12 +6,14 @@
 #include "tests/platform/GpuTestDevice.h"
 #include "tests/render/SkinTestSupport.h"
 
+#include "core/Console.h"
 #include "core/Engine.h"
 #include "render/DeviceGlobals.h"
 #include "render/SkinMeshGpu.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace skintest;
 
@@ -232,6 +234,47 @@ TEST_F(SkinMeshGpu, WithoutDeviceNothingIsMade)
     CreateSkinMeshBuffers(model, 0);   // no device: the mesh keeps what it has
     EXPECT_EQ(part.pVertexBuffer, vertexBuffer);
     instance->Release();
+}
+
+} // namespace
+
+namespace {
+
+bool RingHas(const char* text)
+{
+    for (int i = 0; i < CONSOLE_RING_LINES; ++i)
+        if (std::strcmp(Console.RingLine(i), text) == 0)
+            return true;
+    return false;
+}
+
+// Each mesh draws all its indices and reports its faces; past the meshes,
+// or without a model, nothing is drawn.
+TEST_F(SkinMeshGpu, DrawSubsetDrawsEachMeshOfTheModel)
+{
+    auto instance = LoadInstance(GPU_FIGURE);
+    ASSERT_TRUE(instance->m_bValid);
+    const strSkinMesh* model = instance->m_pStr;
+    ASSERT_NE(model, nullptr);
+    for (uint32_t i = 0; i < model->dwNumMeshes; ++i)
+        EXPECT_EQ(instance->DrawSubset(m_ctx, i), model->Meshes[i].Indices.size() / 3) << i;
+    EXPECT_EQ(instance->DrawSubset(m_ctx, model->dwNumMeshes), 0u);
+
+    ESkinMesh empty;
+    EXPECT_EQ(empty.DrawSubset(m_ctx, 0), 0u);
+    Console.Print("");
+    empty.DrawSkeleton(m_ctx);
+    EXPECT_TRUE(RingHas("!m_pStr"));
+
+    // The skeleton draws its lines through the instance's own buffer.
+    instance->DrawSkeleton(m_ctx);
+    EXPECT_FALSE(RingHas("!m_pSkeletonBuffer dla "));
+    instance->Release();
+    instance->DrawSkeleton(m_ctx);
+    bool missingBuffer = false;
+    for (int i = 0; i < CONSOLE_RING_LINES; ++i)
+        missingBuffer = missingBuffer || std::strncmp(Console.RingLine(i), "!m_pSkeletonBuffer dla ", 23) == 0;
+    EXPECT_TRUE(missingBuffer);
 }
 
 } // namespace
