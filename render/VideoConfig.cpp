@@ -73,7 +73,7 @@ constexpr uint32_t RecordBytes()
     FieldBytes io;
     const strVideoConfig config{};
     VisitFields(io, config);
-    return 4 + io.bytes + 1;   // version, fields, not-low-spec byte
+    return 4 + io.bytes + 1;   // version, fields, quality-mode byte
 }
 static_assert(RecordBytes() == VIDEO_CFG_BYTES, "video.cfg record size");
 
@@ -218,7 +218,7 @@ bool LoadVideoConfig()
         SetDefaultVideoConfig();
         return false;
     }
-    // The not-low-spec byte is optional: older files end before it.
+    // The quality-mode byte is optional: older files end before it.
     const int notLowSpec = std::fgetc(file);
     std::fclose(file);
 

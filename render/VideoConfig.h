@@ -11,7 +11,7 @@
 //  17 byte  SpareVideoSwitch      41 byte  DrawBirds          49 int32 FieldDetailLevel
 //  18 byte  ReservedVideoFlag     42 byte  DrawDust           53 int32 ViewDistanceLevel
 //  19 int32 CharacterTextureQuality 43 byte AOEnable (level)  57 int32 GrassDetailLevel
-//  23 int32 SpareLevel1                                       61 byte not-low-spec
+//  23 int32 SpareLevel1                                       61 byte quality mode
 #pragma once
 
 #include <cstdint>
@@ -35,5 +35,5 @@ bool LoadVideoConfig();
 void SaveVideoConfig();
 // The defaults over the current settings, then SaveVideoConfig.
 void SetDefaultVideoConfig();
-// The low-quality preset (low-specification mode).
+// The low-quality preset (for low-end machines).
 void SetLowVideoQuality();
