@@ -128,24 +128,11 @@ float Luma(float3 c)
 // ---------------------------------------------------------------------------
 // Screen quad
 
-struct QuadVertex
-{
-    float4 pos : POSITION;
-    float2 uv : TEXCOORD0;
-};
-
-struct QuadPixel
-{
-    float4 pos : SV_Position;
-    float2 uv : TEXCOORD0;
-};
+#include "quad.hlsli"
 
 QuadPixel QuadVS(QuadVertex i)
 {
-    QuadPixel o;
-    o.pos = i.pos;
-    o.uv = i.uv;
-    return o;
+    return PassQuad(i);
 }
 
 // ---------------------------------------------------------------------------

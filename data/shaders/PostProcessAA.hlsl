@@ -18,25 +18,11 @@ cbuffer CBFXAA : register(b1)
 Texture2D tScene : register(t0);
 SamplerState sSceneLinear : register(s1);
 
-struct QuadVertex
-{
-    float4 pos : POSITION;
-    float2 uv : TEXCOORD0;
-};
+#include "quad.hlsli"
 
-struct QuadPixel
-{
-    float4 pos : SV_Position;
-    float2 uv : TEXCOORD0;
-};
-
-// The screen quad arrives in clip space.
 QuadPixel VS(QuadVertex i)
 {
-    QuadPixel o;
-    o.pos = i.pos;
-    o.uv = i.uv;
-    return o;
+    return PassQuad(i);
 }
 
 static const float EDGE_THRESHOLD = 0.125;       // contrast, relative to the brightest neighbour
