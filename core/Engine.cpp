@@ -71,8 +71,9 @@ void EEngine::Quit(const char* exitText)
 
 // Stand-in for the world start: the world reader is not built yet, so the
 // request is only logged and cleared.
-void StartWorld()
+bool StartWorld(EEngine* engine, const char* name)
 {
-    LogStr2("World start not available yet: ", Engine.m_WorldToStart);
-    Engine.m_WorldToStart[0] = 0;
+    LogStr2("World start not available yet: ", name);
+    engine->m_WorldToStart[0] = 0;
+    return false;
 }

@@ -72,6 +72,22 @@ public:
     // Clears the table and sets the cursor and the marks to their start values.
     void ClearObjectTable();
 
+    // ---- Ties to another object's socket (ObjectTie.cpp) ----
+    // Ties the object to the target's socket (tie off unties). Before the
+    // engine is initialised the request is remembered and carried out by
+    // ResolvePendingTies when a world is entered.
+    void TieObject(HOBJECT object, bool tie, const char* targetName, const char* socketName);
+    void RememberTie(HOBJECT object, const char* targetName, const char* socketName);
+    void ResolvePendingTies();
+    // Every frame (camera step): tied objects follow their target's socket.
+    void UpdateTies();
+
+    // ---- Worlds (WorldStart.cpp) ----
+    // Releases everything of the current world.
+    void LeaveWorld();
+    // The engine's set-up after a world file was read.
+    void OnEnterWorld();
+
     // Object table
     uint32_t m_MeshCursor = 0;          // lowest free mesh slot (END_MESHES when none)
     char m_NamePrefixes[4][4] = {};     // meshes, skinned meshes, lights, sprites
@@ -117,6 +133,7 @@ public:
     uint8_t m_bScriptedCamera = 0;      // the camera is not the player's this frame
     char m_WorldToStart[ENGINE_WORLD_NAME] = {};
     char m_CurrentWorld[256] = {};
+    char m_SecondWorld[256] = {};
 
 private:
     void ObjectPass();
@@ -127,5 +144,10 @@ private:
 
 extern EEngine& Engine;
 
-// Starts the world named by m_WorldToStart (unloads the previous one).
-void StartWorld();
+// Leaves the current world and starts the named one ("*..." loads none);
+// false when the world file cannot be read.
+bool StartWorld(EEngine* engine, const char* name);
+// Hides or shows every object of a sector.
+void SetSectorHidden(bool hidden, int32_t sector);
+// Deletes every object at or beyond the distance from the camera.
+void WipeOut(EEngine* engine, float distance);

@@ -15,7 +15,7 @@
 #include "core/LoadTimes.h"
 #include "core/MathUtil.h"
 #include "core/ObjectBlocks.h"
-#include "core/ObjectSoundFx.h"
+#include "core/ObjectOps.h"
 #include "core/Settings.h"
 #include "core/WorkerThreads.h"
 #include "environment/Env.h"

@@ -43,3 +43,24 @@ struct strLightControl {
     uint8_t bSecondSwitch = 0;
     char szLights[MAX_LIGHT_CONTROL_NAMES][LIGHT_CONTROL_NAME] = {};
 };
+
+constexpr int ROAD_FENCE_PARTS = 10;
+constexpr int ROAD_FENCE_PART_FILE = 256;
+constexpr int ROAD_TEXTURE = 66;
+
+// The fence along an object and the road it lays, as the world file
+// describes them (see InitRoadParams for the defaults).
+struct strRoadParams {
+    uint8_t bLeftFence;
+    uint8_t bLeftFlag;
+    char szLeftParts[ROAD_FENCE_PARTS][ROAD_FENCE_PART_FILE];
+    uint8_t bRightFence;
+    uint8_t bRightFlag;
+    char szRightParts[ROAD_FENCE_PARTS][ROAD_FENCE_PART_FILE];
+    float fFence[2];
+    float fFence2[2];
+    uint8_t bRoad;
+    uint8_t bRoadFlag;
+    char szRoadTexture[ROAD_TEXTURE];
+    float fRoad[4];
+};

@@ -1,4 +1,4 @@
-#include "core/ObjectSoundFx.h"
+#include "core/ObjectOps.h"
 
 #include "audio/SoundMgr.h"
 #include "core/Object.h"

@@ -6,7 +6,7 @@
 #include "audio/SoundMgr.h"
 #include "core/ObjectBlocks.h"
 #include "core/ObjectBuffers.h"
-#include "core/PalletBox.h"
+#include "core/ObjectOps.h"
 #include "environment/FX.h"
 #include "physics/Physics.h"
 #include "player/Player.h"

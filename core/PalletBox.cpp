@@ -1,3 +1,3 @@
-#include "core/PalletBox.h"
+#include "core/ObjectOps.h"
 
 void UpdatePalletBoxContents(HOBJECT) {}

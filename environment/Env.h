@@ -6,6 +6,11 @@
 // unit.
 #pragma once
 
+#include "core/ObjectHandle.h"
+#include "platform/math/VMath.h"
+
+#include <cstdint>
+
 class EEnv {
 public:
     EEnv();
@@ -17,9 +22,29 @@ public:
     void Update(int mode);
     void UpdateWeather();
 
+    // The fog colour (0xRRGGBB) into the fog console values and the
+    // background colour.
+    void SetFogColor(uint32_t colour);
+    // Deletes the previous sky mesh object and makes one from the file
+    // ("Failed adding sky mesh " and the file when it cannot).
+    void SetSkyMesh(const char* file);
+
     // Cleared by the engine every frame and by the wind randomiser; saved
     // with the environment.
     float m_fWindValue = 0.0f;
+
+    // Start values the world file writes and the renderer reads each frame
+    // (the time-of-day update recomputes them once the environment exists).
+    // Colours, fog limits, strengths, the rain amount and the hour are
+    // console values (ConsoleTargets.h: FogR.., FogNear, FogFar, FogMax,
+    // FogCone, AmbientR.., SkyLightR.., SkyLightPower, BloomPower,
+    // BloomCone, HDRAdd, Rain, Hour).
+    vm::Float3 m_vSkyLightDir{0.4f, -0.8f, 0.45f};   // unit; from the sun into the scene
+    vm::Float3 m_vLensFlareDir{0.0f, 0.0f, 1.0f};    // unit
+    uint8_t m_bSkyLight = 1;
+    float m_fFogDistanceCoef = 0.0f;
+    int32_t m_BackgroundColour = 0;
+    HOBJECT m_hSkyObject = nullptr;
 };
 
 extern EEnv& Env;

@@ -48,3 +48,13 @@ void CMainGame::UpdatePlayerLook()
         return;
     Player.UpdateFootCamera();
 }
+
+// Stand-ins until the game object is built.
+void CMainGame::OnEnterWorld() { m_StartupFrames = 0; }
+void CMainGame::OnLeaveWorld() { m_StartupFrames = 0; }
+void CMainGame::Render() {}
+void CMainGame::SetWorldToStart(const char* worldName)
+{
+    if (worldName && worldName[0])
+        Engine.SetWorldToStart(worldName);
+}

@@ -14,6 +14,13 @@ public:
     virtual ~CMainGame();
     void Init();
     void Update();
+    // The engine's enter-world step and world clean-up call these.
+    void OnEnterWorld();
+    void OnLeaveWorld();
+    // The overlay over the scene (HUD, quest texts, debug texts).
+    void Render();
+    // Queues a world start from an action or a quest command.
+    void SetWorldToStart(const char* worldName);
     // The player's mouse look, from the engine update.
     void UpdatePlayerLook();
 

@@ -72,7 +72,7 @@ void RunFrame()
     if (Engine.m_WorldToStart[0]) {
         if (g_Settings.Debug)
             LogStr2("Starting world ", Engine.m_WorldToStart);
-        StartWorld();
+        StartWorld(&Engine, Engine.m_WorldToStart);
     }
 }
 

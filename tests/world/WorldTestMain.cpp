@@ -1,0 +1,1 @@
+// The world tests share the game-side test entry (tests/TestMain.cpp).
