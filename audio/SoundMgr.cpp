@@ -14,6 +14,11 @@ HSOUND CSoundMgr::PlaySound3DOnce(const char*, const vm::Float3*, float)
 
 void CSoundMgr::DeleteAllSounds() {}
 
+HSOUND CSoundMgr::NewSound(const char*, const vm::Float3*, float, bool)
+{
+    return nullptr;
+}
+
 void CSoundMgr::SetSoundPosition(HSOUND sound, const vm::Float3* position)
 {
     if (sound && position)
@@ -37,4 +42,27 @@ void CSoundMgr::DeleteSound(HSOUND sound)
     delete sound;
 }
 
+void CSoundMgr::SetListenerPosition(const vm::Float3* position)
+{
+    if (position)
+        m_vListenerPosition = *position;
+}
+
+void CSoundMgr::SetListenerOrientation(const vm::Float3* front, const vm::Float3* top)
+{
+    if (front && top) {
+        m_vListenerFront = *front;
+        m_vListenerTop = *top;
+    }
+}
+
+void CSoundMgr::CommitListener() { ++m_ListenerCommits; }
+
 void CSoundCache::Clear() {}
+
+int CSoundCache::LoadToCache(const char*) { return 0; }
+
+void CSoundMgr::Update() {}
+void CSoundMgr::Music_Stop() {}
+void CSoundMgr::SetMusicThreadVolume(float, float) {}
+void CSoundMgr::SetMasterVolume(float volume) { m_fMasterVolume = volume; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "audio/SoundMgr.h"
+#include "core/ObjectHandle.h"
 
 #include <cstdint>
 
@@ -20,9 +21,29 @@ struct strActionContext {
     HSOUND hAmbientSound[2] = {};     // left and right copies of the ambient sound
     float fAmbientTimer = 0.0f;       // the ambient sounds follow the camera once a second
     uint8_t bVisibilityRefresh = 0;   // recompute every object's visibility this frame
+    uint8_t bWorldStarted = 0;        // the world's start-up has run its "level_start" action
+    int32_t iMovingBodies = 0;        // finished meshes whose body is not a static collision body
 };
 
 extern strActionContext& g_ActionContext;
 
 // The action camera's per-frame field-of-view animation (engine camera).
 void UpdateActionCamera();
+// World entry: the context's per-world targets and camera state start again.
+void ResetActionContextForWorld();
+
+// What finishing an object (FinalizeObject) reads of its action record: the
+// enabled field, the ladder field, the three sound files and the three voice
+// keys. The texts point into the record; empty when not given.
+struct strActionFinishInfo {
+    int32_t iEnabled = 0;
+    int32_t iLadder = 0;
+    const char* szSoundActivate = "";
+    const char* szSoundDeactivate = "";
+    const char* szAmbientSound = "";
+    const char* szVoices[3] = {"", "", ""};
+};
+// False for an object without an action record.
+bool GetActionFinishInfo(HOBJECT object, strActionFinishInfo* info);
+// Frees the object's action record.
+void FreeObjectAction(HOBJECT object);

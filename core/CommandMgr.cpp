@@ -18,6 +18,8 @@ void CCommandMgr::ReleaseKeyboard()
     Engine.m_bKeyboardDirectMode = 0;
 }
 
+void CCommandMgr::SetDefaults() {}
+
 void CCommandMgr::LoadKeys()
 {
     m_Bindings[CMD_CONSOLE][0] = KEY_GRAVE;

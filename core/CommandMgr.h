@@ -28,6 +28,8 @@ public:
     void ReleaseKeyboard();
     // Reads the bindings (here: the console command's default).
     void LoadKeys();
+    // The key names and the default bindings (here: nothing beyond LoadKeys).
+    void SetDefaults();
     // Held while the state of the command's primary or secondary key is 1.
     bool IsCommandHeld(int command) const;
 

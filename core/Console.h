@@ -52,6 +52,12 @@ public:
     // Folder that was the start folder when the console was built.
     const char* StartFolder() const { return m_StartFolder; }
 
+    // ---- Developer console overlay (DevConsole.cpp) ----
+    // Drawn after the menu or the game overlay: the open console, or the
+    // newest lines while it is closed.
+    void Render();
+    void RenderRecentLines();
+
     int32_t numconsolelines = 5;
     uint8_t m_bOpen = 0;
 

@@ -3,6 +3,9 @@
 // the record below and actions are only noted.
 #include "core/ConsoleTargets.h"
 
+#include "core/Engine.h"
+#include "render/Camera.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -86,7 +89,11 @@ void ConsoleSetTarget(EConsoleTarget target, float value)
 }
 
 // Camera matrices (rendering).
-void ConsoleRebuildProjection() { Note("RebuildProjection", nullptr, 0.0f); }
+void ConsoleRebuildProjection()
+{
+    Note("RebuildProjection", nullptr, 0.0f);
+    UpdateProjectionMatrix();
+}
 
 // Environment calendar.
 void ConsoleSetHour(int hour)
@@ -136,10 +143,15 @@ bool ConsoleGoto(const char* objectName)
     Note("Goto", objectName, 0.0f);
     return false;
 }
-void ConsoleWipeOut(float distance) { Note("WipeOut", nullptr, distance); }
+void ConsoleWipeOut(float distance)
+{
+    Note("WipeOut", nullptr, distance);
+    WipeOut(&Engine, distance);
+}
 void ConsoleSetSectorHidden(int sector, bool hidden)
 {
     Note(hidden ? "HideSector" : "ShowSector", nullptr, static_cast<float>(sector));
+    SetSectorHidden(hidden, sector);
 }
 void ConsoleBezierCamera(const char* text) { Note("BezierCamera", text, 0.0f); }
 void ConsoleFireAction(const char* objectName) { Note("FireAction", objectName, 0.0f); }

@@ -9,6 +9,13 @@
 // own; until it exists there is nothing to clear.
 void ResetDeveloperConsole() {}
 
+// Stand-ins until the developer console is built: no overlay is drawn yet.
+void EConsole::Render() {}
+void EConsole::RenderRecentLines() {}
+
+// The overlay's device object comes with the developer console.
+void ReleaseDeveloperConsoleObject() {}
+
 void OpenDeveloperConsole()
 {
     if (Console.m_bOpen || !g_Settings.WarzywnikEnable || Menu.m_bShown)

@@ -11,3 +11,5 @@ void ResetDeveloperConsole();
 // Opens the console unless it is open, "WarzywnikEnable" is off or the menu
 // is shown.
 void OpenDeveloperConsole();
+// World leave with the console open: the console's own device object.
+void ReleaseDeveloperConsoleObject();

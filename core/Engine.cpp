@@ -56,6 +56,7 @@ bool EEngine::UpdateFrameTime()
 void EEngine::SetWorldToStart(const char* worldName)
 {
     std::snprintf(m_WorldToStart, sizeof(m_WorldToStart), "%s", worldName ? worldName : "");
+    m_bWorldReady = 0;
 }
 
 void EEngine::Quit(const char* exitText)
@@ -67,13 +68,4 @@ void EEngine::Quit(const char* exitText)
     } else {
         m_bExitText = 0;
     }
-}
-
-// Stand-in for the world start: the world reader is not built yet, so the
-// request is only logged and cleared.
-bool StartWorld(EEngine* engine, const char* name)
-{
-    LogStr2("World start not available yet: ", name);
-    engine->m_WorldToStart[0] = 0;
-    return false;
 }

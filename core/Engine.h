@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct strActionContext;
+
 constexpr int ENGINE_EXIT_TEXT = 256;
 constexpr int ENGINE_WORLD_NAME = 132;
 
@@ -32,6 +34,14 @@ public:
     // Shut-down of the engine's managers, once (EngineInit.cpp).
     void Shutdown();
 
+    // ---- The frame's drawing ----
+    // The camera of the frame: view and projection (EngineCamera.cpp).
+    void UpdateCamera();
+    // The camera matrices of the frame and the objects' combined matrices.
+    void UpdateMotionMatrices();
+    // Draws the 3D world through the renderer (EngineRender.cpp).
+    void Render();
+
     // ---- Visibility (EngineVisibility.cpp) ----
     // The visibility test of a mesh or skinned mesh: refreshes its camera
     // distances and in-front byte, then decides its visible byte (kept as it
@@ -39,6 +49,10 @@ public:
     void TestObjectVisibility(HOBJECT object, bool refresh);
     // The visibility test of a light or projector.
     void TestLightVisibility(HOBJECT object);
+
+    // Runs the object's action with the action context (null object:
+    // nothing); byPlayer when the player used the object.
+    void RunAction(strActionContext* context, HOBJECT object, bool byPlayer);
 
     // Queues a world to start at the end of the frame.
     void SetWorldToStart(const char* worldName);

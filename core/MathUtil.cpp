@@ -2,6 +2,8 @@
 
 #include "core/Orientation.h"
 #include "core/Random.h"
+#include "core/Settings.h"
+#include "render/Camera.h"
 
 #include <cmath>
 
@@ -60,6 +62,19 @@ void MatrixInverse(const vm::Float4x4* m, vm::Float4x4* out)
     if (!m || !out)
         return;
     vm::StoreFloat4x4(*out, vm::MatrixInverse(vm::LoadFloat4x4(*m)));
+}
+
+void ProjectToScreen(const vm::Float3* point, float* outX, float* outY)
+{
+    if (!point || !outX || !outY)
+        return;
+    const vm::Matrix viewProj =
+        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Vector v = vm::Vector4Transform(vm::VectorSet(point->x, point->y, point->z, 1.0f), viewProj);
+    const float fx = g_Settings.UIScaleX;
+    const float fy = g_Settings.UIScaleY;
+    *outX = fx * 512.0f + fx * 512.0f * v.x / v.z;
+    *outY = fy * 384.0f - fy * 384.0f * v.y / v.z;
 }
 
 void DirectionBetween(const vm::Float3* a, vm::Float3* out, const vm::Float3* b)

@@ -20,6 +20,11 @@ void LerpVector(const vm::Float3* a, const vm::Float3* b, vm::Float3* out, float
 void MatrixMultiply(const vm::Float4x4* left, const vm::Float4x4* right, vm::Float4x4* out);
 void MatrixTranspose(vm::Float4x4* out, const vm::Float4x4* m);
 void MatrixInverse(const vm::Float4x4* m, vm::Float4x4* out);
+// The point on the 1024x768 reference screen scaled to the window (the
+// settings' UIScaleX and UIScaleY): (x, y, z, 1) x the camera's view x its
+// projection, divided by the projected vector's third component. Nothing
+// when a pointer is null.
+void ProjectToScreen(const vm::Float3* point, float* outX, float* outY);
 
 // out = normalise(a - b); out is left as it was when |a - b| < 0.0001.
 void DirectionBetween(const vm::Float3* a, vm::Float3* out, const vm::Float3* b);

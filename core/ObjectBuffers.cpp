@@ -1,18 +1,83 @@
 #include "core/ObjectBuffers.h"
 
+#include "core/Console.h"
 #include "core/Object.h"
+#include "render/DeviceGlobals.h"
 
-void CreateObjectBuffer(HOBJECT) {}
+namespace gpu = plat::gpu;
 
-void WriteObjectBuffer(HOBJECT, const void*, uint32_t) {}
+namespace {
+
+constexpr uint32_t CB_WORLD_BYTES = sizeof(strCBWorld);
+constexpr uint32_t CB_LIGHT_WORLD_BYTES = sizeof(strCBLightWorld);
+
+gpu::Buffer* AsGpu(strGpuBuffer* buffer)
+{
+    return reinterpret_cast<gpu::Buffer*>(buffer);
+}
+
+strGpuBuffer* FromGpu(gpu::Buffer* buffer)
+{
+    return reinterpret_cast<strGpuBuffer*>(buffer);
+}
+
+void ReleaseField(strGpuBuffer*& field)
+{
+    gpu::Release(AsGpu(field));
+    field = nullptr;
+}
+
+// The field of the buffer the object's kind draws with; null for other kinds.
+strGpuBuffer** KindBuffer(strObject* object)
+{
+    switch (object->ObjectType) {
+    case OBJECT_MESH:
+    case OBJECT_SKINMESH: return &object->CBWorld;
+    case OBJECT_LIGHT:
+    case OBJECT_PROJECTOR: return &object->pCBLWorld;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void CreateObjectBuffer(HOBJECT object)
+{
+    if (!object || !g_pDevice)
+        return;
+    strGpuBuffer** field = KindBuffer(object);
+    if (!field)
+        return;
+    const bool light = field == &object->pCBLWorld;
+    gpu::BufferDesc desc;
+    desc.byteWidth = light ? CB_LIGHT_WORLD_BYTES : CB_WORLD_BYTES;
+    desc.usage = gpu::Usage::Default;
+    desc.bindFlags = gpu::BIND_CONSTANT_BUFFER;
+    ReleaseField(*field);
+    *field = FromGpu(g_pDevice->CreateBuffer(desc, nullptr));
+    if (!*field)
+        LogStr2(object->ObjectType == OBJECT_SKINMESH ? "FAILED to create CBworld Skinmesh dla "
+                                                      : "FAILED to create CBWorld dla ",
+                object->szFileName);
+}
+
+void WriteObjectBuffer(HOBJECT object, const void* block, uint32_t bytes)
+{
+    if (!object || !block || !pImmediateContext)
+        return;
+    strGpuBuffer** field = KindBuffer(object);
+    gpu::Buffer* buffer = field ? AsGpu(*field) : nullptr;
+    if (buffer && gpu::GetDesc(buffer).byteWidth == bytes)
+        pImmediateContext->UpdateSubresource(buffer, block);
+}
 
 void ReleaseObjectBuffers(HOBJECT object)
 {
     if (!object)
         return;
-    object->pCBLWorld = nullptr;
-    object->CBWorld = nullptr;
-    object->pMachineBuffer = nullptr;
-    object->pCBSkyShadowWorldView = nullptr;
-    object->pCBMatrices = nullptr;
+    ReleaseField(object->pCBLWorld);
+    ReleaseField(object->CBWorld);
+    ReleaseField(object->pMachineBuffer);
+    ReleaseField(object->pCBSkyShadowWorldView);
+    ReleaseField(object->pCBMatrices);
 }

@@ -1,19 +1,21 @@
 // The GPU constant buffers of engine objects: CBWorld (64 bytes) of meshes
-// and skinned meshes, pCBLWorld (128 bytes) of lights and projectors.
-//
-// Stand-in until the GPU buffer layer exists: no buffer is made, so the
-// buffer fields stay null and the blocks built by UpdateObjectMatrix go
-// nowhere. The GPU buffer layer fills these in (with the failure lines
-// "FAILED to create CBWorld dla " and "FAILED to create CBworld Skinmesh dla ").
+// and skinned meshes, pCBLWorld (128 bytes) of lights and projectors, made on
+// the rendering device with default usage and written with UpdateSubresource
+// on the immediate context. The object's buffer fields hold buffers of the
+// GPU layer under the object table's own forward-declared name. Without a
+// device (tools, headless tests) no buffer is made and nothing is written.
 #pragma once
 
 #include "core/ObjectHandle.h"
 
 #include <cstdint>
 
-// Makes the object's constant buffer for its kind.
+// Makes the object's constant buffer for its kind; a buffer the device
+// refuses is logged ("FAILED to create CBWorld dla ", "FAILED to create
+// CBworld Skinmesh dla " and the file name) and the object goes on without it.
 void CreateObjectBuffer(HOBJECT object);
-// Writes a constant block into the object's buffer.
+// Writes a constant block into the object's buffer of its kind (nothing when
+// the object has none or the block is not the buffer's size).
 void WriteObjectBuffer(HOBJECT object, const void* block, uint32_t bytes);
 // Releases every buffer of the object and nulls the fields.
 void ReleaseObjectBuffers(HOBJECT object);

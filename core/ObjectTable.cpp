@@ -4,8 +4,10 @@
 #include "core/Engine.h"
 
 #include "audio/SoundMgr.h"
+#include "core/BezierMovers.h"
 #include "core/Console.h"
 #include "core/FileUtil.h"
+#include "core/LoadingScreen.h"
 #include "core/ObjectBlocks.h"
 #include "core/ObjectBuffers.h"
 #include "core/Random.h"
@@ -14,7 +16,9 @@
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/MeshMgr.h"
+#include "render/Renderer.h"
 #include "render/SkinMesh.h"
+#include "world/MainGame.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +26,8 @@
 namespace {
 
 constexpr float LIGHT_DEFAULT_RANGE = 80.0f;
+// Every mesh made before this start-up frame is a step of the loading bar.
+constexpr uint32_t LOADING_STEP_FRAMES = 19;
 
 void ClearRecord(strObject* object)
 {
@@ -36,6 +42,23 @@ void CopyFileName(strObject* object, const char (&fileName)[OBJECT_PARAMS_FILE_N
     if (length > OBJECT_FILE_NAME_EXPECTED)
         Console.Print("AddObject FileName>126");
     std::snprintf(object->szFileName, sizeof(object->szFileName), "%.*s", static_cast<int>(length), fileName);
+}
+
+// Loads every subset's texture for the object (the object becomes one of the
+// texture's users); the mesh keeps the slots and their see-through flags.
+void LoadSubsetTextures(strObject* object, strMesh* mesh)
+{
+    const uint32_t subsets = mesh->dwNumSubsets < MAX_MESH_SUBSETS ? mesh->dwNumSubsets : MAX_MESH_SUBSETS;
+    for (uint32_t i = 0; i < subsets; ++i) {
+        const TextureSlot slot = Renderer.LoadSubsetTexture(mesh->SubsetTextures[i], object, static_cast<int32_t>(i));
+        mesh->SubsetTexture[i] = slot;
+        if (slot >= MAX_TEXTURES)
+            continue;
+        if (const strTexture* texture = Renderer.TextureOfSlot(slot)) {
+            mesh->SubsetTransparent[i] = texture->transparent;
+            mesh->SubsetTranslucent[i] = texture->translucent;
+        }
+    }
 }
 
 // Places a mesh or skinned mesh made from the parameters and builds its matrices.
@@ -56,10 +79,12 @@ bool MakeMesh(EEngine& engine, strObject* object, const strObjectParams& params)
         Console.Print(text);
         return false;
     }
-    // The subsets' textures are loaded for the object once the texture table exists.
+    if (MainGame.m_StartupFrames < LOADING_STEP_FRAMES)
+        StepLoadingProgress();
     object->bMeshByte = mesh->bFromCache;
-    CreateObjectBuffer(object);
     object->pStrMesh = mesh;
+    LoadSubsetTextures(object, mesh);
+    CreateObjectBuffer(object);
     object->fRadius = mesh->fRadius;
     object->dwFlags = static_cast<uint32_t>(params.iFlags);
     object->dwFlags2 = static_cast<uint32_t>(params.iFlags2);
@@ -259,7 +284,8 @@ void EEngine::DeleteObject(HOBJECT object)
     if (type == OBJECT_MESH && static_cast<uint32_t>(slot) < m_MeshCursor)
         m_MeshCursor = static_cast<uint32_t>(slot);
 
-    // The road block is freed here once the world reader makes it.
+    delete object->pRoadParams;
+    object->pRoadParams = nullptr;
     if (HOBJECT surface = object->hPalletSurface) {
         object->hPalletSurface = nullptr;
         if (surface != object)
@@ -305,7 +331,8 @@ void EEngine::DeleteObject(HOBJECT object)
     object->pLightControl = nullptr;
     object->pPhysics = nullptr;
 
-    // A mesh leaves the renderer's per-texture lists here once they exist.
+    if (type == OBJECT_MESH)
+        Renderer.RemoveObjectFromTextures(object);
     if (type == OBJECT_SKINMESH && object->pSkinMesh) {
         object->pSkinMesh->Release();
         delete object->pSkinMesh;
@@ -328,7 +355,12 @@ void EEngine::DeleteObject(HOBJECT object)
         while (*mark > start && !m_hObjects[*mark - 1].bActive)
             --*mark;
     }
-    // The bezier records go back to their pools here once the movers exist.
+    if (object->pBezierParameter)
+        object->pBezierParameter->bInUse = 0;
+    if (object->pBezierState)
+        object->pBezierState->bInUse = 0;
+    object->pBezierParameter = nullptr;
+    object->pBezierState = nullptr;
 
     ClearRecord(object);
     --m_TotalObjects;

@@ -153,6 +153,7 @@ struct strEngineSettings {
     uint8_t DrawMainGame = 1;
     uint8_t DrawNormals = 0;
     int32_t InstanceSwitchLimit = 100;
+    float SkinmeshAmbientCoef = 1.0f;   // set by the world file; nothing reads it yet
 };
 
 extern strEngineSettings& g_Settings;

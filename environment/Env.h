@@ -28,6 +28,10 @@ public:
     // Deletes the previous sky mesh object and makes one from the file
     // ("Failed adding sky mesh " and the file when it cannot).
     void SetSkyMesh(const char* file);
+    // World leave: the hour records 0-23 (24 of the 25) are cleared.
+    void ClearHourRecords();
+    // World entry: the environment's set-up for the new world.
+    void OnEnterWorld();
 
     // Cleared by the engine every frame and by the wind randomiser; saved
     // with the environment.
@@ -45,6 +49,13 @@ public:
     float m_fFogDistanceCoef = 0.0f;
     int32_t m_BackgroundColour = 0;
     HOBJECT m_hSkyObject = nullptr;
+    // The sky object's identity (`Pesel`): the handle is deleted only while
+    // its slot still holds that object, not another one made in it since.
+    uint32_t m_SkyObjectPesel[3] = {};
 };
 
 extern EEnv& Env;
+
+// The object's colour (red, green, blue), then its matrices are rebuilt;
+// nothing for a null object.
+void SetObjectDiffuse(const vm::Float3* colour, HOBJECT object);

@@ -23,6 +23,17 @@ struct strFXInstance {
     float fBlink = 0.0f;
 };
 
+// An effect definition. The fields here are those an object's attached
+// effect reads: two switches that turn the definition's two direction vectors
+// into the owner object's frame, and whether the effect follows its object.
+struct strFXDefinition {
+    uint8_t bOrientWithObject = 0;
+    uint8_t bOrientWithObject2 = 0;
+    vm::Float3 vDirection{0.0f, 0.0f, 0.0f};
+    vm::Float3 vDirection2{0.0f, 0.0f, 0.0f};
+    uint8_t bFollowObject = 0;
+};
+
 class CFX {
 public:
     CFX();
@@ -35,6 +46,22 @@ public:
     strFXInstance* CreateEffect(const char* name, const vm::Float3* position);
     // Ends the effect and frees the instance. Null: nothing.
     void RemoveEffect(strFXInstance* instance);
+    // The definition of the named effect, or null (none is read yet).
+    const strFXDefinition* FindDef(const char* name);
+    // Starts an effect from a definition at a world point; null when none
+    // starts (always, until effects exist).
+    strFXInstance* AddEffect(const strFXDefinition* definition, const vm::Float3* position);
+    // The per-frame update of every running effect.
+    void Update();
+    // World set-up and clean-up of the effect buffers and instances.
+    void OnEnterWorld();
+    void RemoveAllEffects();
+    void ReleaseSparkBuffers();
+    void ReleaseSpriteBuffers();
+    void ReleaseDistortionNormals();
+    // First in every frame: fills the sprite buffers of the running effects
+    // and draws them (none runs yet).
+    void RenderSprites();
 };
 
 extern CFX& FX;

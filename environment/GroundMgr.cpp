@@ -10,3 +10,9 @@ void PGroundMgr::Init() { m_bInitialised = 1; }
 void PGroundMgr::Update() {}
 
 void PGroundMgr::Release() { m_bInitialised = 0; }
+
+void PGroundMgr::Reset() { m_DecalCount = 0; }
+
+void PGroundMgr::LoadTextures() {}
+
+void PGroundMgr::Render(plat::gpu::Context*) {}

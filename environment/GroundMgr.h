@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace plat::gpu { class Context; }
+
 class PGroundMgr {
 public:
     PGroundMgr();
@@ -19,6 +21,12 @@ public:
     void Init();
     void Update();
     void Release();
+    // World leave: the decals of the world go.
+    void Reset();
+    // World entry: the decal textures.
+    void LoadTextures();
+    // The scene pass: the decals over the meshes (none are laid yet).
+    void Render(plat::gpu::Context* context);
 
     int32_t m_DecalCount = 0;
     uint8_t m_bInitialised = 0;

@@ -12,3 +12,12 @@ struct strLamp;
 void UpdateLamps();
 // Removes the lamp of the object from the lamp list (the object is being deleted).
 void RemoveLamp(HOBJECT object);
+// World leave: the lamp definitions and every lamp go.
+void ClearLampDefs();
+void RemoveAllLamps();
+// World entry: the lamp definitions of the world are read.
+void LoadLampDefs();
+// The lamp module's update state (world leave and entry).
+void ResetLampUpdateState();
+// World entry: the 32 lamp light slots are set to -9999 (none near).
+void ResetLampSlots();

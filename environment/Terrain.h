@@ -5,6 +5,11 @@
 // subsystem replaces this unit.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
+namespace plat::gpu { class Context; }
+
 class ETerrain {
 public:
     ETerrain();
@@ -14,6 +19,24 @@ public:
 
     // The terrain worker's pass, run while it holds the terrain mutex.
     void Update();
+    // World entry: reads the world's terrain (when m_bToLoad), and makes the
+    // buffers of its grid (when it has one).
+    void Load();
+    void CreateBuffers();
+    bool HasGrid() const { return m_bHasGrid != 0; }
+    // Render sequence, while holding the terrain mutex and only when
+    // m_bRebuilt is set: takes over the patch arrays the worker built.
+    void Rebuild();
+    // The scene pass: the tessellated terrain, or the plain one in low-spec
+    // mode (nothing while no terrain is loaded).
+    void RenderTessellated(plat::gpu::Context* context);
+    void Render(plat::gpu::Context* context);
+
+    uint8_t m_bToLoad = 0;      // the world file named a terrain
+    uint8_t m_bLoaded = 0;      // cleared at every world start
+    uint8_t m_bHasGrid = 0;
+    // Set by the terrain worker when it has built new patch arrays.
+    std::atomic<bool> m_bRebuilt{false};
 };
 
 extern ETerrain& Terrain;

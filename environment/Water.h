@@ -8,4 +8,13 @@ class EWater {
 public:
     // Once a frame from the engine update.
     static void Update();
+    // World entry: buffers, surface, reflection target and physics of the
+    // world's water; world leave: all of it released.
+    static void CreateBuffers();
+    static void BuildSurface();
+    static void CreateReflectionTarget();
+    static void CreatePhysics();
+    static void Release();
+    // Once a frame before the scene passes: the sky into the reflection target.
+    static void RenderReflection();
 };

@@ -5,9 +5,12 @@
 // daily fruit input amounts exist. The farm subsystem replaces this unit.
 #pragma once
 
+#include "core/ObjectHandle.h"
+
 #include <cstdint>
 
 constexpr int MAX_FRUIT_KINDS = 5;
+constexpr int32_t FB_KIND_FROZEN_FRUIT = 9;   // the frozen-fruit factory
 
 class FBMgr {
 public:
@@ -16,9 +19,20 @@ public:
     FBMgr(const FBMgr&) = delete;
     FBMgr& operator=(const FBMgr&) = delete;
 
+    // World entry: the buildings' states back to their start.
+    void Reset();
+    void Update();
+    // World leave: the conveyors' objects.
+    void DeleteConveyors();
+    void SetUpgradeLevel(int32_t kind, int32_t level);
+
     // Fruit input amounts, one per fruit kind, shared out among the
     // processing lines each day.
     int32_t m_FruitInput[MAX_FRUIT_KINDS] = {};
+
+    // A finished world object is offered; a fruit-processing or upgradeable
+    // building takes it when the file is one of theirs.
+    void RegisterBuilding(HOBJECT object);
 };
 
 extern FBMgr& g_FBMgr;

@@ -6,3 +6,9 @@ EPlantGrassMgr::~EPlantGrassMgr() = default;
 void EPlantGrassMgr::ReadCrops() {}
 
 void EPlantGrassMgr::MTUpdate() {}
+
+// Stand-ins: grass is off, so nothing is made or released.
+void EPlantGrassMgr::CreateAll() {}
+void EPlantGrassMgr::ReleaseAll() {}
+void EPlantGrassMgr::CheckIfRebuild() {}
+void EPlantGrassMgr::Render(plat::gpu::Context*) {}

@@ -6,6 +6,10 @@
 // The farm subsystem replaces this unit.
 #pragma once
 
+#include <atomic>
+
+namespace plat::gpu { class Context; }
+
 class EPlantGrassMgr {
 public:
     EPlantGrassMgr();
@@ -17,6 +21,17 @@ public:
     void ReadCrops();
     // The grass worker's pass, run while it holds the grass mutex.
     void MTUpdate();
+    // Per-world grass: made at world entry, all released at world leave.
+    void CreateAll();
+    void ReleaseAll();
+    // Render sequence, while holding the grass mutex and only when
+    // m_bTablesBuilt is set: uploads the instance tables the worker built.
+    void CheckIfRebuild();
+    // The scene pass: the grass (off until grass exists).
+    void Render(plat::gpu::Context* context);
+
+    // Set by the grass worker when it has built new instance tables.
+    std::atomic<bool> m_bTablesBuilt{false};
 };
 
 extern EPlantGrassMgr& PlantGrassMgr;

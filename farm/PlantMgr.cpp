@@ -18,3 +18,14 @@ void EPlantMgr::Update()
 void EPlantMgr::MTUpdate() {}
 
 void ReadPlantDscs() {}
+
+// Stand-ins: no field or description exists, so nothing is made or released.
+void EPlantMgr::CreateResources() {}
+void EPlantMgr::ReleaseAll() {}
+void EPlantMgr::RepaintCoverings() {}
+void EPlantMgr::CheckIfRebuild() {}
+void EPlantMgr::RenderFields(plat::gpu::Context*) {}
+void CreatePlantDscPrefabs() {}
+void ReleasePlantDscPrefabs() {}
+
+void EPlantMgr::CreateAll() {}

@@ -8,6 +8,10 @@
 // subsystem replaces this unit.
 #pragma once
 
+#include <atomic>
+
+namespace plat::gpu { class Context; }
+
 class EPlantMgr {
 public:
     EPlantMgr();
@@ -22,9 +26,30 @@ public:
     void Update();
     // The plant worker's pass, run while it holds the plant mutex.
     void MTUpdate();
+    // The fields' cells and buffers of the world (once the world is ready).
+    void CreateAll();
+    // Per-world resources of the fields: made at world entry, all released
+    // at world leave.
+    void CreateResources();
+    void ReleaseAll();
+    // Once a frame before the scene: paints the coverings of new fields and
+    // the queued covering repaints into their textures.
+    void RepaintCoverings();
+    // Render sequence, while holding the plant mutex and only when
+    // m_bFieldDataReady is set: uploads the field vertex data the worker rebuilt.
+    void CheckIfRebuild();
+    // The scene pass: the field grounds (no field exists yet).
+    void RenderFields(plat::gpu::Context* context);
+
+    // Set by the plant worker when it has rebuilt field data.
+    std::atomic<bool> m_bFieldDataReady{false};
 };
 
 extern EPlantMgr& PlantMgr;
 
 // Reads the plant descriptions (engine start).
 void ReadPlantDscs();
+// The models of the plant descriptions: made at world entry, released at
+// world leave.
+void CreatePlantDscPrefabs();
+void ReleasePlantDscPrefabs();

@@ -2,3 +2,12 @@
 
 CMulti::CMulti() = default;
 CMulti::~CMulti() = default;
+
+void CMulti::Init() {}
+void CMulti::Update(int) {}
+void CMulti::OnEnterWorld() {}
+void CMulti::ClearVehicleInfoQueue() {}
+void CMulti::RemoveAllAvatars() {}
+void CMulti::CreateInternetServers() {}
+void CMulti::SendUpAndRunning() {}
+void CMulti::DrawStatus() {}

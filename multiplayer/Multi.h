@@ -1,10 +1,26 @@
 // The game-level multiplayer object.
 //
 // Stand-in until the multiplayer subsystem is built: no multiplayer game ever
-// runs, so its flag stays clear. The multiplayer subsystem replaces this unit.
+// runs, so its flag stays clear, and the server list has no entries. The
+// multiplayer subsystem replaces this unit.
 #pragma once
 
 #include <cstdint>
+
+constexpr int SERVER_NAME_CHARS = 64;
+constexpr int SERVER_MAP_CHARS = 16;
+
+// One found server of the server list.
+struct strServerEntry {
+    uint32_t Address = 0;                 // IPv4, a.b.c.d as a << 24 | b << 16 | c << 8 | d
+    uint16_t Port = 0;
+    char Map[SERVER_MAP_CHARS] = {};      // map number as decimal text: 0 alps, 1 land, 2 fruit
+    int32_t Players = 0;
+    int32_t MaxPlayers = 0;
+    char Name[SERVER_NAME_CHARS] = {};
+    int32_t Id[2] = {};
+    strServerEntry* pNext = nullptr;
+};
 
 class CMulti {
 public:
@@ -13,7 +29,27 @@ public:
     CMulti(const CMulti&) = delete;
     CMulti& operator=(const CMulti&) = delete;
 
+    // Creates the multiplayer client (game start).
+    void Init();
+    // The multiplayer frame; mode 1 while a "+connect" join is pending.
+    void Update(int mode);
+    void OnEnterWorld();
+    // World leave: the queue of remote vehicle infos and the remote avatars.
+    void ClearVehicleInfoQueue();
+    void RemoveAllAvatars();
+    // Asks the internet server list again.
+    void CreateInternetServers();
+    // The client reports that it is up and running in the world.
+    void SendUpAndRunning();
+    // The multiplayer status line over the game.
+    void DrawStatus();
+
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs
+    // The servers found (none until the online layer lists them).
+    strServerEntry* m_pServers = nullptr;
+    // The server chosen by a join.
+    int32_t m_JoinId[2] = {};
+    char m_JoinName[SERVER_NAME_CHARS] = {};
 };
 
 extern CMulti& Multi;

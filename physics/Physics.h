@@ -10,9 +10,12 @@
 #include "core/ObjectHandle.h"
 #include "physics/TruckHandle.h"
 
+#include <cstdint>
+
 namespace vm { struct Float3; }
 struct strOrientation;
 struct strVehicleDsc;
+struct strObjectPhysics;
 
 class EPhysics {
 public:
@@ -24,6 +27,8 @@ public:
     // Moves the object's rigid body, when it has one, to the position and
     // rotation; called before the engine stores a new position or orientation.
     void SetBodyTransformFromObject(HOBJECT object, const vm::Float3* position, const strOrientation* orientation);
+    // The physics step of a frame (nothing while no physics world exists).
+    void Update();
     // The per-frame machine update of a vehicle object (its parts follow it).
     void UpdateMachine(HOBJECT object);
     // Removes and frees the object's rigid body; the caller clears the field.
@@ -31,6 +36,34 @@ public:
     // True when the point lies inside the box of the vehicle object (false:
     // no vehicle exists yet).
     bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
+
+    // ---- World lifetime and finishing of objects ----
+    // World entry: creates the physics world; world leave: tears it down.
+    void Create();
+    void Delete();
+    // Static collision bodies of a finished mesh with flags bit 0x4: a
+    // triangle mesh from its mesh, or a box from its bounds.
+    void AddTriMeshBody(HOBJECT object);
+    void AddBoxBody(HOBJECT object);
+    // Makes the object a vehicle when its file is a vehicle's prefab.
+    void CreateTruckForObject(HOBJECT object);
+    // A moving body for the object by the description's body kind (null: a
+    // box of mass 8); the body lands in the object's body field.
+    void AddPhysicsObject(HOBJECT object, strObjectPhysics* physics);
+    // Pushes the object's body with the impulse.
+    void BounceObject(const vm::Float3* impulse, HOBJECT object);
+
+    // What the stand-in was asked for, for tests: the physics world exists,
+    // and the static bodies requested so far with the last object.
+    uint8_t m_bWorldCreated = 0;
+    int32_t m_TriMeshBodiesAsked = 0;
+    int32_t m_BoxBodiesAsked = 0;
+    HOBJECT m_hLastStaticBodyObject = nullptr;
+    // Moving bodies and pushes requested so far, with the last object.
+    int32_t m_PhysicsObjectsAsked = 0;
+    HOBJECT m_hLastPhysicsObject = nullptr;
+    int32_t m_BouncesAsked = 0;
+    HOBJECT m_hLastBouncedObject = nullptr;
 };
 
 extern EPhysics& Physics;
@@ -40,3 +73,5 @@ void DestroyTruck(EPhysics* physics, HOBJECT object);
 // The vehicle description whose prefab model equals the file name ignoring
 // case, or null.
 strVehicleDsc* FindVehicleDsc(const char* meshFileName);
+// Marks a vehicle as standing at the player's home.
+void SetTruckAtHome(HTRUCK truck);

@@ -4,3 +4,6 @@ CPlayer::CPlayer() = default;
 CPlayer::~CPlayer() = default;
 
 void CPlayer::UpdateFootCamera() {}
+void CPlayer::Update() {}
+void CPlayer::OnEnterWorld() {}
+void CPlayer::OnLeaveWorld() {}

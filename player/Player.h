@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct strTexture;
+
 class CPlayer {
 public:
     CPlayer();
@@ -21,12 +23,19 @@ public:
 
     // The on-foot mouse look; does nothing while driving.
     void UpdateFootCamera();
+    // The player's frame (steps the physics too); nothing until the player exists.
+    void Update();
+    // The player's world set-up and clean-up; nothing until the player exists.
+    void OnEnterWorld();
+    void OnLeaveWorld();
 
     vm::Float3 m_vPosition{0.0f, 0.0f, 0.0f};
     uint8_t m_bJazda = 0;                   // set while the player drives
     float m_fSpeed = 0.0f;                  // m/s
     HOBJECT m_hCurrentObject = nullptr;     // his figure on foot or the vehicle he drives
     HOBJECT m_hTrackedObject = nullptr;     // the object the player tracks, or null
+    HOBJECT m_hHome = nullptr;              // the player's home object, null when the world has none
+    strTexture* m_pPaletteTexture = nullptr;   // "palette_texture.dds", handed over at world entry
     uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves
     uint8_t m_bTransition = 0;              // a get-in, get-out or hitching sequence runs
     uint8_t m_bGettingIn = 0;

@@ -1,7 +1,14 @@
 #include "render/Camera.h"
 
+#include "audio/SoundMgr.h"
 #include "core/ConsoleTargets.h"
+#include "core/Engine.h"
+#include "core/Random.h"
 #include "core/Settings.h"
+#include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
+#include "render/FrameConstants.h"
+#include "render/SkyProjector.h"
 
 float GetFarZ() { return ConsoleGetTarget(EConsoleTarget::FarZ); }
 
@@ -9,8 +16,11 @@ void SetFarZ(float farZ) { ConsoleSetTarget(EConsoleTarget::FarZ, farZ); }
 
 void SetCameraPosition(const vm::Float3* point)
 {
-    if (point)
-        g_Camera.vPosition = *point;
+    if (!point)
+        return;
+    g_Camera.vPosition = *point;
+    g_Camera.vEye = {point->x, point->y, point->z, 0.0f};
+    UpdateViewMatrix();
 }
 
 void SetCameraTransform(const strOrientation* orientation)
@@ -22,6 +32,26 @@ void SetCameraTransform(const strOrientation* orientation)
     g_Camera.vForward = g_Camera.Orientation.vForward;
     g_Camera.vRight = g_Camera.Orientation.vRight;
     g_Camera.vUp = g_Camera.Orientation.vUp;
+    UpdateViewMatrix();
+}
+
+void UpdateViewMatrix()
+{
+    const strOrientation& o = g_Camera.Orientation;
+    const vm::Vector eye = vm::LoadFloat3(g_Camera.vPosition);
+    // The direction as (position + forward) - position, so the view follows
+    // the same rounding as the camera's focus point would.
+    const vm::Vector focus = vm::VectorAdd(eye, vm::LoadFloat3(o.vForward));
+    const vm::Vector direction = vm::VectorSubtract(focus, eye);
+    vm::StoreFloat4x4(g_Camera.mView, vm::MatrixLookToLH(eye, direction, vm::LoadFloat3(o.vUp)));
+
+    // Scale 1, the orientation's rotation about the origin, then the position.
+    const vm::Matrix rotation = vm::MatrixRotationQuaternion(vm::LoadFloat4(o.qRotation));
+    const vm::Matrix translation = vm::MatrixTranslation(g_Camera.vPosition.x, g_Camera.vPosition.y,
+                                                         g_Camera.vPosition.z);
+    vm::StoreFloat4x4(g_Camera.mWorld, vm::MatrixMultiply(rotation, translation));
+
+    UpdateProjectionMatrix();
 }
 
 void UpdateProjectionMatrix()
@@ -31,4 +61,34 @@ void UpdateProjectionMatrix()
     const float aspect = static_cast<float>(g_Settings.ScreenWidth) / height;
     const float fovY = g_Camera.fFovFactor * (vm::PI / 4.0f);
     vm::StoreFloat4x4(g_Camera.mProjection, vm::MatrixPerspectiveFovLH(fovY, aspect, g_Camera.fNearZ, GetFarZ()));
+}
+
+void UpdateFrustumPlanes()
+{
+    if (!pImmediateContext || !g_pCBMatrices)
+        return;
+    // transpose(view x projection) = transpose(projection) x transpose(view).
+    CBMatrices m;
+    const vm::Matrix view = vm::MatrixTranspose(vm::LoadFloat4x4(g_Camera.mView));
+    const vm::Matrix projection = vm::MatrixTranspose(vm::LoadFloat4x4(g_Camera.mProjection));
+    vm::StoreFloat4x4(m.mViewProj, vm::MatrixMultiply(projection, view));
+    vm::StoreFloat4x4(m.mShadowNearProj, vm::MatrixTranspose(vm::LoadFloat4x4(ESkyProjector::s_mNearViewProj)));
+    vm::StoreFloat4x4(m.mShadowFarProj, vm::MatrixTranspose(vm::LoadFloat4x4(ESkyProjector::s_mFarViewProj)));
+    pImmediateContext->UpdateSubresource(g_pCBMatrices, &m);
+}
+
+void UpdateSoundListener()
+{
+    if (!g_Settings.sound)
+        return;
+    g_Camera.fListenerTimer -= Engine.m_FrameTime;
+    if (g_Camera.fListenerTimer > 0.0f)
+        return;
+    const float r = static_cast<float>(GameRand() & 0x7fff) / 32768.0f;
+    g_Camera.fListenerTimer = LISTENER_INTERVAL + LISTENER_INTERVAL * r;
+
+    const vm::Float3 top{0.0f, 1.0f, 0.0f};
+    SoundMgr.SetListenerPosition(&g_Camera.vPosition);
+    SoundMgr.SetListenerOrientation(&g_Camera.vForward, &top);
+    SoundMgr.CommitListener();
 }

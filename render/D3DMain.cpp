@@ -1,12 +1,30 @@
 #include "render/D3DMain.h"
 
+#include "core/App.h"
 #include "core/Console.h"
 #include "core/Engine.h"
+#include "core/EngineTrace.h"
+#include "core/LoadingScreen.h"
 #include "core/Settings.h"
+#include "core/WorkerThreads.h"
+#include "environment/FX.h"
+#include "environment/LensFlare.h"
+#include "environment/Terrain.h"
+#include "environment/Water.h"
+#include "farm/PlantGrassMgr.h"
+#include "farm/PlantMgr.h"
+#include "physics/PhysicsPanel.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/window/Window.h"
+#include "render/Camera.h"
 #include "render/DisplayModes.h"
+#include "render/PostProcess.h"
+#include "render/Renderer.h"
+#include "render/SkyProjector.h"
+#include "ui/AutoMap.h"
 #include "ui/Menu.h"
+#include "world/MainGame.h"
+#include "world/ObjectMgr.h"
 
 #include <cstdio>
 
@@ -161,21 +179,199 @@ void Release()
     }
 }
 
-// Stand-in for the frame render: clears to the frame's colour, lets the menu
-// draw, and presents. The scene passes come with the renderer.
+namespace {
+
+// The frame's clear colour (25, 25, 112).
+constexpr float CLEAR_COLOUR[4] = {25.0f / 255.0f, 25.0f / 255.0f, 112.0f / 255.0f, 1.0f};
+// The loading screen covers the frame until the world's start-up frame
+// counter reaches this.
+constexpr uint32_t LOADING_SCREEN_FRAMES = 39;
+constexpr int NEAR_SHADOW_MAP = 0;
+constexpr int FAR_SHADOW_MAP = 1;
+
+void SetFullScreenViewport()
+{
+    plat::gpu::Viewport viewport;
+    viewport.width = static_cast<float>(g_Settings.ScreenWidth);
+    viewport.height = static_cast<float>(g_Settings.ScreenHeight);
+    pImmediateContext->SetViewport(viewport);
+    pImmediateContext->SetTopology(plat::gpu::Topology::TriangleList);
+}
+
+// Takes over a worker's results when it has flagged them and its mutex can be
+// had within the render wait. A busy worker keeps its results for the next
+// frame; the frame never waits longer than the render wait for it.
+void CollectFromWorker(bool flagged, EWorker worker, const char* step, void (*collect)())
+{
+    if (!flagged || !TryLockWorker(worker, RENDER_COLLECT_WAIT))
+        return;
+    TraceEngineStep(step);
+    collect();
+    UnlockWorker(worker);
+}
+
+// The passes that draw into their own targets before the scene, and the
+// matrices of the frame.
+void PrepareFrame()
+{
+    TraceEngineStep("EEngine::UpdateCamera");
+    Engine.UpdateCamera();
+    TraceEngineStep("CFX::RenderSprites");
+    FX.RenderSprites();
+    TraceEngineStep("EEngine::UpdateMotionMatrices");
+    Engine.UpdateMotionMatrices();
+    TraceEngineStep("ESkyProjector::UpdateMatrices");
+    ESkyProjector::UpdateMatrices();
+    TraceEngineStep("CPAutoMap::Render");
+    CPAutoMap::Render();
+    TraceEngineStep("UpdateFrustumPlanes");
+    UpdateFrustumPlanes();
+    TraceEngineStep("EPostProcess::UpdateLightVolumes");
+    PostProcess.UpdateLightVolumes();
+    TraceEngineStep("EPlantMgr::RepaintCoverings");
+    PlantMgr.RepaintCoverings();
+    TraceEngineStep("LensFlare::Update");
+    LensFlare::Update();
+    TraceEngineStep("LensFlare::FillSprites");
+    LensFlare::FillSprites();
+    TraceEngineStep("ERenderer::PrepareDrawLists");
+    Renderer.PrepareDrawLists();
+    TraceEngineStep("EPhysicsPanel::Render");
+    EPhysicsPanel::Render();
+    TraceEngineStep("EPhysicsMirror::Update");
+    EPhysicsMirror::Update();
+
+    // Each worker independently, never two mutexes held together.
+    CollectFromWorker(PlantMgr.m_bFieldDataReady.load(), EWorker::Plants, "EPlantMgr::CheckIfRebuild",
+                      [] { PlantMgr.CheckIfRebuild(); });
+    CollectFromWorker(Terrain.m_bRebuilt.load(), EWorker::Terrain, "ETerrain::Rebuild", [] { Terrain.Rebuild(); });
+    CollectFromWorker(PlantGrassMgr.m_bTablesBuilt.load(), EWorker::Grass, "EPlantGrassMgr::CheckIfRebuild",
+                      [] { PlantGrassMgr.CheckIfRebuild(); });
+
+    if (g_ObjectMgr.m_bRebuildVB) {
+        TraceEngineStep("ObjectMgr::RebuildVB");
+        g_ObjectMgr.RebuildVB(pImmediateContext);
+    }
+}
+
+// The back buffer with its depth becomes the target, cleared.
+void ClearBackBuffer()
+{
+    TraceEngineStep("ClearBackBuffer");
+    pImmediateContext->SetRenderTargets(1, &g_pRenderTargetView, g_pDepthStencilView);
+    pImmediateContext->ClearRenderTarget(g_pRenderTargetView, CLEAR_COLOUR);
+    pImmediateContext->ClearDepthStencil(g_pDepthStencilView, plat::gpu::CLEAR_DEPTH, 1.0f, 0);
+    SetFullScreenViewport();
+}
+
+// The near map every frame; the far map only when flagged, which then clears
+// the flag. With shadows off the flag stays set until they are on again.
+void RenderShadowMaps()
+{
+    if (!g_Settings.DrawShadows)
+        return;
+    TraceEngineStep("ESkyProjector::RenderShadowMap(0)");
+    ESkyProjector::RenderShadowMap(NEAR_SHADOW_MAP);
+    if (ESkyProjector::s_bRenderFarMap) {
+        TraceEngineStep("ESkyProjector::RenderShadowMap(1)");
+        ESkyProjector::RenderShadowMap(FAR_SHADOW_MAP);
+        ESkyProjector::s_bRenderFarMap = 0;
+    }
+}
+
+// The 3D scene; behind the menu or the connection screen only the last
+// post-processed picture again.
+void RenderScene()
+{
+    if (!Menu.m_bShown && !g_bPendingConnect) {
+        TraceEngineStep("EWater::RenderReflection");
+        EWater::RenderReflection();
+        TraceEngineStep("EPostProcess::BeginScene");
+        PostProcess.BeginScene();
+        TraceEngineStep("EEngine::Render");
+        Engine.Render();
+        TraceEngineStep("EPostProcess::Render");
+        PostProcess.Render();
+    } else if (PostProcess.m_bResourcesCreated && Engine.m_bWorldLoaded) {
+        TraceEngineStep("EPostProcess::FinalCombine");
+        PostProcess.FinalCombine(pImmediateContext);
+    }
+}
+
+// The menu or the game overlay, the console and the loading screen.
+void RenderOverlay(bool debug)
+{
+    // Screen text draws into the GL framebuffer that is bound: the back buffer
+    // is bound directly, and the context's state written again after Present.
+    plat::gpu::BindBackBuffer();
+    if (Menu.m_bShown) {
+        TraceEngineStep("EMenu::Render");
+        Menu.Render();
+    } else {
+        if (debug)
+            Console.Print("Before MainGame.Render()");
+        TraceEngineStep("CMainGame::Render");
+        MainGame.Render();
+        if (debug)
+            Console.Print("After MainGame.Render()");
+    }
+
+    if (Menu.m_bShown) {
+        TraceEngineStep("EConsole::RenderRecentLines");
+        Console.RenderRecentLines();
+    } else if (MainGame.m_StartupFrames != 0) {
+        if (Console.m_bOpen) {
+            TraceEngineStep("EConsole::Render");
+            Console.Render();
+        } else {
+            TraceEngineStep("EConsole::RenderRecentLines");
+            Console.RenderRecentLines();
+        }
+    }
+    if (debug)
+        Console.Print("After Console.Render()");
+
+    if (MainGame.m_StartupFrames < LOADING_SCREEN_FRAMES) {
+        TraceEngineStep("DrawLoadingScreen");
+        DrawLoadingScreen(false);
+    }
+}
+
+} // namespace
+
 void Render()
 {
     if (!g_pDevice || !g_pSwapChain)
         return;
-    // Screen text draws into the GL framebuffer that is bound, so the back
-    // buffer is bound directly and the context's state written again after.
-    plat::gpu::BindBackBuffer();
-    plat::gpu::ClearBackBuffer(0.22f, 0.32f, 0.18f, 1.0f);
-    plat::gpu::ClearDepthStencil(1.0f, 0);
-    if (Menu.m_bShown)
-        Menu.Render();
+    const bool debug = g_Settings.Debug != 0;
+    if (debug)
+        LogUnsigned("*** D3DMain::Render klatka ", Engine.m_FrameNumber);
+
+    PrepareFrame();
+    if (debug)
+        Console.Print("D3DMain::Render inside");
+
+    ClearBackBuffer();
+    if (debug)
+        Console.Print("Before main render block");
+    RenderShadowMaps();
+    RenderScene();
+    if (debug)
+        Console.Print("After main render block");
+    SetFullScreenViewport();
+
+    RenderOverlay(debug);
+
+    if (debug)
+        Console.Print("*** Before   g_pSwapChain->Present( 0, 0 );");
+    // Never tied to the display's refresh; nothing to report on failure.
+    TraceEngineStep("Present");
     g_pSwapChain->Present();
     pImmediateContext->RestoreGlState();
+    if (debug)
+        Console.Print("*** After   g_pSwapChain->Present( 0, 0 );");
+    if (debug)
+        LogUnsigned("*** exit D3DMain::Render klatka ", Engine.m_FrameNumber);
 }
 
 // Stand-in: the console and menu key routing and the input-device polling

@@ -34,6 +34,12 @@ GResult CreateVertexBuffer(uint32_t byteWidth, plat::gpu::Usage usage, plat::gpu
 // *data null and a failure code.
 GResult MapDiscard(plat::gpu::Context* context, plat::gpu::Buffer* buffer, void** data);
 
+// One frame, once per main-loop pass while a world is ready or the menu is
+// shown: the camera and the passes into their own targets, the workers'
+// results, the cleared back buffer, shadow maps, the scene or (behind the menu
+// or the connection screen) the last post-processed picture, the overlay, the
+// console, the loading screen, then Present. Each step is named to the engine
+// trace (core/EngineTrace.h) as it runs.
 void Render();
 // Every window message passes here first (input routing to the console and
 // menu, polling of the input devices on the window timer).

@@ -41,6 +41,8 @@ public:
     void UpdateFrameConstants();
     // World resources: the temporary constant buffer, the wind; empties the lists.
     void Create();
+    // Releases every texture and empties the lists that point at them.
+    void ReleaseTextures();
     void ReleaseTempCB();
     // The four per-frame drawing statistics.
     void ClearDrawStatistics();
@@ -89,6 +91,9 @@ public:
     int32_t m_MeshListCount = 0;
     int32_t m_SkinListCount = 0;
     float m_fFrameTime = 0.0f;
+
+private:
+    void EmptyDrawLists();
 };
 
 extern ERenderer& Renderer;

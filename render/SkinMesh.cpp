@@ -4,6 +4,7 @@
 #include "core/Console.h"
 #include "core/Object.h"
 #include "core/TextCase.h"
+#include "render/Renderer.h"
 #include "render/SkinMeshGpu.h"
 
 #include <cstdio>
@@ -33,13 +34,21 @@ void ESkinMesh::Load(const char* fileName)
 void ESkinMesh::CreateFromScene(const aiScene* scene)
 {
     m_pStr = GetSkinModel(scene, m_szFileName);
-    // Each mesh with faces is drawn with the texture strSkinMesh::MeshTextureName
-    // names: the renderer's texture table takes the instance into that
-    // texture's user list once the table is built.
+    if (!m_pStr)
+        return;
+    // Each mesh with faces is drawn with the texture its material names: the
+    // instance joins that texture's user list under the mesh's number.
+    for (uint32_t i = 0; i < m_pStr->dwNumMeshes; ++i) {
+        const strSkinMeshPart& part = m_pStr->Meshes[i];
+        if (part.Vertices.empty() || part.Indices.empty())
+            continue;
+        Renderer.LoadSkinMeshTexture(m_pStr->MeshTextureName(i), this, static_cast<int32_t>(i));
+    }
 }
 
 void ESkinMesh::Release()
 {
+    Renderer.RemoveSkinMeshFromTextures(this);
     m_bValid = 0;
     m_hObject = nullptr;
     ReleaseSkinInstanceBuffers(this);

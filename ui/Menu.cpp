@@ -27,3 +27,13 @@ void EMenu::Render()
 void EMenu::CacheTexts() {}
 
 void MenuUpdate() {}
+
+void CPanel::LoadTextures() {}
+void CPanel::ReleaseTextures() {}
+void CPanel::Render() {}
+
+void CPanel::ClearMessages()
+{
+    m_Messages[0] = 0;
+    m_MessageCount = 0;
+}

@@ -15,13 +15,28 @@ public:
     // stand-in has no texts of its own).
     void CacheTexts();
     uint8_t m_bShown = 0;
+    // A menu state byte the world start clears (its use comes with the menu).
+    uint8_t m_bWorldStartByte = 0;
     int32_t m_Page = 0;
 };
 
-// Stand-in for the HUD panel: only its per-frame panel-drawn flag.
+constexpr int PANEL_MESSAGE_BYTES = 2048;
+
+// Stand-in for the HUD panel: its per-frame flags and values; it loads and
+// draws nothing yet.
 class CPanel {
 public:
+    void LoadTextures();
+    void ReleaseTextures();
+    void Render();
+    // The per-frame message table and its count, cleared every game frame.
+    void ClearMessages();
+
     uint8_t m_bPanelDrawn = 0;
+    char m_Messages[PANEL_MESSAGE_BYTES] = {};
+    int32_t m_MessageCount = 0;
+    float m_fScreenFade = 0.0f;   // opacity of the HUD's black screen (held at 1.2 while a world starts)
+    float m_fFrameTime = 0.0f;
 };
 
 // The menu's per-frame update (runs instead of the game update while shown).

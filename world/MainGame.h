@@ -1,31 +1,86 @@
-// The game object: drives the game after the engine (enter and leave worlds,
-// the per-frame game update).
+// The game object: drives the game on top of the engine. It initialises the
+// game once after the engine, sets up and cleans up every world, runs the
+// per-frame game update with its frame-counted world start-up, draws the
+// overlay over the scene, flies the scripted camera, queues world starts from
+// actions and quests, and joins a server given by "+connect".
+//
+// Update order of a game frame (MainGameUpdate.cpp): the frames-since-load
+// counter, the multiplayer frame, then the menu, the join or the world:
+// start-up steps, level dialogues, farm, townspeople, tyre tracks, stations,
+// music, windmills, silos, animals, workers; then either the camera flight or
+// (while GameActive) quests, player, world scripts, effects, rain, save
+// countdown and dust; last the HUD's frame time and the sound manager.
 #pragma once
+
+#include "platform/math/VMath.h"
 
 #include <cstdint>
 
-// Stand-in until the game object is built: initialisation opens the menu or
-// requests the start world, and the frame update runs the menu's update and
-// counts its frames as the start-up frame counter (the real counter is reset
-// when a world is entered and counted by the world start-up steps).
+constexpr int CAMERA_LOOK_AT_NAME = 76;
+
+// Start-up frame landmarks of a world.
+constexpr uint32_t STARTUP_LOADING_FRAMES = 49;     // loading frames drawn below this
+constexpr uint32_t STARTUP_PLAYER_FRAME = 15;       // player look from here; update from the 16th
+constexpr uint32_t STARTUP_DIALOGUE_STOP = 19;
+constexpr uint32_t STARTUP_WORLD_READY = 21;
+constexpr uint32_t STARTUP_TRAFFIC_AFTER = 22;
+constexpr uint32_t STARTUP_MULTI_RUNNING = 28;
+constexpr uint32_t STARTUP_LOADING_RELEASE = 39;
+constexpr uint32_t STARTUP_FADE_HOLD = 40;
+constexpr uint32_t STARTUP_NEW_GAME = 50;
+
 class CMainGame {
 public:
     CMainGame();
     virtual ~CMainGame();
+    CMainGame(const CMainGame&) = delete;
+    CMainGame& operator=(const CMainGame&) = delete;
+
+    // Once, after the engine has started.
     void Init();
-    void Update();
     // The engine's enter-world step and world clean-up call these.
     void OnEnterWorld();
     void OnLeaveWorld();
-    // The overlay over the scene (HUD, quest texts, debug texts).
-    void Render();
-    // Queues a world start from an action or a quest command.
-    void SetWorldToStart(const char* worldName);
+    // The per-frame game update, after the engine update.
+    void Update();
+    // The frame-counted world start-up steps (from Update).
+    void UpdateWorldStart();
     // The player's mouse look, from the engine update.
     void UpdatePlayerLook();
+    // The overlay over the scene (HUD, quest texts, debug texts).
+    void Render();
+    // The black rectangle drawn while a world start is queued.
+    void DrawWorldStartFade();
+    // The fade's rectangle goes with the world's textures.
+    void ReleaseWorldStartFade();
+    // Deletes every object named "self_delete".
+    void DeleteSelfDeleteObjects();
+    // Queues a world start from an action or a quest command; an empty or
+    // null name does nothing.
+    void SetWorldToStart(const char* worldName);
+    // One frame of a scripted camera flight.
+    void UpdateCameraMove();
 
+    uint8_t m_bInitialised = 0;
+    float m_fFade = 0.0f;                    // opacity of the world-start fade, 0..1
+    uint8_t m_bWorldStartRequested = 0;
+    uint8_t m_bCameraMoveActive = 0;
+    vm::Float3 m_vCameraMovePosition{0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vCameraMoveDirection{0.0f, 0.0f, 0.0f};   // unit, fixed at the start of the flight
+    float m_fCameraMoveSpeed = 0.0f;         // units per second
+    char m_CameraLookAt[CAMERA_LOOK_AT_NAME] = {};
     // Frames since the current world was entered.
     uint32_t m_StartupFrames = 0;
 };
 
 extern CMainGame& MainGame;
+
+// Starts a camera flight from the start object along the line to the
+// destination object, looking at the look-at object (quest command
+// camera_move). A missing object is logged and no flight starts.
+void CameraMove(const char* lookAtName, const char* startName, const char* destName, float speed);
+
+// The "+connect" join, each frame while it is pending and no world is loaded.
+void UpdateConnect();
+// The join timer of UpdateConnect (seconds).
+extern float g_fConnectTimer;

@@ -6,6 +6,10 @@
 // subsystem replaces this unit.
 #pragma once
 
+#include <cstdint>
+
+namespace plat::gpu { class Context; }
+
 class ObjectMgr {
 public:
     ObjectMgr();
@@ -15,6 +19,24 @@ public:
 
     // Once a frame from the engine update.
     void Update();
+    // World start: reads the placement file of the world (the world file's
+    // name with ".om" added) after the world file.
+    void LoadOm(const char* worldFileName);
+    // World entry: buffers, atlas and the first objects near the camera.
+    void OnEnterWorld();
+    // World leave: the counters, the two GPU buffers, then every definition
+    // with its instances' engine objects.
+    void ClearCounters();
+    void ReleaseBuffers();
+    void Clear();
+    // Render sequence, when m_bRebuildVB is set: the billboard vertex buffer
+    // of the instances without an engine object.
+    void RebuildVB(plat::gpu::Context* context);
+    // The scene pass: billboards of the instances without an engine object.
+    void RenderBillboards(plat::gpu::Context* context);
+
+    // Set when a billboard instance came or went.
+    uint8_t m_bRebuildVB = 0;
 };
 
 extern ObjectMgr& g_ObjectMgr;

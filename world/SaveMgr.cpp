@@ -2,3 +2,5 @@
 
 CSaveMgr::CSaveMgr() = default;
 CSaveMgr::~CSaveMgr() = default;
+
+void CSaveMgr::Update() {}

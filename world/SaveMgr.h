@@ -16,6 +16,13 @@ public:
 
     uint8_t m_bWriting = 0;   // a saved game is being written
     uint8_t m_bLoading = 0;   // a saved game is being loaded
+    uint8_t m_bWorldFromSave = 0;    // the world was started from a saved game
+    uint32_t m_FramesSinceLoad = 0;  // frames since that saved game was loaded
+    uint8_t m_bSavePending = 0;      // a save was requested and not yet written
+    float m_fCountdown = 0.0f;       // seconds before a requested save is written
+
+    // The save countdown of a game frame (nothing is ever requested yet).
+    void Update();
 };
 
 extern CSaveMgr& SaveMgr;

@@ -23,6 +23,14 @@ public:
     // The rest of the line after the keyword, trailing blanks removed.
     const char* GetValue(const char* line);
 
+    // Keyword sub-readers, called for every line with the current object; each
+    // does nothing when the line's keyword is not one of its own or the
+    // object is null.
+    void ReadActionKeyword(const char* line, HOBJECT object);
+    void ReadLightControl(const char* line, HOBJECT object);
+    void ReadBezierMoving(const char* line, HOBJECT object);
+    void ReadSetFx(const char* line, HOBJECT object);
+
     char m_Value[WORLD_VALUE_BUFFER] = {};
     char m_Keyword[WORLD_VALUE_BUFFER] = {};
 };

@@ -31,6 +31,7 @@
 #include "world/MainGame.h"
 #include "world/ObjectMgr.h"
 #include "world/SaveMgr.h"
+#include "world/WorldMgr.h"
 
 #include <cassert>
 #include <new>
@@ -72,6 +73,7 @@ GlobalStorage<CSaveMgr> s_SaveMgr;
 GlobalStorage<CSoundMgr> s_SoundMgr;
 GlobalStorage<ETerrain> s_Terrain;
 GlobalStorage<ETextMgr> s_TextMgr;
+GlobalStorage<EWorldMgr> s_WorldMgr;
 
 bool s_Constructed = false;
 
@@ -106,6 +108,7 @@ CSaveMgr& SaveMgr = s_SaveMgr.Get();
 CSoundMgr& SoundMgr = s_SoundMgr.Get();
 ETerrain& Terrain = s_Terrain.Get();
 ETextMgr& TextMgr = s_TextMgr.Get();
+EWorldMgr& WorldMgr = s_WorldMgr.Get();
 
 void ConstructGlobals()
 {
@@ -139,6 +142,7 @@ void ConstructGlobals()
     new (&SoundMgr) CSoundMgr();
     new (&Terrain) ETerrain();
     new (&TextMgr) ETextMgr();
+    new (&WorldMgr) EWorldMgr();
     s_Constructed = true;
 }
 
@@ -146,6 +150,7 @@ void DestroyGlobals()
 {
     if (!s_Constructed)
         return;
+    WorldMgr.~EWorldMgr();
     TextMgr.~ETextMgr();
     Terrain.~ETerrain();
     SoundMgr.~CSoundMgr();

@@ -352,13 +352,13 @@ float4 TransparentPS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
     return float4(ApplyFog(lit, i.worldPos), colour.a);
 }
 
-// Trees: alpha-tested leaves whose normals lean upwards (a rounder crown),
-// with a little light through the leaves from behind.
+// Trees: alpha-tested leaves, normal-mapped, whose normals lean upwards (a
+// rounder crown), with a little light through the leaves from behind.
 float4 TreePS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
 {
     float4 colour = tDiffuse.Sample(sAnisotropic, i.uv);
     clip(colour.a - 0.5);
-    float3 n = normalize(i.normal);
+    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz);
     n = front ? n : -n;
     n = normalize(n + float3(0.0, fTreeNormalAdjustment, 0.0));
     float through = saturate(dot(n, vSkyLightDir)) * 0.3;
@@ -380,7 +380,7 @@ float4 PGrassPS(MeshPSIn i) : SV_Target
 float4 TranslucentPS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
 {
     float4 colour = SurfaceColour(i.uv) * i.colour;
-    float3 n = normalize(i.normal);
+    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz);
     n = front ? n : -n;
     float3 lit = LitOpaque(i, colour, n);
     return float4(ApplyFog(lit, i.worldPos), colour.a);

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat::gpu {
 
@@ -20,6 +21,22 @@ constexpr GLenum FACTOR[] = {GL_ZERO,      GL_ONE,           GL_SRC_COLOR, GL_ON
                              GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE};
 constexpr GLenum BLEND_OP[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
 constexpr GLenum STENCIL_OP[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+
+// Mesa's software rasterisers filter anisotropically at a cost of seconds a
+// frame; there the samplers filter trilinearly instead (logged once).
+uint32_t AnisotropyLimit()
+{
+    static const uint32_t limit = [] {
+        const GLubyte* name = gl::GetString(GL_RENDERER);
+        const char* text = name ? reinterpret_cast<const char*>(name) : "";
+        if (std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe")) {
+            PlatformLog("Software renderer %s: anisotropic filtering off", text);
+            return 1u;
+        }
+        return 16u;
+    }();
+    return limit;
+}
 
 template <typename E, size_t N>
 GLenum Pick(const GLenum (&table)[N], E value)
@@ -91,7 +108,7 @@ Sampler* Device::CreateSampler(const SamplerDesc& d)
         gl::SamplerParameteri(n, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gl::SamplerParameteri(n, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl::SamplerParameterf(n, GL_TEXTURE_MAX_ANISOTROPY,
-                              static_cast<float>(std::clamp(d.maxAnisotropy, 1u, 16u)));
+                              static_cast<float>(std::clamp(d.maxAnisotropy, 1u, AnisotropyLimit())));
     } else {
         gl::SamplerParameteri(n, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(MinFilter(d.minFilter, d.mipFilter)));
         gl::SamplerParameteri(n, GL_TEXTURE_MAG_FILTER, d.magFilter == Filter::Point ? GL_NEAREST : GL_LINEAR);

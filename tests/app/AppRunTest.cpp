@@ -189,10 +189,12 @@ TEST_F(GameRun, BackupConsoleKeepsThePreviousLog)
     EXPECT_EQ(ConsoleLog().rfind("Welcome", 0), 0u);
 }
 
-TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheMenu)
+TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheStartWorld)
 {
+    // The sample folder starts its farm yard; the world is drawn once its
+    // start-up frames have made it ready.
     const std::string shot = m_Root + "/small.png";
-    ASSERT_EQ(Start({"--frames", "3", "--size", "320x240", "--screenshot", shot}).exitCode, 0);
+    ASSERT_EQ(Start({"--frames", "30", "--size", "320x240", "--screenshot", shot}).exitCode, 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
@@ -201,13 +203,13 @@ TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheMenu)
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
     EXPECT_EQ(image.width, 320u);
     EXPECT_EQ(image.height, 240u);
-    // The frame is cleared to the menu's background and the game's name is
-    // drawn over it in white near the middle.
-    int bright = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        bright += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
-    EXPECT_GT(bright, 50);
-    EXPECT_EQ(pixels[0], 56);  // top-left is background
+    // Above the yard the frame keeps its clear colour; below, the lit grass.
+    EXPECT_EQ(pixels[0], 25);
+    EXPECT_EQ(pixels[1], 25);
+    EXPECT_EQ(pixels[2], 112);
+    const size_t ground = ((image.height - 4) * image.width + image.width / 2) * 4;
+    EXPECT_GT(pixels[ground + 1], pixels[ground + 2]) << "green over blue";
+    EXPECT_GT(pixels[ground + 1], 40);
 }
 
 TEST_F(GameRun, VideoCfgIsWrittenWhenMissingAndTheWindowSizeDecides)

@@ -2,6 +2,7 @@
 // files that go with them into the game folder.
 #include "tools/models/SampleModels.h"
 #include "tools/models/XWriter.h"
+#include "tools/models/YardModels.h"
 
 #include <cstdio>
 #include <string>
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     std::vector<xgen::SampleFile> files = xgen::BuildStaticModels();
     for (xgen::SampleFile& f : xgen::BuildFigure())
+        files.push_back(std::move(f));
+    for (xgen::SampleFile& f : xgen::BuildYardModels())
         files.push_back(std::move(f));
     for (const xgen::SampleFile& f : files) {
         if (!xgen::SaveFile(folder + "/" + f.path, f.text)) {

@@ -7,6 +7,7 @@
 #include "tools/textures/DdsWriter.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/Pictures.h"
+#include "tools/textures/YardPictures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -189,6 +190,37 @@ void WriteFarmTextures(TextureFolder& out)
     out.Save("crop_stages.dds", desc, pixels);
 }
 
+// The farm yard of the sample world: its grass ground with the seasons,
+// the buildings' walls, roof, boards and windows, the fence wood and the
+// yard lamp's light spot.
+void WriteYardTextures(TextureFolder& out)
+{
+    const Picture grass = GrassPicture(256, Season::Summer, 0.0f, 17);
+    out.Save2D("yard_grass.dds", FMT_BC1_UNORM, grass.colour);
+    out.Save2D("yard_grass_spring.dds", FMT_BC1_UNORM, GrassPicture(256, Season::Spring, 0.0f, 17).colour);
+    out.Save2D("yard_grass_autumn.dds", FMT_BC1_UNORM, GrassPicture(256, Season::Autumn, 0.0f, 17).colour);
+    out.SaveNormalMap("yard_grass_normal.dds", FMT_BC7_UNORM, grass.height, 3.0f);
+
+    const Picture plaster = PlasterPicture(128);
+    out.Save2D("house_wall.dds", FMT_BC1_UNORM, plaster.colour);
+    out.SaveNormalMap("house_wall_normal.dds", FMT_BC7_UNORM, plaster.height, 2.0f);
+
+    const Picture tiles = RoofTilesPicture(128, 6);
+    out.Save2D("roof_tiles.dds", FMT_BC1_UNORM, tiles.colour);
+    out.SaveNormalMap("roof_tiles_normal.dds", FMT_BC7_UNORM, tiles.height, 5.0f);
+
+    const Picture boards = ShedBoardsPicture(128);
+    out.Save2D("shed_planks.dds", FMT_BC1_UNORM, boards.colour);
+    out.SaveNormalMap("shed_planks_normal.dds", FMT_BC7_UNORM, boards.height, 4.0f);
+
+    const Picture fence = FenceWoodPicture(128);
+    out.Save2D("fence_wood.dds", FMT_BC1_UNORM, fence.colour);
+    out.SaveNormalMap("fence_wood_normal.dds", FMT_BC7_UNORM, fence.height, 3.0f);
+
+    out.Save2D("house_window.dds", FMT_BC1_UNORM, WindowPicture(64));
+    out.Save2D("yard_lamp_spot.dds", FMT_BC1_UNORM, LightSpotPicture(64));
+}
+
 void WriteEffectTextures(TextureFolder& out)
 {
     // The texture is the animation's first picture, the frames the rest.
@@ -252,6 +284,7 @@ int main(int argc, char** argv)
     WriteAmbientCube(out);
     WriteTerrainTextures(out);
     WriteFarmTextures(out);
+    WriteYardTextures(out);
     WriteEffectTextures(out);
     if (!out.Ok())
         return 1;

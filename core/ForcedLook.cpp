@@ -1,0 +1,19 @@
+#include "core/ForcedLook.h"
+
+#include "core/Console.h"
+#include "core/ObjectOps.h"
+#include "core/Settings.h"
+
+strForcedLook g_ForcedLook;
+
+void EndForcedCameraLook()
+{
+    if (g_Settings.Debug > 2)
+        Console.Print("EEngine::ForceCameraToLook");
+    // Setting every flag bit restores the saved word whole; the visible byte
+    // follows bit 0 and a mesh regaining bit 0x4 gets its matrices rebuilt.
+    if (g_ForcedLook.hFrom)
+        SetObjectFlags(g_ForcedLook.dwSavedFlags, g_ForcedLook.hFrom, 0xFFFFFFFFu);
+    g_ForcedLook.hFrom = nullptr;
+    g_ForcedLook.hAt = nullptr;
+}

@@ -1,0 +1,453 @@
+// Sample world: a small farm yard. x east, z north, y up, in metres.
+// The yard lies within x -25..25, z -14..26; its gate is in the south fence.
+
+world_general_properties
+fog0 12109016 1.0 0.55
+farz 1000
+global_ambient_light 6055024
+sky_light_use 1
+sky_light_direction 45 35
+sky_light_color 16773852
+sky_light_power 1.1
+lens_flare_direction 45 35
+
+// The ground and the buildings.
+
+mesh models\yard\ground.x
+name yard_ground
+xpos 0
+ypos 0
+zpos 0
+flags 13
+terrain_mesh
+
+mesh models\barn.x
+name barn
+xpos 9
+ypos 3.45
+zpos 12
+scaling_axis 1.5 1.5 1.5
+flags 5
+
+mesh models\yard\house.x
+name house
+xpos -13
+ypos 4.55
+zpos 8
+flags 5
+
+mesh models\yard\shed.x
+name shed
+xpos -1
+ypos 1.435
+zpos 20
+rotation_angles 0 -12 0
+flags 5
+
+// Trees around the yard.
+
+mesh models\tree.x
+name tree01
+xpos -21
+ypos 4.64
+zpos 17
+rotation_angles 0 20 0
+scaling_axis 1.6 1.6 1.6
+flags 13
+is_it_tree 1
+
+mesh models\tree.x
+name tree02
+xpos -6
+ypos 5.22
+zpos 28
+rotation_angles 0 75 0
+scaling_axis 1.8 1.8 1.8
+flags 13
+is_it_tree 1
+
+mesh models\tree.x
+name tree03
+xpos 4
+ypos 4.35
+zpos 30
+rotation_angles 0 140 0
+scaling_axis 1.5 1.5 1.5
+flags 13
+is_it_tree 1
+
+mesh models\tree.x
+name tree04
+xpos 20
+ypos 4.93
+zpos 24
+rotation_angles 0 200 0
+scaling_axis 1.7 1.7 1.7
+flags 13
+is_it_tree 1
+
+mesh models\tree.x
+name tree05
+xpos 22
+ypos 4.06
+zpos 2
+rotation_angles 0 260 0
+scaling_axis 1.4 1.4 1.4
+flags 13
+is_it_tree 1
+
+mesh models\tree.x
+name tree06
+xpos -20
+ypos 3.77
+zpos -8
+rotation_angles 0 310 0
+scaling_axis 1.3 1.3 1.3
+flags 13
+is_it_tree 1
+
+// Post-and-rail fence along the south edge (a gate gap from x -7.5 to 0) and the west edge.
+
+mesh models\yard\fence.x
+name fence_south01
+xpos -23.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south02
+xpos -21.25
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south03
+xpos -18.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south04
+xpos -16.25
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south05
+xpos -13.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south06
+xpos -11.25
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south07
+xpos -8.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south08
+xpos 1.25
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south09
+xpos 3.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south10
+xpos 6.25
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south11
+xpos 8.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south12
+xpos 11.25
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south13
+xpos 13.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south14
+xpos 16.25
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south15
+xpos 18.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south16
+xpos 21.25
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_south17
+xpos 23.75
+ypos 0.65
+zpos -14.02
+flags 5
+
+mesh models\yard\fence.x
+name fence_west01
+xpos -25.02
+ypos 0.65
+zpos -12.75
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west02
+xpos -25.02
+ypos 0.65
+zpos -10.25
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west03
+xpos -25.02
+ypos 0.65
+zpos -7.75
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west04
+xpos -25.02
+ypos 0.65
+zpos -5.25
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west05
+xpos -25.02
+ypos 0.65
+zpos -2.75
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west06
+xpos -25.02
+ypos 0.65
+zpos -0.25
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west07
+xpos -25.02
+ypos 0.65
+zpos 2.25
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west08
+xpos -25.02
+ypos 0.65
+zpos 4.75
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west09
+xpos -25.02
+ypos 0.65
+zpos 7.25
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west10
+xpos -25.02
+ypos 0.65
+zpos 9.75
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west11
+xpos -25.02
+ypos 0.65
+zpos 12.25
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west12
+xpos -25.02
+ypos 0.65
+zpos 14.75
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west13
+xpos -25.02
+ypos 0.65
+zpos 17.25
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west14
+xpos -25.02
+ypos 0.65
+zpos 19.75
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west15
+xpos -25.02
+ypos 0.65
+zpos 22.25
+rotation_angles 0 90 0
+flags 5
+
+mesh models\yard\fence.x
+name fence_west16
+xpos -25.02
+ypos 0.65
+zpos 24.75
+rotation_angles 0 90 0
+flags 5
+
+// Crates by the barn and the shed; crate03 stands on crate01.
+
+mesh models\yard\crate.x
+name crate01
+xpos 3.2
+ypos 0.5
+zpos 8
+rotation_angles 0 8 0
+flags 5
+
+mesh models\yard\crate.x
+name crate02
+xpos 3.1
+ypos 0.5
+zpos 9.3
+rotation_angles 0 -6 0
+flags 5
+
+mesh models\yard\crate.x
+name crate03
+xpos 3.25
+ypos 1.5
+zpos 8.05
+rotation_angles 0 20 0
+flags 5
+
+mesh models\yard\crate.x
+name crate04
+xpos -4.2
+ypos 0.4
+zpos 17
+rotation_angles 0 30 0
+scaling_axis 0.8 0.8 0.8
+flags 5
+
+// The yard lamp: a pole with its arm towards the yard and a projector shining down from the lamp.
+
+mesh models\yard\lamp_post.x
+name yard_lamp_post
+xpos 2.408
+ypos 2.6
+zpos -4
+rotation_angles 0 -90 0
+flags 13
+
+projector
+name yard_lamp
+xpos 1.95
+ypos 4.8
+zpos -4
+rotation_angles 90 0 0
+range 16
+power 1.5
+cone 1.1
+texture_for_projector yard_lamp_spot.dds
+
+// Lights by the doors.
+
+light
+name light_house_door
+xpos -11.8
+ypos 2.7
+zpos 3.9
+range 8
+power 1.2
+diffuse 1 0.82 0.56
+
+light
+name light_barn
+xpos 9
+ypos 4.5
+zpos 5.6
+range 12
+power 1
+diffuse 1 0.88 0.66
+
+light
+name light_shed
+xpos 0.121
+ypos 2.4
+zpos 18.091
+range 6
+power 0.8
+diffuse 0.85 0.9 1
+
+// Where the camera stands until the player exists: at eye height in the gate,
+// looking north across the yard to the barn, the shed and the trees.
+
+mesh prefabs\special\marker.x
+name home
+xpos -3.75
+ypos 1.8
+zpos -16
+rotation_angles 4 6 0
+flags 129
+invisible_in_game 1

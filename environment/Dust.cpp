@@ -1,0 +1,6 @@
+#include "environment/Dust.h"
+
+// Stand-ins: no dust yet.
+void CDust::Update() {}
+void CDust::Release() {}
+void CDust::ClearGridReady() {}

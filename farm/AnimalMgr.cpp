@@ -1,0 +1,6 @@
+#include "farm/AnimalMgr.h"
+
+// Stand-ins: no animals yet.
+void CAnimalMgr::OnEnterWorld() {}
+void CAnimalMgr::OnLeaveWorld() {}
+void CAnimalMgr::Update() {}

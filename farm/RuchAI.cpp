@@ -1,0 +1,7 @@
+#include "farm/RuchAI.h"
+
+// Stand-ins: no job is ever handed out yet.
+bool CRuchAI::IsJobInUse(int) { return false; }
+void CRuchAI::KonczRobote(int) {}
+void CRuchAI::DeleteAllPlanes() {}
+void CRuchAI::Update() {}

@@ -1,0 +1,9 @@
+#include "farm/SiloMgr.h"
+
+// Stand-in: no object is a silo yet.
+void SiloMgr::RegisterSilo(HOBJECT) {}
+void SiloMgr::Dokup(HOBJECT, int32_t, int32_t) {}
+void SiloMgr::SetStartingStock(HOBJECT, int32_t) {}
+void SiloMgr::Update() {}
+void SiloMgr::ClearUnloading() {}
+void SiloMgr::ReleaseAll() {}

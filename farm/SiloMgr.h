@@ -1,0 +1,25 @@
+// Silos: the grain silos of the world and their bins.
+//
+// Stand-in until the silos are built (fields, crops and farm economy): no
+// silo is registered. The farm subsystem replaces this unit.
+#pragma once
+
+#include "core/ObjectHandle.h"
+
+#include <cstdint>
+
+class SiloMgr {
+public:
+    // A finished world object is offered; registered when its file or
+    // sockets are a silo's.
+    static void RegisterSilo(HOBJECT object);
+    // Gives the silo object a bin at an upgrade level.
+    static void Dokup(HOBJECT silo, int32_t bin, int32_t level);
+    // Fills the silo's bin with the new game's starting stock.
+    static void SetStartingStock(HOBJECT silo, int32_t bin);
+    static void Update();
+    // World entry: no silo is being unloaded.
+    static void ClearUnloading();
+    // World leave: every silo is released.
+    static void ReleaseAll();
+};

@@ -1,0 +1,9 @@
+#include "farm/Stations.h"
+
+// Stand-ins: no object is a station or an information point yet.
+void CStations::RegisterStation(HOBJECT) {}
+void CStations::RegisterInfoPoint(HOBJECT) {}
+void CStations::ResetStations() {}
+void CStations::ClearInfoPoints() {}
+void CStations::UpdateInfoPoints() {}
+void CStations::Update() {}

@@ -1,0 +1,21 @@
+// Stations and information points: the places where the player sells, buys
+// and reads about the world.
+//
+// Stand-in until the stations are built (fields, crops and farm economy):
+// nothing is registered. The farm subsystem replaces this unit.
+#pragma once
+
+#include "core/ObjectHandle.h"
+
+class CStations {
+public:
+    // A finished world object is offered; each takes it when its file or
+    // name is one of theirs.
+    static void RegisterStation(HOBJECT object);
+    static void RegisterInfoPoint(HOBJECT object);
+    // The 64 station records cleared (kind 0, owner -1, amount 0), count 0.
+    static void ResetStations();
+    static void ClearInfoPoints();
+    static void UpdateInfoPoints();
+    static void Update();
+};

@@ -1,0 +1,36 @@
+// The dashboard panel of the driven vehicle and the rear-view mirrors, each
+// drawn into a texture of its own.
+//
+// Stand-in until the panels and mirrors are built (physics and vehicles):
+// no resource is made, so nothing is drawn. The physics subsystem replaces
+// this unit.
+#pragma once
+
+class EPhysicsPanel {
+public:
+    // World entry: the panel textures; world leave: their release.
+    static void LoadTextures();
+    static void Release();
+    // Once a frame before the scene: the driven vehicle's panel into its
+    // texture (its own target and viewport stay bound).
+    static void Render();
+};
+
+class EPhysicsMirror {
+public:
+    // World entry: the white rectangle the mirrors draw with ("bialy.tga",
+    // 64 x 64 at 0, 0), then the mirror target and views; the mirror value
+    // starts at 1.0.
+    static void CreateWhiteRect();
+    static void CreateResources();
+    // World leave: the mirror state cleared, the mirrors released and the
+    // mirrors' own device object released.
+    static void ClearState();
+    static void Release();
+    static void ReleaseDeviceObject();
+    // Once a frame before the scene: the mirrors and the back camera into the
+    // mirror target while a vehicle with mirrors is driven.
+    static void Update();
+
+    static float s_fMirrorValue;
+};

@@ -1,0 +1,64 @@
+#include "render/MeshPassState.h"
+
+#include "platform/gpu/Context.h"
+#include "render/DeviceGlobals.h"
+#include "render/TextureTable.h"
+
+namespace gpu = plat::gpu;
+
+namespace meshpass {
+
+namespace {
+constexpr uint32_t MATERIAL_ENVIRONMENT = 2;
+constexpr uint32_t MATERIAL_DETAIL = 3;
+constexpr uint32_t SAMPLER_COMPARISON = 3;
+} // namespace
+
+gpu::Buffer* ObjectBuffer(strGpuBuffer* buffer)
+{
+    // The object's buffer fields hold buffers of the GPU layer under the
+    // object table's own forward-declared name.
+    return reinterpret_cast<gpu::Buffer*>(buffer);
+}
+
+void SetPassSamplers(gpu::Context* context, gpu::Stage stage)
+{
+    gpu::Sampler* const filtering[2] = {g_pLinearSampler, g_pAnisotropicSampler};
+    context->SetSamplers(stage, 0, 2, filtering);
+    context->SetSamplers(stage, SAMPLER_COMPARISON, 1, &g_pComparisonSampler);
+}
+
+void SetConstantBuffer(gpu::Context* context, gpu::Stage stage, uint32_t reg, gpu::Buffer* buffer)
+{
+    context->SetConstantBuffers(stage, reg, 1, &buffer);
+}
+
+void SetView(gpu::Context* context, gpu::Stage stage, uint32_t reg, gpu::ShaderResourceView* view)
+{
+    context->SetShaderResources(stage, reg, 1, &view);
+}
+
+void CollectMaterial(ETextureTable& table, strTexture* texture, strTexture* picture, bool withNormal,
+                     EEnvironmentView environment)
+{
+    table.BindMaterial(picture, nullptr, withNormal, true);
+    const strTexture* env = texture ? texture->pEnvironment : nullptr;
+    gpu::ShaderResourceView* envView = nullptr;
+    if (env)
+        envView = environment == EEnvironmentView::Cube ? env->hTexture : env->pView;
+    MaterialViews[MATERIAL_ENVIRONMENT] = envView;
+    const strTexture* detail = texture ? texture->pDetailMap : nullptr;
+    MaterialViews[MATERIAL_DETAIL] = detail ? detail->pView : nullptr;
+}
+
+void BindMaterialViews(gpu::Context* context, gpu::Stage stage, uint32_t count)
+{
+    context->SetShaderResources(stage, 0, count, MaterialViews);
+}
+
+void BindTextureParams(gpu::Context* context, const strTexture* texture)
+{
+    SetConstantBuffer(context, gpu::Stage::Pixel, CB_TEXTURE, texture ? texture->pParams : nullptr);
+}
+
+} // namespace meshpass

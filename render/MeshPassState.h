@@ -1,0 +1,62 @@
+// Pieces the mesh passes share: the frame's constant buffers and samplers at
+// their registers, a texture's material gathered into MaterialViews and bound,
+// and an object's constant buffers. Used by MeshPasses.cpp, SkinPasses.cpp
+// and ViewPasses.cpp only.
+#pragma once
+
+#include "core/ObjectHandle.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+
+class ETextureTable;
+struct strGpuBuffer;
+struct strTexture;
+namespace plat::gpu { class Context; }
+
+namespace meshpass {
+
+// Constant-buffer registers of the passes.
+constexpr uint32_t CB_MATRICES = 0;
+constexpr uint32_t CB_SCENE = 1;
+constexpr uint32_t CB_TEXTURE = 2;
+constexpr uint32_t CB_MOVEMENT = 3;
+constexpr uint32_t CB_WORLD = 4;
+constexpr uint32_t CB_MACHINE = 5;
+constexpr uint32_t CB_TEMP = 6;
+// Shader-resource registers beyond the material's.
+constexpr uint32_t SR_PASS_VIEW = 4;
+constexpr uint32_t SR_GLOBAL_DIRT = 5;
+constexpr uint32_t SR_GLOBAL_DIRT_NORMAL = 6;
+constexpr uint32_t SR_WEAR = 7;
+constexpr uint32_t SR_WEAR_NORMAL = 8;
+constexpr uint32_t SR_DIRT_LAYER = 9;
+// Material views bound: picture, normal, environment, detail (and the pass view).
+constexpr uint32_t MATERIAL_VIEWS = 4;
+constexpr uint32_t MATERIAL_VIEWS_WITH_PASS_VIEW = 5;
+
+// The GPU buffer behind an object's constant-buffer field.
+plat::gpu::Buffer* ObjectBuffer(strGpuBuffer* buffer);
+
+// Samplers 0 linear, 1 anisotropic and 3 comparison of a stage.
+void SetPassSamplers(plat::gpu::Context* context, plat::gpu::Stage stage);
+void SetConstantBuffer(plat::gpu::Context* context, plat::gpu::Stage stage, uint32_t reg, plat::gpu::Buffer* buffer);
+void SetView(plat::gpu::Context* context, plat::gpu::Stage stage, uint32_t reg, plat::gpu::ShaderResourceView* view);
+
+// What goes into MaterialViews element 2.
+enum class EEnvironmentView : uint8_t {
+    Cube,     // the environment entry's cube view
+    Plain,    // its 2D view (a cube entry has none: the tree and alpha-tested passes)
+};
+
+// Gathers a material into MaterialViews 0-3: the picture and normal map of
+// `picture` (ETextureTable::BindMaterial collecting, which advances its
+// animation), the environment and detail map of the list texture `texture`.
+void CollectMaterial(ETextureTable& table, strTexture* texture, strTexture* picture, bool withNormal,
+                     EEnvironmentView environment);
+// MaterialViews[0..count) to a stage's registers 0..count-1.
+void BindMaterialViews(plat::gpu::Context* context, plat::gpu::Stage stage, uint32_t count);
+// The texture's CBTextureParams to pixel register 2.
+void BindTextureParams(plat::gpu::Context* context, const strTexture* texture);
+
+} // namespace meshpass

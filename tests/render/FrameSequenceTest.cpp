@@ -1,0 +1,332 @@
+// The frame's render sequence on the headless device: the order of every
+// step of one frame, which steps run under the menu, a pending "+connect",
+// shadows off, the console and the loading screen, the frame's clear colour,
+// the overlay text, and a busy worker skipped without stalling the frame.
+#include "core/App.h"
+#include "core/Console.h"
+#include "core/Engine.h"
+#include "core/EngineTrace.h"
+#include "core/Settings.h"
+#include "core/WorkerThreads.h"
+#include "environment/Terrain.h"
+#include "farm/PlantGrassMgr.h"
+#include "farm/PlantMgr.h"
+#include "platform/gpu/BackBuffer.h"
+#include "platform/window/Window.h"
+#include "render/D3DMain.h"
+#include "render/PostProcess.h"
+#include "render/SkyProjector.h"
+#include "ui/Menu.h"
+#include "world/Dialogs.h"
+#include "world/MainGame.h"
+#include "world/ObjectMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 200;
+
+bool Has(const EngineTraceList& trace, const std::string& step)
+{
+    return std::find(trace.begin(), trace.end(), step) != trace.end();
+}
+
+class FrameSequence : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        s_SavedSettings = g_Settings;
+        std::memcpy(s_SavedUserFolder, g_UserFolder, sizeof(g_UserFolder));
+        g_UserFolder[0] = 0;   // nothing here reaches a per-user file
+        ASSERT_TRUE(plat::CreateMainWindow({"Tillvane frame test", WIDTH, HEIGHT, false}));
+        g_Settings.Windowed = 1;
+        ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+        // The worker mutexes exist from the first engine update of a world; no thread runs here.
+        StartUpdateThreads();
+    }
+
+    static void TearDownTestSuite()
+    {
+        CloseUpdateThreads();
+        D3DMain::Release();
+        plat::DestroyMainWindow();
+        g_Settings = s_SavedSettings;
+        std::memcpy(g_UserFolder, s_SavedUserFolder, sizeof(g_UserFolder));
+    }
+
+    // A world loaded and running, the menu hidden, every worker with results
+    // and the billboards flagged.
+    void SetUp() override
+    {
+        ASSERT_NE(g_pDevice, nullptr);
+        m_SavedInitialised = Engine.m_bInitialised;
+        Engine.m_bInitialised = 1;
+        Engine.m_bWorldLoaded = 1;
+        Menu.m_bShown = 0;
+        g_bPendingConnect = false;
+        g_DialogState.bPhaseActive = false;
+        PostProcess.m_bResourcesCreated = 1;
+        MainGame.m_StartupFrames = 50;
+        Console.m_bOpen = 0;
+        g_Settings.Debug = 0;
+        g_Settings.DrawShadows = 1;
+        ESkyProjector::s_bRenderFarMap = 1;
+        PlantMgr.m_bFieldDataReady = true;
+        Terrain.m_bRebuilt = true;
+        PlantGrassMgr.m_bTablesBuilt = true;
+        g_ObjectMgr.m_bRebuildVB = 1;
+    }
+
+    void TearDown() override
+    {
+        InstallEngineTrace(nullptr);
+        Engine.m_bInitialised = m_SavedInitialised;
+        Engine.m_bWorldLoaded = 0;
+        Menu.m_bShown = 0;
+        g_bPendingConnect = false;
+        g_DialogState.bPhaseActive = false;
+        PostProcess.m_bResourcesCreated = 0;
+        MainGame.m_StartupFrames = 0;
+        Console.m_bOpen = 0;
+        g_Settings.Debug = 0;
+        PlantMgr.m_bFieldDataReady = false;
+        Terrain.m_bRebuilt = false;
+        PlantGrassMgr.m_bTablesBuilt = false;
+        g_ObjectMgr.m_bRebuildVB = 0;
+    }
+
+    EngineTraceList RenderFrame()
+    {
+        EngineTraceList trace;
+        InstallEngineTrace(&trace);
+        D3DMain::Render();
+        InstallEngineTrace(nullptr);
+        return trace;
+    }
+
+    static strEngineSettings s_SavedSettings;
+    static char s_SavedUserFolder[sizeof(g_UserFolder)];
+    uint8_t m_SavedInitialised = 0;
+};
+
+strEngineSettings FrameSequence::s_SavedSettings;
+char FrameSequence::s_SavedUserFolder[sizeof(g_UserFolder)];
+
+TEST_F(FrameSequence, OneFrameOfALoadedWorldRunsEveryStepInOrder)
+{
+    const EngineTraceList expected = {
+        "EEngine::UpdateCamera", "CFX::RenderSprites", "EEngine::UpdateMotionMatrices",
+        "ESkyProjector::UpdateMatrices", "CPAutoMap::Render", "UpdateFrustumPlanes",
+        "EPostProcess::UpdateLightVolumes", "EPlantMgr::RepaintCoverings", "LensFlare::Update",
+        "LensFlare::FillSprites", "ERenderer::PrepareDrawLists", "EPhysicsPanel::Render", "EPhysicsMirror::Update",
+        "EPlantMgr::CheckIfRebuild", "ETerrain::Rebuild", "EPlantGrassMgr::CheckIfRebuild", "ObjectMgr::RebuildVB",
+        "ClearBackBuffer", "ESkyProjector::RenderShadowMap(0)", "ESkyProjector::RenderShadowMap(1)",
+        "EWater::RenderReflection", "EPostProcess::BeginScene", "EEngine::Render", "ERenderer::Render",
+        "EPostProcess::Render", "CMainGame::Render", "EConsole::RenderRecentLines", "Present",
+    };
+    g_Settings.Debug = 1;
+    Engine.m_FrameNumber = 7;
+    EXPECT_EQ(RenderFrame(), expected);
+    EXPECT_EQ(ESkyProjector::s_bRenderFarMap, 0);   // the far map was drawn: its flag is cleared
+
+    // The debug log brackets the frame with its number.
+    std::vector<std::string> log;
+    for (int i = 0; i < CONSOLE_RING_LINES; ++i)
+        log.emplace_back(Console.RingLine(i));
+    const auto first = std::find(log.begin(), log.end(), "*** D3DMain::Render klatka 7");
+    ASSERT_NE(first, log.end());
+    const std::vector<std::string> lines = {"D3DMain::Render inside", "Before main render block",
+                                            "After main render block", "Before MainGame.Render()",
+                                            "After MainGame.Render()", "After Console.Render()",
+                                            "*** Before   g_pSwapChain->Present( 0, 0 );",
+                                            "*** After   g_pSwapChain->Present( 0, 0 );",
+                                            "*** exit D3DMain::Render klatka 7"};
+    auto at = first;
+    for (const std::string& line : lines) {
+        at = std::find(at, log.end(), line);
+        ASSERT_NE(at, log.end()) << line;
+    }
+
+    // Nothing of this frame draws: the back buffer holds the clear colour.
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::gpu::ReadBackBuffer(&rgba, &w, &h));
+    ASSERT_EQ(w, WIDTH);
+    for (size_t pixel : {size_t{0}, static_cast<size_t>(w * h / 2 + w / 2), static_cast<size_t>(w * h - 1)}) {
+        EXPECT_EQ(rgba[pixel * 4 + 0], 25) << pixel;
+        EXPECT_EQ(rgba[pixel * 4 + 1], 25) << pixel;
+        EXPECT_EQ(rgba[pixel * 4 + 2], 112) << pixel;
+        EXPECT_EQ(rgba[pixel * 4 + 3], 255) << pixel;
+    }
+}
+
+// Conditions of a frame and the steps that must and must not run under them.
+struct Case {
+    const char* name;
+    bool menu = false;
+    bool connect = false;
+    bool worldLoaded = true;
+    bool initialised = true;
+    bool dialogue = false;
+    bool resources = true;
+    uint8_t drawShadows = 1;
+    bool farFlag = true;
+    bool consoleOpen = false;
+    uint32_t startupFrames = 50;
+    std::vector<std::string> present = {};
+    std::vector<std::string> absent = {};
+    bool farFlagAfter = false;
+};
+
+const std::vector<std::string> kScene = {"EWater::RenderReflection", "EPostProcess::BeginScene", "EEngine::Render",
+                                         "EPostProcess::Render"};
+
+TEST_F(FrameSequence, StepsFollowTheFrameConditions)
+{
+    std::vector<Case> cases = {
+        {.name = "menu over a loaded world: the last picture only", .menu = true,
+         .present = {"EPostProcess::FinalCombine", "EMenu::Render", "EConsole::RenderRecentLines"},
+         .absent = {"CMainGame::Render", "EConsole::Render"}},
+        {.name = "menu before post-processing exists: no scene at all", .menu = true, .resources = false,
+         .present = {"EMenu::Render"}, .absent = {"EPostProcess::FinalCombine"}},
+        {.name = "menu without a world", .menu = true, .worldLoaded = false,
+         .present = {"EMenu::Render"}, .absent = {"EPostProcess::FinalCombine"}},
+        {.name = "+connect pending: no scene", .connect = true,
+         .present = {"EPostProcess::FinalCombine", "CMainGame::Render"}, .absent = {"EMenu::Render"}},
+        {.name = "shadows off: no map, the far flag stays", .drawShadows = 0,
+         .absent = {"ESkyProjector::RenderShadowMap(0)", "ESkyProjector::RenderShadowMap(1)"},
+         .farFlagAfter = true},
+        {.name = "far map not flagged: the near map only", .farFlag = false,
+         .present = {"ESkyProjector::RenderShadowMap(0)"}, .absent = {"ESkyProjector::RenderShadowMap(1)"}},
+        {.name = "console open: the full console", .consoleOpen = true,
+         .present = {"CMainGame::Render", "EConsole::Render"}, .absent = {"EConsole::RenderRecentLines"}},
+        {.name = "console open behind the menu: the recent lines", .menu = true, .consoleOpen = true,
+         .present = {"EConsole::RenderRecentLines"}, .absent = {"EConsole::Render"}},
+        {.name = "first start-up frame: no console, the loading screen", .consoleOpen = true, .startupFrames = 0,
+         .present = {"DrawLoadingScreen"}, .absent = {"EConsole::Render", "EConsole::RenderRecentLines"}},
+        {.name = "start-up frame 38: the loading screen", .startupFrames = 38,
+         .present = {"EConsole::RenderRecentLines", "DrawLoadingScreen"}},
+        {.name = "start-up frame 39: no loading screen", .startupFrames = 39, .absent = {"DrawLoadingScreen"}},
+        {.name = "dialogue phase: the engine draws no world", .dialogue = true,
+         .present = {"EEngine::Render"}, .absent = {"ERenderer::Render"}},
+        {.name = "engine not initialised: no world", .initialised = false,
+         .present = {"EEngine::Render"}, .absent = {"ERenderer::Render"}},
+        {.name = "no world loaded: no world", .worldLoaded = false,
+         .present = {"EEngine::Render"}, .absent = {"ERenderer::Render", "EPostProcess::FinalCombine"}},
+    };
+    // Under the menu and a pending connection the scene passes never run.
+    for (Case& c : cases)
+        if (c.menu || c.connect)
+            c.absent.insert(c.absent.end(), kScene.begin(), kScene.end());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menu.m_bShown = c.menu;
+        g_bPendingConnect = c.connect;
+        Engine.m_bWorldLoaded = c.worldLoaded;
+        Engine.m_bInitialised = c.initialised;
+        g_DialogState.bPhaseActive = c.dialogue;
+        PostProcess.m_bResourcesCreated = c.resources;
+        g_Settings.DrawShadows = c.drawShadows;
+        ESkyProjector::s_bRenderFarMap = c.farFlag;
+        Console.m_bOpen = c.consoleOpen;
+        MainGame.m_StartupFrames = c.startupFrames;
+
+        const EngineTraceList trace = RenderFrame();
+        for (const std::string& step : c.present)
+            EXPECT_TRUE(Has(trace, step)) << step;
+        for (const std::string& step : c.absent)
+            EXPECT_FALSE(Has(trace, step)) << step;
+        EXPECT_EQ(ESkyProjector::s_bRenderFarMap, c.farFlagAfter ? 1 : 0);
+        // Every frame ends with Present, the loading screen (when drawn) just before it.
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(trace.back(), "Present");
+        if (Has(trace, "DrawLoadingScreen")) {
+            EXPECT_EQ(trace[trace.size() - 2], "DrawLoadingScreen");
+        }
+    }
+}
+
+TEST_F(FrameSequence, ABusyWorkerIsSkippedWithoutStallingTheFrame)
+{
+    // Another thread holds the plant mutex far longer than any frame may wait.
+    constexpr auto HOLD = 2s;
+    enum { WAITING, HELD, FAILED };
+    std::atomic<int> state{WAITING};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        if (!TryLockWorker(EWorker::Plants, 1000ms)) {
+            state = FAILED;
+            return;
+        }
+        state = HELD;
+        const auto until = std::chrono::steady_clock::now() + HOLD;
+        while (!release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        UnlockWorker(EWorker::Plants);
+    });
+    while (state == WAITING)
+        std::this_thread::sleep_for(1ms);
+    if (state == FAILED) {
+        holder.join();
+        FAIL() << "the plant mutex could not be taken";
+    }
+
+    for (int frame = 0; frame < 3; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        const EngineTraceList trace = RenderFrame();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, 1s) << "frame " << frame;
+        EXPECT_FALSE(Has(trace, "EPlantMgr::CheckIfRebuild")) << "frame " << frame;
+        // The other workers are collected as usual.
+        EXPECT_TRUE(Has(trace, "ETerrain::Rebuild")) << "frame " << frame;
+        EXPECT_TRUE(Has(trace, "EPlantGrassMgr::CheckIfRebuild")) << "frame " << frame;
+    }
+    release = true;
+    holder.join();
+
+    // Released, the results kept by the worker are collected by the next frame.
+    EXPECT_TRUE(Has(RenderFrame(), "EPlantMgr::CheckIfRebuild"));
+    // Without flagged results no mutex is taken and nothing is collected.
+    PlantMgr.m_bFieldDataReady = false;
+    Terrain.m_bRebuilt = false;
+    PlantGrassMgr.m_bTablesBuilt = false;
+    const EngineTraceList idle = RenderFrame();
+    for (const char* step : {"EPlantMgr::CheckIfRebuild", "ETerrain::Rebuild", "EPlantGrassMgr::CheckIfRebuild"})
+        EXPECT_FALSE(Has(idle, step)) << step;
+}
+
+TEST_F(FrameSequence, TheMenuTextIsDrawnOverTheClearedFrame)
+{
+    ASSERT_TRUE(CreateScreenFont());
+    Engine.m_bWorldLoaded = 0;
+    Menu.m_bShown = 1;
+    RenderFrame();
+    ReleaseScreenFont();
+
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::gpu::ReadBackBuffer(&rgba, &w, &h));
+    int bright = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        bright += rgba[i] > 200 && rgba[i + 1] > 200 && rgba[i + 2] > 200;
+    EXPECT_GT(bright, 50);
+    EXPECT_EQ(rgba[0], 25);   // the corner is background
+    EXPECT_EQ(rgba[2], 112);
+}
+
+} // namespace

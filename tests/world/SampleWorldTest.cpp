@@ -1,0 +1,202 @@
+// The sample worlds of the assembled game folder: "worlds\land.w" (the farm
+// yard that "ar.cfg" starts) and "worlds\test.w". Their files keep CR LF line
+// ends, every mesh they place loads through the mesh manager with textures
+// that exist, the objects stand on the ground or on each other, and each
+// world has its "home" marker.
+#include "platform/os/Os.h"
+#include "render/MeshMgr.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* LAND = "worlds\\land.w";
+constexpr const char* TEST_WORLD = "worlds\\test.w";
+
+std::string GameFile(const char* gamePath) { return testsupport::ReadWholeFile(plat::NativePath(gamePath)); }
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One object section of a world file, as far as these tests need it.
+struct strPlaced {
+    std::string kind;   // "mesh", "skinmesh", "light" or "projector"
+    std::string file;
+    std::string name;
+    float pos[3] = {0.0f, 0.0f, 0.0f};
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    bool invisible = false;
+};
+
+std::vector<strPlaced> ReadSections(const std::string& text)
+{
+    std::vector<strPlaced> placed;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "mesh" || keyword == "skinmesh" || keyword == "light" || keyword == "projector") {
+            placed.push_back(strPlaced{});
+            placed.back().kind = keyword;
+            words >> placed.back().file;
+            continue;
+        }
+        if (placed.empty())
+            continue;
+        strPlaced& o = placed.back();
+        if (keyword == "name")
+            words >> o.name;
+        else if (keyword == "xpos" || keyword == "ypos" || keyword == "zpos")
+            words >> o.pos[keyword[0] - 'x'];
+        else if (keyword == "scaling_axis")
+            words >> o.scale[0] >> o.scale[1] >> o.scale[2];
+        else if (keyword == "rotation_angles")
+            words >> o.angles[0] >> o.angles[1] >> o.angles[2];
+        else if (keyword == "invisible_in_game") {
+            int value = 0;
+            words >> value;
+            o.invisible = value != 0;
+        }
+    }
+    return placed;
+}
+
+// Texture names as the texture table finds them: the ".dds" files anywhere
+// below the game folder, by file name ignoring case.
+std::set<std::string> DdsFilesOfGameFolder()
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(plat::StartFolder()))
+        if (entry.is_regular_file() && Lower(entry.path().extension().string()) == ".dds")
+            names.insert(Lower(entry.path().filename().string()));
+    return names;
+}
+
+// A texture asked for under any ending is read from the ".dds" of its name.
+std::string DdsName(const char* texture)
+{
+    std::string name = texture;
+    if (name.size() >= 4)
+        name.resize(name.size() - 4);
+    return Lower(name + ".dds");
+}
+
+TEST(SampleWorld, FilesKeepCrLfLineEnds)
+{
+    for (const char* path : {LAND, TEST_WORLD, "worlds\\land.bzr", "ar.cfg", "scripts\\textures\\yard.txt"}) {
+        SCOPED_TRACE(path);
+        const std::string text = GameFile(path);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "LF without CR at byte " << i;
+            }
+            if (text[i] == '\r') {
+                ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "CR without LF at byte " << i;
+            }
+        }
+    }
+}
+
+TEST(SampleWorld, EveryMeshLoadsAndItsTexturesExist)
+{
+    const std::set<std::string> textures = DdsFilesOfGameFolder();
+    auto meshes = std::make_unique<EMeshMgr>();
+    for (const char* world : {LAND, TEST_WORLD}) {
+        int count = 0;
+        for (const strPlaced& o : ReadSections(GameFile(world))) {
+            if (o.kind != "mesh")
+                continue;
+            SCOPED_TRACE(std::string(world) + ": " + o.file);
+            ++count;
+            ASSERT_TRUE(plat::FileExists(o.file.c_str()));
+            const strMesh* mesh = meshes->GetMesh(o.file.c_str());
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_GT(mesh->dwNumFaces, 0u);
+            for (uint32_t s = 0; s < mesh->dwNumSubsets; ++s)
+                EXPECT_TRUE(textures.count(DdsName(mesh->SubsetTextures[s])))
+                    << "texture " << mesh->SubsetTextures[s] << " is missing";
+        }
+        EXPECT_GT(count, 0) << world;
+    }
+}
+
+// The reader centres every mesh on its box, so a world file places a mesh by
+// its box centre: the bottom of each visible upright mesh must be at ground
+// level (0) or on the top of another object, never sunk or floating.
+TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
+{
+    constexpr float TOLERANCE = 0.02f;
+    auto meshes = std::make_unique<EMeshMgr>();
+    for (const char* world : {LAND, TEST_WORLD}) {
+        struct strSpan {
+            std::string name;
+            float bottom, top, x, z;
+        };
+        std::vector<strSpan> spans;
+        for (const strPlaced& o : ReadSections(GameFile(world))) {
+            if (o.kind != "mesh" || o.invisible || o.angles[0] != 0.0f || o.angles[2] != 0.0f)
+                continue;
+            const strMesh* mesh = meshes->GetMesh(o.file.c_str());
+            ASSERT_NE(mesh, nullptr) << o.file;
+            spans.push_back({o.name, o.pos[1] + mesh->vBoxMin.y * o.scale[1], o.pos[1] + mesh->vBoxMax.y * o.scale[1],
+                             o.pos[0], o.pos[2]});
+        }
+        ASSERT_FALSE(spans.empty()) << world;
+        for (const strSpan& s : spans) {
+            bool supported = std::fabs(s.bottom) < TOLERANCE;
+            for (const strSpan& under : spans)
+                if (&under != &s && std::fabs(under.top - s.bottom) < TOLERANCE &&
+                    std::hypot(under.x - s.x, under.z - s.z) < 1.0f)
+                    supported = true;
+            EXPECT_TRUE(supported) << world << ": " << s.name << " has its bottom at " << s.bottom;
+        }
+    }
+}
+
+TEST(SampleWorld, WorldsHaveHomeAndArCfgStartsTheYard)
+{
+    for (const char* world : {LAND, TEST_WORLD}) {
+        SCOPED_TRACE(world);
+        const std::vector<strPlaced> placed = ReadSections(GameFile(world));
+        const auto home = std::find_if(placed.begin(), placed.end(), [](const strPlaced& o) { return o.name == "home"; });
+        ASSERT_NE(home, placed.end());
+        EXPECT_EQ(home->kind, "mesh");
+        EXPECT_TRUE(home->invisible);
+        EXPECT_GT(home->pos[1], 1.0f);   // at eye height above the ground
+        EXPECT_LT(home->pos[1], 3.0f);
+    }
+
+    const std::string bezier = GameFile("worlds\\land.bzr");
+    size_t nodes = 0;
+    for (size_t at = bezier.find("bezier_node "); at != std::string::npos; at = bezier.find("bezier_node ", at + 1))
+        ++nodes;
+    EXPECT_GE(nodes, 2u);
+
+    const std::string config = GameFile("ar.cfg");
+    EXPECT_NE(config.find("\r\nrunworld worlds\\land.w\r\n"), std::string::npos);
+    EXPECT_NE(config.find("StartMenu 0\r\n"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+// The farm-yard models. Each is built standing on its origin with its front
+// towards -z; the reader moves every mesh to the centre of its box (no file
+// name here says "_nocenter"), so a world file places them by that centre.
+// Surfaces repeat their texture every TILE metres instead of stretching it.
+// Texture names: "yard_grass.dds", "house_wall.dds", "roof_tiles.dds",
+// "house_window.dds", "shed_planks.dds", "fence_wood.dds" and the sample
+// textures "wood_planks.dds", "wood_planks_weathered.dds", "bialy.dds".
+#include "tools/models/YardModels.h"
+
+#include "tools/models/Shapes.h"
+
+#include <cmath>
+
+namespace xgen {
+
+namespace {
+
+XFile OneFrame(std::vector<Material> materials, Mesh mesh)
+{
+    XFile file;
+    file.materials = std::move(materials);
+    Frame frame;
+    frame.name = "Scene_Root";
+    frame.meshes.push_back(std::move(mesh));
+    file.frames.push_back(std::move(frame));
+    return file;
+}
+
+Mesh NewMesh(const char* name, std::vector<std::string> refs)
+{
+    Mesh mesh;
+    mesh.name = name;
+    mesh.materialRefs = std::move(refs);
+    return mesh;
+}
+
+Material Textured(const char* name, const char* texture) { return Material{name, 1, 1, 1, 1, texture}; }
+
+float Length(Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+// The quads added from vertex `first` on (four vertices each, in AddQuad's
+// order bottom-left, top-left, top-right, bottom-right) repeat their texture
+// every `tile` metres.
+void TileUvs(Mesh& mesh, size_t first, float tile)
+{
+    for (size_t q = first; q + 4 <= mesh.positions.size(); q += 4) {
+        const float width = Length(Sub(mesh.positions[q + 2], mesh.positions[q + 1])) / tile;
+        const float height = Length(Sub(mesh.positions[q], mesh.positions[q + 1])) / tile;
+        for (size_t k = q; k < q + 4; ++k)
+            mesh.uvs[k] = Vec2{mesh.uvs[k].u * width, mesh.uvs[k].v * height};
+    }
+}
+
+void TiledBox(Mesh& mesh, Vec3 centre, Vec3 size, uint32_t material, float tile)
+{
+    const size_t first = mesh.positions.size();
+    AddBox(mesh, centre, size, material);
+    TileUvs(mesh, first, tile);
+}
+
+void TiledQuad(Mesh& mesh, Vec3 centre, Vec3 right, Vec3 up, uint32_t material, float tile)
+{
+    const size_t first = mesh.positions.size();
+    AddQuad(mesh, centre, right, up, material);
+    TileUvs(mesh, first, tile);
+}
+
+void TiledDoubleQuad(Mesh& mesh, Vec3 centre, Vec3 right, Vec3 up, uint32_t material, float tile)
+{
+    const size_t first = mesh.positions.size();
+    AddDoubleQuad(mesh, centre, right, up, material);
+    TileUvs(mesh, first, tile);
+}
+
+// A wall triangle in the plane x = `x`, facing `side` (+1 or -1) along x,
+// its texture continuing that of the wall below: u along the wall as seen
+// from outside, v down from `top`.
+void WallTriangle(Mesh& mesh, float x, float side, const Vec3 (&corners)[3], float top, uint32_t material, float tile)
+{
+    const Vec3 n{side, 0.0f, 0.0f};
+    uint32_t v[3];
+    for (int k = 0; k < 3; ++k)
+        v[k] = AddVertex(mesh, Vec3{x, corners[k].y, corners[k].z}, n,
+                         Vec2{side * corners[k].z / tile, (top - corners[k].y) / tile});
+    AddFace(mesh, v[0], v[1], v[2], n, material);
+}
+
+// A flat grass square, `size` metres across, the grass repeating every 5 m.
+XFile Ground()
+{
+    constexpr int CELLS = 20;
+    constexpr float SIZE = 1000.0f, TILE = 5.0f;
+    Mesh mesh = NewMesh("ground", {"mat_grass"});
+    AddGrid(mesh, CELLS, SIZE, 0);
+    for (Vec2& uv : mesh.uvs)
+        uv = Vec2{uv.u * SIZE / TILE, uv.v * SIZE / TILE};
+    return OneFrame({Textured("mat_grass", "yard_grass.dds")}, mesh);
+}
+
+// A two-storey farm house, 9 x 7 m, plastered, with a tiled gable roof whose
+// ridge runs along x, a chimney, a door and windows at the front.
+XFile House()
+{
+    constexpr float W = 9.0f, D = 7.0f, H = 5.5f, RIDGE = 8.3f, OVERHANG = 0.5f, TILE = 2.0f;
+    enum : uint32_t { WALL, ROOF, WINDOW, DOOR };
+    Mesh mesh = NewMesh("house", {"mat_wall", "mat_roof", "mat_window", "mat_door"});
+
+    TiledBox(mesh, Vec3{0.0f, H * 0.5f, 0.0f}, Vec3{W, H, D}, WALL, TILE);
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec3 gable[3] = {{0.0f, H, -D * 0.5f}, {0.0f, H, D * 0.5f}, {0.0f, RIDGE, 0.0f}};
+        WallTriangle(mesh, side * W * 0.5f, side, gable, H, WALL, TILE);
+    }
+    TiledBox(mesh, Vec3{2.6f, 7.9f, 0.9f}, Vec3{0.7f, 2.4f, 0.7f}, WALL, TILE);   // chimney
+
+    // The roof slopes, seen from both sides so the eaves show from below.
+    const float slope = (RIDGE - H) / (D * 0.5f);
+    const float eaveZ = D * 0.5f + OVERHANG, eaveY = H - OVERHANG * slope;
+    for (float side : {-1.0f, 1.0f})
+        TiledDoubleQuad(mesh, Vec3{0.0f, (eaveY + RIDGE) * 0.5f, side * eaveZ * 0.5f},
+                        Vec3{-side * (W * 0.5f + 0.4f), 0.0f, 0.0f},
+                        Vec3{0.0f, (RIDGE - eaveY) * 0.5f, -side * eaveZ * 0.5f}, ROOF, 2.0f);
+
+    // Door and windows a little in front of the walls.
+    constexpr float OUT = 0.02f;
+    const Vec3 windowHalf{0.55f, 0.65f, 0.0f};
+    AddQuad(mesh, Vec3{1.2f, 1.1f, -D * 0.5f - OUT}, Vec3{0.55f, 0.0f, 0.0f}, Vec3{0.0f, 1.1f, 0.0f}, DOOR);
+    const float frontWindows[][2] = {{-2.6f, 1.7f}, {-2.6f, 4.1f}, {1.2f, 4.1f}, {3.3f, 1.7f}, {3.3f, 4.1f}};
+    for (const auto& w : frontWindows)
+        AddQuad(mesh, Vec3{w[0], w[1], -D * 0.5f - OUT}, Vec3{windowHalf.x, 0.0f, 0.0f},
+                Vec3{0.0f, windowHalf.y, 0.0f}, WINDOW);
+    for (float x : {-2.0f, 2.0f})
+        AddQuad(mesh, Vec3{x, 4.1f, D * 0.5f + OUT}, Vec3{-windowHalf.x, 0.0f, 0.0f},
+                Vec3{0.0f, windowHalf.y, 0.0f}, WINDOW);
+    for (float side : {-1.0f, 1.0f})
+        for (float y : {1.7f, 4.1f})
+            AddQuad(mesh, Vec3{side * (W * 0.5f + OUT), y, 0.0f}, Vec3{0.0f, 0.0f, side * windowHalf.x},
+                    Vec3{0.0f, windowHalf.y, 0.0f}, WINDOW);
+
+    return OneFrame({Textured("mat_wall", "house_wall.dds"), Textured("mat_roof", "roof_tiles.dds"),
+                     Textured("mat_window", "house_window.dds"), Textured("mat_door", "wood_planks.dds")},
+                    mesh);
+}
+
+// A board shed, 4 x 3 m, its roof falling from the front (2.8 m) to the back
+// (2.1 m), with a plank door.
+XFile Shed()
+{
+    constexpr float W = 4.0f, D = 3.0f, FRONT = 2.8f, BACK = 2.1f, OVERHANG = 0.3f, TILE = 2.0f;
+    enum : uint32_t { BOARDS, ROOF, DOOR };
+    Mesh mesh = NewMesh("shed", {"mat_boards", "mat_roof", "mat_door"});
+
+    TiledQuad(mesh, Vec3{0.0f, FRONT * 0.5f, -D * 0.5f}, Vec3{W * 0.5f, 0.0f, 0.0f}, Vec3{0.0f, FRONT * 0.5f, 0.0f},
+              BOARDS, TILE);
+    TiledQuad(mesh, Vec3{0.0f, BACK * 0.5f, D * 0.5f}, Vec3{-W * 0.5f, 0.0f, 0.0f}, Vec3{0.0f, BACK * 0.5f, 0.0f},
+              BOARDS, TILE);
+    for (float side : {-1.0f, 1.0f}) {
+        TiledQuad(mesh, Vec3{side * W * 0.5f, BACK * 0.5f, 0.0f}, Vec3{0.0f, 0.0f, side * D * 0.5f},
+                  Vec3{0.0f, BACK * 0.5f, 0.0f}, BOARDS, TILE);
+        const Vec3 top[3] = {{0.0f, BACK, -D * 0.5f}, {0.0f, BACK, D * 0.5f}, {0.0f, FRONT, -D * 0.5f}};
+        WallTriangle(mesh, side * W * 0.5f, side, top, BACK, BOARDS, TILE);
+    }
+
+    // The roof lies on the wall tops and reaches past them on every side.
+    const float slope = (FRONT - BACK) / D;
+    const float mid = (FRONT + BACK) * 0.5f, halfZ = D * 0.5f + OVERHANG;
+    TiledDoubleQuad(mesh, Vec3{0.0f, mid, 0.0f}, Vec3{-(W * 0.5f + OVERHANG), 0.0f, 0.0f},
+                    Vec3{0.0f, halfZ * slope, -halfZ}, ROOF, TILE);
+
+    AddQuad(mesh, Vec3{0.7f, 1.0f, -D * 0.5f - 0.02f}, Vec3{0.5f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f}, DOOR);
+
+    return OneFrame({Textured("mat_boards", "shed_planks.dds"), Textured("mat_roof", "wood_planks_weathered.dds"),
+                     Textured("mat_door", "wood_planks.dds")},
+                    mesh);
+}
+
+// One 2.5 m length of post-and-rail fence along x, a post at each end:
+// placed end to end, neighbours share their posts.
+XFile FenceSegment()
+{
+    constexpr float LENGTH = 2.5f, POST = 0.12f, TILE = 1.0f;
+    Mesh mesh = NewMesh("fence", {"mat_fence"});
+    for (float side : {-1.0f, 1.0f})
+        TiledBox(mesh, Vec3{side * LENGTH * 0.5f, 0.65f, 0.0f}, Vec3{POST, 1.3f, POST}, 0, TILE);
+    for (float y : {0.45f, 0.95f})
+        TiledBox(mesh, Vec3{0.0f, y, -0.08f}, Vec3{LENGTH + POST, 0.12f, 0.04f}, 0, TILE);
+    return OneFrame({Textured("mat_fence", "fence_wood.dds")}, mesh);
+}
+
+// A closed 1 m board crate with battens along its twelve edges.
+XFile Crate()
+{
+    constexpr float SIZE = 1.0f, BATTEN = 0.08f, TILE = 1.0f;
+    Mesh mesh = NewMesh("crate", {"mat_wood"});
+    const float h = SIZE * 0.5f, in = h - BATTEN * 0.5f, body = SIZE - 0.02f;
+    TiledBox(mesh, Vec3{0.0f, h, 0.0f}, Vec3{body, body, body}, 0, TILE);
+    for (float a : {-in, in})
+        for (float b : {-in, in}) {
+            TiledBox(mesh, Vec3{a, h, b}, Vec3{BATTEN, SIZE, BATTEN}, 0, TILE);                 // upright
+            TiledBox(mesh, Vec3{0.0f, h + a, b}, Vec3{SIZE, BATTEN, BATTEN}, 0, TILE);          // along x
+            TiledBox(mesh, Vec3{a, h + b, 0.0f}, Vec3{BATTEN, BATTEN, SIZE - 2.0f * BATTEN}, 0, TILE);   // along z
+        }
+    return OneFrame({Textured("mat_wood", "wood_planks.dds")}, mesh);
+}
+
+// A wooden pole with an arm towards +z and a lamp hanging from its end; the
+// lamp's light source is 4.8 m up and 1.05 m out along the arm.
+XFile LampPost()
+{
+    constexpr float TILE = 1.0f;
+    Mesh mesh = NewMesh("lamp_post", {"mat_pole", "mat_lamp"});
+    TiledBox(mesh, Vec3{0.0f, 2.6f, 0.0f}, Vec3{0.18f, 5.2f, 0.18f}, 0, TILE);
+    TiledBox(mesh, Vec3{0.0f, 5.0f, 0.55f}, Vec3{0.08f, 0.08f, 1.1f}, 0, TILE);
+    AddBox(mesh, Vec3{0.0f, 4.89f, 1.05f}, Vec3{0.45f, 0.14f, 0.45f}, 1);
+    return OneFrame({Textured("mat_pole", "fence_wood.dds"), Textured("mat_lamp", "bialy.dds")}, mesh);
+}
+
+// A small cube with a pointer along +z: marks a place and a direction
+// (world markers such as "home", camera markers).
+XFile Marker()
+{
+    Mesh mesh = NewMesh("marker", {"mat_marker"});
+    AddBox(mesh, Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.25f, 0.25f, 0.25f}, 0);
+    AddBox(mesh, Vec3{0.0f, 0.0f, 0.3f}, Vec3{0.06f, 0.06f, 0.36f}, 0);
+    return OneFrame({Textured("mat_marker", "bialy.dds")}, mesh);
+}
+
+} // namespace
+
+std::vector<SampleFile> BuildYardModels()
+{
+    return {
+        {"models/yard/ground.x", WriteXText(Ground())},
+        {"models/yard/house.x", WriteXText(House())},
+        {"models/yard/shed.x", WriteXText(Shed())},
+        {"models/yard/fence.x", WriteXText(FenceSegment())},
+        {"models/yard/crate.x", WriteXText(Crate())},
+        {"models/yard/lamp_post.x", WriteXText(LampPost())},
+        {"prefabs/special/marker.x", WriteXText(Marker())},
+    };
+}
+
+} // namespace xgen

@@ -1,0 +1,4 @@
+#include "ui/TaskNews.h"
+
+void TaskNews::Reset() { s_fTimer = 0.0f; }
+void TaskNews::Advance(float frameTime) { s_fTimer += frameTime; }

@@ -1,0 +1,31 @@
+// The record of the running game (84 bytes, saved whole): money, loan, play
+// time, the failed-mission flag and the player's stored states.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct strGameState {
+    int32_t DrivingState = 0;          // the player's driving-control state, 0..4
+    uint8_t PlayerBytes[4] = {};       // set by getting into a vehicle; 5..7 cleared by a new game and a join
+    int32_t PlayerValue1 = 0;
+    int32_t PlayerValue2 = 0;
+    uint8_t GameFailed = 0;            // blocks saving and the player's mouse look
+    int32_t FailText = 0;              // failure text number (0 none)
+    uint8_t Unused[12] = {};
+    uint8_t Byte36 = 0;                // cleared by a new game and a join
+    float PlayTime = 0.0f;             // seconds, grown in every in-game frame
+    float Options[3] = {0.5f, 0.5f, 0.5f};
+    int32_t FreePlayFlag = 0;          // 0 career, 1 free play
+    int32_t Money = 20000;
+    int32_t Loan = 0;
+    uint8_t WeatherStationOwned = 0;
+    float Forecast[3] = {};
+};
+
+static_assert(sizeof(strGameState) == 84, "game state record is 84 bytes");
+static_assert(offsetof(strGameState, GameFailed) == 16 && offsetof(strGameState, PlayTime) == 40 &&
+                  offsetof(strGameState, Money) == 60 && offsetof(strGameState, WeatherStationOwned) == 68,
+              "game state field offsets");
+
+extern strGameState g_GameState;

@@ -1,0 +1,5 @@
+#include "world/TrafficMgr.h"
+
+// Stand-ins: no roads, no cars.
+void CTrafficMgr::Start() {}
+bool CTrafficMgr::AreCarsCreated() { return false; }

@@ -1,0 +1,123 @@
+// The world-wide keywords of a world file: fog, far plane, ambient and sky
+// light, lens flare, sky mesh, terrain layers and a few render coefficients.
+// They write start values; the environment's time-of-day update recomputes
+// most of them once it runs.
+#include "core/Console.h"
+#include "core/ConsoleTargets.h"
+#include "core/MathUtil.h"
+#include "core/ScriptLine.h"
+#include "core/CNumber.h"
+#include "core/Settings.h"
+#include "environment/Env.h"
+#include "render/Camera.h"
+#include "render/Renderer.h"
+#include "world/WorldReadState.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float DEGREES_TO_RADIANS = 3.1415927f * 0.0055555557f;
+constexpr int SOUND_BANK_LIMIT = 260;
+
+uint32_t WordColour(EWorldMgr& mgr, const char* line, int n)
+{
+    return static_cast<uint32_t>(WorldWordInt(mgr, line, n));
+}
+
+void SetColourTargets(uint32_t colour, EConsoleTarget red, EConsoleTarget green, EConsoleTarget blue)
+{
+    vm::Float3 rgb;
+    ColorToVector3(&rgb, colour);
+    ConsoleSetTarget(red, rgb.x);
+    ConsoleSetTarget(green, rgb.y);
+    ConsoleSetTarget(blue, rgb.z);
+}
+
+// The forward axis of pitch and rotation (yaw), both in degrees, roll 0.
+vm::Float3 Direction(strOrientation* scratch, float pitch, float rotation)
+{
+    InitOrientation(scratch);
+    SetOrientationEuler(scratch, rotation * DEGREES_TO_RADIANS, pitch * DEGREES_TO_RADIANS, 0.0f);
+    return scratch->vForward;
+}
+
+} // namespace
+
+void ReadWorldLookKeywords(EWorldMgr& mgr, strWorldReadState& state, const char* line)
+{
+    if (IsWorldKeyword(mgr, "fog0")) {
+        state.bSectionOpen = false;
+        Env.SetFogColor(WordColour(mgr, line, 1));
+        Env.m_fFogDistanceCoef = WorldWordFloat(mgr, line, 2);
+        ConsoleSetTarget(EConsoleTarget::FogMax, std::clamp(WorldWordFloat(mgr, line, 3), 0.0f, 1.0f));
+    }
+    if (IsWorldKeyword(mgr, "farz")) {
+        state.bSectionOpen = false;
+        SetFarZ(WorldRestFloat(mgr, line));
+        UpdateProjectionMatrix();
+    }
+    if (IsWorldKeyword(mgr, "global_ambient_light")) {
+        state.bSectionOpen = false;
+        SetColourTargets(static_cast<uint32_t>(WorldRestInt(mgr, line)), EConsoleTarget::AmbientR,
+                         EConsoleTarget::AmbientG, EConsoleTarget::AmbientB);
+    }
+}
+
+void ReadWorldSkyKeywords(EWorldMgr& mgr, strWorldReadState& state, const char* line)
+{
+    if (IsWorldKeyword(mgr, "background_color")) {
+        state.bSectionOpen = false;
+        Env.m_BackgroundColour = WorldRestInt(mgr, line);
+    }
+    if (IsWorldKeyword(mgr, "lensflare_script")) {
+        // Recognised and ignored.
+    }
+    if (IsWorldKeyword(mgr, "lens_flare_direction")) {
+        state.fLensFlarePitch = WorldWordFloat(mgr, line, 1);
+        state.fLensFlareRotation = WorldWordFloat(mgr, line, 2);
+        Console.SetValue("LensFlareRotation", state.fLensFlareRotation, 0);
+        Console.SetValue("LensFlarePitch", state.fLensFlarePitch, 0);
+        Env.m_vLensFlareDir = Direction(&state.Scratch, state.fLensFlarePitch, state.fLensFlareRotation);
+    }
+    if (IsWorldKeyword(mgr, "sounds_world_bank")) {
+        // Read and not used.
+        char bank[SOUND_BANK_LIMIT];
+        safe_string_copy(mgr.GetWord(line, 1), "sounds_world_bank", SOUND_BANK_LIMIT, bank);
+    }
+    if (IsWorldKeyword(mgr, "sun_object_params"))
+        ConsoleSetTarget(EConsoleTarget::SunObjectMultiplier, static_cast<float>(CStrToDouble(GetToken(line, 1))));
+    if (IsWorldKeyword(mgr, "sky_light_use"))
+        Env.m_bSkyLight = WorldWordInt(mgr, line, 1) != 0 ? 1 : 0;
+    if (IsWorldKeyword(mgr, "sky_light_direction")) {
+        state.fSkyLightPitch = WorldWordFloat(mgr, line, 1);
+        state.fSkyLightRotation = WorldWordFloat(mgr, line, 2);
+        Console.SetValue("SkyLightRotation", state.fSkyLightRotation, 0);
+        Console.SetValue("SkyLightPitch", state.fSkyLightPitch, 0);
+        Env.m_vSkyLightDir = Direction(&state.Scratch, state.fSkyLightPitch, state.fSkyLightRotation);
+    }
+    if (IsWorldKeyword(mgr, "sky_light_color"))
+        SetColourTargets(WordColour(mgr, line, 1), EConsoleTarget::SkyLightR, EConsoleTarget::SkyLightG,
+                         EConsoleTarget::SkyLightB);
+    if (IsWorldKeyword(mgr, "sky_light_power"))
+        ConsoleSetTarget(EConsoleTarget::SkyLightPower, WorldWordFloat(mgr, line, 1));
+    if (IsWorldKeyword(mgr, "sky_mesh"))
+        Env.SetSkyMesh(mgr.GetValue(line));
+    if (IsWorldKeyword(mgr, "sky_light_projector")) {
+        // Read and not used.
+    }
+    if (IsWorldKeyword(mgr, "skinmesh_skylight_coef"))
+        g_Settings.SkinmeshLightCoef = WorldWordFloat(mgr, line, 1);
+    if (IsWorldKeyword(mgr, "skinmesh_ambient_coef"))
+        g_Settings.SkinmeshAmbientCoef = WorldWordFloat(mgr, line, 1);
+    if (IsWorldKeyword(mgr, "Dasaturation"))
+        ConsoleSetTarget(EConsoleTarget::Desaturacja, WorldWordFloat(mgr, line, 1));
+}
+
+void ReadWorldTerrainKeyword(EWorldMgr& mgr, const char* line)
+{
+    if (!IsWorldKeyword(mgr, "WorldTerrain"))
+        return;
+    Renderer.SetTerrainName(mgr.GetValue(line));
+    Renderer.LoadTerrainLayers();
+}
