@@ -84,6 +84,8 @@ void WriteUtilityTextures(TextureFolder& out)
     out.Save2D("czarne.dds", FMT_BC1_UNORM, SolidPicture(64, BLACK));
     out.Save2D("checker.dds", FMT_BC1_UNORM, CheckerPicture(64, 8, CHECKER_LIGHT, CHECKER_DARK), true, true);
     out.Save2D("checker_normal.dds", FMT_BC7_UNORM, SolidPicture(64, {128, 128, 255, 255}));
+    // The normal map of flat surfaces (plain white, glass).
+    out.Save2D("flat_normal.dds", FMT_BC7_UNORM, SolidPicture(16, {128, 128, 255, 255}));
     // A colour-grading table wants no mip levels.
     out.Save2D("palette_texture.dds", FMT_B8G8R8A8_UNORM, PaletteTable(), false, true);
     // The menu's picture for the English language (scripts\languages.txt).
