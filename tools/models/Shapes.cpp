@@ -147,4 +147,23 @@ void AddGrid(Mesh& mesh, int cells, float size, uint32_t material)
         }
 }
 
+XFile OneFrame(std::vector<Material> materials, std::vector<Mesh> meshes)
+{
+    XFile file;
+    file.materials = std::move(materials);
+    Frame frame;
+    frame.name = "Scene_Root";
+    frame.meshes = std::move(meshes);
+    file.frames.push_back(std::move(frame));
+    return file;
+}
+
+Mesh NewMesh(const char* name, std::vector<std::string> refs)
+{
+    Mesh mesh;
+    mesh.name = name;
+    mesh.materialRefs = std::move(refs);
+    return mesh;
+}
+
 } // namespace xgen

@@ -34,4 +34,8 @@ void AddCone(Mesh& mesh, Vec3 base, float radius, float height, int segments, ui
 // A flat square grid facing up: (cells + 1)^2 shared vertices, 2 * cells^2 faces.
 void AddGrid(Mesh& mesh, int cells, float size, uint32_t material);
 
+// A file with one frame (identity) holding the given meshes.
+XFile OneFrame(std::vector<Material> materials, std::vector<Mesh> meshes);
+Mesh NewMesh(const char* name, std::vector<std::string> refs);
+
 } // namespace xgen

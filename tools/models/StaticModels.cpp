@@ -14,26 +14,6 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 
-// A file with one frame (identity) holding the given meshes.
-XFile OneFrame(std::vector<Material> materials, std::vector<Mesh> meshes)
-{
-    XFile file;
-    file.materials = std::move(materials);
-    Frame frame;
-    frame.name = "Scene_Root";
-    frame.meshes = std::move(meshes);
-    file.frames.push_back(std::move(frame));
-    return file;
-}
-
-Mesh NewMesh(const char* name, std::vector<std::string> refs)
-{
-    Mesh mesh;
-    mesh.name = name;
-    mesh.materialRefs = std::move(refs);
-    return mesh;
-}
-
 Vec3 AroundY(float degrees, float length)
 {
     const float a = degrees * PI / 180.0f;

@@ -15,25 +15,6 @@ namespace xgen {
 
 namespace {
 
-XFile OneFrame(std::vector<Material> materials, Mesh mesh)
-{
-    XFile file;
-    file.materials = std::move(materials);
-    Frame frame;
-    frame.name = "Scene_Root";
-    frame.meshes.push_back(std::move(mesh));
-    file.frames.push_back(std::move(frame));
-    return file;
-}
-
-Mesh NewMesh(const char* name, std::vector<std::string> refs)
-{
-    Mesh mesh;
-    mesh.name = name;
-    mesh.materialRefs = std::move(refs);
-    return mesh;
-}
-
 Material Textured(const char* name, const char* texture) { return Material{name, 1, 1, 1, 1, texture}; }
 
 float Length(Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
@@ -94,7 +75,7 @@ XFile Ground()
     AddGrid(mesh, CELLS, SIZE, 0);
     for (Vec2& uv : mesh.uvs)
         uv = Vec2{uv.u * SIZE / TILE, uv.v * SIZE / TILE};
-    return OneFrame({Textured("mat_grass", "yard_grass.dds")}, mesh);
+    return OneFrame({Textured("mat_grass", "yard_grass.dds")}, {mesh});
 }
 
 // A two-storey farm house, 9 x 7 m, plastered, with a tiled gable roof whose
@@ -138,7 +119,7 @@ XFile House()
 
     return OneFrame({Textured("mat_wall", "house_wall.dds"), Textured("mat_roof", "roof_tiles.dds"),
                      Textured("mat_window", "house_window.dds"), Textured("mat_door", "wood_planks.dds")},
-                    mesh);
+                    {mesh});
 }
 
 // A board shed, 4 x 3 m, its roof falling from the front (2.8 m) to the back
@@ -170,7 +151,7 @@ XFile Shed()
 
     return OneFrame({Textured("mat_boards", "shed_planks.dds"), Textured("mat_roof", "wood_planks_weathered.dds"),
                      Textured("mat_door", "wood_planks.dds")},
-                    mesh);
+                    {mesh});
 }
 
 // One 2.5 m length of post-and-rail fence along x, a post at each end:
@@ -183,7 +164,7 @@ XFile FenceSegment()
         TiledBox(mesh, Vec3{side * LENGTH * 0.5f, 0.65f, 0.0f}, Vec3{POST, 1.3f, POST}, 0, TILE);
     for (float y : {0.45f, 0.95f})
         TiledBox(mesh, Vec3{0.0f, y, -0.08f}, Vec3{LENGTH + POST, 0.12f, 0.04f}, 0, TILE);
-    return OneFrame({Textured("mat_fence", "fence_wood.dds")}, mesh);
+    return OneFrame({Textured("mat_fence", "fence_wood.dds")}, {mesh});
 }
 
 // A closed 1 m board crate with battens along its twelve edges.
@@ -199,7 +180,7 @@ XFile Crate()
             TiledBox(mesh, Vec3{0.0f, h + a, b}, Vec3{SIZE, BATTEN, BATTEN}, 0, TILE);          // along x
             TiledBox(mesh, Vec3{a, h + b, 0.0f}, Vec3{BATTEN, BATTEN, SIZE - 2.0f * BATTEN}, 0, TILE);   // along z
         }
-    return OneFrame({Textured("mat_wood", "wood_planks.dds")}, mesh);
+    return OneFrame({Textured("mat_wood", "wood_planks.dds")}, {mesh});
 }
 
 // A wooden pole with an arm towards +z and a lamp hanging from its end; the
@@ -211,7 +192,7 @@ XFile LampPost()
     TiledBox(mesh, Vec3{0.0f, 2.6f, 0.0f}, Vec3{0.18f, 5.2f, 0.18f}, 0, TILE);
     TiledBox(mesh, Vec3{0.0f, 5.0f, 0.55f}, Vec3{0.08f, 0.08f, 1.1f}, 0, TILE);
     AddBox(mesh, Vec3{0.0f, 4.89f, 1.05f}, Vec3{0.45f, 0.14f, 0.45f}, 1);
-    return OneFrame({Textured("mat_pole", "fence_wood.dds"), Textured("mat_lamp", "bialy.dds")}, mesh);
+    return OneFrame({Textured("mat_pole", "fence_wood.dds"), Textured("mat_lamp", "bialy.dds")}, {mesh});
 }
 
 // A small cube with a pointer along +z: marks a place and a direction
@@ -221,7 +202,7 @@ XFile Marker()
     Mesh mesh = NewMesh("marker", {"mat_marker"});
     AddBox(mesh, Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.25f, 0.25f, 0.25f}, 0);
     AddBox(mesh, Vec3{0.0f, 0.0f, 0.3f}, Vec3{0.06f, 0.06f, 0.36f}, 0);
-    return OneFrame({Textured("mat_marker", "bialy.dds")}, mesh);
+    return OneFrame({Textured("mat_marker", "bialy.dds")}, {mesh});
 }
 
 } // namespace
