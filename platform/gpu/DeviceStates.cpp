@@ -23,17 +23,13 @@ constexpr GLenum BLEND_OP[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SU
 constexpr GLenum STENCIL_OP[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 
 // Mesa's software rasterisers filter anisotropically at a cost of seconds a
-// frame; there the samplers filter trilinearly instead (logged once).
+// frame; there the samplers filter trilinearly instead.
 uint32_t AnisotropyLimit()
 {
     static const uint32_t limit = [] {
         const GLubyte* name = gl::GetString(GL_RENDERER);
         const char* text = name ? reinterpret_cast<const char*>(name) : "";
-        if (std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe")) {
-            PlatformLog("Software renderer %s: anisotropic filtering off", text);
-            return 1u;
-        }
-        return 16u;
+        return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ? 1u : 16u;
     }();
     return limit;
 }

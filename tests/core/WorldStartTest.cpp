@@ -16,6 +16,7 @@
 #include "render/MeshMgr.h"
 #include "tests/TestSupport.h"
 #include "tests/core/StandInMeshes.h"
+#include "tests/core/WorldStartSteps.h"
 #include "ui/AutoMap.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -37,54 +37,7 @@ const char* const WORLD_TEXT =
     "mesh models\\box.x\r\nname ws_box_b\r\nxpos 5\r\nypos 0\r\nzpos 5\r\n"
     "light\r\nname ws_lamp\r\n";
 
-const EngineTraceList START_HEAD = {
-    "ResetAntialiasingVariable", "EMeshMgr::ReleaseAll", "ERenderer::ReleaseTextures", "CSoundCache::Clear",
-    "GameAI::SelectLevel", "StartLoadingScreen", "ResetLevelDialogues", "EWorldMgr::LoadWorld", "ObjectMgr::LoadOm",
-    "EEngine::OnEnterWorld",
-};
-const EngineTraceList ENTER = {
-    "CreatePlantDscPrefabs", "LoadLampDefs", "ResetLampUpdateState", "EPostProcess::CreateResources",
-    "ERenderer::LoadTexture", "EPhysicsPanel::LoadTextures", "EPhysicsMirror::CreateWhiteRect",
-    "EPhysicsMirror::CreateResources", "EPhysics::Create", "EWater::CreateBuffers", "EWater::BuildSurface",
-    "EWater::CreateReflectionTarget", "EWater::CreatePhysics", "ObjectMgr::OnEnterWorld", "SlupMgr::ResetLimits",
-    "SlupMgr::LoadForWorld", "SlupMgr::ReadScript", "SlupMgr::ClearCounters", "EEngine::ResolvePendingTies",
-    "CPAutoMap::Init", "ClearBezierEnterValues", "ERenderer::Create", "ResetActionContextForWorld",
-    "PGroundMgr::LoadTextures", "EPlantMgr::CreateResources", "EPlantGrassMgr::CreateAll", "EEnv::OnEnterWorld",
-    "CMainGame::OnEnterWorld", "EEngine::KeyboardDirectModeOn", "LensFlare::ClearValues", "LensFlare::Load",
-    "ResetLampSlots",
-};
-const EngineTraceList START_TAIL = {"EConsole::ReapplyVariables", "StartBezierMovers"};
-const EngineTraceList LEAVE = {
-    "ClearLampDefs", "RemoveAllLamps", "ResetLampUpdateState", "CloseUpdateThreads", "LensFlare::Release",
-    "EPostProcess::Release", "ObjectMgr::ClearCounters", "ObjectMgr::ReleaseBuffers", "ObjectMgr::Clear",
-    "EPhysicsPanel::Release", "EPhysicsMirror::ClearState", "EPhysicsMirror::Release",
-    "EPhysicsMirror::ReleaseDeviceObject", "SlupMgr::Clear", "EPlantMgr::ReleaseAll", "EPlantGrassMgr::ReleaseAll",
-    "PGroundMgr::Reset", "ClearBezierWorldByte", "EEngine::KeyboardDirectModeOff", "EEnv::ClearHourRecords",
-    "EEngine::DeleteObject", "EndForcedCameraLook", "CMainGame::OnLeaveWorld", "EEngine::DeleteAllObjects",
-    "FreeBezierNodes", "ERenderer::ReleaseTempCB", "ESkyProjector::Release", "EWater::Release",
-    "CSoundMgr::DeleteAllSounds", "CSoundCache::Clear", "CPAutoMap::Release", "EPhysics::Delete",
-    "ReleasePlantDscPrefabs",
-};
-
-EngineTraceList Concat(std::initializer_list<const EngineTraceList*> parts)
-{
-    EngineTraceList all;
-    for (const EngineTraceList* part : parts)
-        all.insert(all.end(), part->begin(), part->end());
-    return all;
-}
-
-// The steps of the trace that are among the expected names, in order (the
-// subsystems called may name steps of their own in between).
-EngineTraceList Filter(const EngineTraceList& trace, const EngineTraceList& expected)
-{
-    const std::set<std::string> names(expected.begin(), expected.end());
-    EngineTraceList kept;
-    for (const std::string& step : trace)
-        if (names.count(step))
-            kept.push_back(step);
-    return kept;
-}
+using worldsteps::Filter;
 
 int CountSteps(const EngineTraceList& trace, const char* name)
 {
@@ -161,7 +114,7 @@ TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
 {
     InstallEngineTrace(&m_Trace);
     ASSERT_TRUE(StartWorld(&Engine, FIRST_WORLD));
-    const EngineTraceList first = Concat({&START_HEAD, &ENTER, &START_TAIL});
+    const EngineTraceList first = worldsteps::WorldStartSteps(false);
     EXPECT_EQ(Filter(m_Trace, first), first);
     EXPECT_EQ(Engine.m_bWorldLoaded, 1);
     EXPECT_EQ(Engine.m_bWorldLoading, 0);
@@ -178,9 +131,7 @@ TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
     m_Trace.clear();
     Engine.SetWorldToStart(SECOND_WORLD);
     ASSERT_TRUE(StartWorld(&Engine, Engine.m_WorldToStart));
-    const EngineTraceList leaveHead = {"ResetAntialiasingVariable", "EEngine::LeaveWorld"};
-    const EngineTraceList restOfStart(START_HEAD.begin() + 1, START_HEAD.end());
-    const EngineTraceList second = Concat({&leaveHead, &LEAVE, &restOfStart, &ENTER, &START_TAIL});
+    const EngineTraceList second = worldsteps::WorldStartSteps(true);
     EXPECT_EQ(Filter(m_Trace, second), second);
     EXPECT_STREQ(Engine.m_CurrentWorld, SECOND_WORLD);
     EXPECT_STREQ(Engine.m_WorldToStart, "");

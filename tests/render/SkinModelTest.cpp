@@ -2,6 +2,7 @@
 // skeleton, skinned mesh, texture, sockets and animations sampled at 30
 // frames a second), the animation descriptions, the sockets file, and the
 // limits of the model's tables against files that exceed them.
+#include "core/Engine.h"
 #include "tests/render/SkinTestSupport.h"
 
 #include "tools/models/XWriter.h"
@@ -370,6 +371,11 @@ TEST(SkinModelLimits, TooManyMeshesAndTexturesAreCutAndLogged)
     CLogMark mark("crowd");
     const auto instance = LoadInstance("models\\test\\limits\\crowd.x");
     ASSERT_TRUE(instance->m_bValid);
+    // Its made-up textures do not exist: the texture table asks the game to
+    // quit, which is withdrawn here.
+    EXPECT_EQ(Engine.m_bQuit, 1);
+    Engine.m_bQuit = 0;
+    Engine.m_bExitText = 0;
     const strSkinMesh* model = instance->m_pStr;
     EXPECT_EQ(model->dwNumMeshes, MAX_SKINMESH_MESHES);
     EXPECT_TRUE(mark.LoggedSince("MAX_SKINMESH_MESHES exceeded for models\\test\\limits\\crowd.x"));

@@ -127,6 +127,9 @@ TEST(TextureScripts, ModelsUseOnlyTexturesThatExist)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(plat::NativePath("models"))) {
         if (!entry.is_regular_file() || entry.path().extension() != ".x")
             continue;
+        // Other tests write deliberately broken models under models\test.
+        if (entry.path().string().find("/models/test/") != std::string::npos)
+            continue;
         const std::string text = testsupport::ReadWholeFile(entry.path().string());
         for (size_t at = text.find("TextureFilename"); at != std::string::npos;
              at = text.find("TextureFilename", at + 1)) {

@@ -215,6 +215,8 @@ Picture WoodPlanksPicture(uint32_t size, bool weathered)
 
 Picture HedgeLeavesPicture(uint32_t size)
 {
+    constexpr float CLUMP_RADIUS = 0.46f;       // of the picture's width
+    constexpr float CLUMP_RAGGEDNESS = 0.12f;   // the outline's swing in and out
     Picture p{Image(size, size), HeightField(size, size)};
     for (uint32_t y = 0; y < size; ++y)
         for (uint32_t x = 0; x < size; ++x) {
@@ -223,7 +225,11 @@ Picture HedgeLeavesPicture(uint32_t size)
             const float leaf = 1.0f - cells.f1 / 0.62f;
             const float tint = Hash01(cells.cellX, cells.cellY, 7, 71);
             const Colour c = Scale(Mix({38, 84, 28}, {96, 142, 48}, tint), 0.7f + 0.3f * std::max(0.0f, leaf));
-            p.colour.At(x, y) = ToRgba(c, leaf > 0.0f ? 255.0f : 0.0f);
+            // The leaves thin out into a ragged round clump: the picture is
+            // drawn on whole leaf cards, whose square outline must not show.
+            const float fromMiddle = std::hypot(u - 0.5f, v - 0.5f);
+            const bool inClump = fromMiddle < CLUMP_RADIUS + CLUMP_RAGGEDNESS * (TileNoise(u, v, 6, 73) - 0.5f);
+            p.colour.At(x, y) = ToRgba(c, leaf > 0.0f && inClump ? 255.0f : 0.0f);
             p.height.At(x, y) = std::max(0.0f, leaf);
         }
     return p;

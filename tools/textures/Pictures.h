@@ -41,7 +41,8 @@ Picture RockPicture(uint32_t size, bool cobbles, uint32_t seed);
 Picture SoilPloughedPicture(uint32_t size);
 // Four horizontal boards with grain and dark gaps; weathered boards are grey.
 Picture WoodPlanksPicture(uint32_t size, bool weathered);
-// Leaves with alpha 255, holes between them with alpha 0.
+// Leaves with alpha 255, holes between them and the corners outside the
+// round clump of leaves with alpha 0.
 Picture HedgeLeavesPicture(uint32_t size);
 // Brown stains; alpha is how much dirt covers the surface.
 Picture DirtPicture(uint32_t size);

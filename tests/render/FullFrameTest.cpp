@@ -1,0 +1,341 @@
+// One whole frame of a small world on the headless device, drawn through the
+// frame sequence as the game draws it: a checker box and a tree made by the
+// object operations from the game folder's models, seen by the engine camera.
+// The back buffer shows the box's checker squares where the box stands, the
+// tree's leaves cut out by their alpha (the corners of a leaf card show the
+// background) and drawn from both sides, and the box's walls culled from
+// inside (clockwise front faces).
+#include "core/ActionContext.h"
+#include "core/App.h"
+#include "core/Console.h"
+#include "core/ConsoleTargets.h"
+#include "core/Engine.h"
+#include "core/Object.h"
+#include "core/Orientation.h"
+#include "core/Settings.h"
+#include "platform/gpu/BackBuffer.h"
+#include "platform/window/Window.h"
+#include "render/Camera.h"
+#include "render/D3DMain.h"
+#include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
+#include "render/MeshMgr.h"
+#include "render/Renderer.h"
+#include "render/SkyProjector.h"
+#include "render/TextureScan.h"
+#include "ui/Menu.h"
+#include "world/Dialogs.h"
+#include "world/MainGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 200;
+constexpr char BOX_MODEL[] = "models\\box.x";
+constexpr char TREE_MODEL[] = "models\\tree.x";
+constexpr char LEAF_TEXTURE[] = "hedge_leaves.dds";
+// The tree's leaf cards: 3.2 x 3.2, their tops at the top of the model, the
+// first of them across x at the model's middle.
+constexpr float LEAF_CARD_SIZE = 3.2f;
+constexpr float LEAF_CARD_HALF = LEAF_CARD_SIZE * 0.5f;
+// The checker picture: 8 x 8 squares, the top-left one light.
+constexpr int CHECKER_SQUARES = 8;
+constexpr float BOX_SCALE = 2.0f;
+
+// A clear day without fog: white sky light, grey ambient light.
+const struct {
+    EConsoleTarget target;
+    float value;
+} LIGHT_AND_FOG[] = {
+    {EConsoleTarget::SkyLightR, 1.0f}, {EConsoleTarget::SkyLightG, 1.0f}, {EConsoleTarget::SkyLightB, 1.0f},
+    {EConsoleTarget::SkyLightPower, 1.0f}, {EConsoleTarget::AmbientR, 0.5f}, {EConsoleTarget::AmbientG, 0.5f},
+    {EConsoleTarget::AmbientB, 0.5f}, {EConsoleTarget::Rain, 0.0f}, {EConsoleTarget::FogNear, 1000.0f},
+    {EConsoleTarget::FogFar, 2000.0f}, {EConsoleTarget::FogMax, 0.0f},
+};
+constexpr size_t LIGHT_AND_FOG_COUNT = sizeof(LIGHT_AND_FOG) / sizeof(LIGHT_AND_FOG[0]);
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c)
+{
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool IsClearColour(const Rgb& c)
+{
+    return std::abs(c.r - 25) <= 1 && std::abs(c.g - 25) <= 1 && std::abs(c.b - 112) <= 1;
+}
+
+bool IsGreen(const Rgb& c)
+{
+    return c.g > c.r && c.g > c.b;
+}
+
+int Brightness(const Rgb& c)
+{
+    return c.r + c.g + c.b;
+}
+
+struct strPixel {
+    int x, y;
+};
+
+// A world point's pixel in this frame: through the camera's view and
+// projection as the GPU does it (divided by w, clip y +1 at the top row).
+strPixel PixelOf(const vm::Float3& world)
+{
+    const vm::Matrix viewProj =
+        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    vm::Float4 clip;
+    vm::StoreFloat4(clip, vm::Vector4Transform(vm::VectorSet(world.x, world.y, world.z, 1.0f), viewProj));
+    const float x = clip.x / clip.w, y = clip.y / clip.w;
+    return {static_cast<int>(std::floor((x * 0.5f + 0.5f) * WIDTH)),
+            static_cast<int>(std::floor((0.5f - y * 0.5f) * HEIGHT))};
+}
+
+class CFrame {
+public:
+    bool Read() { return plat::gpu::ReadBackBuffer(&m_Rgba, &m_Width, &m_Height) && m_Width == WIDTH; }
+
+    bool Inside(strPixel p) const { return p.x >= 0 && p.x < m_Width && p.y >= 0 && p.y < m_Height; }
+
+    Rgb At(strPixel p) const
+    {
+        const size_t i = (static_cast<size_t>(p.y) * static_cast<size_t>(m_Width) + static_cast<size_t>(p.x)) * 4;
+        return {m_Rgba[i], m_Rgba[i + 1], m_Rgba[i + 2]};
+    }
+
+    // The pixel of a world point, which must be on the screen.
+    Rgb AtWorld(const vm::Float3& world) const
+    {
+        const strPixel p = PixelOf(world);
+        EXPECT_TRUE(Inside(p)) << p.x << "," << p.y;
+        return Inside(p) ? At(p) : Rgb{-1, -1, -1};
+    }
+
+private:
+    std::vector<uint8_t> m_Rgba;
+    int m_Width = 0, m_Height = 0;
+};
+
+class FullFrame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        s_SavedSettings = g_Settings;
+        std::memcpy(s_SavedUserFolder, g_UserFolder, sizeof(g_UserFolder));
+        g_UserFolder[0] = 0;
+        ASSERT_TRUE(plat::CreateMainWindow({"Tillvane full frame test", WIDTH, HEIGHT, false}));
+        g_Settings.Windowed = 1;
+        ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+        EffectMgr.SetDevice(g_pDevice);
+        EffectMgr.Init();
+        // The texture descriptions of the game folder, as after the engine's start.
+        const strTextureDesc* leaves = Renderer.FindTextureDescription(LEAF_TEXTURE);
+        if (!leaves)
+            Renderer.ScanTextureFolder(".");
+        leaves = Renderer.FindTextureDescription(LEAF_TEXTURE);
+        if (leaves && !leaves->transparent)
+            Renderer.ReadTextureScripts();
+        Renderer.Create();
+        for (size_t i = 0; i < LIGHT_AND_FOG_COUNT; ++i) {
+            s_SavedTargets[i] = ConsoleGetTarget(LIGHT_AND_FOG[i].target);
+            ConsoleSetTarget(LIGHT_AND_FOG[i].target, LIGHT_AND_FOG[i].value);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        Engine.DeleteAllObjects();
+        Renderer.ReleaseTextures();
+        Renderer.ReleaseTempCB();
+        MeshMgr.ReleaseAll();
+        ESkyProjector::Release();
+        EffectMgr.Release();
+        EffectMgr.SetDevice(nullptr);
+        D3DMain::Release();
+        plat::DestroyMainWindow();
+        g_Settings = s_SavedSettings;
+        std::memcpy(g_UserFolder, s_SavedUserFolder, sizeof(g_UserFolder));
+        for (size_t i = 0; i < LIGHT_AND_FOG_COUNT; ++i)
+            ConsoleSetTarget(LIGHT_AND_FOG[i].target, s_SavedTargets[i]);
+    }
+
+    // A world loaded, running and past its start-up frames, the menu hidden.
+    void SetUp() override
+    {
+        ASSERT_NE(g_pDevice, nullptr);
+        ASSERT_EQ(Engine.m_bQuit, 0) << Engine.m_ExitText;
+        m_SavedInitialised = Engine.m_bInitialised;
+        Engine.m_bInitialised = 1;
+        Engine.m_bWorldLoaded = 1;
+        Menu.m_bShown = 0;
+        g_bPendingConnect = false;
+        g_DialogState.bPhaseActive = false;
+        MainGame.m_StartupFrames = 50;
+        Console.m_bOpen = 0;
+        g_Settings.Debug = 0;
+    }
+
+    void TearDown() override
+    {
+        Engine.DeleteAllObjects();
+        Engine.m_bInitialised = m_SavedInitialised;
+        Engine.m_bWorldLoaded = 0;
+        MainGame.m_StartupFrames = 0;
+    }
+
+    // The camera at `eye` looking along `forward`, then the engine's object
+    // update (visibility, finishing), the renderer's update (draw lists,
+    // scene constants) and one frame of the render sequence.
+    CFrame RenderFrom(const vm::Float3& eye, const vm::Float3& forward)
+    {
+        strOrientation orientation;
+        InitOrientation(&orientation);
+        const vm::Float3 up{0.0f, 1.0f, 0.0f};
+        SetOrientationLookTo(&forward, &up, &orientation);
+        SetCameraPosition(&eye);
+        SetCameraTransform(&orientation);
+        g_ActionContext.bVisibilityRefresh = 1;
+        Engine.UpdateObjects();
+        Renderer.Update();
+        D3DMain::Render();
+        CFrame frame;
+        EXPECT_TRUE(frame.Read());
+        return frame;
+    }
+
+    static strEngineSettings s_SavedSettings;
+    static char s_SavedUserFolder[sizeof(g_UserFolder)];
+    static float s_SavedTargets[LIGHT_AND_FOG_COUNT];
+    uint8_t m_SavedInitialised = 0;
+};
+
+strEngineSettings FullFrame::s_SavedSettings;
+char FullFrame::s_SavedUserFolder[sizeof(g_UserFolder)];
+float FullFrame::s_SavedTargets[LIGHT_AND_FOG_COUNT];
+
+TEST_F(FullFrame, BoxAndTreeSeenFromFrontBehindAndInside)
+{
+    const vm::Float3 treeAt{0.0f, 0.0f, 0.0f};
+    const vm::Float3 boxAt{3.5f, 0.0f, 0.0f};
+    const vm::Float3 boxScale{BOX_SCALE, BOX_SCALE, BOX_SCALE};
+    HOBJECT box = Engine.AddObjectFromFile(OBJECT_MESH, BOX_MODEL, OBJFLAG_DRAWABLE, 0, &boxAt, &boxScale, nullptr);
+    strObjectParams params;
+    std::strcpy(params.szFileName, TREE_MODEL);
+    params.iFlags = OBJFLAG_DRAWABLE;
+    params.vPosition = treeAt;
+    HOBJECT tree = Engine.AddObject(&params);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(box->pStrMesh, nullptr);
+    ASSERT_NE(tree->pStrMesh, nullptr);
+    tree->bVegetation = 1;   // "is_it_tree 1" of the world file
+
+    // The models' boxes as loaded (the reader may have centred them).
+    const strMesh& boxMesh = *box->pStrMesh;
+    const strMesh& treeMesh = *tree->pStrMesh;
+    auto boxPoint = [&](float fx, float fy, float fz) {   // 0..1 across the box's extent
+        return vm::Float3{boxAt.x + BOX_SCALE * (boxMesh.vBoxMin.x + fx * (boxMesh.vBoxMax.x - boxMesh.vBoxMin.x)),
+                          boxAt.y + BOX_SCALE * (boxMesh.vBoxMin.y + fy * (boxMesh.vBoxMax.y - boxMesh.vBoxMin.y)),
+                          boxAt.z + BOX_SCALE * (boxMesh.vBoxMin.z + fz * (boxMesh.vBoxMax.z - boxMesh.vBoxMin.z))};
+    };
+    // A point of the first leaf card, (u, v) its texture coordinates.
+    const float cardMiddleX = treeAt.x + 0.5f * (treeMesh.vBoxMin.x + treeMesh.vBoxMax.x);
+    const float cardZ = treeAt.z + 0.5f * (treeMesh.vBoxMin.z + treeMesh.vBoxMax.z);
+    const float cardTop = treeAt.y + treeMesh.vBoxMax.y;
+    auto leafPoint = [&](float u, float v) {
+        return vm::Float3{cardMiddleX - LEAF_CARD_HALF + u * LEAF_CARD_SIZE, cardTop - v * LEAF_CARD_SIZE, cardZ};
+    };
+    const vm::Float3 eyeLevel{0.0f, cardTop - LEAF_CARD_SIZE * 0.8f, 0.0f};
+
+    // The leaf card's corners lie outside the clump of leaves: transparent.
+    const float corners[][2] = {{0.04f, 0.04f}, {0.96f, 0.04f}, {0.04f, 0.96f}, {0.96f, 0.96f}};
+    // Checks the leaves of the first card from the camera of this frame.
+    auto checkLeaves = [&](const CFrame& frame, const char* side) {
+        SCOPED_TRACE(side);
+        for (const auto& c : corners) {
+            const Rgb p = frame.AtWorld(leafPoint(c[0], c[1]));
+            EXPECT_TRUE(IsClearColour(p)) << "corner " << c[0] << "," << c[1] << ": " << p;
+        }
+        // The middle of the card: leaves, and through their gaps the sky.
+        int green = 0, sky = 0, other = 0;
+        for (float v = 0.3f; v <= 0.55f; v += 0.01f)
+            for (float u = 0.3f; u <= 0.7f; u += 0.01f) {
+                const Rgb p = frame.AtWorld(leafPoint(u, v));
+                if (IsClearColour(p))
+                    ++sky;
+                else if (IsGreen(p))
+                    ++green;
+                else
+                    ++other;
+            }
+        EXPECT_EQ(other, 0);
+        EXPECT_GT(green, 3 * sky) << green << " green, " << sky << " sky";
+    };
+
+    // From the front (looking along +z).
+    {
+        const CFrame frame = RenderFrom({0.0f, eyeLevel.y, -9.0f}, {0.0f, 0.0f, 1.0f});
+        EXPECT_EQ(box->bVisible, 1);
+        EXPECT_EQ(tree->bVisible, 1);
+        EXPECT_EQ(tree->bFinished, 1);
+        checkLeaves(frame, "front");
+
+        // The box's front face (facing -z) shows the checker under one light:
+        // square (i, j) light when i + j is even, its neighbours dark.
+        auto square = [&](int i, int j) {
+            const float u = (static_cast<float>(i) + 0.5f) / CHECKER_SQUARES;
+            const float v = (static_cast<float>(j) + 0.5f) / CHECKER_SQUARES;
+            return frame.AtWorld(boxPoint(u, 1.0f - v, 0.0f));
+        };
+        for (int j = 1; j < CHECKER_SQUARES - 1; j += 2)
+            for (int i = 1; i < CHECKER_SQUARES - 1; i += 2) {
+                SCOPED_TRACE(testing::Message() << "square " << i << "," << j);
+                const Rgb light = square(i, j), right = square(i + 1, j), below = square(i, j + 1);
+                EXPECT_FALSE(IsClearColour(right)) << right;
+                EXPECT_GT(Brightness(light), 2 * Brightness(right)) << light << " vs " << right;
+                EXPECT_GT(Brightness(light), 2 * Brightness(below)) << light << " vs " << below;
+            }
+        // Beside and above the box: the background.
+        EXPECT_TRUE(IsClearColour(frame.AtWorld(boxPoint(1.3f, 0.5f, 0.0f))));
+        EXPECT_TRUE(IsClearColour(frame.AtWorld(boxPoint(0.5f, 1.3f, 1.0f))));
+    }
+
+    // From behind (looking along -z): the same card seen from its back still
+    // shows its leaves, cut out the same way.
+    {
+        const CFrame frame = RenderFrom({0.0f, eyeLevel.y, 9.0f}, {0.0f, 0.0f, -1.0f});
+        checkLeaves(frame, "behind");
+    }
+
+    // From inside the closed box, looking along +z away from the tree: every
+    // wall is seen from its back and culled, so only the background shows.
+    {
+        const vm::Float3 inside = boxPoint(0.5f, 0.5f, 0.5f);
+        const CFrame frame = RenderFrom(inside, {0.0f, 0.0f, 1.0f});
+        EXPECT_EQ(box->bVisible, 1);
+        int drawn = 0;
+        for (int y = 0; y < HEIGHT; y += 5)
+            for (int x = 0; x < WIDTH; x += 5)
+                drawn += !IsClearColour(frame.At({x, y}));
+        EXPECT_EQ(drawn, 0);
+        // Turned towards the tree, its trunk shows through the culled wall.
+        const vm::Float3 trunk{cardMiddleX, treeAt.y + treeMesh.vBoxMin.y + 1.0f, cardZ};
+        const CFrame towardsTree = RenderFrom(inside, {trunk.x - inside.x, trunk.y - inside.y, trunk.z - inside.z});
+        EXPECT_FALSE(IsClearColour(towardsTree.AtWorld(trunk))) << towardsTree.AtWorld(trunk);
+    }
+}
+
+} // namespace

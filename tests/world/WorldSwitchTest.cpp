@@ -1,0 +1,254 @@
+// Switching worlds again and again in one process, on the real device: the
+// farm yard and the test world started in turn, each run through the main
+// loop's frames until it is ready and its worker threads run, then the empty
+// world "*". Every start leaves and enters in order, the worker threads are
+// stopped and started again, the object, effect and texture tables do not
+// grow from round to round, and without a world the game object opens the
+// menu.
+#include "core/App.h"
+#include "core/Automation.h"
+#include "core/Engine.h"
+#include "core/EngineTrace.h"
+#include "core/Settings.h"
+#include "core/WorkerThreads.h"
+#include "platform/window/Window.h"
+#include "render/D3DMain.h"
+#include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
+#include "render/Renderer.h"
+#include "tests/core/WorldStartSteps.h"
+#include "ui/Menu.h"
+#include "world/MainGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 120;
+constexpr double FRAME_TIME = 0.02;
+
+constexpr const char* LAND = "worlds\\land.w";
+constexpr const char* TEST_WORLD = "worlds\\test.w";
+constexpr const char* NO_WORLD = "*";
+constexpr int ROUNDS = 10;
+// The tables are compared between this round and the last: the first round
+// may still fill caches that live for the whole run.
+constexpr int COMPARED_ROUND = 2;
+
+// The game object's start-up frame at which the world becomes ready (or,
+// without a world, the menu opens).
+constexpr uint32_t READY_FRAME = 21;
+// Frames run after a start: the engine update sees the start-up counter of
+// the frame before, so from frame WORKER_START_FRAME + 1 on it creates the
+// worker mutexes in one frame and starts one thread a frame.
+constexpr uint32_t FRAMES_AFTER_START = WORKER_START_FRAME + 1 + MAX_WORKERS;
+static_assert(FRAMES_AFTER_START >= READY_FRAME);
+// A started thread reaches its loop soon after; this bounds the wait.
+constexpr auto WORKER_START_WAIT = 5s;
+
+// The sizes of the tables a world fills.
+struct strTableCounts {
+    int activeObjects = 0;
+    uint32_t totalObjects = 0;
+    int32_t effects = 0;
+    int textures = 0;       // entries of the renderer's texture list
+    int textureSlots = 0;   // slots of the texture table in use
+
+    bool operator==(const strTableCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const strTableCounts& c)
+{
+    return out << "{objects " << c.activeObjects << ", total " << c.totalObjects << ", effects " << c.effects
+               << ", textures " << c.textures << ", slots " << c.textureSlots << "}";
+}
+
+strTableCounts CountTables()
+{
+    strTableCounts counts;
+    for (const strObject& object : Engine.m_hObjects)
+        counts.activeObjects += object.bActive ? 1 : 0;
+    counts.totalObjects = Engine.m_TotalObjects;
+    counts.effects = EffectMgr.Count();
+    for (const strTexture* texture = Renderer.m_pTextures; texture; texture = texture->next)
+        ++counts.textures;
+    for (const strTexture* slot : Renderer.m_pTextureSlots)
+        counts.textureSlots += slot ? 1 : 0;
+    return counts;
+}
+
+class WorldSwitch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        s_SavedSettings = g_Settings;
+        s_SavedFrameTime = g_Automation.fixedFrameTime;
+        std::memcpy(s_SavedUserFolder, g_UserFolder, sizeof(g_UserFolder));
+        g_UserFolder[0] = 0;   // nothing here reaches a per-user file
+        g_Settings.Windowed = 1;
+        g_Automation.fixedFrameTime = FRAME_TIME;
+        ASSERT_TRUE(plat::CreateMainWindow({"Tillvane world switch test", WIDTH, HEIGHT, false}));
+        ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+        Engine.Init();
+        MainGame.Init();
+    }
+
+    static void TearDownTestSuite()
+    {
+        InstallEngineTrace(nullptr);
+        if (Engine.m_bWorldLoaded)
+            StartWorld(&Engine, NO_WORLD);
+        if (Engine.m_bInitialised)
+            Engine.Shutdown();
+        Menu.m_bShown = 0;
+        MainGame.m_bInitialised = 0;
+        MainGame.m_StartupFrames = 0;
+        Engine.m_bWorldReady = 0;
+        Engine.m_WorldToStart[0] = 0;
+        D3DMain::Release();
+        plat::DestroyMainWindow();
+        g_Automation.fixedFrameTime = s_SavedFrameTime;
+        g_Settings = s_SavedSettings;
+        std::memcpy(g_UserFolder, s_SavedUserFolder, sizeof(g_UserFolder));
+    }
+
+    // One frame as the main loop runs it, with the fixed frame time. A world
+    // start queued during the frame runs at its end; its steps go to `steps`.
+    static void RunFrame(EngineTraceList* steps = nullptr, bool* started = nullptr)
+    {
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        g_bLoadingDrawn = false;
+        Panel.m_bPanelDrawn = 0;
+        Engine.Update();
+        MainGame.Update();
+        if (Engine.m_bWorldReady || Menu.m_bShown)
+            D3DMain::Render();
+        if (Engine.m_WorldToStart[0]) {
+            InstallEngineTrace(steps);
+            const bool result = StartWorld(&Engine, Engine.m_WorldToStart);
+            InstallEngineTrace(nullptr);
+            if (started)
+                *started = result;
+        }
+    }
+
+    // Asks for the world as world actions do and runs the frame that starts
+    // it; returns the steps of the start.
+    static EngineTraceList Start(const char* world)
+    {
+        MainGame.SetWorldToStart(world);
+        EngineTraceList steps;
+        bool started = false;
+        RunFrame(&steps, &started);
+        EXPECT_TRUE(started) << world;
+        EXPECT_STREQ(Engine.m_WorldToStart, "");
+        return steps;
+    }
+
+    static int WaitForWorkers(int wanted)
+    {
+        const auto end = std::chrono::steady_clock::now() + WORKER_START_WAIT;
+        while (RunningWorkerThreads() < wanted && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        return RunningWorkerThreads();
+    }
+
+    // Starts a world, checks the steps of its start, and runs the frames
+    // that make it ready and start its workers.
+    static void StartAndRunWorld(const char* world)
+    {
+        const bool loadedBefore = Engine.m_bWorldLoaded != 0;
+        const EngineTraceList steps = Start(world);
+        const EngineTraceList expected = worldsteps::WorldStartSteps(loadedBefore);
+        EXPECT_EQ(worldsteps::Filter(steps, expected), expected);
+        // The last world's workers were stopped by the leave.
+        EXPECT_EQ(RunningWorkerThreads(), 0);
+        EXPECT_EQ(Engine.m_bWorldLoaded, 1);
+        EXPECT_EQ(Engine.m_bWorldReady, 0);
+        EXPECT_STREQ(Engine.m_CurrentWorld, world);
+
+        for (uint32_t frame = 1; frame <= FRAMES_AFTER_START; ++frame) {
+            RunFrame();
+            EXPECT_EQ(Engine.m_bWorldReady, frame >= READY_FRAME ? 1 : 0) << "frame " << frame;
+        }
+        EXPECT_EQ(MainGame.m_StartupFrames, FRAMES_AFTER_START);
+        EXPECT_EQ(WaitForWorkers(MAX_WORKERS), MAX_WORKERS);
+        EXPECT_EQ(Menu.m_bShown, 0);
+    }
+
+    static strEngineSettings s_SavedSettings;
+    static double s_SavedFrameTime;
+    static char s_SavedUserFolder[sizeof(g_UserFolder)];
+};
+
+strEngineSettings WorldSwitch::s_SavedSettings;
+double WorldSwitch::s_SavedFrameTime = 0.0;
+char WorldSwitch::s_SavedUserFolder[sizeof(g_UserFolder)];
+
+TEST_F(WorldSwitch, WorldsAlternateWithoutGrowthThenNoWorldOpensTheMenu)
+{
+    ASSERT_NE(g_pDevice, nullptr);
+    ASSERT_EQ(Engine.m_bWorldLoaded, 0);
+
+    const char* const worlds[] = {LAND, TEST_WORLD};
+    strTableCounts compared[2] = {};
+    for (int round = 1; round <= ROUNDS; ++round) {
+        for (int w = 0; w < 2; ++w) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << worlds[w]);
+            StartAndRunWorld(worlds[w]);
+            if (HasFailure())
+                return;   // one broken start would repeat its failures every round
+            const strTableCounts counts = CountTables();
+            EXPECT_GT(counts.activeObjects, 0);
+            EXPECT_GT(counts.effects, 0);
+            EXPECT_GT(counts.textures, 0);
+            if (round == COMPARED_ROUND) {
+                compared[w] = counts;
+            } else if (round == ROUNDS) {
+                EXPECT_EQ(counts, compared[w]);
+            }
+        }
+    }
+
+    // No world: the current one is left, nothing is read or entered.
+    const EngineTraceList steps = Start(NO_WORLD);
+    // The start's own steps up to the world reader, then the variables again.
+    const auto reader = std::find(worldsteps::START_HEAD.begin(), worldsteps::START_HEAD.end(), "EWorldMgr::LoadWorld");
+    EngineTraceList startWithoutWorld(worldsteps::START_HEAD.begin() + 1, reader);
+    startWithoutWorld.push_back("EConsole::ReapplyVariables");
+    const EngineTraceList expected =
+        worldsteps::Concat({&worldsteps::LEAVE_HEAD, &worldsteps::LEAVE, &startWithoutWorld});
+    EXPECT_EQ(worldsteps::Filter(steps, expected), expected);
+    for (const char* step : {"EWorldMgr::LoadWorld", "EEngine::OnEnterWorld", "StartBezierMovers"})
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), step), 0) << step;
+    EXPECT_EQ(Engine.m_bWorldLoaded, 0);
+    EXPECT_STREQ(Engine.m_CurrentWorld, "");
+    EXPECT_EQ(CountTables().activeObjects, 0);
+    EXPECT_EQ(Engine.m_TotalObjects, 0u);
+
+    // The game object's start-up frames run on; the menu opens at the frame
+    // where a world would have become ready.
+    for (uint32_t frame = 1; frame <= READY_FRAME; ++frame) {
+        EXPECT_EQ(Menu.m_bShown, 0) << "frame " << frame;
+        RunFrame();
+    }
+    EXPECT_EQ(Menu.m_bShown, 1);
+    EXPECT_EQ(Engine.m_bWorldReady, 1);
+    EXPECT_EQ(Engine.m_bWorldLoaded, 0);
+    // The menu is drawn from then on.
+    RunFrame();
+    EXPECT_EQ(Menu.m_bShown, 1);
+}
+
+} // namespace
