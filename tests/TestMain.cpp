@@ -20,6 +20,10 @@ int main(int argc, char** argv)
     testsupport::CopyGameFolder(game);
     setenv("XDG_DATA_HOME", (root + "/userdata").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    // Headless unless told otherwise (CTest hands a test only the first
+    // variable of its environment list).
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     std::filesystem::create_directories(root + "/userdata");
     std::filesystem::create_directories(root + "/runtime");
     plat::SetStartFolder(game.c_str());

@@ -24,10 +24,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <thread>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -73,6 +78,22 @@ std::ostream& operator<<(std::ostream& out, const strTableCounts& c)
                << ", textures " << c.textures << ", slots " << c.textureSlots << "}";
 }
 
+// The GL driver modules ("..._dri.so") the device loaded stay mapped until
+// the process ends. The driver unloads them at exit otherwise, before the
+// leak check runs, and its allocations would be reported without a module
+// name, beyond the reach of the leak suppressions.
+void KeepGlDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);   // a reference never dropped
+            return 0;
+        },
+        nullptr);
+}
+
 strTableCounts CountTables()
 {
     strTableCounts counts;
@@ -100,6 +121,7 @@ protected:
         g_Automation.fixedFrameTime = FRAME_TIME;
         ASSERT_TRUE(plat::CreateMainWindow({"Tillvane world switch test", WIDTH, HEIGHT, false}));
         ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+        KeepGlDriversLoaded();
         Engine.Init();
         MainGame.Init();
     }
