@@ -27,8 +27,8 @@ public:
     // Render sequence, while holding the terrain mutex and only when
     // m_bRebuilt is set: takes over the patch arrays the worker built.
     void Rebuild();
-    // The scene pass: the tessellated terrain, or the plain one in low-spec
-    // mode (nothing while no terrain is loaded).
+    // The scene pass: the tessellated terrain, or the plain one while
+    // "LowSpecMode" is on (nothing while no terrain is loaded).
     void RenderTessellated(plat::gpu::Context* context);
     void Render(plat::gpu::Context* context);
 
