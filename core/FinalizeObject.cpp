@@ -126,17 +126,18 @@ void LoadSoundIfPresent(const char* file)
         CSoundCache::LoadToCache(file);
 }
 
-void FinishAction(strObject& object)
+// True when the object keeps an enabled action.
+bool FinishAction(strObject& object)
 {
     strActionFinishInfo action;
     if (!GetActionFinishInfo(&object, &action))
-        return;
+        return false;
     if (action.iLadder != 0)
         object.bLadder = 1;
     if (action.iEnabled == 0) {
         FreeObjectAction(&object);
         LogStr2("Usuwam pusta akcje ", object.szName);
-        return;
+        return false;
     }
     object.bSector = 0;
     LoadSoundIfPresent(action.szSoundActivate);
@@ -147,15 +148,10 @@ void FinishAction(strObject& object)
         std::snprintf(path, sizeof(path), "voices\\Dialogues\\%s.wav", voice ? voice : "");
         LoadSoundIfPresent(path);
     }
+    return true;
 }
 
-bool HasEnabledAction(const strObject& object)
-{
-    strActionFinishInfo action;
-    return GetActionFinishInfo(const_cast<strObject*>(&object), &action) && action.iEnabled != 0;
-}
-
-void FinishMeshUpdateDistance(strObject& object)
+void FinishMeshUpdateDistance(strObject& object, bool enabledAction)
 {
     if (object.hTruck)
         return;
@@ -167,7 +163,7 @@ void FinishMeshUpdateDistance(strObject& object)
         ++g_ActionContext.iMovingBodies;
         return;
     }
-    if (HasEnabledAction(object) || !(object.dwFlags & OBJFLAG_DRAWABLE))
+    if (enabledAction || !(object.dwFlags & OBJFLAG_DRAWABLE))
         return;
     for (const strRadiusRange& r : RADIUS_RANGES)
         if (object.fRadius < r.radiusBelow) {
@@ -201,9 +197,9 @@ void FinalizeObject(HOBJECT object)
     CWindmillMgr::AddWindmill(object);
     if (mesh)
         FinishMeshBody(o);
-    FinishAction(o);
+    const bool enabledAction = FinishAction(o);
     if (mesh)
-        FinishMeshUpdateDistance(o);
+        FinishMeshUpdateDistance(o, enabledAction);
     if (o.ObjectType == OBJECT_LIGHT && o.iLightRange <= LIGHT_TINY_RANGE)
         o.iLightRange = LIGHT_FINISHED_RANGE;
 }

@@ -3,15 +3,14 @@
 // table's bookkeeping (mesh cursor, high-water marks, object count).
 #include "core/Engine.h"
 
-#include "audio/SoundMgr.h"
 #include "core/BezierMovers.h"
 #include "core/Console.h"
 #include "core/FileUtil.h"
 #include "core/LoadingScreen.h"
 #include "core/ObjectBlocks.h"
 #include "core/ObjectBuffers.h"
+#include "core/ObjectOps.h"
 #include "core/Random.h"
-#include "environment/FX.h"
 #include "environment/Lamps.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
@@ -61,12 +60,12 @@ void LoadSubsetTextures(strObject* object, strMesh* mesh)
     }
 }
 
-// Places a mesh or skinned mesh made from the parameters and builds its matrices.
+// Places a mesh or skinned mesh made from the parameters; the transform
+// builds its matrices with the scale already set.
 void PlaceModel(EEngine& engine, strObject* object, const strObjectParams& params)
 {
     object->vScale = params.vScale;
     engine.SetObjectTransform(object, &params.vPosition, &params.Orientation, false, true);
-    UpdateObjectMatrix(object);
 }
 
 bool MakeMesh(EEngine& engine, strObject* object, const strObjectParams& params)
@@ -127,9 +126,21 @@ void MakeLight(EEngine& engine, strObject* object, const strObjectParams& params
     object->fRadius = params.fRadius;
     if (params.ObjectType == OBJECT_PROJECTOR)
         object->fCone = params.fCone;
-    engine.SetObjectTransform(object, &params.vPosition, &params.Orientation, false, true);
+    // The buffer first, so that the transform's matrix rebuild fills it.
     CreateObjectBuffer(object);
-    UpdateObjectMatrix(object);
+    engine.SetObjectTransform(object, &params.vPosition, &params.Orientation, false, true);
+}
+
+// The high-water mark of the kind's slot range; projectors and unknown kinds have none.
+int32_t* HighWaterMark(EEngine& engine, uint8_t objectType)
+{
+    switch (objectType) {
+    case OBJECT_MESH: return &engine.m_MeshMark;
+    case OBJECT_SKINMESH: return &engine.m_SkinMeshMark;
+    case OBJECT_LIGHT: return &engine.m_LightMark;
+    case OBJECT_SPRITE: return &engine.m_SpriteMark;
+    default: return nullptr;
+    }
 }
 
 } // namespace
@@ -244,10 +255,7 @@ HOBJECT EEngine::AddObject(const strObjectParams* params)
     object->dwFlags2 = static_cast<uint32_t>(params->iFlags2);
     object->iLightRange = static_cast<int32_t>(lightRange);
     ++m_TotalObjects;
-    int32_t* mark = type == OBJECT_MESH       ? &m_MeshMark
-                    : type == OBJECT_SKINMESH ? &m_SkinMeshMark
-                    : type == OBJECT_LIGHT    ? &m_LightMark
-                                              : nullptr;
+    int32_t* mark = HighWaterMark(*this, type);
     if (mark && slot >= *mark)
         *mark = slot + 1;
     return object;
@@ -294,40 +302,24 @@ void EEngine::DeleteObject(HOBJECT object)
     // The action context's pointer and explosive targets are cleared here once
     // the object actions exist.
 
-    if (strObjectSound* sound = object->pObjectSound) {
-        if (sound->hSound) {
-            if (SoundMgr.IsSoundPlaying(sound->hSound))
-                SoundMgr.StopSound(sound->hSound);
-            SoundMgr.DeleteSound(sound->hSound);
-        }
-        delete sound;
-        object->pObjectSound = nullptr;
-    }
+    SetObjectSound(object, nullptr, 0.0f, nullptr);
     delete object->pBlinking;
     object->pBlinking = nullptr;
 
     Physics.RemoveObjectBody(object);
     if (object->hTruck)
         DestroyTruck(&Physics, object);
-    if (object->pEffect) {
-        FX.RemoveEffect(object->pEffect);
-        object->pEffect = nullptr;
-    }
-    if (type == OBJECT_MESH && object->pBody) {
-        Physics.RemoveObjectBody(object);
-        object->pBody = nullptr;
-    }
+    SetObjectFx(nullptr, object);
+    RemoveObjectPhysics(object);
 
     delete[] object->pPendingTieTarget;
     delete[] object->pPendingTieSocket;
-    delete[] object->pEffectName;
     delete object->pLightControl;
     // The physics description is owned like the other blocks.
     delete object->pPhysics;
     // The action record is freed here once the world reader makes it.
     object->pPendingTieTarget = nullptr;
     object->pPendingTieSocket = nullptr;
-    object->pEffectName = nullptr;
     object->pLightControl = nullptr;
     object->pPhysics = nullptr;
 
@@ -342,17 +334,10 @@ void EEngine::DeleteObject(HOBJECT object)
     object->bActive = 0;
     object->fRadius = 0.0f;
 
-    int32_t* mark = nullptr;
-    int32_t start = 0;
-    switch (type) {
-    case OBJECT_MESH: mark = &m_MeshMark; start = FIRST_MESH; break;
-    case OBJECT_SKINMESH: mark = &m_SkinMeshMark; start = FIRST_SKINMESH; break;
-    case OBJECT_LIGHT: mark = &m_LightMark; start = FIRST_LIGHT; break;
-    case OBJECT_SPRITE: mark = &m_SpriteMark; start = FIRST_SPRITE; break;
-    default: break;
-    }
-    if (mark && slot == *mark - 1) {
-        while (*mark > start && !m_hObjects[*mark - 1].bActive)
+    int32_t* mark = HighWaterMark(*this, type);
+    strSlotRange range;
+    if (mark && slot == *mark - 1 && GetObjectSlotRange(type, &range)) {
+        while (*mark > range.first && !m_hObjects[*mark - 1].bActive)
             --*mark;
     }
     if (object->pBezierParameter)
