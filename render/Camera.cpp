@@ -3,7 +3,7 @@
 #include "audio/SoundMgr.h"
 #include "core/ConsoleTargets.h"
 #include "core/Engine.h"
-#include "core/Random.h"
+#include "core/MathUtil.h"
 #include "core/Settings.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
@@ -84,8 +84,7 @@ void UpdateSoundListener()
     g_Camera.fListenerTimer -= Engine.m_FrameTime;
     if (g_Camera.fListenerTimer > 0.0f)
         return;
-    const float r = static_cast<float>(GameRand() & 0x7fff) / 32768.0f;
-    g_Camera.fListenerTimer = LISTENER_INTERVAL + LISTENER_INTERVAL * r;
+    g_Camera.fListenerTimer = LISTENER_INTERVAL + RandomFloat(LISTENER_INTERVAL);
 
     const vm::Float3 top{0.0f, 1.0f, 0.0f};
     SoundMgr.SetListenerPosition(&g_Camera.vPosition);

@@ -6,8 +6,8 @@
 #include "core/Console.h"
 #include "core/ConsoleTargets.h"
 #include "core/Engine.h"
+#include "core/MathUtil.h"
 #include "core/Object.h"
-#include "core/Random.h"
 #include "core/Settings.h"
 #include "environment/GroundMgr.h"
 #include "environment/Terrain.h"
@@ -28,51 +28,26 @@ namespace {
 namespace gpu = plat::gpu;
 
 constexpr float TREE_NORMAL_ADJUSTMENT = 0.38f;
-constexpr uint32_t OBJECT_FLAG_DRAWN = 0x1;
 constexpr uint32_t TEMP_CB_BYTES = 16;
 // Skinned meshes of a world started from a saved game wait this many frames.
 constexpr uint32_t SKIN_FRAMES_AFTER_LOAD = 5;
 
-// 0..1 from the game's generator.
-float RandomUnit() { return static_cast<float>(GameRand() & 0x7fff) / 32768.0f; }
-
 bool Visible(HOBJECT object) { return object && object->bVisible; }
-
-bool AnyUserVisible(const strTexture* t)
-{
-    for (const strTextureUserNode* n = t->pUsers; n; n = n->next)
-        if (Visible(n->hObject))
-            return true;
-    return false;
-}
-
-bool AnySkinUserVisible(const strTexture* t)
-{
-    for (const strSkinTextureUserNode* n = t->pSkinUsers; n; n = n->next)
-        if (Visible(n->hObject))
-            return true;
-    return false;
-}
 
 // A user that is visible and drawn this frame (or any visible one while the
 // physics debug drawing is on).
 bool Drawn(HOBJECT object)
 {
-    return Visible(object) && (g_Settings.DrawPhysics || (object->dwFlags & OBJECT_FLAG_DRAWN));
+    return Visible(object) && (g_Settings.DrawPhysics || (object->dwFlags & OBJFLAG_DRAWABLE));
 }
 
-bool AnyUserDrawn(const strTexture* t)
+// Whether any node of a texture's user list (plain or skinned) has an object
+// that `pred` accepts.
+template <typename Node>
+bool AnyUser(const Node* users, bool (*pred)(HOBJECT))
 {
-    for (const strTextureUserNode* n = t->pUsers; n; n = n->next)
-        if (Drawn(n->hObject))
-            return true;
-    return false;
-}
-
-bool AnySkinUserDrawn(const strTexture* t)
-{
-    for (const strSkinTextureUserNode* n = t->pSkinUsers; n; n = n->next)
-        if (Drawn(n->hObject))
+    for (const Node* n = users; n; n = n->next)
+        if (pred(n->hObject))
             return true;
     return false;
 }
@@ -146,7 +121,7 @@ void AdvanceWind(float& phase, float& speed, float step)
     phase += speed * step;
     if (phase > vm::TWO_PI) {
         phase -= vm::TWO_PI;
-        speed = 2.7f + 4.5f * RandomUnit();
+        speed = 2.7f + RandomFloat(4.5f);
     }
 }
 
@@ -189,11 +164,11 @@ void ERenderer::BuildDrawLists()
         t->listedThisFrame = 0;
         if (t->notMaterial)
             continue;
-        if (AnyUserVisible(t)) {
+        if (AnyUser(t->pUsers, Visible)) {
             InsertGrouped(m_MeshList, m_MeshListCount, t, SameMeshGroup);
             t->listedThisFrame = 1;
         }
-        if (AnySkinUserVisible(t))
+        if (AnyUser(t->pSkinUsers, Visible))
             InsertGrouped(m_SkinList, m_SkinListCount, t, SameSkinGroup);
     }
     m_MeshList[m_MeshListCount] = nullptr;
@@ -207,13 +182,13 @@ void ERenderer::PrepareDrawLists()
     Prune(m_MeshList, m_MeshListCount, [](const strTexture* t) {
         if (t->translucent || t->transparent || t->additive || t->rayOfLight)
             return true;
-        return AnyUserDrawn(t);
+        return AnyUser(t->pUsers, Drawn);
     });
     // Rays of light are not exempt among the skinned materials.
     Prune(m_SkinList, m_SkinListCount, [](const strTexture* t) {
         if (t->translucent || t->transparent || t->additive)
             return true;
-        return AnySkinUserDrawn(t);
+        return AnyUser(t->pSkinUsers, Drawn);
     });
 }
 
@@ -225,8 +200,8 @@ void ERenderer::Create()
     for (int c = 0; c < 2; ++c) {
         m_WindMainPhase[c] = 0.0f;
         m_WindSecondPhase[c] = 0.0f;
-        m_WindMainSpeed[c] = 1.0f + RandomUnit();
-        m_WindSecondSpeed[c] = 1.0f + RandomUnit();
+        m_WindMainSpeed[c] = 1.0f + RandomFloat(1.0f);
+        m_WindSecondSpeed[c] = 1.0f + RandomFloat(1.0f);
     }
     ReleaseTempCB();
     if (g_pDevice)

@@ -2,6 +2,7 @@
 
 #include "platform/gpu/Context.h"
 #include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
 #include "render/TextureTable.h"
 
 namespace gpu = plat::gpu;
@@ -13,6 +14,11 @@ constexpr uint32_t MATERIAL_ENVIRONMENT = 2;
 constexpr uint32_t MATERIAL_DETAIL = 3;
 constexpr uint32_t SAMPLER_COMPARISON = 3;
 } // namespace
+
+gpu::Context* PassContext(gpu::Context* context)
+{
+    return context ? context : pImmediateContext;
+}
 
 gpu::Buffer* ObjectBuffer(strGpuBuffer* buffer)
 {
@@ -31,6 +37,13 @@ void SetPassSamplers(gpu::Context* context, gpu::Stage stage)
 void SetConstantBuffer(gpu::Context* context, gpu::Stage stage, uint32_t reg, gpu::Buffer* buffer)
 {
     context->SetConstantBuffers(stage, reg, 1, &buffer);
+}
+
+void BindFrameBuffers(gpu::Context* context, gpu::Buffer* matrices)
+{
+    SetConstantBuffer(context, gpu::Stage::Vertex, CB_MATRICES, matrices);
+    SetConstantBuffer(context, gpu::Stage::Pixel, CB_MATRICES, matrices);
+    SetConstantBuffer(context, gpu::Stage::Pixel, CB_SCENE, g_pCBSceneParams);
 }
 
 void SetView(gpu::Context* context, gpu::Stage stage, uint32_t reg, gpu::ShaderResourceView* view)

@@ -31,9 +31,14 @@ constexpr uint32_t SR_GLOBAL_DIRT_NORMAL = 6;
 constexpr uint32_t SR_WEAR = 7;
 constexpr uint32_t SR_WEAR_NORMAL = 8;
 constexpr uint32_t SR_DIRT_LAYER = 9;
+// The stencil reference every pass draws with.
+constexpr uint32_t STENCIL_REF = 1;
 // Material views bound: picture, normal, environment, detail (and the pass view).
 constexpr uint32_t MATERIAL_VIEWS = 4;
 constexpr uint32_t MATERIAL_VIEWS_WITH_PASS_VIEW = 5;
+
+// The pass's context: the one given, else the immediate context.
+plat::gpu::Context* PassContext(plat::gpu::Context* context);
 
 // The GPU buffer behind an object's constant-buffer field.
 plat::gpu::Buffer* ObjectBuffer(strGpuBuffer* buffer);
@@ -41,6 +46,9 @@ plat::gpu::Buffer* ObjectBuffer(strGpuBuffer* buffer);
 // Samplers 0 linear, 1 anisotropic and 3 comparison of a stage.
 void SetPassSamplers(plat::gpu::Context* context, plat::gpu::Stage stage);
 void SetConstantBuffer(plat::gpu::Context* context, plat::gpu::Stage stage, uint32_t reg, plat::gpu::Buffer* buffer);
+// `matrices` (CBMatrices) to the vertex and pixel stages, CBSceneParams to
+// the pixel stage.
+void BindFrameBuffers(plat::gpu::Context* context, plat::gpu::Buffer* matrices);
 void SetView(plat::gpu::Context* context, plat::gpu::Stage stage, uint32_t reg, plat::gpu::ShaderResourceView* view);
 
 // What goes into MaterialViews element 2.

@@ -24,26 +24,13 @@ using namespace meshpass;
 
 namespace {
 
-constexpr uint32_t STENCIL_REF = 1;
 constexpr float MACHINE_LAYER_DISTANCE = 100.0f;
 
-gpu::Context* PassContext(gpu::Context* context)
-{
-    return context ? context : pImmediateContext;
-}
-
-// CBMatrices to the vertex and pixel stages, CBSceneParams to the pixel stage.
-void BindFrameBuffers(gpu::Context* ctx)
-{
-    SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_MATRICES, g_pCBMatrices);
-    SetConstantBuffer(ctx, gpu::Stage::Pixel, CB_MATRICES, g_pCBMatrices);
-    SetConstantBuffer(ctx, gpu::Stage::Pixel, CB_SCENE, g_pCBSceneParams);
-}
-
-// As above, with the wind for the vertex stage (trees, alpha-tested, translucent).
+// The frame's buffers with the wind for the vertex stage (trees,
+// alpha-tested, translucent).
 void BindFrameBuffersWithWind(gpu::Context* ctx)
 {
-    BindFrameBuffers(ctx);
+    BindFrameBuffers(ctx, g_pCBMatrices);
     SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_MOVEMENT, g_pCBMovementParams);
 }
 
@@ -76,13 +63,20 @@ private:
     gpu::RasterizerState* m_pCurrent = g_pRasterizerCullBack;
 };
 
+// The renderer's temporary values to the vertex stage.
+void UploadTempValues(ERenderer& renderer, gpu::Context* ctx)
+{
+    renderer.MapTempCB(ctx);
+    SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_TEMP, renderer.m_pTempCB);
+}
+
 // The temporary values' per-subset value: uploaded only when it changes.
 class CSubsetValue {
 public:
     CSubsetValue(ERenderer& renderer, gpu::Context* ctx) : m_Renderer(renderer), m_pCtx(ctx)
     {
         renderer.m_TempValues[0] = 0.0f;
-        Upload();
+        UploadTempValues(renderer, ctx);
     }
     void For(const strObject& object, uint32_t subset)
     {
@@ -92,15 +86,10 @@ public:
         m_fLast = v;
         m_Renderer.m_TempValues[0] = v;
         m_Renderer.m_TempValues[1] = object.fShaderValue;
-        Upload();
+        UploadTempValues(m_Renderer, m_pCtx);
     }
 
 private:
-    void Upload()
-    {
-        m_Renderer.MapTempCB(m_pCtx);
-        SetConstantBuffer(m_pCtx, gpu::Stage::Vertex, CB_TEMP, m_Renderer.m_pTempCB);
-    }
     ERenderer& m_Renderer;
     gpu::Context* m_pCtx;
     float m_fLast = 0.0f;
@@ -191,7 +180,7 @@ bool ERenderer::RenderOpaqueSubsets(gpu::Context* context)
     ctx->SetBlendState(g_pBlendOpaque);
     ctx->SetDepthStencilState(g_pDepthDefault, STENCIL_REF);
     ctx->SetRasterizerState(g_pRasterizerCullBack);
-    BindFrameBuffers(ctx);
+    BindFrameBuffers(ctx, g_pCBMatrices);
     MaterialViews[SR_PASS_VIEW] = nullptr;
     CSubsetValue subsetValue(*this, ctx);
     if (m_pDirtTexture) {
@@ -323,8 +312,7 @@ bool ERenderer::RenderTransparentSubsets(gpu::Context* context, bool baleWrapPas
     ctx->SetBlendState(g_pBlendAlpha);
     MaterialViews[SR_PASS_VIEW] = ESkyProjector::ShadowView();
     m_TempValues[1] = 0.0f;
-    MapTempCB(ctx);
-    SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_TEMP, m_pTempCB);
+    UploadTempValues(*this, ctx);
 
     strWalkRules rules;
     rules.textureOverride = false;
@@ -346,8 +334,7 @@ bool ERenderer::RenderTransparentSubsets(gpu::Context* context, bool baleWrapPas
             if (baleWrapPass && object.fShaderValue != lastWrap) {
                 lastWrap = object.fShaderValue;
                 m_TempValues[1] = lastWrap;
-                MapTempCB(ctx);
-                SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_TEMP, m_pTempCB);
+                UploadTempValues(*this, ctx);
             }
             BindWorld(ctx, gpu::Stage::Vertex, object);
             CountRenderedPolygons(DrawLevelSubset(ctx, draw));

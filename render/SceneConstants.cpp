@@ -24,7 +24,7 @@ vm::Float3 Colour(EConsoleTarget r, EConsoleTarget g, EConsoleTarget b)
     return {Target(r), Target(g), Target(b)};
 }
 
-float Length(const vm::Float3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Length(const vm::Float3& v) { return vm::Vector3Length(vm::LoadFloat3(v)); }
 
 // c + (s - c) x t per channel.
 vm::Float3 TowardsGrey(const vm::Float3& c, float s, float t)

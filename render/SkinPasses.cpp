@@ -20,8 +20,6 @@ using namespace meshpass;
 
 namespace {
 
-constexpr uint32_t STENCIL_REF = 1;
-
 // The state every skinned pass starts from.
 void BeginSkinPass(gpu::Context* ctx, int32_t effect)
 {
@@ -78,13 +76,11 @@ void DrawSkinUser(ERenderer& renderer, gpu::Context* ctx, strTexture& t, const s
 
 void ERenderer::RenderSkinMeshes(gpu::Context* context)
 {
-    gpu::Context* ctx = context ? context : pImmediateContext;
+    gpu::Context* ctx = PassContext(context);
     if (!ctx)
         return;
     BeginSkinPass(ctx, g_iSkinMeshEffect);
-    SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_MATRICES, g_pCBMatrices);
-    SetConstantBuffer(ctx, gpu::Stage::Pixel, CB_MATRICES, g_pCBMatrices);
-    SetConstantBuffer(ctx, gpu::Stage::Pixel, CB_SCENE, g_pCBSceneParams);
+    BindFrameBuffers(ctx, g_pCBMatrices);
     MaterialViews[SR_PASS_VIEW] = nullptr;
     const int32_t drawSubset = g_Settings.DrawSubset;
     WalkSkinList(
@@ -101,9 +97,7 @@ void ERenderer::RenderSkinMeshesForMirror()
     if (!ctx)
         return;
     BeginSkinPass(ctx, g_iSkinMeshMirrorEffect);
-    SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_MATRICES, g_pCBMatricesSimple);
-    SetConstantBuffer(ctx, gpu::Stage::Pixel, CB_MATRICES, g_pCBMatricesSimple);
-    SetConstantBuffer(ctx, gpu::Stage::Pixel, CB_SCENE, g_pCBSceneParams);
+    BindFrameBuffers(ctx, g_pCBMatricesSimple);
     const int32_t drawSubset = g_Settings.DrawSubset;
     const int32_t drawn = WalkSkinList(
         *this, [&](const strSkinTextureUserNode& user) { return SkinMirrorDrawsUser(user, drawSubset); },
@@ -115,7 +109,7 @@ void ERenderer::RenderSkinMeshesForMirror()
 
 void ERenderer::RenderSkinMeshesForShadow(gpu::Context* context, ERenderer*)
 {
-    gpu::Context* ctx = context ? context : pImmediateContext;
+    gpu::Context* ctx = PassContext(context);
     if (!ctx)
         return;
     BeginSkinPass(ctx, g_iSkinMeshShadowEffect);

@@ -19,7 +19,6 @@ using namespace meshpass;
 
 namespace {
 
-constexpr uint32_t STENCIL_REF = 1;
 // The views draw every subset: "DrawSubset" is for the scene only.
 constexpr int32_t ALL_SUBSETS = -1;
 
@@ -35,9 +34,7 @@ void RenderSimpleView(ERenderer& renderer, ELodRule lod, TakeUser&& takeUser)
     ctx->SetBlendState(g_pBlendOpaque);
     ctx->SetDepthStencilState(g_pDepthDefault, STENCIL_REF);
     ctx->SetRasterizerState(g_pRasterizerCullBack);
-    SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_MATRICES, g_pCBMatricesSimple);
-    SetConstantBuffer(ctx, gpu::Stage::Pixel, CB_MATRICES, g_pCBMatricesSimple);
-    SetConstantBuffer(ctx, gpu::Stage::Pixel, CB_SCENE, g_pCBSceneParams);
+    BindFrameBuffers(ctx, g_pCBMatricesSimple);
 
     strWalkRules rules;
     rules.lod = lod;
