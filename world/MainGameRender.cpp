@@ -19,6 +19,7 @@
 #include "world/GameAI.h"
 #include "world/QuestSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -64,18 +65,15 @@ void CMainGame::DrawWorldStartFade()
     if (!s_pFadeRect)
         s_pFadeRect = new ERect;
     ERect& rect = *s_pFadeRect;
-    if (!rect.m_bCreated) {
+    if (!rect.m_bCreated)
         rect.Create("bialy.tga", 0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), 0xFF000000u);
-        s_FadeWidth = w;
-        s_FadeHeight = h;
-    } else if (w != s_FadeWidth || h != s_FadeHeight) {
+    else if (w != s_FadeWidth || h != s_FadeHeight)
         rect.SetRect(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h));
-        s_FadeWidth = w;
-        s_FadeHeight = h;
-    }
+    s_FadeWidth = w;
+    s_FadeHeight = h;
     if (!rect.m_bCreated)
         return;
-    const float fade = m_fFade < 0.0f ? 0.0f : (m_fFade > 1.0f ? 1.0f : m_fFade);
+    const float fade = std::clamp(m_fFade, 0.0f, 1.0f);
     rect.SetColor(static_cast<uint32_t>(fade * 255.0f) << 24);
     ERect::BeginDraw();
     rect.Draw(true);

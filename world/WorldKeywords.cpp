@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "core/ConsoleTargets.h"
 #include "core/MathUtil.h"
+#include "core/Orientation.h"
 #include "core/ScriptLine.h"
 #include "core/CNumber.h"
 #include "core/Settings.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 3.1415927f * 0.0055555557f;
 constexpr int SOUND_BANK_LIMIT = 260;
 
 uint32_t WordColour(EWorldMgr& mgr, const char* line, int n)
@@ -34,12 +34,17 @@ void SetColourTargets(uint32_t colour, EConsoleTarget red, EConsoleTarget green,
     ConsoleSetTarget(blue, rgb.z);
 }
 
-// The forward axis of pitch and rotation (yaw), both in degrees, roll 0.
-vm::Float3 Direction(strOrientation* scratch, float pitch, float rotation)
+// A direction line: pitch w1 and rotation (yaw) w2, in degrees, go to the
+// two console values; the result is the forward axis of those angles, roll 0.
+vm::Float3 ReadDirection(EWorldMgr& mgr, const char* line, const char* rotationValue, const char* pitchValue)
 {
-    InitOrientation(scratch);
-    SetOrientationEuler(scratch, rotation * DEGREES_TO_RADIANS, pitch * DEGREES_TO_RADIANS, 0.0f);
-    return scratch->vForward;
+    const float pitch = WorldWordFloat(mgr, line, 1);
+    const float rotation = WorldWordFloat(mgr, line, 2);
+    Console.SetValue(rotationValue, rotation, 0);
+    Console.SetValue(pitchValue, pitch, 0);
+    strOrientation orientation;
+    SetOrientationEuler(&orientation, rotation * DEGREES_TO_RADIANS, pitch * DEGREES_TO_RADIANS, 0.0f);
+    return orientation.vForward;
 }
 
 } // namespace
@@ -73,13 +78,8 @@ void ReadWorldSkyKeywords(EWorldMgr& mgr, strWorldReadState& state, const char* 
     if (IsWorldKeyword(mgr, "lensflare_script")) {
         // Recognised and ignored.
     }
-    if (IsWorldKeyword(mgr, "lens_flare_direction")) {
-        state.fLensFlarePitch = WorldWordFloat(mgr, line, 1);
-        state.fLensFlareRotation = WorldWordFloat(mgr, line, 2);
-        Console.SetValue("LensFlareRotation", state.fLensFlareRotation, 0);
-        Console.SetValue("LensFlarePitch", state.fLensFlarePitch, 0);
-        Env.m_vLensFlareDir = Direction(&state.Scratch, state.fLensFlarePitch, state.fLensFlareRotation);
-    }
+    if (IsWorldKeyword(mgr, "lens_flare_direction"))
+        Env.m_vLensFlareDir = ReadDirection(mgr, line, "LensFlareRotation", "LensFlarePitch");
     if (IsWorldKeyword(mgr, "sounds_world_bank")) {
         // Read and not used.
         char bank[SOUND_BANK_LIMIT];
@@ -89,13 +89,8 @@ void ReadWorldSkyKeywords(EWorldMgr& mgr, strWorldReadState& state, const char* 
         ConsoleSetTarget(EConsoleTarget::SunObjectMultiplier, static_cast<float>(CStrToDouble(GetToken(line, 1))));
     if (IsWorldKeyword(mgr, "sky_light_use"))
         Env.m_bSkyLight = WorldWordInt(mgr, line, 1) != 0 ? 1 : 0;
-    if (IsWorldKeyword(mgr, "sky_light_direction")) {
-        state.fSkyLightPitch = WorldWordFloat(mgr, line, 1);
-        state.fSkyLightRotation = WorldWordFloat(mgr, line, 2);
-        Console.SetValue("SkyLightRotation", state.fSkyLightRotation, 0);
-        Console.SetValue("SkyLightPitch", state.fSkyLightPitch, 0);
-        Env.m_vSkyLightDir = Direction(&state.Scratch, state.fSkyLightPitch, state.fSkyLightRotation);
-    }
+    if (IsWorldKeyword(mgr, "sky_light_direction"))
+        Env.m_vSkyLightDir = ReadDirection(mgr, line, "SkyLightRotation", "SkyLightPitch");
     if (IsWorldKeyword(mgr, "sky_light_color"))
         SetColourTargets(WordColour(mgr, line, 1), EConsoleTarget::SkyLightR, EConsoleTarget::SkyLightG,
                          EConsoleTarget::SkyLightB);

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int TIE_NAME_LIMIT = 1000;
 constexpr int MESH_FILE_LIMIT = 256;
 
 // Cuts the next line out of the contents from *pos into `line` (which holds
@@ -53,19 +52,6 @@ void CutLine(const char* data, size_t size, size_t* pos, char* line)
     }
     line[n] = 0;
     *pos = i;
-}
-
-// The first word of the line into the keyword buffer.
-void TakeKeyword(const char* line, char* keyword)
-{
-    while (*line == ' ')
-        ++line;
-    size_t n = 0;
-    while (line[n] && line[n] != ' ' && n < static_cast<size_t>(WORLD_VALUE_BUFFER - 1)) {
-        keyword[n] = line[n];
-        ++n;
-    }
-    keyword[n] = 0;
 }
 
 // Copies `length` characters into the value buffer (the source may lie in it).
@@ -186,14 +172,8 @@ void ReadObjectLinkKeywords(EWorldMgr& mgr, HOBJECT object, const char* line)
         return;
     if (IsWorldKeyword(mgr, "disappear_range"))
         object->iLightRange = WorldWordInt(mgr, line, 1);
-    if (IsWorldKeyword(mgr, "link_by_socket")) {
-        const bool tie = WorldWordInt(mgr, line, 1) != 0;
-        char target[TIE_NAME_LIMIT];
-        char socket[TIE_NAME_LIMIT];
-        safe_string_copy(mgr.GetWord(line, 2), "szObjectName", TIE_NAME_LIMIT, target);
-        safe_string_copy(mgr.GetWord(line, 3), "szSocketName", TIE_NAME_LIMIT, socket);
-        Engine.TieObject(object, tie, target, socket);
-    }
+    if (IsWorldKeyword(mgr, "link_by_socket"))
+        ReadWorldTie(mgr, object, line, TIE_NAME_LIMIT, "szObjectName", "szSocketName");
     if (IsWorldKeyword(mgr, "blinking1")) {
         strBlinking blinking;
         blinking.bOn = WorldWordInt(mgr, line, 1) != 0 ? 1 : 0;
@@ -218,7 +198,8 @@ void ProcessLine(EWorldMgr& mgr, strWorldReadState& state, const char* line)
     ReadWorldTerrainKeyword(mgr, line);
 }
 
-// The whole file into memory; null (and size 0) when it is empty or cannot be read.
+// The whole file into memory; null (and size 0) when it cannot be opened, is
+// empty or cannot be read.
 std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* size)
 {
     *size = 0;
@@ -228,13 +209,10 @@ std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* size)
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         length = std::ftell(file);
-    std::fclose(file);
-    if (length <= 0)
-        return nullptr;
-    file = plat::OpenFile(path, "rb");
-    if (!file)
-        return nullptr;
-    std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(length)]);
+    std::rewind(file);
+    std::unique_ptr<char[]> data;
+    if (length > 0)
+        data.reset(new (std::nothrow) char[static_cast<size_t>(length)]);
     if (data)
         *size = std::fread(data.get(), 1, static_cast<size_t>(length), file);
     std::fclose(file);
@@ -327,26 +305,19 @@ bool EWorldMgr::LoadWorld(const char* path)
 {
     if (!path)
         return false;
-    FILE* probe = plat::OpenFile(path, "rt");
-    if (!probe)
-        return false;
-    std::fclose(probe);
-
-    strWorldReadState state;
-    InitOrientation(&state.Scratch);
-
     size_t size = 0;
     std::unique_ptr<char[]> data = ReadWholeFile(path, &size);
     if (!data)
         return false;
 
+    strWorldReadState state;
     char line[WORLD_LINE_CHARS + 2];
     size_t pos = 0;
     while (pos < size) {
         CutLine(data.get(), size, &pos, line);
         if (std::strchr(line, '>'))
             TextMgr.ExpandKeys(line, WORLD_LINE_CHARS + 1);
-        TakeKeyword(line, m_Keyword);
+        std::strcpy(m_Keyword, GetWord(line, 0));
         ProcessLine(*this, state, line);
     }
     data.reset();

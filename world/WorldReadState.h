@@ -4,23 +4,22 @@
 #pragma once
 
 #include "core/Object.h"
-#include "core/Orientation.h"
 #include "world/WorldMgr.h"
 
 #include <cstdint>
 #include <cstring>
+
+// The file's angles are degrees.
+constexpr float DEGREES_TO_RADIANS = 3.1415927f * 0.0055555557f;
+// Object and socket names of the "link_by_socket" keywords (the light's own
+// keyword has a smaller limit).
+constexpr int TIE_NAME_LIMIT = 1000;
 
 // Locals of one EWorldMgr::LoadWorld run, reset at its start.
 struct strWorldReadState {
     strObjectParams Params;        // of the last object line; its type picks the section table
     HOBJECT hCurrent = nullptr;    // the last object made (null after a failed creation)
     bool bSectionOpen = false;     // from a successful creation until the section ends
-    strOrientation Scratch;        // direction keywords
-    // The angles of the last direction keywords (degrees).
-    float fSkyLightPitch = 0.0f;
-    float fSkyLightRotation = 0.0f;
-    float fLensFlarePitch = 0.0f;
-    float fLensFlareRotation = 0.0f;
 };
 
 // The line's keyword equals the text exactly, letter case included.
@@ -34,6 +33,12 @@ int32_t WorldWordInt(EWorldMgr& mgr, const char* line, int n);
 float WorldWordFloat(EWorldMgr& mgr, const char* line, int n);
 int32_t WorldRestInt(EWorldMgr& mgr, const char* line);
 float WorldRestFloat(EWorldMgr& mgr, const char* line);
+
+// A tie line: w1 flag, w2 object name and w3 socket name, each copied within
+// `limit` (at most TIE_NAME_LIMIT) under its label, handed to
+// EEngine::TieObject for the object.
+void ReadWorldTie(EWorldMgr& mgr, HOBJECT object, const char* line, int limit, const char* targetLabel,
+                  const char* socketLabel);
 
 // World-wide keywords, in the reader's order: "fog0" to "global_ambient_light",
 // then "background_color" to "Dasaturation", and "WorldTerrain" last of all.

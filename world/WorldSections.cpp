@@ -5,6 +5,7 @@
 #include "core/ObjectBlocks.h"
 #include "core/ObjectOps.h"
 #include "core/Console.h"
+#include "core/Orientation.h"
 #include "core/ScriptLine.h"
 #include "environment/Env.h"
 #include "world/WorldReadState.h"
@@ -15,12 +16,10 @@ namespace {
 
 constexpr uint32_t EXTRA_INVISIBLE_IN_GAME = 0x20000;
 constexpr uint32_t EXTRA_INVISIBLE_IN_EDITOR = 0x80000;
-constexpr float DEGREES_TO_RADIANS = 3.1415927f * 0.0055555557f;
 constexpr int SOUND_FILE_LIMIT = 256;
 constexpr int SKIN_SOUND_FILE_LIMIT = 255;
 constexpr int SOUND_CONDITION_LIMIT = 32;
 constexpr int SKIN_SOUND_CONDITION_LIMIT = 63;
-constexpr int TIE_NAME_LIMIT = 1000;
 constexpr int LIGHT_TIE_NAME_LIMIT = 32;
 constexpr int FENCE_PART_LIMIT = 254;
 constexpr int PREFAB_LIMIT = 127;
@@ -98,17 +97,6 @@ void ReadSharedKeywords(EWorldMgr& mgr, HOBJECT object, const char* line, unsign
     }
     if ((which & KW_FLAG2) && Is(mgr, "flag2"))
         object->dwFlags2 = static_cast<uint32_t>(WorldRestInt(mgr, line));
-}
-
-void ReadTie(EWorldMgr& mgr, HOBJECT object, const char* line, int limit, const char* targetLabel,
-             const char* socketLabel)
-{
-    const bool tie = WorldWordInt(mgr, line, 1) != 0;
-    char target[TIE_NAME_LIMIT];
-    char socket[TIE_NAME_LIMIT];
-    safe_string_copy(mgr.GetWord(line, 2), targetLabel, limit, target);
-    safe_string_copy(mgr.GetWord(line, 3), socketLabel, limit, socket);
-    Engine.TieObject(object, tie, target, socket);
 }
 
 // ---- Meshes -----------------------------------------------------------------
@@ -229,7 +217,7 @@ void ReadMeshSection(EWorldMgr& mgr, HOBJECT object, const char* line)
     ReadFenceAndRoad(mgr, object, line);
     mgr.ReadActionKeyword(line, object);
     if (Is(mgr, "mesh_link_by_socket"))
-        ReadTie(mgr, object, line, TIE_NAME_LIMIT, "szObjectName", "szSocketName");
+        ReadWorldTie(mgr, object, line, TIE_NAME_LIMIT, "szObjectName", "szSocketName");
     ReadMeshPhysics(mgr, object, line);
     mgr.ReadLightControl(line, object);
 }
@@ -286,8 +274,8 @@ void ReadLightSection(EWorldMgr& mgr, HOBJECT object, const char* line)
     }
     mgr.ReadActionKeyword(line, object);
     if (Is(mgr, "light_link_by_socket"))
-        ReadTie(mgr, object, line, LIGHT_TIE_NAME_LIMIT, "light_link_by_socket_ObjectName",
-                "light_link_by_socket_SocketName");
+        ReadWorldTie(mgr, object, line, LIGHT_TIE_NAME_LIMIT, "light_link_by_socket_ObjectName",
+                     "light_link_by_socket_SocketName");
 }
 
 void ReadProjectorSection(EWorldMgr& mgr, HOBJECT object, const char* line)
@@ -320,6 +308,17 @@ void ReadProjectorSection(EWorldMgr& mgr, HOBJECT object, const char* line)
 }
 
 } // namespace
+
+void ReadWorldTie(EWorldMgr& mgr, HOBJECT object, const char* line, int limit, const char* targetLabel,
+                  const char* socketLabel)
+{
+    const bool tie = WorldWordInt(mgr, line, 1) != 0;
+    char target[TIE_NAME_LIMIT];
+    char socket[TIE_NAME_LIMIT];
+    safe_string_copy(mgr.GetWord(line, 2), targetLabel, limit, target);
+    safe_string_copy(mgr.GetWord(line, 3), socketLabel, limit, socket);
+    Engine.TieObject(object, tie, target, socket);
+}
 
 void ReadSectionKeywords(EWorldMgr& mgr, strWorldReadState& state, const char* line)
 {
