@@ -46,11 +46,11 @@ inline const EngineTraceList LEAVE = {
     "ReleasePlantDscPrefabs",
 };
 
-inline EngineTraceList Concat(std::initializer_list<const EngineTraceList*> parts)
+inline EngineTraceList Concat(std::initializer_list<EngineTraceList> parts)
 {
     EngineTraceList all;
-    for (const EngineTraceList* part : parts)
-        all.insert(all.end(), part->begin(), part->end());
+    for (const EngineTraceList& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -69,9 +69,9 @@ inline EngineTraceList Filter(const EngineTraceList& trace, const EngineTraceLis
 inline EngineTraceList WorldStartSteps(bool worldLoadedBefore)
 {
     if (!worldLoadedBefore)
-        return Concat({&START_HEAD, &ENTER, &START_TAIL});
+        return Concat({START_HEAD, ENTER, START_TAIL});
     const EngineTraceList restOfStart(START_HEAD.begin() + 1, START_HEAD.end());
-    return Concat({&LEAVE_HEAD, &LEAVE, &restOfStart, &ENTER, &START_TAIL});
+    return Concat({LEAVE_HEAD, LEAVE, restOfStart, ENTER, START_TAIL});
 }
 
 } // namespace worldsteps

@@ -2,32 +2,21 @@
 // step of one frame, which steps run under the menu, a pending "+connect",
 // shadows off, the console and the loading screen, the frame's clear colour,
 // the overlay text, and a busy worker skipped without stalling the frame.
-#include "core/App.h"
-#include "core/Console.h"
-#include "core/Engine.h"
+#include "tests/render/FrameTestSupport.h"
+
 #include "core/EngineTrace.h"
-#include "core/Settings.h"
 #include "core/WorkerThreads.h"
 #include "environment/Terrain.h"
 #include "farm/PlantGrassMgr.h"
 #include "farm/PlantMgr.h"
 #include "platform/gpu/BackBuffer.h"
-#include "platform/window/Window.h"
-#include "render/D3DMain.h"
 #include "render/PostProcess.h"
 #include "render/SkyProjector.h"
-#include "ui/Menu.h"
-#include "world/Dialogs.h"
-#include "world/MainGame.h"
 #include "world/ObjectMgr.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,13 +37,7 @@ class FrameSequence : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        s_SavedSettings = g_Settings;
-        std::memcpy(s_SavedUserFolder, g_UserFolder, sizeof(g_UserFolder));
-        g_UserFolder[0] = 0;   // nothing here reaches a per-user file
-        ASSERT_TRUE(plat::CreateMainWindow({"Tillvane frame test", WIDTH, HEIGHT, false}));
-        g_Settings.Windowed = 1;
-        ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane frame test", WIDTH, HEIGHT));
         // The worker mutexes exist from the first engine update of a world; no thread runs here.
         StartUpdateThreads();
     }
@@ -62,27 +45,16 @@ protected:
     static void TearDownTestSuite()
     {
         CloseUpdateThreads();
-        D3DMain::Release();
-        plat::DestroyMainWindow();
-        g_Settings = s_SavedSettings;
-        std::memcpy(g_UserFolder, s_SavedUserFolder, sizeof(g_UserFolder));
+        frametest::CFrameDevice::Close();
     }
 
-    // A world loaded and running, the menu hidden, every worker with results
-    // and the billboards flagged.
+    // A loaded world with every worker's results and the billboards
+    // flagged, the shadows on and post-processing ready.
     void SetUp() override
     {
         ASSERT_NE(g_pDevice, nullptr);
-        m_SavedInitialised = Engine.m_bInitialised;
-        Engine.m_bInitialised = 1;
-        Engine.m_bWorldLoaded = 1;
-        Menu.m_bShown = 0;
-        g_bPendingConnect = false;
-        g_DialogState.bPhaseActive = false;
+        m_World.Enter();
         PostProcess.m_bResourcesCreated = 1;
-        MainGame.m_StartupFrames = 50;
-        Console.m_bOpen = 0;
-        g_Settings.Debug = 0;
         g_Settings.DrawShadows = 1;
         ESkyProjector::s_bRenderFarMap = 1;
         PlantMgr.m_bFieldDataReady = true;
@@ -94,15 +66,8 @@ protected:
     void TearDown() override
     {
         InstallEngineTrace(nullptr);
-        Engine.m_bInitialised = m_SavedInitialised;
-        Engine.m_bWorldLoaded = 0;
-        Menu.m_bShown = 0;
-        g_bPendingConnect = false;
-        g_DialogState.bPhaseActive = false;
+        m_World.Leave();
         PostProcess.m_bResourcesCreated = 0;
-        MainGame.m_StartupFrames = 0;
-        Console.m_bOpen = 0;
-        g_Settings.Debug = 0;
         PlantMgr.m_bFieldDataReady = false;
         Terrain.m_bRebuilt = false;
         PlantGrassMgr.m_bTablesBuilt = false;
@@ -118,13 +83,8 @@ protected:
         return trace;
     }
 
-    static strEngineSettings s_SavedSettings;
-    static char s_SavedUserFolder[sizeof(g_UserFolder)];
-    uint8_t m_SavedInitialised = 0;
+    frametest::CLoadedWorld m_World;
 };
-
-strEngineSettings FrameSequence::s_SavedSettings;
-char FrameSequence::s_SavedUserFolder[sizeof(g_UserFolder)];
 
 TEST_F(FrameSequence, OneFrameOfALoadedWorldRunsEveryStepInOrder)
 {

@@ -5,29 +5,19 @@
 // tree's leaves cut out by their alpha (the corners of a leaf card show the
 // background) and drawn from both sides, and the box's walls culled from
 // inside (clockwise front faces).
+#include "tests/render/FrameTestSupport.h"
+
 #include "core/ActionContext.h"
-#include "core/App.h"
-#include "core/Console.h"
 #include "core/ConsoleTargets.h"
-#include "core/Engine.h"
 #include "core/Object.h"
 #include "core/Orientation.h"
-#include "core/Settings.h"
 #include "platform/gpu/BackBuffer.h"
-#include "platform/window/Window.h"
 #include "render/Camera.h"
-#include "render/D3DMain.h"
-#include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
 #include "render/MeshMgr.h"
 #include "render/Renderer.h"
 #include "render/SkyProjector.h"
 #include "render/TextureScan.h"
-#include "ui/Menu.h"
-#include "world/Dialogs.h"
-#include "world/MainGame.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -132,13 +122,7 @@ class FullFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        s_SavedSettings = g_Settings;
-        std::memcpy(s_SavedUserFolder, g_UserFolder, sizeof(g_UserFolder));
-        g_UserFolder[0] = 0;
-        ASSERT_TRUE(plat::CreateMainWindow({"Tillvane full frame test", WIDTH, HEIGHT, false}));
-        g_Settings.Windowed = 1;
-        ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane full frame test", WIDTH, HEIGHT));
         EffectMgr.SetDevice(g_pDevice);
         EffectMgr.Init();
         // The texture descriptions of the game folder, as after the engine's start.
@@ -164,36 +148,22 @@ protected:
         ESkyProjector::Release();
         EffectMgr.Release();
         EffectMgr.SetDevice(nullptr);
-        D3DMain::Release();
-        plat::DestroyMainWindow();
-        g_Settings = s_SavedSettings;
-        std::memcpy(g_UserFolder, s_SavedUserFolder, sizeof(g_UserFolder));
+        frametest::CFrameDevice::Close();
         for (size_t i = 0; i < LIGHT_AND_FOG_COUNT; ++i)
             ConsoleSetTarget(LIGHT_AND_FOG[i].target, s_SavedTargets[i]);
     }
 
-    // A world loaded, running and past its start-up frames, the menu hidden.
     void SetUp() override
     {
         ASSERT_NE(g_pDevice, nullptr);
         ASSERT_EQ(Engine.m_bQuit, 0) << Engine.m_ExitText;
-        m_SavedInitialised = Engine.m_bInitialised;
-        Engine.m_bInitialised = 1;
-        Engine.m_bWorldLoaded = 1;
-        Menu.m_bShown = 0;
-        g_bPendingConnect = false;
-        g_DialogState.bPhaseActive = false;
-        MainGame.m_StartupFrames = 50;
-        Console.m_bOpen = 0;
-        g_Settings.Debug = 0;
+        m_World.Enter();
     }
 
     void TearDown() override
     {
         Engine.DeleteAllObjects();
-        Engine.m_bInitialised = m_SavedInitialised;
-        Engine.m_bWorldLoaded = 0;
-        MainGame.m_StartupFrames = 0;
+        m_World.Leave();
     }
 
     // The camera at `eye` looking along `forward`, then the engine's object
@@ -216,15 +186,9 @@ protected:
         return frame;
     }
 
-    static strEngineSettings s_SavedSettings;
-    static char s_SavedUserFolder[sizeof(g_UserFolder)];
-    static float s_SavedTargets[LIGHT_AND_FOG_COUNT];
-    uint8_t m_SavedInitialised = 0;
+    static inline float s_SavedTargets[LIGHT_AND_FOG_COUNT];
+    frametest::CLoadedWorld m_World;
 };
-
-strEngineSettings FullFrame::s_SavedSettings;
-char FullFrame::s_SavedUserFolder[sizeof(g_UserFolder)];
-float FullFrame::s_SavedTargets[LIGHT_AND_FOG_COUNT];
 
 TEST_F(FullFrame, BoxAndTreeSeenFromFrontBehindAndInside)
 {

@@ -8,6 +8,7 @@
 #include "platform/os/Os.h"
 #include "render/Camera.h"
 #include "tests/TestSupport.h"
+#include "tests/core/WorldStartSteps.h"
 #include "ui/Menu.h"
 #include "world/Civilians.h"
 #include "world/Dialogs.h"
@@ -91,13 +92,7 @@ const EngineTraceList WORLD_STEPS = {
     "CSlady::EraseNearPoints", "CSlady::FillBuffers", "CStations::Update", "CPanel::ClearMessages",
     "MusicPlaylist::Update", "CWindmillMgr::Update", "SiloMgr::Update", "CAnimalMgr::Update", "CRuchAI::Update"};
 
-EngineTraceList Join(std::initializer_list<EngineTraceList> parts)
-{
-    EngineTraceList all;
-    for (const EngineTraceList& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
+using worldsteps::Concat;
 
 TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
 {
@@ -116,19 +111,19 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
     };
     const Case cases[] = {
         {"in game", 16, false, true, false, false, true, false,
-         Join({head, WORLD_STEPS, active, {"CPlayer::Update"}, afterPlayer, tail})},
+         Concat({head, WORLD_STEPS, active, {"CPlayer::Update"}, afterPlayer, tail})},
         {"before the 16th frame", 14, false, true, false, false, true, false,
          // Not ready yet: a loading frame, and one more at the 15th frame.
-         Join({head, {"DrawLoadingScreen", "DrawLoadingScreen"}, WORLD_STEPS, active, afterPlayer, tail})},
-        {"game not active", 16, false, false, false, false, true, false, Join({head, WORLD_STEPS, tail})},
-        {"camera flight", 16, true, true, false, false, true, false, Join({head, WORLD_STEPS, flight})},
+         Concat({head, {"DrawLoadingScreen", "DrawLoadingScreen"}, WORLD_STEPS, active, afterPlayer, tail})},
+        {"game not active", 16, false, false, false, false, true, false, Concat({head, WORLD_STEPS, tail})},
+        {"camera flight", 16, true, true, false, false, true, false, Concat({head, WORLD_STEPS, flight})},
         {"menu", 16, false, true, true, false, true, false,
          {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "MenuUpdate"}},
         {"join pending", 16, false, true, false, true, false, false,
          {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "UpdateConnect", "CMulti::Update"}},
         {"no world", 16, false, true, false, false, false, false, head},
         {"dialogue phase", 5, false, true, false, false, true, true,
-         Join({head, {"DrawLoadingScreen", "UpdateDialogs"}})},
+         Concat({head, {"DrawLoadingScreen", "UpdateDialogs"}})},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -5,28 +5,18 @@
 // stopped and started again, the object, effect and texture tables do not
 // grow from round to round, and without a world the game object opens the
 // menu.
-#include "core/App.h"
+#include "tests/core/WorldStartSteps.h"
+#include "tests/render/FrameTestSupport.h"
+
 #include "core/Automation.h"
-#include "core/Engine.h"
 #include "core/EngineTrace.h"
-#include "core/Settings.h"
 #include "core/WorkerThreads.h"
-#include "platform/window/Window.h"
-#include "render/D3DMain.h"
-#include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
 #include "render/Renderer.h"
-#include "tests/core/WorldStartSteps.h"
-#include "ui/Menu.h"
-#include "world/MainGame.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -112,15 +102,9 @@ class WorldSwitch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        s_SavedSettings = g_Settings;
         s_SavedFrameTime = g_Automation.fixedFrameTime;
-        std::memcpy(s_SavedUserFolder, g_UserFolder, sizeof(g_UserFolder));
-        g_UserFolder[0] = 0;   // nothing here reaches a per-user file
-        g_Settings.Windowed = 1;
         g_Automation.fixedFrameTime = FRAME_TIME;
-        ASSERT_TRUE(plat::CreateMainWindow({"Tillvane world switch test", WIDTH, HEIGHT, false}));
-        ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane world switch test", WIDTH, HEIGHT));
         KeepGlDriversLoaded();
         Engine.Init();
         MainGame.Init();
@@ -138,15 +122,13 @@ protected:
         MainGame.m_StartupFrames = 0;
         Engine.m_bWorldReady = 0;
         Engine.m_WorldToStart[0] = 0;
-        D3DMain::Release();
-        plat::DestroyMainWindow();
+        frametest::CFrameDevice::Close();
         g_Automation.fixedFrameTime = s_SavedFrameTime;
-        g_Settings = s_SavedSettings;
-        std::memcpy(g_UserFolder, s_SavedUserFolder, sizeof(g_UserFolder));
     }
 
-    // One frame as the main loop runs it, with the fixed frame time. A world
-    // start queued during the frame runs at its end; its steps go to `steps`.
+    // One frame as the main loop runs it (core/app/WinMain.cpp), with the
+    // fixed frame time. A world start queued during the frame runs at its
+    // end; its steps go to `steps`.
     static void RunFrame(EngineTraceList* steps = nullptr, bool* started = nullptr)
     {
         ASSERT_TRUE(Engine.UpdateFrameTime());
@@ -209,14 +191,8 @@ protected:
         EXPECT_EQ(Menu.m_bShown, 0);
     }
 
-    static strEngineSettings s_SavedSettings;
-    static double s_SavedFrameTime;
-    static char s_SavedUserFolder[sizeof(g_UserFolder)];
+    static inline double s_SavedFrameTime = 0.0;
 };
-
-strEngineSettings WorldSwitch::s_SavedSettings;
-double WorldSwitch::s_SavedFrameTime = 0.0;
-char WorldSwitch::s_SavedUserFolder[sizeof(g_UserFolder)];
 
 TEST_F(WorldSwitch, WorldsAlternateWithoutGrowthThenNoWorldOpensTheMenu)
 {
@@ -250,7 +226,7 @@ TEST_F(WorldSwitch, WorldsAlternateWithoutGrowthThenNoWorldOpensTheMenu)
     EngineTraceList startWithoutWorld(worldsteps::START_HEAD.begin() + 1, reader);
     startWithoutWorld.push_back("EConsole::ReapplyVariables");
     const EngineTraceList expected =
-        worldsteps::Concat({&worldsteps::LEAVE_HEAD, &worldsteps::LEAVE, &startWithoutWorld});
+        worldsteps::Concat({worldsteps::LEAVE_HEAD, worldsteps::LEAVE, startWithoutWorld});
     EXPECT_EQ(worldsteps::Filter(steps, expected), expected);
     for (const char* step : {"EWorldMgr::LoadWorld", "EEngine::OnEnterWorld", "StartBezierMovers"})
         EXPECT_EQ(std::count(steps.begin(), steps.end(), step), 0) << step;

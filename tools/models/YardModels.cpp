@@ -66,7 +66,7 @@ void WallTriangle(Mesh& mesh, float x, float side, const Vec3 (&corners)[3], flo
     AddFace(mesh, v[0], v[1], v[2], n, material);
 }
 
-// A flat grass square, `size` metres across, the grass repeating every 5 m.
+// A flat grass square, 1000 m across, the grass repeating every 5 m.
 XFile Ground()
 {
     constexpr int CELLS = 20;
@@ -99,7 +99,7 @@ XFile House()
     for (float side : {-1.0f, 1.0f})
         TiledDoubleQuad(mesh, Vec3{0.0f, (eaveY + RIDGE) * 0.5f, side * eaveZ * 0.5f},
                         Vec3{-side * (W * 0.5f + 0.4f), 0.0f, 0.0f},
-                        Vec3{0.0f, (RIDGE - eaveY) * 0.5f, -side * eaveZ * 0.5f}, ROOF, 2.0f);
+                        Vec3{0.0f, (RIDGE - eaveY) * 0.5f, -side * eaveZ * 0.5f}, ROOF, TILE);
 
     // Door and windows a little in front of the walls.
     constexpr float OUT = 0.02f;

@@ -1,0 +1,88 @@
+// Shared by the tests that draw whole frames on the game's own device: the
+// main window and the device made as the game's start makes them (on the
+// headless driver the test programs default to), and a world loaded and
+// running with the menu, the console and a pending join out of the way.
+#pragma once
+
+#include "core/App.h"
+#include "core/Console.h"
+#include "core/Engine.h"
+#include "core/Settings.h"
+#include "platform/window/Window.h"
+#include "render/D3DMain.h"
+#include "render/DeviceGlobals.h"
+#include "ui/Menu.h"
+#include "world/Dialogs.h"
+#include "world/MainGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace frametest {
+
+// A windowed device in a main window of the given size. The engine settings
+// and the per-user folder are kept aside until Close sets them back;
+// the folder stays empty meanwhile, so nothing reaches a per-user file.
+// Call Open as ASSERT_NO_FATAL_FAILURE(CFrameDevice::Open(...)).
+class CFrameDevice {
+public:
+    static void Open(const char* title, int width, int height)
+    {
+        s_SavedSettings = g_Settings;
+        std::memcpy(s_SavedUserFolder, g_UserFolder, sizeof(g_UserFolder));
+        g_UserFolder[0] = 0;
+        g_Settings.Windowed = 1;
+        ASSERT_TRUE(plat::CreateMainWindow({title, width, height, false}));
+        ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+    }
+
+    static void Close()
+    {
+        D3DMain::Release();
+        plat::DestroyMainWindow();
+        g_Settings = s_SavedSettings;
+        std::memcpy(g_UserFolder, s_SavedUserFolder, sizeof(g_UserFolder));
+    }
+
+private:
+    static inline strEngineSettings s_SavedSettings;
+    static inline char s_SavedUserFolder[sizeof(g_UserFolder)];
+};
+
+// A world loaded, running and past its start-up frames, the menu, the
+// console, a pending join and the dialogue phase out of the way, the debug
+// log off. Enter in SetUp, Leave in TearDown.
+class CLoadedWorld {
+public:
+    void Enter()
+    {
+        m_SavedInitialised = Engine.m_bInitialised;
+        Engine.m_bInitialised = 1;
+        Engine.m_bWorldLoaded = 1;
+        Menu.m_bShown = 0;
+        g_bPendingConnect = false;
+        g_DialogState.bPhaseActive = false;
+        MainGame.m_StartupFrames = 50;
+        Console.m_bOpen = 0;
+        g_Settings.Debug = 0;
+    }
+
+    void Leave()
+    {
+        Engine.m_bInitialised = m_SavedInitialised;
+        Engine.m_bWorldLoaded = 0;
+        Menu.m_bShown = 0;
+        g_bPendingConnect = false;
+        g_DialogState.bPhaseActive = false;
+        MainGame.m_StartupFrames = 0;
+        Console.m_bOpen = 0;
+        g_Settings.Debug = 0;
+    }
+
+private:
+    uint8_t m_SavedInitialised = 0;
+};
+
+} // namespace frametest
