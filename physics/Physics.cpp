@@ -49,6 +49,16 @@ void DestroyTruck(EPhysics*, HOBJECT) {}
 
 void SetTruckAtHome(HTRUCK) {}
 
+HOBJECT GetRearHitchedObject(HTRUCK)
+{
+    return nullptr;
+}
+
+bool IsPloughTruck(HTRUCK)
+{
+    return false;
+}
+
 strVehicleDsc* FindVehicleDsc(const char*)
 {
     return nullptr;

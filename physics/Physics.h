@@ -16,6 +16,8 @@ namespace vm { struct Float3; }
 struct strOrientation;
 struct strVehicleDsc;
 struct strObjectPhysics;
+struct strIntersectQuery;
+struct strIntersectResult;
 
 class EPhysics {
 public:
@@ -52,6 +54,11 @@ public:
     void AddPhysicsObject(HOBJECT object, strObjectPhysics* physics);
     // Pushes the object's body with the impulse.
     void BounceObject(const vm::Float3* impulse, HOBJECT object);
+    // The world's segment test: the nearest hit of the query's segment that
+    // its filter and selector accept goes into the result; true when one was
+    // found (the result is untouched otherwise). Stand-in: the segments
+    // scripted by tests (physics/ScriptedSegments.h) are the world.
+    bool IntersectSegment(const strIntersectQuery* query, strIntersectResult* result);
 
     // What the stand-in was asked for, for tests: the physics world exists,
     // and the static bodies requested so far with the last object.
@@ -75,3 +82,9 @@ void DestroyTruck(EPhysics* physics, HOBJECT object);
 strVehicleDsc* FindVehicleDsc(const char* meshFileName);
 // Marks a vehicle as standing at the player's home.
 void SetTruckAtHome(HTRUCK truck);
+// The object hitched behind the vehicle, or null. Stand-in until vehicles
+// exist: none.
+HOBJECT GetRearHitchedObject(HTRUCK truck);
+// True when the vehicle's description marks it as a plough. Stand-in until
+// vehicles exist: false.
+bool IsPloughTruck(HTRUCK truck);
