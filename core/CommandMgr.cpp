@@ -20,6 +20,9 @@ void CCommandMgr::ReleaseKeyboard()
 
 void CCommandMgr::SetDefaults() {}
 
+// Stand-in: the key-bindings unit writes "keys.cfg".
+void CCommandMgr::SaveKeys() {}
+
 void CCommandMgr::LoadKeys()
 {
     m_Bindings[CMD_CONSOLE][0] = KEY_GRAVE;

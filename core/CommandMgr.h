@@ -30,6 +30,8 @@ public:
     void LoadKeys();
     // The key names and the default bindings (here: nothing beyond LoadKeys).
     void SetDefaults();
+    // Writes "keys.cfg" (stand-in: nothing is written until the bindings exist).
+    void SaveKeys();
     // Held while the state of the command's primary or secondary key is 1.
     bool IsCommandHeld(int command) const;
 

@@ -213,7 +213,10 @@ struct alignas(64) strObject {
     uint8_t bSector;
     uint8_t bSectorHidden;
     uint8_t bDroppedItem;
-    uint8_t bQuestDisabled;
+    uint8_t bQuestDisabled;     // hidden by a quest command (the two flag words saved below)
+    uint32_t dwQuestSavedFlags[2];
+    uint8_t bAIDeactivated;     // hidden by a world script (its flags saved below)
+    uint32_t dwAISavedFlags;
     uint8_t bVisible;
 
     // World box of a mesh and the mesh's own box.

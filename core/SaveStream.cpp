@@ -103,7 +103,7 @@ bool WriteString(FILE* file, const char* text)
 {
     if (!file)
         return false;
-    const size_t length = text ? std::strlen(text) : 0;
+    const size_t length = text ? strnlen(text, SAVE_STRING_CHARS) : 0;
     const bool lengthOk = WriteInt32(file, static_cast<int32_t>(length));
     const bool textOk = WriteRaw(file, text, length);
     return lengthOk && textOk;

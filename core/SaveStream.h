@@ -19,6 +19,9 @@ namespace vm { struct Float3; }
 struct strOrientation;
 
 constexpr int32_t SAVE_ORIENTATION_BYTES = 116;
+// Characters of a stream string: writers cut longer texts to this, so that
+// every string they write reads back into a 256-character buffer.
+constexpr size_t SAVE_STRING_CHARS = 255;
 
 extern uint32_t SaveBytesWritten;
 extern uint32_t SaveBytesRead;
@@ -27,7 +30,8 @@ bool WriteBool(FILE* file, bool flag);
 bool WriteFloat(FILE* file, float value);
 bool WriteInt32(FILE* file, int32_t value);
 bool WriteVector3(const vm::Float3* vector, FILE* file);
-// Null text is written as the empty text (length 0).
+// Null text is written as the empty text (length 0); a longer text is cut
+// to SAVE_STRING_CHARS characters.
 bool WriteString(FILE* file, const char* text);
 // Quaternion, rotation matrix copy, forward, right and up axes: 116 bytes.
 bool WriteOrientation(FILE* file, const strOrientation* orientation);

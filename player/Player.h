@@ -39,6 +39,7 @@ public:
     uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves
     uint8_t m_bTransition = 0;              // a get-in, get-out or hitching sequence runs
     uint8_t m_bGettingIn = 0;
+    int32_t m_iStance = 0;                  // crouch or stance value (3: crouched, set by a world script)
     // Mouse-look deltas of the frame, cleared before the look runs.
     float m_fLookDeltaX = 0.0f;
     float m_fLookDeltaY = 0.0f;

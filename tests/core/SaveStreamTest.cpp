@@ -133,6 +133,19 @@ TEST_F(SaveStream, EmptyAndNullTextsAreFourZeroBytes)
     }
 }
 
+// A text longer than a stream string may be is cut, so that it reads back
+// into the 256-character buffers the readers use.
+TEST_F(SaveStream, LongTextsAreCutToTheStringLimit)
+{
+    const std::string text(300, 'q');
+    EXPECT_TRUE(WriteString(m_File, text.c_str()));
+    EXPECT_EQ(SaveBytesWritten, 4u + SAVE_STRING_CHARS);
+    Contents();
+    char back[SAVE_STRING_CHARS + 1];
+    EXPECT_TRUE(ReadString(m_File, back, sizeof(back)));
+    EXPECT_EQ(std::string(back), text.substr(0, SAVE_STRING_CHARS));
+}
+
 TEST_F(SaveStream, StoredLengthZeroReadsNoCharacters)
 {
     Load({0, 0, 0, 0, 'x'});
