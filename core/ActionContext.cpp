@@ -1,32 +1,131 @@
 #include "core/ActionContext.h"
 
+#include "core/Console.h"
 #include "core/Engine.h"
+#include "core/SaveStream.h"
+#include "core/Settings.h"
+#include "render/Camera.h"
 
-// No action starts the action camera yet, so there is nothing to animate.
+#include <cstring>
+
+namespace {
+
+constexpr float AMBIENT_SOUND_RANGE = 480.0f;
+
+HOBJECT FindActiveObject(const char* name)
+{
+    return Engine.FindObjectByName(name, false, false);
+}
+
+void CopyTargetName(char* to, const char* name)
+{
+    std::strncpy(to, name, ACTION_TARGET_NAME - 1);
+    to[ACTION_TARGET_NAME - 1] = 0;
+}
+
+} // namespace
+
+// Stand-in until the engine camera is built: no action camera runs here
+// (StartActionCamera only records its calls), so there is nothing to animate.
+// The engine-camera unit replaces this function.
 void UpdateActionCamera() {}
 
-// Stand-in: the context has no per-world targets or camera state yet.
-void ResetActionContextForWorld() {}
-
-// Stand-ins until the action record is defined by the world-file action
-// keywords: only its first word, the enabled field, is known here; the other
-// fields read as not given.
-bool GetActionFinishInfo(HOBJECT object, strActionFinishInfo* info)
+void ResetActionContextForWorld()
 {
-    if (!object || !object->pAction || !info)
-        return false;
-    *info = strActionFinishInfo{};
-    info->iEnabled = *reinterpret_cast<const int32_t*>(object->pAction);
-    return true;
+    strActionContext& context = g_ActionContext;
+    context.hShakeScreen = nullptr;
+    context.szDirectionPointer[0] = 0;
+    context.hDirectionPointer = nullptr;
+    context.fCameraValue = 0.0f;
+    context.bCameraActive = 0;
+    context.hAmbientSound[0] = nullptr;
+    context.hAmbientSound[1] = nullptr;
+    context.fVisibilityTimer = 0.0f;
+    context.iMovingBodies = 0;
+    context.fActionTimer = 0.0f;
 }
 
-// Nothing allocates a record before the action unit exists; the pointer is
-// only forgotten.
-void FreeObjectAction(HOBJECT object)
+void SetAmbientSound(strActionContext* context, const char* file)
 {
-    if (object)
-        object->pAction = nullptr;
+    if (!context)
+        return;
+    for (HSOUND& sound : context->hAmbientSound) {
+        if (sound) {
+            SoundMgr.StopSound(sound);
+            SoundMgr.DeleteSound(sound);
+        }
+        sound = nullptr;
+    }
+    const vm::Float3 camera = g_Camera.vPosition;
+    const vm::Float3 left{camera.x - 80.0f, camera.y, camera.z};
+    const vm::Float3 right{camera.x + 60.0f, camera.y, camera.z + 24.0f};
+    context->hAmbientSound[0] = SoundMgr.NewSound(file, &left, AMBIENT_SOUND_RANGE, true);
+    context->hAmbientSound[1] = SoundMgr.NewSound(file, &right, AMBIENT_SOUND_RANGE, true);
+    context->fAmbientTimer = AMBIENT_TIMER_PERIOD;
 }
 
-// Stand-in: no object carries an action yet, so there is nothing to run.
-void EEngine::RunAction(strActionContext*, HOBJECT, bool) {}
+void SetDirectionPointerTarget(strActionContext* context, const char* name)
+{
+    if (!context || !name || !name[0] || name[0] == '*')
+        return;
+    if (g_Settings.Debug)
+        LogStr2("Setting direction pointer to ", name);
+    context->hDirectionPointer = FindActiveObject(name);
+    if (!context->hDirectionPointer) {
+        if (g_Settings.Debug)
+            Console.Print("Object not found, resetting direction pointer.");
+        return;
+    }
+    if (g_Settings.Debug)
+        Console.Print("Object found and set as target.");
+    CopyTargetName(context->szDirectionPointer, name);
+}
+
+void SetExplosiveTarget(strActionContext* context, const char* name)
+{
+    if (!context || !name || !name[0])
+        return;
+    if (g_Settings.Debug)
+        LogStr2("Setting explosive target to ", name);
+    context->hExplosiveTarget = FindActiveObject(name);
+    if (!context->hExplosiveTarget) {
+        if (g_Settings.Debug)
+            Console.Print("Object not found, resetting explosive target.");
+        return;
+    }
+    if (g_Settings.Debug)
+        Console.Print("Object found and set as explosive target.");
+    CopyTargetName(context->szExplosiveTarget, name);
+}
+
+bool LoadDirectionPointerTarget(FILE* file)
+{
+    strActionContext& context = g_ActionContext;
+    context.hShakeScreen = nullptr;
+    // The stored length is checked against the 64-character name: a longer
+    // one refuses the saved game instead of overrunning the name.
+    const bool read = ReadString(file, context.szDirectionPointer, ACTION_TARGET_NAME);
+    context.hDirectionPointer = read ? FindActiveObject(context.szDirectionPointer) : nullptr;
+    return read;
+}
+
+void ForgetActionTarget(strActionContext* context, HOBJECT object)
+{
+    if (!context || !object)
+        return;
+    if (context->hDirectionPointer == object) {
+        context->hDirectionPointer = nullptr;
+        context->szDirectionPointer[0] = 0;
+    }
+    if (context->hExplosiveTarget == object) {
+        context->hExplosiveTarget = nullptr;
+        context->szExplosiveTarget[0] = 0;
+    }
+}
+
+void DeleteSector(int32_t sector)
+{
+    for (strObject& object : Engine.m_hObjects)
+        if (object.bActive && object.bSector == sector)
+            Engine.DeleteObject(&object);
+}

@@ -23,6 +23,25 @@ Record* TakeFreeRecord(Record (&pool)[MAX_BEZIER], const char* exceeded)
 
 } // namespace
 
+strBezierMovingParameter* InitBezierMovingParameter(strBezierMovingParameter* parameter)
+{
+    if (parameter)
+        *parameter = strBezierMovingParameter{};
+    return parameter;
+}
+
+// Kept: the reset leaves both delays as they were.
+void ResetBezierMovingParameter(strBezierMovingParameter* parameter)
+{
+    if (!parameter)
+        return;
+    const double firstDelay = parameter->dFirstDelay;
+    const double lapDelay = parameter->dLapDelay;
+    InitBezierMovingParameter(parameter);
+    parameter->dFirstDelay = firstDelay;
+    parameter->dLapDelay = lapDelay;
+}
+
 strBezierMovingState* newStrBezierMovingState()
 {
     return TakeFreeRecord(g_BezierStates, "MAX_BEZIER exceeded for newStrBezierMovingState()");

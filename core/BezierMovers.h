@@ -16,6 +16,11 @@ constexpr int BEZIER_START_NODE = 131;     // start node name, terminator includ
 
 struct strBezierNode;   // a node of a path (none is read yet)
 
+// Speed ramps of a mover.
+constexpr int32_t BEZIER_RAMP_NONE = 0;
+constexpr int32_t BEZIER_RAMP_SLOWING = 1;    // to a stop
+constexpr int32_t BEZIER_RAMP_SPEEDING = 2;   // back to full speed
+
 // The settings of one moving object. A fresh record starts with the world,
 // passes through blockers and is posed at world start.
 struct strBezierMovingParameter {
@@ -52,7 +57,17 @@ struct strBezierMovingState {
     int32_t iArrivals = 0;                  // at the start node
     uint8_t bStartPause = 0;
     double dStartPauseTime = 0.0;
+    // Speed ramp: the share of the frame time the mover travels by.
+    int32_t iRampMode = BEZIER_RAMP_NONE;
+    double dRampFactor = 1.0;
+    double dRampTime = 1.0;                 // seconds from full speed to a stop or back
 };
+
+// The initial values: starts at world start, passes through blockers, posed
+// at world start; everything else 0 or empty. Init clears both delays, Reset
+// leaves them.
+strBezierMovingParameter* InitBezierMovingParameter(strBezierMovingParameter* parameter);
+void ResetBezierMovingParameter(strBezierMovingParameter* parameter);
 
 // The first free record of a pool, fresh and marked in use; null (logged)
 // when every record is taken.

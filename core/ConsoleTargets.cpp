@@ -154,7 +154,11 @@ void ConsoleSetSectorHidden(int sector, bool hidden)
     SetSectorHidden(hidden, sector);
 }
 void ConsoleBezierCamera(const char* text) { Note("BezierCamera", text, 0.0f); }
-void ConsoleFireAction(const char* objectName) { Note("FireAction", objectName, 0.0f); }
+void ConsoleFireAction(const char* objectName)
+{
+    Note("FireAction", objectName, 0.0f);
+    Engine.FireAction(objectName, false);
+}
 
 int ConsoleCallCount() { return s_Targets.callCount; }
 

@@ -53,6 +53,11 @@ public:
     // Runs the object's action with the action context (null object:
     // nothing); byPlayer when the player used the object.
     void RunAction(strActionContext* context, HOBJECT object, bool byPlayer);
+    // Runs the action of the drawable object with that name.
+    void FireAction(const char* name, bool byPlayer);
+    // The camera sits in `from` and looks at `at` (engine camera; null
+    // `from` ends the look).
+    void ForceCameraToLook(HOBJECT from, HOBJECT at);
 
     // Queues a world to start at the end of the frame.
     void SetWorldToStart(const char* worldName);

@@ -66,17 +66,10 @@ bool IsModel(const strObject& object)
     return object.ObjectType == OBJECT_MESH || object.ObjectType == OBJECT_SKINMESH;
 }
 
-// The first word of an action record is its enabled field (the record itself
-// is defined by the world reader, which fills it).
-bool HasEnabledAction(const strObject& object)
-{
-    return object.pAction && *reinterpret_cast<const int32_t*>(object.pAction) != 0;
-}
-
 bool NeedsUpdate(const strObject& object)
 {
     return object.pEffectName || object.pObjectSound || object.pBody || object.pEffect || object.hTruck ||
-           HasEnabledAction(object) || object.dwExtraFlags == EXTRA_UPDATE_VALUE ||
+           HasEnabledAction(&object) || object.dwExtraFlags == EXTRA_UPDATE_VALUE ||
            (object.dwExtraFlags & EXTRA_UPDATE_BIT) || object.ObjectType == OBJECT_SKINMESH;
 }
 
@@ -221,6 +214,7 @@ void EEngine::ObjectPass()
     const vm::Float3 second = Player.m_vPosition;
 
     strActionContext& context = g_ActionContext;
+    context.fFrameTime = m_FrameTime;
     context.fActionTimer -= m_FrameTime;
     if (context.fActionTimer < 0.0f)
         context.fActionTimer = ACTION_TIMER_PERIOD;

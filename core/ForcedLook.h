@@ -3,7 +3,8 @@
 // camera sits in is hidden while it lasts.
 //
 // Stand-in until the engine camera is built: only the state and its undo
-// exist here; nothing starts a forced look yet. The engine-camera unit
+// exist here; EEngine::ForceCameraToLook and StartActionCamera record their
+// calls (core/StandInCalls.h) and start nothing. The engine-camera unit
 // replaces this one.
 #pragma once
 
@@ -18,6 +19,11 @@ struct strForcedLook {
 };
 
 extern strForcedLook g_ForcedLook;
+
+struct strActionContext;
+
+// Starts the action camera from the object's action (its camera positioning).
+void StartActionCamera(HOBJECT object, strActionContext* context);
 
 // Ends the forced look (world leave): the "from" object gets its saved flags
 // back and both objects are forgotten. Logs "EEngine::ForceCameraToLook"

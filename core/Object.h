@@ -178,6 +178,7 @@ struct alignas(64) strObject {
     uint8_t bActionRan;
     uint8_t bToggleState;
     uint8_t bRanOnce;
+    uint8_t bActionRunning;     // its action is running (a hand-over back to it is refused)
 
     int32_t iLightRange;        // metres (lights); the too-far distance otherwise
     float fLightIntensity[2];

@@ -3,6 +3,7 @@
 // table's bookkeeping (mesh cursor, high-water marks, object count).
 #include "core/Engine.h"
 
+#include "core/ActionContext.h"
 #include "core/BezierMovers.h"
 #include "core/Console.h"
 #include "core/FileUtil.h"
@@ -299,8 +300,7 @@ void EEngine::DeleteObject(HOBJECT object)
         if (surface != object)
             DeleteObject(surface);
     }
-    // The action context's pointer and explosive targets are cleared here once
-    // the object actions exist.
+    ForgetActionTarget(&g_ActionContext, object);
 
     SetObjectSound(object, nullptr, 0.0f, nullptr);
     delete object->pBlinking;
@@ -317,7 +317,7 @@ void EEngine::DeleteObject(HOBJECT object)
     delete object->pLightControl;
     // The physics description is owned like the other blocks.
     delete object->pPhysics;
-    // The action record is freed here once the world reader makes it.
+    FreeObjectAction(object);
     object->pPendingTieTarget = nullptr;
     object->pPendingTieSocket = nullptr;
     object->pLightControl = nullptr;

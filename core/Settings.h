@@ -154,6 +154,7 @@ struct strEngineSettings {
     uint8_t DrawNormals = 0;
     int32_t InstanceSwitchLimit = 100;
     float SkinmeshAmbientCoef = 1.0f;   // set by the world file; nothing reads it yet
+    float FovMultiplier = 0.0f;         // set by world actions; 0 until one does
 };
 
 extern strEngineSettings& g_Settings;

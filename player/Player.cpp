@@ -1,5 +1,7 @@
 #include "player/Player.h"
 
+#include "core/StandInCalls.h"
+
 CPlayer::CPlayer() = default;
 CPlayer::~CPlayer() = default;
 
@@ -7,3 +9,30 @@ void CPlayer::UpdateFootCamera() {}
 void CPlayer::Update() {}
 void CPlayer::OnEnterWorld() {}
 void CPlayer::OnLeaveWorld() {}
+
+void CPlayer::TeleportTo(const vm::Float3* position)
+{
+    NoteStandInCall("CPlayer::TeleportTo", nullptr);
+    if (position)
+        m_vPosition = *position;
+}
+
+void CPlayer::SetMovementRadius(float radius)
+{
+    NoteStandInCall("CPlayer::SetMovementRadius", nullptr);
+    m_bMovementRadius = 1;
+    m_vMovementCentre = m_vPosition;
+    m_fMovementRadius = radius;
+}
+
+void CPlayer::StartBezierMove(const char* bezierName, bool)
+{
+    NoteStandInCall("CPlayer::StartBezierMove", bezierName);
+    m_bBezierWalk = 1;
+}
+
+void CPlayer::StopBezierMove()
+{
+    NoteStandInCall("CPlayer::StopBezierMove", nullptr);
+    m_bBezierWalk = 0;
+}

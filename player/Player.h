@@ -14,6 +14,8 @@
 
 struct strTexture;
 
+constexpr int32_t PLAYER_STANCE_CROUCHED = 3;
+
 class CPlayer {
 public:
     CPlayer();
@@ -43,6 +45,23 @@ public:
     // Mouse-look deltas of the frame, cleared before the look runs.
     float m_fLookDeltaX = 0.0f;
     float m_fLookDeltaY = 0.0f;
+
+    // What world actions set (stand-ins: recorded, nothing moves the player).
+    // Moves the player, on foot or with his vehicle, to the position.
+    void TeleportTo(const vm::Float3* position);
+    // The walking player stays within the radius of where he stands now.
+    void SetMovementRadius(float radius);
+    // Walks the player along the named bezier path.
+    void StartBezierMove(const char* bezierName, bool running);
+    void StopBezierMove();
+    float m_fMouseInertia = 0.0f;
+    uint8_t m_bMovementRadius = 0;          // the movement-radius limit is on
+    vm::Float3 m_vMovementCentre{0.0f, 0.0f, 0.0f};
+    float m_fMovementRadius = 0.0f;
+    uint8_t m_bBezierWalk = 0;
+    int32_t m_iStance = 0;                  // PLAYER_STANCE_CROUCHED while crouched
+    float m_fHeightValue = 0.0f;
+    float m_fCameraYaw = 0.0f;              // radians about the vertical axis
 };
 
 extern CPlayer& Player;

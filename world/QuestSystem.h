@@ -4,6 +4,8 @@
 // script is loaded and no quest runs. The quest unit replaces this one.
 #pragma once
 
+#include "core/ObjectHandle.h"
+
 class QuestSystem {
 public:
     // World entry: "!QSErrors.txt" deleted, the id counter at 0, the world's
@@ -16,4 +18,7 @@ public:
     // The warzone markers, then the quest HUD text.
     static void DrawWarzones();
     static void DrawOverlay();
+    // An object's action was used: the quest moves on when its current
+    // command waits for that (stand-in: no command waits).
+    static void HandleUse(HOBJECT object);
 };

@@ -21,8 +21,10 @@ public:
     uint8_t m_bSavePending = 0;      // a save was requested and not yet written
     float m_fCountdown = 0.0f;       // seconds before a requested save is written
 
-    // The save countdown of a game frame (nothing is ever requested yet).
+    // The save countdown of a game frame (nothing is ever written yet).
     void Update();
+    // Asks for a save in 5 seconds. Stand-in: only the request is recorded.
+    void RequestSave();
 };
 
 extern CSaveMgr& SaveMgr;
