@@ -41,7 +41,7 @@ public:
     uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves
     uint8_t m_bTransition = 0;              // a get-in, get-out or hitching sequence runs
     uint8_t m_bGettingIn = 0;
-    int32_t m_iStance = 0;                  // crouch or stance value (3: crouched, set by a world script)
+    int32_t m_iStance = 0;                  // crouch or stance value (PLAYER_STANCE_CROUCHED: crouched)
     // Mouse-look deltas of the frame, cleared before the look runs.
     float m_fLookDeltaX = 0.0f;
     float m_fLookDeltaY = 0.0f;
@@ -59,7 +59,6 @@ public:
     vm::Float3 m_vMovementCentre{0.0f, 0.0f, 0.0f};
     float m_fMovementRadius = 0.0f;
     uint8_t m_bBezierWalk = 0;
-    int32_t m_iStance = 0;                  // PLAYER_STANCE_CROUCHED while crouched
     float m_fHeightValue = 0.0f;
     float m_fCameraYaw = 0.0f;              // radians about the vertical axis
 };
