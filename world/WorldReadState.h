@@ -46,5 +46,9 @@ void ReadWorldLookKeywords(EWorldMgr& mgr, strWorldReadState& state, const char*
 void ReadWorldSkyKeywords(EWorldMgr& mgr, strWorldReadState& state, const char* line);
 void ReadWorldTerrainKeyword(EWorldMgr& mgr, const char* line);
 
+// The mesh section's own light-control keywords ("mesh_light_control_params",
+// "mesh_light_control2_light", "mesh_light_control_light0" to "...6").
+void ReadMeshLightControl(EWorldMgr& mgr, HOBJECT object, const char* line);
+
 // The table of the open section's object kind.
 void ReadSectionKeywords(EWorldMgr& mgr, strWorldReadState& state, const char* line);

@@ -220,6 +220,7 @@ void ReadMeshSection(EWorldMgr& mgr, HOBJECT object, const char* line)
         ReadWorldTie(mgr, object, line, TIE_NAME_LIMIT, "szObjectName", "szSocketName");
     ReadMeshPhysics(mgr, object, line);
     mgr.ReadLightControl(line, object);
+    ReadMeshLightControl(mgr, object, line);
 }
 
 // ---- Skinned meshes -----------------------------------------------------------
