@@ -1,34 +1,16 @@
 #include "core/SaveStream.h"
 
 #include "core/Console.h"
+#include "core/LittleEndian.h"
 #include "core/Orientation.h"
 #include "platform/math/VMath.h"
 
-#include <bit>
 #include <cstring>
 
 uint32_t SaveBytesWritten = 0;
 uint32_t SaveBytesRead = 0;
 
 namespace {
-
-// Little-endian encoding by shifts, whatever the host's byte order.
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutFloat(uint8_t* p, float v) { PutU32(p, std::bit_cast<uint32_t>(v)); }
-float GetFloat(const uint8_t* p) { return std::bit_cast<float>(GetU32(p)); }
 
 bool WriteRaw(FILE* file, const void* data, size_t n)
 {
@@ -107,6 +89,13 @@ bool WriteString(FILE* file, const char* text)
     const bool lengthOk = WriteInt32(file, static_cast<int32_t>(length));
     const bool textOk = WriteRaw(file, text, length);
     return lengthOk && textOk;
+}
+
+bool WriteBytes(FILE* file, const void* data, size_t n)
+{
+    if (!file || !data)
+        return false;
+    return WriteRaw(file, data, n);
 }
 
 bool WriteOrientation(FILE* file, const strOrientation* orientation)

@@ -33,6 +33,8 @@ bool WriteVector3(const vm::Float3* vector, FILE* file);
 // Null text is written as the empty text (length 0); a longer text is cut
 // to SAVE_STRING_CHARS characters.
 bool WriteString(FILE* file, const char* text);
+// n raw bytes (nothing, and true, when n is 0).
+bool WriteBytes(FILE* file, const void* data, size_t n);
 // Quaternion, rotation matrix copy, forward, right and up axes: 116 bytes.
 bool WriteOrientation(FILE* file, const strOrientation* orientation);
 

@@ -69,3 +69,5 @@ void SetObjectDiffuse(const vm::Float3* colour, HOBJECT object)
 // Stand-ins: no hour record is read yet, and the set-up has nothing to do.
 void EEnv::ClearHourRecords() {}
 void EEnv::OnEnterWorld() {}
+bool EEnv::Save(FILE*) { return true; }
+bool EEnv::Load(FILE*) { return true; }

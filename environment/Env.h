@@ -10,6 +10,7 @@
 #include "platform/math/VMath.h"
 
 #include <cstdint>
+#include <cstdio>
 
 class EEnv {
 public:
@@ -32,6 +33,10 @@ public:
     void ClearHourRecords();
     // World entry: the environment's set-up for the new world.
     void OnEnterWorld();
+    // The environment (time, calendar, weather) section of a saved game (stand-in: moves no bytes until the
+    // environment subsystem adds its section); false when it cannot be read.
+    bool Save(FILE* file);
+    bool Load(FILE* file);
 
     // Cleared by the engine every frame and by the wind randomiser; saved
     // with the environment.

@@ -16,3 +16,5 @@ void PGroundMgr::Reset() { m_DecalCount = 0; }
 void PGroundMgr::LoadTextures() {}
 
 void PGroundMgr::Render(plat::gpu::Context*) {}
+bool PGroundMgr::Save(FILE*) { return true; }
+bool PGroundMgr::Load(FILE*) { return true; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace plat::gpu { class Context; }
 
@@ -27,6 +28,10 @@ public:
     void LoadTextures();
     // The scene pass: the decals over the meshes (none are laid yet).
     void Render(plat::gpu::Context* context);
+    // The ground-decals section of a saved game (stand-in: moves no bytes until the
+    // environment subsystem adds its section); false when it cannot be read.
+    bool Save(FILE* file);
+    bool Load(FILE* file);
 
     int32_t m_DecalCount = 0;
     uint8_t m_bInitialised = 0;

@@ -4,3 +4,5 @@
 void CAnimalMgr::OnEnterWorld() {}
 void CAnimalMgr::OnLeaveWorld() {}
 void CAnimalMgr::Update() {}
+bool CAnimalMgr::Save(FILE*) { return true; }
+bool CAnimalMgr::Load(FILE*) { return true; }

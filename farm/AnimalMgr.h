@@ -4,9 +4,15 @@
 // animal exists. The farm subsystem replaces this unit.
 #pragma once
 
+#include <cstdio>
+
 class CAnimalMgr {
 public:
     static void OnEnterWorld();
     static void OnLeaveWorld();
     static void Update();
+    // The animals section of a saved game (stand-in: moves no bytes until the
+    // farm subsystem adds its section); false when it cannot be read.
+    static bool Save(FILE* file);
+    static bool Load(FILE* file);
 };

@@ -10,3 +10,7 @@ void FBMgr::Reset() {}
 void FBMgr::Update() {}
 void FBMgr::DeleteConveyors() {}
 void FBMgr::SetUpgradeLevel(int32_t, int32_t) {}
+bool FBMgr::Save() { return true; }
+bool FBMgr::Load() { return true; }
+bool FBMgr::SaveUpgradeLevels(FILE*) { return true; }
+bool FBMgr::LoadUpgradeLevels(FILE*) { return true; }

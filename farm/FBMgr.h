@@ -8,6 +8,7 @@
 #include "core/ObjectHandle.h"
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int MAX_FRUIT_KINDS = 5;
 constexpr int32_t FB_KIND_FROZEN_FRUIT = 9;   // the frozen-fruit factory
@@ -25,6 +26,14 @@ public:
     // World leave: the conveyors' objects.
     void DeleteConveyors();
     void SetUpgradeLevel(int32_t kind, int32_t level);
+    // The ".fbm" side file of the current saved-game slot, written and read
+    // right after the save stream is closed, and the stream's last section,
+    // the upgrade levels of the building kinds 0..7 (stand-ins: no bytes are
+    // moved until the farm subsystem adds them); false when it cannot be read.
+    bool Save();
+    bool Load();
+    bool SaveUpgradeLevels(FILE* file);
+    bool LoadUpgradeLevels(FILE* file);
 
     // Fruit input amounts, one per fruit kind, shared out among the
     // processing lines each day.

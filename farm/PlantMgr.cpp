@@ -25,6 +25,8 @@ void EPlantMgr::ReleaseAll() {}
 void EPlantMgr::RepaintCoverings() {}
 void EPlantMgr::CheckIfRebuild() {}
 void EPlantMgr::RenderFields(plat::gpu::Context*) {}
+bool EPlantMgr::Save(FILE*) { return true; }
+bool EPlantMgr::Load(FILE*) { return true; }
 void CreatePlantDscPrefabs() {}
 void ReleasePlantDscPrefabs() {}
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 
 namespace plat::gpu { class Context; }
 
@@ -40,6 +41,10 @@ public:
     void CheckIfRebuild();
     // The scene pass: the field grounds (no field exists yet).
     void RenderFields(plat::gpu::Context* context);
+    // The fields section of a saved game (stand-in: moves no bytes until the
+    // farm subsystem adds its section); false when it cannot be read.
+    bool Save(FILE* file);
+    bool Load(FILE* file);
 
     // Set by the plant worker when it has rebuilt field data.
     std::atomic<bool> m_bFieldDataReady{false};

@@ -5,3 +5,4 @@ bool CRuchAI::IsJobInUse(int) { return false; }
 void CRuchAI::KonczRobote(int) {}
 void CRuchAI::DeleteAllPlanes() {}
 void CRuchAI::Update() {}
+void CRuchAI::FinishAllJobs() {}

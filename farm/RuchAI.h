@@ -14,4 +14,7 @@ public:
     static void KonczRobote(int slot);
     static void DeleteAllPlanes();
     static void Update();
+    // A save was requested: every worker job ends at once and every flying
+    // plane's spraying is applied to its field (stand-in: none runs).
+    static void FinishAllJobs();
 };

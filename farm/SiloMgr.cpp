@@ -7,3 +7,5 @@ void SiloMgr::SetStartingStock(HOBJECT, int32_t) {}
 void SiloMgr::Update() {}
 void SiloMgr::ClearUnloading() {}
 void SiloMgr::ReleaseAll() {}
+bool SiloMgr::Save(FILE*) { return true; }
+bool SiloMgr::Load(FILE*) { return true; }

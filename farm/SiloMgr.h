@@ -7,6 +7,7 @@
 #include "core/ObjectHandle.h"
 
 #include <cstdint>
+#include <cstdio>
 
 class SiloMgr {
 public:
@@ -22,4 +23,8 @@ public:
     static void ClearUnloading();
     // World leave: every silo is released.
     static void ReleaseAll();
+    // The silos section of a saved game (stand-in: moves no bytes until the
+    // farm subsystem adds its section); false when it cannot be read.
+    static bool Save(FILE* file);
+    static bool Load(FILE* file);
 };

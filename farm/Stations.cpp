@@ -7,3 +7,5 @@ void CStations::ResetStations() {}
 void CStations::ClearInfoPoints() {}
 void CStations::UpdateInfoPoints() {}
 void CStations::Update() {}
+bool CStations::Save(FILE*) { return true; }
+bool CStations::Load(FILE*) { return true; }

@@ -7,6 +7,8 @@
 
 #include "core/ObjectHandle.h"
 
+#include <cstdio>
+
 class CStations {
 public:
     // A finished world object is offered; each takes it when its file or
@@ -18,4 +20,8 @@ public:
     static void ClearInfoPoints();
     static void UpdateInfoPoints();
     static void Update();
+    // The stations section of a saved game (stand-in: moves no bytes until the
+    // farm subsystem adds its section); false when it cannot be read.
+    static bool Save(FILE* file);
+    static bool Load(FILE* file);
 };

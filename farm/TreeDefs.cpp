@@ -2,3 +2,5 @@
 
 // Stand-in: no orchard definitions yet.
 void TreeDefs::Read() {}
+bool TreeDefs::Save(FILE*) { return true; }
+bool TreeDefs::Load(FILE*) { return true; }

@@ -11,6 +11,7 @@
 #include "physics/TruckHandle.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace vm { struct Float3; }
 struct strOrientation;
@@ -54,6 +55,10 @@ public:
     void AddPhysicsObject(HOBJECT object, strObjectPhysics* physics);
     // Pushes the object's body with the impulse.
     void BounceObject(const vm::Float3* impulse, HOBJECT object);
+
+    // The physics section of a saved game with its side files (PhysicsSave.cpp).
+    bool Save(FILE* file);
+    bool Load(FILE* file);
     // The world's segment test: the nearest hit of the query's segment that
     // its filter and selector accept goes into the result; true when one was
     // found (the result is untouched otherwise). Stand-in: the segments

@@ -36,3 +36,5 @@ void CPlayer::StopBezierMove()
     NoteStandInCall("CPlayer::StopBezierMove", nullptr);
     m_bBezierWalk = 0;
 }
+bool CPlayer::Save(FILE*) { return true; }
+bool CPlayer::Load(FILE*) { return true; }

@@ -11,6 +11,7 @@
 #include "platform/math/VMath.h"
 
 #include <cstdint>
+#include <cstdio>
 
 struct strTexture;
 
@@ -30,6 +31,10 @@ public:
     // The player's world set-up and clean-up; nothing until the player exists.
     void OnEnterWorld();
     void OnLeaveWorld();
+    // The player section of a saved game (stand-in: moves no bytes until the
+    // player subsystem adds its section); false when it cannot be read.
+    bool Save(FILE* file);
+    bool Load(FILE* file);
 
     vm::Float3 m_vPosition{0.0f, 0.0f, 0.0f};
     uint8_t m_bJazda = 0;                   // set while the player drives

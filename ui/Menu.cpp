@@ -3,7 +3,12 @@
 #include "core/App.h"
 #include "core/Console.h"
 #include "core/Settings.h"
+#include "core/Mouse.h"
 #include "core/TextMgr.h"
+#include "render/Camera.h"
+#include "world/SaveMgr.h"
+
+#include <cstdio>
 
 EMenu::EMenu() = default;
 EMenu::~EMenu() = default;
@@ -14,6 +19,11 @@ void EMenu::On(int page)
     m_bShown = 1;
     m_Page = page;
     g_Settings.GameActive = 0;
+    // The live mouse state goes to the saved game's snapshot and to the
+    // mouse's own copy; the camera orientation to the menu's.
+    WriteMouseBlock(Mouse.m_State, SaveMgr.m_MouseSnapshot);
+    Mouse.m_Saved = Mouse.m_State;
+    m_CameraBackup = g_Camera.Orientation;
     Console.Print("exiting EMenu::On()");
 }
 
@@ -31,6 +41,11 @@ void MenuUpdate() {}
 void CPanel::LoadTextures() {}
 void CPanel::ReleaseTextures() {}
 void CPanel::Render() {}
+
+void HintBox(const char* keyOrText, bool)
+{
+    std::snprintf(Panel.m_szHint, sizeof(Panel.m_szHint), "%s", keyOrText ? keyOrText : "");
+}
 
 void CPanel::ClearMessages()
 {

@@ -1,6 +1,8 @@
 // The menu and the HUD panel.
 #pragma once
 
+#include "core/Orientation.h"
+
 #include <cstdint>
 
 // Stand-in for the menu system until it is built: it only knows whether it is
@@ -18,6 +20,8 @@ public:
     // A menu state byte the world start clears (its use comes with the menu).
     uint8_t m_bWorldStartByte = 0;
     int32_t m_Page = 0;
+    // The camera orientation when the menu opened (a loaded game returns to it).
+    strOrientation m_CameraBackup;
 };
 
 constexpr int PANEL_MESSAGE_BYTES = 2048;
@@ -37,7 +41,15 @@ public:
     int32_t m_MessageCount = 0;
     float m_fScreenFade = 0.0f;   // opacity of the HUD's black screen (held at 1.2 while a world starts)
     float m_fFrameTime = 0.0f;
+    // The hint box: its text and the seconds it stays up (the stand-in keeps
+    // the text and shows nothing, so no hint is up).
+    char m_szHint[256] = {};
+    float m_fHintTime = 0.0f;
 };
+
+// The HUD hint box shows the text of a key (or a text); the flag asks for a
+// long display.
+void HintBox(const char* keyOrText, bool longDisplay);
 
 // The menu's per-frame update (runs instead of the game update while shown).
 void MenuUpdate();

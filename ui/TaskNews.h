@@ -5,12 +5,18 @@
 // kept. The HUD replaces this unit.
 #pragma once
 
+#include <cstdio>
+
 class TaskNews {
 public:
     // World entry: no news, timer at 0.
     static void Reset();
     // The news timer grows by the frame time.
     static void Advance(float frameTime);
+    // The task-news section of a saved game (stand-in: moves no bytes until the
+    // HUD subsystem adds its section); false when it cannot be read.
+    static bool Save(FILE* file);
+    static bool Load(FILE* file);
 
     static inline float s_fTimer = 0.0f;
 };

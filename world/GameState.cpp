@@ -1,4 +1,68 @@
 #include "world/GameState.h"
 
+#include "core/LittleEndian.h"
+#include "core/SaveStream.h"
+
+#include <cstring>
+
 // Plain data: usable before the global objects are built.
 strGameState g_GameState;
+
+void EncodeGameState(const strGameState& s, uint8_t out[GAME_STATE_BYTES])
+{
+    std::memset(out, 0, GAME_STATE_BYTES);
+    PutI32(out + 0, s.DrivingState);
+    std::memcpy(out + 4, s.PlayerBytes, 4);
+    PutI32(out + 8, s.PlayerValue1);
+    PutI32(out + 12, s.PlayerValue2);
+    out[16] = s.GameFailed;
+    PutI32(out + 20, s.FailText);
+    std::memcpy(out + 24, s.Unused, sizeof(s.Unused));
+    out[36] = s.Byte36;
+    PutFloat(out + 40, s.PlayTime);
+    for (int i = 0; i < 3; ++i)
+        PutFloat(out + 44 + 4 * i, s.Options[i]);
+    PutI32(out + 56, s.FreePlayFlag);
+    PutI32(out + 60, s.Money);
+    PutI32(out + 64, s.Loan);
+    out[68] = s.WeatherStationOwned;
+    for (int i = 0; i < 3; ++i)
+        PutFloat(out + 72 + 4 * i, s.Forecast[i]);
+}
+
+void DecodeGameState(const uint8_t in[GAME_STATE_BYTES], strGameState* s)
+{
+    s->DrivingState = GetI32(in + 0);
+    std::memcpy(s->PlayerBytes, in + 4, 4);
+    s->PlayerValue1 = GetI32(in + 8);
+    s->PlayerValue2 = GetI32(in + 12);
+    s->GameFailed = in[16];
+    s->FailText = GetI32(in + 20);
+    std::memcpy(s->Unused, in + 24, sizeof(s->Unused));
+    s->Byte36 = in[36];
+    s->PlayTime = GetFloat(in + 40);
+    for (int i = 0; i < 3; ++i)
+        s->Options[i] = GetFloat(in + 44 + 4 * i);
+    s->FreePlayFlag = GetI32(in + 56);
+    s->Money = GetI32(in + 60);
+    s->Loan = GetI32(in + 64);
+    s->WeatherStationOwned = in[68];
+    for (int i = 0; i < 3; ++i)
+        s->Forecast[i] = GetFloat(in + 72 + 4 * i);
+}
+
+bool WriteGameState(FILE* file, const strGameState& state)
+{
+    uint8_t bytes[GAME_STATE_BYTES];
+    EncodeGameState(state, bytes);
+    return WriteBytes(file, bytes, sizeof(bytes));
+}
+
+bool ReadGameState(FILE* file, strGameState* state)
+{
+    uint8_t bytes[GAME_STATE_BYTES];
+    if (!state || !ReadBytes(bytes, file, sizeof(bytes)))
+        return false;
+    DecodeGameState(bytes, state);
+    return true;
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct strGameState {
     int32_t DrivingState = 0;          // the player's driving-control state, 0..4
@@ -29,3 +30,13 @@ static_assert(offsetof(strGameState, GameFailed) == 16 && offsetof(strGameState,
               "game state field offsets");
 
 extern strGameState g_GameState;
+
+// The record as saved games store it: 84 bytes, field by field at the
+// offsets above, little-endian, the gaps zero.
+constexpr size_t GAME_STATE_BYTES = 84;
+void EncodeGameState(const strGameState& state, uint8_t out[GAME_STATE_BYTES]);
+void DecodeGameState(const uint8_t in[GAME_STATE_BYTES], strGameState* state);
+// Through the save-stream primitives (byte counters included); false on a
+// failed write or a short read (the record is then left as it was).
+bool WriteGameState(FILE* file, const strGameState& state);
+bool ReadGameState(FILE* file, strGameState* state);

@@ -15,6 +15,7 @@
 #include "platform/math/VMath.h"
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int CAMERA_LOOK_AT_NAME = 76;
 
@@ -60,6 +61,10 @@ public:
     void SetWorldToStart(const char* worldName);
     // One frame of a scripted camera flight.
     void UpdateCameraMove();
+    // The game object's section of a saved game (MainGameSave.cpp): the far
+    // distance and the camera flight; false on a short read or a bad string.
+    bool Save(FILE* file);
+    bool Load(FILE* file);
 
     uint8_t m_bInitialised = 0;
     float m_fFade = 0.0f;                    // opacity of the world-start fade, 0..1

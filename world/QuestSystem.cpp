@@ -10,3 +10,5 @@ void QuestSystem::Update() {}
 void QuestSystem::DrawWarzones() {}
 void QuestSystem::DrawOverlay() {}
 void QuestSystem::HandleUse(HOBJECT object) { NoteStandInCall("QuestSystem::HandleUse", object ? object->szName : ""); }
+bool QuestSystem::Save(FILE*) { return true; }
+bool QuestSystem::Load(FILE*) { return true; }

@@ -6,6 +6,8 @@
 
 #include "core/ObjectHandle.h"
 
+#include <cstdio>
+
 class QuestSystem {
 public:
     // World entry: "!QSErrors.txt" deleted, the id counter at 0, the world's
@@ -21,4 +23,8 @@ public:
     // An object's action was used: the quest moves on when its current
     // command waits for that (stand-in: no command waits).
     static void HandleUse(HOBJECT object);
+    // The quest section of a saved game (stand-in: no bytes until the quest
+    // script is built); false when it cannot be read.
+    static bool Save(FILE* file);
+    static bool Load(FILE* file);
 };

@@ -148,7 +148,7 @@ int WinMain(const char* commandLine)
         return 0;
 
     InitApplication();
-    CProfileMgr::LoadAll();
+    ProfileMgr.LoadAll();
 
     if (Failed(InitWindow(g_WindowTitle))) {
         Console.Print("Init window failed");
