@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t CROUCH_STANCE = 3;
 constexpr char VARIABLES_FILE[] = "!variables.txt";
 
 // The first character exactly, the rest ignoring the case of A-Z: names that
@@ -116,7 +115,7 @@ void GameAI::Set(const char* name, HOBJECT setter)
         return;
     LogMusicSwitch(name, setter, "SET by ");
     if (StrCmpNoCase(name, "Crouch") == 0) {
-        Player.m_iStance = CROUCH_STANCE;
+        Player.m_iStance = PLAYER_STANCE_CROUCHED;
         return;
     }
     if (StrCmpNoCase(name, "credits") == 0) {

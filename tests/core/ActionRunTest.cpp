@@ -265,10 +265,12 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
 
     const std::vector<std::string> expected = {
         "QuestSystem::HandleUse", "CPlayer::SetMovementRadius", "CPlayer::StartBezierMove",
-        "CPlayer::StopBezierMove", "CSaveMgr::RequestSave", "CPlayer::TeleportTo", "EEngine::ForceCameraToLook",
-        "StartActionCamera"};
+        "CPlayer::StopBezierMove", "CPlayer::TeleportTo", "EEngine::ForceCameraToLook", "StartActionCamera"};
     EXPECT_EQ(Calls(), expected);
-    EXPECT_STREQ(StandInCallText(6), "camera_post barn_door");
+    EXPECT_STREQ(StandInCallText(5), "camera_post barn_door");
+    // The checkpoint asked for a save (before the mission failed).
+    EXPECT_EQ(SaveMgr.m_bSavePending, 1);
+    EXPECT_FLOAT_EQ(SaveMgr.m_fCountdown, 5.0f);
     EXPECT_EQ(object->bActionRan, 1);
     EXPECT_EQ(object->bRanOnce, 1);
     EXPECT_TRUE(GameAI::IsVariableSet("var_set"));
