@@ -111,11 +111,13 @@ public:
     uint32_t m_MeshCursor = 0;          // lowest free mesh slot (END_MESHES when none)
     char m_NamePrefixes[4][4] = {};     // meshes, skinned meshes, lights, sprites
     uint32_t m_TotalObjects = 0;
-    // One past the highest slot in use of each kind (projectors have none).
+    // One past the highest slot in use of each kind (ObjectSlots.h walks
+    // the table up to them).
     int32_t m_MeshMark = FIRST_MESH;
     int32_t m_SkinMeshMark = FIRST_SKINMESH;
     int32_t m_LightMark = FIRST_LIGHT;
     int32_t m_SpriteMark = FIRST_SPRITE;
+    int32_t m_ProjectorMark = FIRST_PROJECTOR;
     strObject m_hObjects[MAX_OBJECTS];
 
     // Frame timing

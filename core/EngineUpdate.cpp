@@ -1,7 +1,7 @@
 // The engine's share of every frame: the managers' per-frame steps in a fixed
-// order, the object pass over the table, the facing pass, the start of the
-// worker threads and the deferred deletions. Each step is named to the engine
-// trace as it runs.
+// order, the object pass and the facing pass over the table's live slots, the
+// start of the worker threads and the deferred deletions. Each step is named
+// to the engine trace as it runs.
 #include "core/Engine.h"
 
 #include "audio/SoundMgr.h"
@@ -16,6 +16,7 @@
 #include "core/MathUtil.h"
 #include "core/ObjectBlocks.h"
 #include "core/ObjectOps.h"
+#include "core/ObjectSlots.h"
 #include "core/Settings.h"
 #include "core/WorkerThreads.h"
 #include "environment/Env.h"
@@ -222,16 +223,15 @@ void EEngine::ObjectPass()
     if (!g_Settings.UpdateObjectsLoop)
         return;
     uint32_t active = 0, updated = 0, tooFar = 0;
-    for (int32_t i = 0; i < SEARCHED_OBJECTS; ++i) {
-        strObject& object = m_hObjects[i];
+    WalkLiveSlots(*this, true, [&](strObject& object) {
         if (!object.bActive)
-            continue;
+            return true;
         if (object.bSectorHidden || object.bQuestDisabled) {
             object.bVisible = 0;
-            continue;
+            return true;
         }
         if (object.dwFlags & OBJFLAG_NO_UPDATE)
-            continue;
+            return true;
 
         ++active;
         ++object.iUpdateCounter;
@@ -254,7 +254,7 @@ void EEngine::ObjectPass()
         if ((object.dwFlags & OBJFLAG_NOT_IMPORTANT) && object.fCameraDistance > NOT_IMPORTANT_DISTANCE) {
             object.bVisible = 0;
             object.bIgnore = 1;
-            continue;
+            return true;
         }
         object.bIgnore = 0;
 
@@ -268,7 +268,7 @@ void EEngine::ObjectPass()
         object.vLastUpdatePosition = reference;
 
         if (!object.bNeedsUpdate)
-            continue;
+            return true;
         ++updated;
         if (object.pEffectName && !object.pEffect && m_bWorldReady) {
             SetObjectFx(object.pEffectName, &object);
@@ -277,7 +277,8 @@ void EEngine::ObjectPass()
         }
         if (MainGame.m_StartupFrames >= WORKER_START_FRAME)
             UpdateObjectSound(&object);
-    }
+        return true;
+    });
     Console.SetValue("NumTotalActiveObjects", static_cast<float>(active), 0);
     Console.SetValue("NumTotalUpdatedObjects", static_cast<float>(updated), 0);
     Console.SetValue("NumTotalTooFarObjects", static_cast<float>(tooFar), 0);
@@ -314,14 +315,14 @@ void EEngine::FacingPass()
 {
     const float farZ = GetFarZ();
     const vm::Float3 camera = g_Camera.vPosition;
-    for (int32_t i = 0; i < SEARCHED_OBJECTS; ++i) {
-        strObject& object = m_hObjects[i];
+    WalkLiveSlots(*this, true, [&](strObject& object) {
         if (!object.bActive || !(object.dwFlags2 & FLAGS2_FACE_CAMERA) || !(object.fCameraDistance < farZ))
-            continue;
+            return true;
         const vm::Float3 direction{camera.x - object.vPosition.x, camera.y - object.vPosition.y,
                                    camera.z - object.vPosition.z};
         strOrientation orientation;
         SetOrientationDirection(&direction, &orientation);
         SetObjectOrientation(&object, &orientation);
-    }
+        return true;
+    });
 }

@@ -8,13 +8,11 @@
 #include "core/Engine.h"
 
 #include "core/FinalizeObject.h"
+#include "core/ObjectSlots.h"
 #include "core/TextCase.h"
 #include "physics/Physics.h"
 
 namespace {
-
-// Records fetched ahead of the one being compared.
-constexpr int32_t PREFETCH_AHEAD = 8;
 
 inline char FoldAZ(char c)
 {
@@ -34,25 +32,18 @@ inline bool NameEquals(const char* name, const char* folded)
     return false;   // a name field without its zero byte matches nothing
 }
 
-// Calls match(record) for the live slots in slot order until it returns true.
+// The first live record in slot order that matches.
 template <typename Match>
 HOBJECT ScanSearched(const EEngine& engine, bool withProjectors, Match match)
 {
-    const int32_t ranges[4][2] = {{FIRST_MESH, engine.m_MeshMark},
-                                  {FIRST_SKINMESH, engine.m_SkinMeshMark},
-                                  {FIRST_LIGHT, engine.m_LightMark},
-                                  {FIRST_PROJECTOR, withProjectors ? FIRST_SPRITE : FIRST_PROJECTOR}};
-    for (const auto& range : ranges) {
-        const strObject* records = engine.m_hObjects;
-        for (int32_t slot = range[0]; slot < range[1]; ++slot) {
-            if (slot + PREFETCH_AHEAD < range[1])
-                __builtin_prefetch(&records[slot + PREFETCH_AHEAD]);
-            const strObject& object = records[slot];
-            if (object.bActive && match(object))
-                return const_cast<HOBJECT>(&object);
-        }
-    }
-    return nullptr;
+    HOBJECT found = nullptr;
+    WalkLiveSlots(engine, withProjectors, [&](const strObject& object) {
+        if (!object.bActive || !match(object))
+            return true;
+        found = const_cast<HOBJECT>(&object);
+        return false;
+    });
+    return found;
 }
 
 } // namespace

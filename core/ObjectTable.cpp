@@ -11,6 +11,7 @@
 #include "core/ObjectBlocks.h"
 #include "core/ObjectBuffers.h"
 #include "core/ObjectOps.h"
+#include "core/ObjectSlots.h"
 #include "core/Random.h"
 #include "environment/Lamps.h"
 #include "physics/Physics.h"
@@ -132,13 +133,14 @@ void MakeLight(EEngine& engine, strObject* object, const strObjectParams& params
     engine.SetObjectTransform(object, &params.vPosition, &params.Orientation, false, true);
 }
 
-// The high-water mark of the kind's slot range; projectors and unknown kinds have none.
+// The high-water mark of the kind's slot range; unknown kinds have none.
 int32_t* HighWaterMark(EEngine& engine, uint8_t objectType)
 {
     switch (objectType) {
     case OBJECT_MESH: return &engine.m_MeshMark;
     case OBJECT_SKINMESH: return &engine.m_SkinMeshMark;
     case OBJECT_LIGHT: return &engine.m_LightMark;
+    case OBJECT_PROJECTOR: return &engine.m_ProjectorMark;
     case OBJECT_SPRITE: return &engine.m_SpriteMark;
     default: return nullptr;
     }
@@ -178,6 +180,7 @@ void EEngine::ClearObjectTable()
     m_SkinMeshMark = FIRST_SKINMESH;
     m_LightMark = FIRST_LIGHT;
     m_SpriteMark = FIRST_SPRITE;
+    m_ProjectorMark = FIRST_PROJECTOR;
 }
 
 HOBJECT EEngine::AddObject(const strObjectParams* params)
@@ -366,17 +369,13 @@ void EEngine::DeleteAllObjects()
 
 void EEngine::DeleteFlaggedObjects()
 {
-    auto serve = [this](int32_t first, int32_t end) {
-        for (int32_t i = first; i < end; ++i) {
-            strObject& object = m_hObjects[i];
-            if (object.bActive && object.bDeleteMe) {
-                object.bDeleteMe = 0;
-                DeleteObject(&object);
-            }
+    // A flagged projector is deleted with the others rather than left behind
+    // for ever. Sprites are not served.
+    WalkLiveSlots(*this, true, [this](strObject& object) {
+        if (object.bActive && object.bDeleteMe) {
+            object.bDeleteMe = 0;
+            DeleteObject(&object);
         }
-    };
-    serve(0, m_LightMark);
-    // Projectors have no high-water mark; a flagged projector is deleted with
-    // the others rather than left behind for ever. Sprites are not served.
-    serve(FIRST_PROJECTOR, FIRST_SPRITE);
+        return true;
+    });
 }

@@ -103,6 +103,19 @@ Texture* ViewTexture(const RenderTargetView* view);
 Texture* ViewTexture(const DepthStencilView* view);
 Stage ShaderStage(const Shader* shader);
 
+// How block-compressed textures (BC1-BC7) reach the GPU. Mesa's software
+// rasterisers (llvmpipe, softpipe, swrast) decode a block at every sample, at
+// several times the cost of plain texels, so there the layer decodes them once
+// at upload (BlockDecode.h says to what) and keeps the blocks for ReadTexture;
+// other drivers get them compressed. Either way a texture keeps its own format
+// and size for everything above the layer. The variable
+// TILLVANE_SOFTWARE_TEXTURES (read once) forces decoding with "1" and
+// compressed upload with "0"; tests and benchmarks may change the mode, which
+// applies to textures made afterwards.
+enum class BlockTextures : uint8_t { ByRenderer, Compressed, Decoded };
+BlockTextures GetBlockTextures();
+void SetBlockTextures(BlockTextures mode);
+
 // Bytes of one row (of blocks, for compressed formats) and of one 2D image of
 // a w x h level in `format`, tightly packed.
 uint32_t RowBytes(Format format, uint32_t width);

@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace plat::gpu {
 
@@ -26,12 +25,7 @@ constexpr GLenum STENCIL_OP[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR,
 // frame; there the samplers filter trilinearly instead.
 uint32_t AnisotropyLimit()
 {
-    static const uint32_t limit = [] {
-        const GLubyte* name = gl::GetString(GL_RENDERER);
-        const char* text = name ? reinterpret_cast<const char*>(name) : "";
-        return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ? 1u : 16u;
-    }();
-    return limit;
+    return IsSoftwareRenderer() ? 1u : 16u;
 }
 
 template <typename E, size_t N>

@@ -1,6 +1,7 @@
 // Textures: creation with immutable storage of every kind and mip chain,
 // upload of one subresource (or part of it) from rows of any pitch, and
-// read-back.
+// read-back. Block-compressed textures may be decoded at upload
+// (TextureDecoding.cpp).
 #include "platform/gpu/Context.h"
 #include "platform/gpu/ContextState.h"
 #include "platform/gpu/Device.h"
@@ -81,7 +82,7 @@ bool Normalise(TextureDesc* d)
 void AllocateStorage(const Texture& t)
 {
     const TextureDesc& d = t.desc;
-    const GLenum internal = FormatInfo(d.format).internalFormat;
+    const GLenum internal = FormatInfo(StorageFormat(t)).internalFormat;
     const GLsizei levels = static_cast<GLsizei>(d.mipLevels);
     const GLsizei w = static_cast<GLsizei>(d.width), h = static_cast<GLsizei>(d.height);
     switch (d.kind) {
@@ -123,7 +124,7 @@ struct strRegion {
     uint32_t x, y, z, w, h, d;
 };
 
-bool Upload(const Texture& t, const strRegion& r, const void* data, uint32_t rowPitch, uint32_t slicePitch)
+bool Upload(Texture& t, const strRegion& r, const void* data, uint32_t rowPitch, uint32_t slicePitch)
 {
     const strFormatInfo& f = FormatInfo(t.desc.format);
     if (f.depth) {
@@ -142,6 +143,8 @@ bool Upload(const Texture& t, const strRegion& r, const void* data, uint32_t row
     }
     std::vector<uint8_t> packed;
     const void* src = Pack(static_cast<const uint8_t*>(data), rowBytes, rows, r.d, rowPitch, slicePitch, &packed);
+    if (t.decoded)
+        return UploadDecoded(t, r.mip, r.slice, r.x, r.y, r.z, r.w, r.h, r.d, static_cast<const uint8_t*>(src));
     const GLint level = static_cast<GLint>(r.mip);
     const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
     // Arrays and cubes take the slice (face) as the third coordinate.
@@ -198,6 +201,7 @@ Texture* Device::CreateTexture(const TextureDesc& descIn, const SubresourceData*
     Texture* t = new Texture;
     t->desc = desc;
     t->target = TARGETS[static_cast<int>(desc.kind)];
+    t->decoded = DecodesAtUpload(desc.format);
     gl::CreateTextures(t->target, 1, &t->name);
     AllocateStorage(*t);
     // What sampling without a sampler object gives: the original's default
@@ -296,6 +300,10 @@ bool Context::ReadTexture(Texture* texture, uint32_t mip, uint32_t slice, std::v
     const TextureDesc& d = texture->desc;
     const strFormatInfo& f = FormatInfo(d.format);
     const uint32_t w = MipSize(d.width, mip), h = MipSize(d.height, mip);
+    if (texture->decoded) {
+        ReadDecodedBlocks(*texture, mip, slice, bytes);
+        return true;
+    }
     const uint32_t size = ImageBytes(d.format, w, h);
     bytes->resize(size);
     const GLint z = static_cast<GLint>(slice);

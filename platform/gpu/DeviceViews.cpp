@@ -26,10 +26,12 @@ uint32_t SlicesAt(const TextureDesc& d, uint32_t mip)
 GLuint MakeView(const Texture& t, TextureKind kind, Format format, uint32_t firstMip, uint32_t mips,
                 uint32_t firstSlice, uint32_t slices)
 {
+    const GLenum internal = ViewInternalFormat(t, format);
+    if (!internal)
+        return 0;
     GLuint name = 0;
     gl::GenTextures(1, &name);
-    gl::TextureView(name, TARGETS[static_cast<int>(kind)], t.name, FormatInfo(format).internalFormat, firstMip, mips,
-                    firstSlice, slices);
+    gl::TextureView(name, TARGETS[static_cast<int>(kind)], t.name, internal, firstMip, mips, firstSlice, slices);
     if (!TV_GL_CHECK("texture view")) {
         gl::DeleteTextures(1, &name);
         return 0;

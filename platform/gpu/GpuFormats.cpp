@@ -65,6 +65,8 @@ constexpr strFormatRow FORMATS[] = {
     {Format::Bc5Snorm, "Bc5Snorm", {GL_COMPRESSED_SIGNED_RG_RGTC2, 0, 0, 16, true, false, false, 0, 0, false, false}},
     {Format::Bc6hUf, "Bc6hUf", {GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT, 0, 0, 16, true, false, false, 0, 0, false, false}},
     {Format::Bc6hSf, "Bc6hSf", {GL_COMPRESSED_RGB_BPTC_SIGNED_FLOAT, 0, 0, 16, true, false, false, 0, 0, false, false}},
+    {Format::R8Snorm, "R8Snorm", {GL_R8_SNORM, GL_RED, GL_BYTE, 1, false, false, false, 0, 0, false, false}},
+    {Format::Rg8Snorm, "Rg8Snorm", {GL_RG8_SNORM, GL_RG, GL_BYTE, 2, false, false, false, 0, 0, false, false}},
 };
 
 static_assert(sizeof(FORMATS) / sizeof(FORMATS[0]) == static_cast<std::size_t>(Format::Count),

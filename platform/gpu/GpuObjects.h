@@ -5,6 +5,8 @@
 #include "platform/gpu/GlFunctions.h"
 #include "platform/gpu/GpuTypes.h"
 
+#include <vector>
+
 namespace plat::gpu {
 
 // --- formats ---
@@ -41,7 +43,31 @@ struct Texture {
     TextureDesc desc;
     int refs = 1;            // the creator's reference plus one per view
     bool external = false;   // the back buffer's: its GL name is not ours
+    // A block-compressed texture decoded at upload (TextureDecoding.cpp): the
+    // GL storage holds texels of DecodedFormat(desc.format), and `blocks` the
+    // blocks of every subresource as uploaded, for read-back.
+    bool decoded = false;
+    std::vector<uint8_t> blocks;
 };
+
+// The format the GL storage of `t` has (its own, or what its blocks decode to).
+Format StorageFormat(const Texture& t);
+// The GL format a view of `t` in `format` takes; 0 when a decoded texture
+// cannot be seen that way (only its own format and its sRGB twin can).
+GLenum ViewInternalFormat(const Texture& t, Format format);
+
+// Block-compressed textures decoded at upload (TextureDecoding.cpp).
+// Whether textures of `format` made now are decoded.
+bool DecodesAtUpload(Format format);
+// Decodes and uploads a region of packed blocks (rows of blocks, depth
+// slices one after the other) of a decoded texture, and keeps the blocks.
+// `z` is the slice (arrays, cubes) or first depth slice (3D).
+bool UploadDecoded(Texture& t, uint32_t mip, uint32_t slice, uint32_t x, uint32_t y, uint32_t z, uint32_t w,
+                   uint32_t h, uint32_t d, const uint8_t* packed);
+// The kept blocks of one mip level of a slice (3D: depth slice).
+void ReadDecodedBlocks(const Texture& t, uint32_t mip, uint32_t slice, std::vector<uint8_t>* bytes);
+// True when the GL renderer is one of Mesa's software rasterisers.
+bool IsSoftwareRenderer();
 
 struct ShaderResourceView {
     Texture* texture = nullptr;

@@ -84,6 +84,8 @@ enum class Format : uint8_t {
     Bc5Snorm,     // 16-byte blocks: two signed channels
     Bc6hUf,       // 16-byte blocks: unsigned half-float colour
     Bc6hSf,       // 16-byte blocks: signed half-float colour
+    R8Snorm,      // 8-bit signed normalised channels (decoded signed BC4 and BC5)
+    Rg8Snorm,
     Count
 };
 

@@ -12,8 +12,10 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -210,6 +212,42 @@ TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheStartWorld)
     const size_t ground = ((image.height - 4) * image.width + image.width / 2) * 4;
     EXPECT_GT(pixels[ground + 1], pixels[ground + 2]) << "green over blue";
     EXPECT_GT(pixels[ground + 1], 40);
+}
+
+// The software rasteriser's decoded textures show the picture the blocks
+// show when sampled as blocks: the sample yard after 120 frames with the
+// path forced on and forced off differs by at most 2 in any channel at 99 %
+// of the pixels (and is a picture, not a flat colour).
+TEST_F(GameRun, DecodedTexturesShowTheSamePictureAsCompressedOnes)
+{
+    std::vector<unsigned char> pictures[2];
+    for (int decoded = 0; decoded < 2; ++decoded) {
+        const std::string shot = m_Root + (decoded ? "/decoded.png" : "/compressed.png");
+        const RunResult run = Start({"--frames", "120", "--size", "480x270", "--fixed-dt", "0.02", "--seed", "1",
+                                     "--screenshot", shot},
+                                    {std::string("TILLVANE_SOFTWARE_TEXTURES=") + (decoded ? "1" : "0")});
+        ASSERT_EQ(run.exitCode, 0) << StderrText();
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
+        image.format = PNG_FORMAT_RGBA;
+        pictures[decoded].resize(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pictures[decoded].data(), 0, nullptr));
+        ASSERT_EQ(image.width * image.height * 4, 480u * 270u * 4u);
+    }
+    size_t differing = 0;
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < pictures[0].size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(pictures[0][i + c] - pictures[1][i + c]));
+        differing += worst > 2 ? 1 : 0;
+        colours.push_back(static_cast<uint32_t>(pictures[1][i] | pictures[1][i + 1] << 8 | pictures[1][i + 2] << 16));
+    }
+    const size_t pixels = pictures[0].size() / 4;
+    EXPECT_LE(differing * 100, pixels) << differing << " of " << pixels << " pixels differ by more than 2";
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500) << "a textured picture";
 }
 
 TEST_F(GameRun, VideoCfgIsWrittenWhenMissingAndTheWindowSizeDecides)

@@ -448,4 +448,105 @@ TEST_F(EngineFrame, VisibilityOfHandMadeObjects)
     EXPECT_TRUE(objects[2]->bVisible);
 }
 
+// The object pass, the facing pass and the end-of-frame sweep walk each slot
+// range only up to its high-water mark. On a table with gaps, freed tails and
+// objects flagged for deletion at the top of their range they leave every
+// record, count and deletion as the walk over the whole table leaves them
+// (the same table with its marks raised to the ranges' ends).
+TEST_F(EngineFrame, ObjectPassesOverLiveSlotsMatchTheWholeTableWalk)
+{
+    Engine.Init();
+    g_Camera.vPosition = {0.0f, 2.0f, 0.0f};
+    Player.m_vPosition = {1.0f, 0.0f, 1.0f};
+    constexpr uint32_t FACE_CAMERA = 0x80000000u;
+    constexpr int PER_KIND = 12;
+
+    // Every kind: twelve objects of varied flags and places; the fourth and
+    // fifth deleted (a gap), the last three deleted (a freed tail) and the
+    // new last one flagged, with one more flagged in the middle.
+    auto build = [&] {
+        for (uint8_t type : {OBJECT_MESH, OBJECT_SKINMESH, OBJECT_LIGHT, OBJECT_PROJECTOR}) {
+            std::vector<HOBJECT> made;
+            for (int i = 0; i < PER_KIND; ++i) {
+                uint32_t flags = OBJECT_DEFAULT_FLAGS;
+                if (i % 5 == 1)
+                    flags |= OBJFLAG_NOT_IMPORTANT;
+                if (i % 7 == 2)
+                    flags |= OBJFLAG_NO_UPDATE;
+                const float z = 30.0f * static_cast<float>(i);
+                made.push_back(Add(type, {static_cast<float>(i), 0.0f, z}, flags, i % 3 == 0 ? FACE_CAMERA : 0,
+                                   i % 4 == 3 ? 50.0f : 0.0f));
+                made.back()->bSectorHidden = i == 6 ? 1 : 0;
+            }
+            for (int i : {3, 4, PER_KIND - 1, PER_KIND - 2, PER_KIND - 3})
+                Engine.DeleteObject(made[i]);
+            made[PER_KIND - 4]->bDeleteMe = 1;
+            made[5]->bDeleteMe = 1;
+        }
+    };
+    struct strRecord {
+        int32_t slot;
+        uint8_t active, tooFar, visible, ignore, needsUpdate, dynamic, drawn;
+        int32_t updates;
+        float actionTime, cameraDistance, secondDistance;
+        vm::Float3 forward;
+        bool operator==(const strRecord& o) const
+        {
+            return slot == o.slot && active == o.active && tooFar == o.tooFar && visible == o.visible &&
+                   ignore == o.ignore && needsUpdate == o.needsUpdate && dynamic == o.dynamic && drawn == o.drawn &&
+                   updates == o.updates && actionTime == o.actionTime && cameraDistance == o.cameraDistance &&
+                   secondDistance == o.secondDistance && forward.x == o.forward.x && forward.y == o.forward.y &&
+                   forward.z == o.forward.z;
+        }
+    };
+    auto snapshot = [] {
+        std::vector<strRecord> records;
+        for (int32_t slot = 0; slot < MAX_OBJECTS; ++slot) {
+            const strObject& o = Engine.m_hObjects[slot];
+            if (o.bActive || o.iUpdateCounter)
+                records.push_back({slot, o.bActive, o.bTooFar, o.bVisible, o.bIgnore, o.bNeedsUpdate, o.bDynamic,
+                                   o.bDrawn, o.iUpdateCounter, o.fActionTime, o.fCameraDistance, o.fSecondDistance,
+                                   o.Orientation.vForward});
+        }
+        return records;
+    };
+    const char* counts[] = {"NumTotalObjects", "NumTotalActiveObjects", "NumTotalUpdatedObjects",
+                            "NumTotalTooFarObjects"};
+
+    // Both runs start from the same timers.
+    g_ActionContext = strActionContext{};
+    build();
+    // The marks stop below the freed tails.
+    EXPECT_EQ(Engine.m_MeshMark, FIRST_MESH + PER_KIND - 3);
+    EXPECT_EQ(Engine.m_SkinMeshMark, FIRST_SKINMESH + PER_KIND - 3);
+    EXPECT_EQ(Engine.m_LightMark, FIRST_LIGHT + PER_KIND - 3);
+    EXPECT_EQ(Engine.m_ProjectorMark, FIRST_PROJECTOR + PER_KIND - 3);
+    ASSERT_TRUE(RunFrame());
+    ASSERT_TRUE(RunFrame());
+    const std::vector<strRecord> live = snapshot();
+    std::vector<float> liveCounts;
+    for (const char* name : counts)
+        liveCounts.push_back(Value(name));
+    EXPECT_EQ(Engine.m_TotalObjects, 4u * (PER_KIND - 7));
+    EXPECT_EQ(Engine.m_MeshMark, FIRST_MESH + PER_KIND - 4);   // the flagged top went
+    EXPECT_GT(liveCounts[1], 0.0f);
+    Engine.DeleteAllObjects();
+
+    g_ActionContext = strActionContext{};
+    build();
+    Engine.m_MeshMark = END_MESHES;
+    Engine.m_SkinMeshMark = FIRST_LIGHT;
+    Engine.m_LightMark = FIRST_PROJECTOR;
+    Engine.m_ProjectorMark = FIRST_SPRITE;
+    ASSERT_TRUE(RunFrame());
+    ASSERT_TRUE(RunFrame());
+    const std::vector<strRecord> whole = snapshot();
+    ASSERT_EQ(live.size(), whole.size());
+    for (size_t i = 0; i < live.size(); ++i)
+        EXPECT_TRUE(live[i] == whole[i]) << "slot " << live[i].slot << " / " << whole[i].slot;
+    for (size_t i = 0; i < std::size(counts); ++i)
+        EXPECT_FLOAT_EQ(Value(counts[i]), liveCounts[i]) << counts[i];
+    Engine.DeleteAllObjects();
+}
+
 } // namespace

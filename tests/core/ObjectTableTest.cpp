@@ -19,13 +19,13 @@ TEST_F(EngineObjects, EachKindFillsItsSlotRangeUpToItsLimit)
         int32_t first;
         int32_t count;
         const char* limitLine;
-        const int32_t EEngine::*mark;   // null for projectors
+        const int32_t EEngine::*mark;
     };
     const Kind kinds[] = {
         {OBJECT_MESH, 0, 16200, "END_MESHES exceeded!", &EEngine::m_MeshMark},
         {OBJECT_SKINMESH, 16200, 600, "*** Over Objects Limit! Type == 6", &EEngine::m_SkinMeshMark},
         {OBJECT_LIGHT, 16800, 400, "*** Over Objects Limit! Type == 2", &EEngine::m_LightMark},
-        {OBJECT_PROJECTOR, 17200, 300, "*** Over Objects Limit! Type == 1", nullptr},
+        {OBJECT_PROJECTOR, 17200, 300, "*** Over Objects Limit! Type == 1", &EEngine::m_ProjectorMark},
     };
     uint32_t total = 0;
     for (const Kind& kind : kinds) {
@@ -42,9 +42,7 @@ TEST_F(EngineObjects, EachKindFillsItsSlotRangeUpToItsLimit)
         EXPECT_EQ(Add(kind.type), nullptr);
         EXPECT_TRUE(Logged(kind.limitLine));
         EXPECT_EQ(engine().m_TotalObjects, total);
-        if (kind.mark) {
-            EXPECT_EQ(engine().*kind.mark, kind.first + kind.count);
-        }
+        EXPECT_EQ(engine().*kind.mark, kind.first + kind.count);
     }
     // The other kinds went on being added with the mesh range full.
     EXPECT_EQ(engine().m_MeshCursor, static_cast<uint32_t>(END_MESHES));

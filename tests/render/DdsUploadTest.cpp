@@ -4,6 +4,7 @@
 // its kind, format, size and levels, and texel values are read back from the
 // GPU: uncompressed texels directly, block-compressed ones by drawing them
 // with texelFetch.
+#include "platform/gpu/BlockDecode.h"
 #include "render/DdsReader.h"
 #include "tests/platform/GpuSampling.h"
 #include "tests/render/DdsTestFiles.h"
@@ -245,7 +246,7 @@ std::vector<uint8_t> Bc6hSolidBlock(int r, int g, int b)
 
 float HalfBits(int value)
 {
-    return HalfToFloat(static_cast<uint16_t>(value < 0 ? 0x8000 | -value : value));
+    return gpu::HalfToFloat(static_cast<uint16_t>(value < 0 ? 0x8000 | -value : value));
 }
 
 // A ten-bit BC6H endpoint as a texel value: unquantised, scaled to a half

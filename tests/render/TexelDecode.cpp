@@ -1,7 +1,12 @@
 #include "tests/render/TexelDecode.h"
 
+#include "platform/gpu/BlockDecode.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+using plat::gpu::HalfToFloat;
 
 namespace {
 
@@ -16,102 +21,33 @@ void Colour565(uint16_t v, float out[3])
     out[2] = Unorm(v & 31, 5);
 }
 
-// Texel t (0-15, row by row) of a BC1 colour block; `fourColour` forces the
-// four-colour reading that BC2 and BC3 colour blocks always use.
-strTexelF BC1Texel(const uint8_t* block, int t, bool fourColour)
+// Texel (x, y) of the 4 x 4 block at `block` through the GPU layer's block
+// decoders, as floats.
+bool BlockTexel(ETextureFormat format, const uint8_t* block, uint32_t x, uint32_t y, strTexelF* out)
 {
-    const uint16_t c0 = Get16(block), c1 = Get16(block + 2);
-    float p[4][4];
-    Colour565(c0, p[0]);
-    Colour565(c1, p[1]);
-    p[0][3] = p[1][3] = 1;
-    if (fourColour || c0 > c1) {
-        for (int c = 0; c < 3; ++c) {
-            p[2][c] = (2 * p[0][c] + p[1][c]) / 3;
-            p[3][c] = (p[0][c] + 2 * p[1][c]) / 3;
-        }
-        p[2][3] = p[3][3] = 1;
-    } else {
-        for (int c = 0; c < 3; ++c) {
-            p[2][c] = (p[0][c] + p[1][c]) / 2;
-            p[3][c] = 0;
-        }
-        p[2][3] = 1;
-        p[3][3] = 0;
+    namespace gpu = plat::gpu;
+    const gpu::Format blocks = DDSGpuFormat(format);
+    const uint32_t texelBytes = gpu::DecodedTexelBytes(blocks);
+    if (!texelBytes)
+        return false;
+    uint8_t texels[16 * 8];
+    gpu::DecodeBlockImage(blocks, block, 16, 4, 4, texels, 4 * texelBytes);
+    const uint8_t* p = texels + ((y % 4) * 4 + x % 4) * texelBytes;
+    auto snorm = [](uint8_t v) { return std::max(-1.0f, static_cast<int8_t>(v) / 127.0f); };
+    switch (gpu::DecodedFormat(blocks)) {
+    case gpu::Format::Rgba8:
+    case gpu::Format::Rgba8Srgb: *out = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f}; return true;
+    case gpu::Format::R8: *out = {p[0] / 255.0f, 0, 0, 1}; return true;
+    case gpu::Format::Rg8: *out = {p[0] / 255.0f, p[1] / 255.0f, 0, 1}; return true;
+    case gpu::Format::R8Snorm: *out = {snorm(p[0]), 0, 0, 1}; return true;
+    case gpu::Format::Rg8Snorm: *out = {snorm(p[0]), snorm(p[1]), 0, 1}; return true;
+    case gpu::Format::Rgba16F: *out = {HalfToFloat(Get16(p)), HalfToFloat(Get16(p + 2)), HalfToFloat(Get16(p + 4)), 1};
+                               return true;
+    default: return false;
     }
-    const uint32_t indices = static_cast<uint32_t>(block[4] | block[5] << 8 | block[6] << 16) |
-                             static_cast<uint32_t>(block[7]) << 24;
-    const int i = static_cast<int>((indices >> (2 * t)) & 3);
-    return {p[i][0], p[i][1], p[i][2], p[i][3]};
-}
-
-float BC4Value(const uint8_t* block, int t)
-{
-    const float a0 = block[0] / 255.0f, a1 = block[1] / 255.0f;
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i)
-        bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
-    const int i = static_cast<int>((bits >> (3 * t)) & 7);
-    if (i == 0)
-        return a0;
-    if (i == 1)
-        return a1;
-    if (block[0] > block[1])
-        return ((8 - i) * a0 + (i - 1) * a1) / 7;
-    if (i == 6)
-        return 0;
-    if (i == 7)
-        return 1;
-    return ((6 - i) * a0 + (i - 1) * a1) / 5;
-}
-
-// A little-endian bit reader over one 16-byte block.
-uint32_t Bits(const uint8_t* block, int* pos, int count)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < count; ++i, ++*pos)
-        v |= static_cast<uint32_t>(block[*pos / 8] >> (*pos % 8) & 1) << i;
-    return v;
-}
-
-bool BC7Texel(const uint8_t* block, int t, strTexelF* out)
-{
-    static constexpr int WEIGHTS[16] = {0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64};
-    int pos = 0;
-    if (Bits(block, &pos, 7) != (1u << 6))
-        return false;   // not mode 6
-    uint32_t e[2][4];
-    for (int c = 0; c < 4; ++c) {
-        e[0][c] = Bits(block, &pos, 7);
-        e[1][c] = Bits(block, &pos, 7);
-    }
-    const uint32_t p0 = Bits(block, &pos, 1), p1 = Bits(block, &pos, 1);
-    int index = 0;
-    for (int i = 0; i <= t; ++i)
-        index = static_cast<int>(Bits(block, &pos, i == 0 ? 3 : 4));
-    float v[4];
-    for (int c = 0; c < 4; ++c) {
-        const int lo = static_cast<int>(e[0][c] << 1 | p0), hi = static_cast<int>(e[1][c] << 1 | p1);
-        v[c] = static_cast<float>(((64 - WEIGHTS[index]) * lo + WEIGHTS[index] * hi + 32) >> 6) / 255.0f;
-    }
-    *out = {v[0], v[1], v[2], v[3]};
-    return true;
 }
 
 } // namespace
-
-float HalfToFloat(uint16_t h)
-{
-    const int sign = h >> 15, exponent = (h >> 10) & 31, mantissa = h & 1023;
-    float v;
-    if (exponent == 0)
-        v = std::ldexp(static_cast<float>(mantissa), -24);
-    else if (exponent == 31)
-        v = mantissa ? NAN : INFINITY;
-    else
-        v = std::ldexp(static_cast<float>(mantissa + 1024), exponent - 25);
-    return sign ? -v : v;
-}
 
 bool DecodeTexel(const strDdsFile& file, const strDdsTexture& texture, size_t index, uint32_t x, uint32_t y,
                  uint32_t z, strTexelF* out)
@@ -125,24 +61,7 @@ bool DecodeTexel(const strDdsFile& file, const strDdsTexture& texture, size_t in
     const ETextureFormat format = texture.uploadFormat;
     if (IsBlockCompressed(format)) {
         const uint32_t blockBytes = DDSFormatBits(format) == 4 ? 8 : 16;
-        const uint8_t* block = slice + uint64_t{y / 4} * s.rowPitch + uint64_t{x / 4} * blockBytes;
-        const int t = static_cast<int>((y % 4) * 4 + x % 4);
-        switch (format) {
-        case ETextureFormat::BC1_UNORM:
-            *out = BC1Texel(block, t, false);
-            return true;
-        case ETextureFormat::BC3_UNORM:
-            *out = BC1Texel(block + 8, t, true);
-            out->a = BC4Value(block, t);
-            return true;
-        case ETextureFormat::BC5_UNORM:
-            *out = {BC4Value(block, t), BC4Value(block + 8, t), 0, 1};
-            return true;
-        case ETextureFormat::BC7_UNORM:
-            return BC7Texel(block, t, out);
-        default:
-            return false;
-        }
+        return BlockTexel(format, slice + uint64_t{y / 4} * s.rowPitch + uint64_t{x / 4} * blockBytes, x, y, out);
     }
     const uint8_t* p = slice + uint64_t{y} * s.rowPitch + uint64_t{x} * (DDSFormatBits(format) / 8);
     switch (format) {
