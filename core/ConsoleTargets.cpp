@@ -3,6 +3,7 @@
 // the record below and actions are only noted.
 #include "core/ConsoleTargets.h"
 
+#include "core/BezierMovers.h"
 #include "core/Engine.h"
 #include "render/Camera.h"
 
@@ -153,7 +154,11 @@ void ConsoleSetSectorHidden(int sector, bool hidden)
     Note(hidden ? "HideSector" : "ShowSector", nullptr, static_cast<float>(sector));
     SetSectorHidden(hidden, sector);
 }
-void ConsoleBezierCamera(const char* text) { Note("BezierCamera", text, 0.0f); }
+void ConsoleBezierCamera(const char* text)
+{
+    Note("BezierCamera", text, 0.0f);
+    BezierCameraCommand(text);
+}
 void ConsoleFireAction(const char* objectName)
 {
     Note("FireAction", objectName, 0.0f);
