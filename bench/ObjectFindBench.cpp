@@ -50,13 +50,14 @@ HOBJECT PlainScanByPesel(const strPesel& pesel)
 
 enum Layout { FULL_TABLE = 0, TYPICAL_WORLD = 1 };
 int g_Layout = -1;
+uint32_t g_FilledObjects = 0;   // the table as FillTable left it (other benchmarks empty it)
 
 // Objects of each kind: meshes, skinned meshes, lights, projectors (-1: as many as fit).
 constexpr int32_t LAYOUT_COUNTS[2][4] = {{-1, -1, -1, -1}, {3000, 40, 120, 30}};
 
 void FillTable(int layout)
 {
-    if (layout == g_Layout)
+    if (layout == g_Layout && Engine.m_TotalObjects == g_FilledObjects)
         return;
     g_Layout = layout;
     Engine.DeleteAllObjects();
@@ -69,6 +70,7 @@ void FillTable(int layout)
             std::snprintf(object->szName, sizeof(object->szName), "Obj%05d", object->iSlot);
         }
     }
+    g_FilledObjects = Engine.m_TotalObjects;
     std::vector<HOBJECT> live;
     for (strObject& object : Engine.m_hObjects)
         if (object.bActive)

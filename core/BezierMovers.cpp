@@ -16,6 +16,9 @@
 namespace {
 
 constexpr float MAX_BEZIER_STEP = 0.08f;
+// Nodes one step may pass: far more than any speed on any real path covers
+// in 0.08 s; a path of near-zero length at an absurd speed ends there.
+constexpr int MAX_NODES_PER_STEP = 4096;
 constexpr float DEGREES = 3.1415927f / 180.0f;
 
 strBezierMovingState g_BezierStates[MAX_BEZIER];
@@ -254,6 +257,7 @@ void MoveObjectOnBezier(HOBJECT object, float step)
     // Nodes passed without spending any time: more than the path has means a
     // loop of nodes that adds no length, which would be walked for ever.
     int idleNodes = 0;
+    int nodesPassed = 0;
     double spentAtLastNode = c;
     while (object->bActive) {
         if (!PauseLets(&state.bStartPause, &state.dStartPauseTime, &c))
@@ -297,6 +301,8 @@ void MoveObjectOnBezier(HOBJECT object, float step)
         } else if (++idleNodes > BezierNodeCount() + 1) {
             break;
         }
+        if (++nodesPassed > MAX_NODES_PER_STEP)
+            break;
         if (!node->pNext) {
             state.dNodeDistance = 0.0;
             state.iAktPointInNode = 0;

@@ -451,3 +451,43 @@ zpos -16
 rotation_angles 4 6 0
 flags 129
 invisible_in_game 1
+
+// World actions and the cart: "level_start" runs once the world has started;
+// the bell by the gate (the player may use it) hands its action to the cart,
+// which goes round its loop (worlds\land.bzr) until its own action slows it
+// to a stop.
+
+mesh prefabs\special\marker.x
+name level_start
+xpos -3.75
+ypos 1.8
+zpos -13
+flags 129
+invisible_in_game 1
+action_general_opt 1 0
+action_console_print The farm yard is ready.
+action_default_set yard_started
+action_run_script scripts\unlock.txt
+
+mesh models\yard\bell.x
+name bell
+xpos -5.5
+ypos 1.2
+zpos -11.8
+rotation_angles 0 90 0
+flags 5
+action_general_opt 1 1
+action_console_print The bell rings across the yard.
+action_give_action_to___mesh cart
+
+mesh models\yard\cart.x
+name cart
+xpos 0.5
+ypos 0.525
+zpos -6.5
+flags 1
+bezier_moving_____start_node_name cart_loop_east
+bezier_moving_____params0 0 1 1.5 0 1 0 1
+bezier_moving_____params1 0 1
+action_general_opt 1 0
+action_switch_moving_on_action 1

@@ -250,6 +250,40 @@ TEST_F(GameRun, DecodedTexturesShowTheSamePictureAsCompressedOnes)
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500) << "a textured picture";
 }
 
+// The farm yard's cart goes round its loop: a picture of frame 300 shows it
+// elsewhere than the picture of frame 30 (the same start, fixed frame times).
+TEST_F(GameRun, TheCartHasMovedOnByFrameThreeHundred)
+{
+    auto picture = [this](const char* frames, const std::string& path) {
+        std::vector<unsigned char> pixels;
+        if (Start({"--frames", frames, "--fixed-dt", "0.05", "--size", "320x240", "--screenshot", path}).exitCode != 0)
+            return pixels;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str()))
+            return pixels;
+        image.format = PNG_FORMAT_RGBA;
+        pixels.resize(PNG_IMAGE_SIZE(image));
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        return pixels;
+    };
+    const std::vector<unsigned char> early = picture("30", m_Root + "/frame30.png");
+    const std::vector<unsigned char> late = picture("300", m_Root + "/frame300.png");
+    ASSERT_EQ(early.size(), 320u * 240u * 4u);
+    ASSERT_EQ(late.size(), early.size());
+    // Nothing else in the yard moves: the pixels that changed are the cart's
+    // old and new places.
+    int changed = 0;
+    for (size_t i = 0; i < early.size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(static_cast<int>(early[i + c]) - static_cast<int>(late[i + c])));
+        changed += most > 24 ? 1 : 0;
+    }
+    EXPECT_GT(changed, 300);
+    EXPECT_LT(changed, 320 * 240 / 4);
+}
+
 TEST_F(GameRun, VideoCfgIsWrittenWhenMissingAndTheWindowSizeDecides)
 {
     const std::string cfg = m_UserData + "/Tillvane2015/Save/video.cfg";

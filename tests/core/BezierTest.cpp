@@ -309,8 +309,12 @@ TEST_F(Bezier, WalksThatCoverNoDistanceEnd)
          "bezier_node single\nnr 60\npos 3 0 3\nvalues 5 0 0 0 0\nnext_in_path_nr 61\n"
          "bezier_node tail\nnr 70\npos 3 0 0\nksztalt1 2 0 0\nksztalt2 1 0 0\nvalues 5 0 0 0 0\nnext_in_path_nr 71\n"
          "bezier_node knot0\nnr 71\nvalues 5 0 0 0 0\nnext_in_path_nr 72\n"
-         "bezier_node knot1\nnr 72\nvalues 5 0 0 0 0\nnext_in_path_nr 71\n");
-    for (const char* node : {"flat0", "single", "tail"}) {
+         "bezier_node knot1\nnr 72\nvalues 5 0 0 0 0\nnext_in_path_nr 71\n"
+         // A loop a millimetre long at an absurd speed: the step ends too.
+         "bezier_node tiny0\nnr 80\nvalues 1e30 0 0 0 0\nnext_in_path_nr 81\n"
+         "bezier_node tiny1\nnr 81\npos 0.001 0 0\nksztalt1 0.001 0 0\nksztalt2 0.001 0 0\nvalues 1e30 0 0 0 0\n"
+         "next_in_path_nr 80\n");
+    for (const char* node : {"flat0", "single", "tail", "tiny0"}) {
         HOBJECT mover = Mover(node, 0);
         Run(mover, 0.08f, 2.0f);
         vm::Float3 position;

@@ -4,7 +4,8 @@
 // Surfaces repeat their texture every TILE metres instead of stretching it.
 // Texture names: "yard_grass.dds", "house_wall.dds", "roof_tiles.dds",
 // "house_window.dds", "shed_planks.dds", "fence_wood.dds" and the sample
-// textures "wood_planks.dds", "wood_planks_weathered.dds", "bialy.dds".
+// textures "wood_planks.dds", "wood_planks_weathered.dds", "bialy.dds",
+// "czarne.dds".
 #include "tools/models/YardModels.h"
 
 #include "tools/models/Shapes.h"
@@ -195,6 +196,56 @@ XFile LampPost()
     return OneFrame({Textured("mat_pole", "fence_wood.dds"), Textured("mat_lamp", "bialy.dds")}, {mesh});
 }
 
+// A cylinder of `width` along x centred on `centre`, capped at both ends: two
+// upright halves turned over onto the x axis, one each way.
+void AddAxle(Mesh& mesh, Vec3 centre, float radius, float width, uint32_t material)
+{
+    for (float side : {1.0f, -1.0f}) {
+        const size_t first = mesh.positions.size();
+        AddCylinder(mesh, Vec3{0.0f, 0.0f, 0.0f}, radius, width * 0.5f, 24, material);
+        // A quarter turn about z takes the cylinder's axis (y) onto +x or -x.
+        for (size_t k = first; k < mesh.positions.size(); ++k) {
+            const Vec3 p = mesh.positions[k], n = mesh.normals[k];
+            mesh.positions[k] = Add(centre, Vec3{side * p.y, -side * p.x, p.z});
+            mesh.normals[k] = Vec3{side * n.y, -side * n.x, n.z};
+        }
+    }
+}
+
+// A two-wheeled hand cart, 1.7 m long with its shafts, 1.3 m across the
+// wheels and 1.1 m high: a plank box on an axle, the shafts towards +z (the
+// way it is pulled).
+XFile Cart()
+{
+    constexpr float WHEEL = 0.45f, TILE = 1.0f;
+    enum : uint32_t { WOOD, WHEELS };
+    Mesh mesh = NewMesh("cart", {"mat_wood", "mat_wheel"});
+    TiledBox(mesh, Vec3{0.0f, 0.62f, 0.0f}, Vec3{1.0f, 0.06f, 1.3f}, WOOD, TILE);   // floor
+    for (float side : {-1.0f, 1.0f}) {
+        TiledBox(mesh, Vec3{side * 0.48f, 0.85f, 0.0f}, Vec3{0.04f, 0.4f, 1.3f}, WOOD, TILE);    // sides
+        TiledBox(mesh, Vec3{0.0f, 0.85f, side * 0.63f}, Vec3{0.92f, 0.4f, 0.04f}, WOOD, TILE);   // ends
+        TiledBox(mesh, Vec3{side * 0.3f, 0.6f, 1.0f}, Vec3{0.06f, 0.06f, 0.8f}, WOOD, TILE);     // shafts
+        AddAxle(mesh, Vec3{side * 0.6f, WHEEL, 0.0f}, WHEEL, 0.08f, WHEELS);
+    }
+    AddAxle(mesh, Vec3{0.0f, WHEEL, 0.0f}, 0.04f, 1.2f, WOOD);
+    TiledBox(mesh, Vec3{0.0f, 0.27f, 0.5f}, Vec3{0.06f, 0.54f, 0.06f}, WOOD, TILE);   // the leg it rests on
+    return OneFrame({Textured("mat_wood", "wood_planks.dds"), Textured("mat_wheel", "wood_planks_weathered.dds")},
+                    {mesh});
+}
+
+// A yard bell: a post with a yoke and the bell hanging under it, 2.4 m high.
+XFile Bell()
+{
+    constexpr float TILE = 1.0f;
+    enum : uint32_t { WOOD, METAL };
+    Mesh mesh = NewMesh("bell", {"mat_wood", "mat_bell"});
+    TiledBox(mesh, Vec3{0.0f, 1.2f, 0.0f}, Vec3{0.14f, 2.4f, 0.14f}, WOOD, TILE);
+    TiledBox(mesh, Vec3{0.0f, 2.3f, 0.3f}, Vec3{0.08f, 0.08f, 0.6f}, WOOD, TILE);
+    AddCone(mesh, Vec3{0.0f, 1.85f, 0.5f}, 0.2f, 0.4f, 20, METAL);
+    AddCylinder(mesh, Vec3{0.0f, 2.2f, 0.5f}, 0.03f, 0.06f, 8, METAL);
+    return OneFrame({Textured("mat_wood", "fence_wood.dds"), Textured("mat_bell", "czarne.dds")}, {mesh});
+}
+
 // A small cube with a pointer along +z: marks a place and a direction
 // (world markers such as "home", camera markers).
 XFile Marker()
@@ -216,6 +267,8 @@ std::vector<SampleFile> BuildYardModels()
         {"models/yard/fence.x", WriteXText(FenceSegment())},
         {"models/yard/crate.x", WriteXText(Crate())},
         {"models/yard/lamp_post.x", WriteXText(LampPost())},
+        {"models/yard/cart.x", WriteXText(Cart())},
+        {"models/yard/bell.x", WriteXText(Bell())},
         {"prefabs/special/marker.x", WriteXText(Marker())},
     };
 }
