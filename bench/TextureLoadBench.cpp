@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <time.h>
 #include <string>
 #include <vector>
@@ -147,6 +149,23 @@ bool WriteFiles()
     return true;
 }
 
+// The files written out to disk and each load done once, untimed: the first
+// benchmark then meets the machine as the others do (the writes' flushing
+// and first allocations otherwise land on it).
+void WarmUp()
+{
+    ::sync();
+    for (int t = 0; t < TEXTURE_COUNT; ++t)
+        for (int w = 0; w < WAY_COUNT; ++w) {
+            plat::gpu::SetBlockTextures(w == COMPRESSED ? plat::gpu::BlockTextures::Compressed
+                                                        : plat::gpu::BlockTextures::Decoded);
+            strDdsView view;
+            if (Succeeded(LoadDDSTexture(g_Device, PathOf(static_cast<Texture>(t), static_cast<Way>(w)).c_str(),
+                                         &view)))
+                plat::gpu::Release(view.pView);
+        }
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -165,6 +184,8 @@ template <typename Step>
 void TimeSteps(benchmark::State& state, const std::string& key, Step step)
 {
     int64_t steps = 0;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
@@ -178,6 +199,11 @@ void TimeSteps(benchmark::State& state, const std::string& key, Step step)
         g_Ms[key] = SecondsSince(start) * 1000.0 / static_cast<double>(steps);
         g_CpuMs[key] = (ProcessCpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(steps);
         state.counters["process_cpu_ms"] = g_CpuMs[key];
+        getrusage(RUSAGE_SELF, &after);
+        state.counters["page_faults"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / steps;
+        state.counters["sys_ms"] =
+            ((after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3 + (after.ru_stime.tv_usec - before.ru_stime.tv_usec) * 1e-3) /
+            steps;
     }
 }
 
@@ -288,6 +314,7 @@ int main(int argc, char** argv)
     int result = 1;
     if (plat::CreateMainWindow({"Tillvane bench", 64, 64, false}) && plat::gpu::CreateBackBuffer(64, 64) &&
         (g_Device = plat::gpu::CreateDevice()) != nullptr && WriteFiles()) {
+        WarmUp();
         benchmark::RunSpecifiedBenchmarks();
         PrintRatios();
         result = 0;

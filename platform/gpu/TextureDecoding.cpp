@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -79,35 +82,112 @@ size_t BlocksOffset(const TextureDesc& d, uint32_t mip, uint32_t slice)
     return slice * chain + before;
 }
 
+// Threads that decode parts of large levels beside the caller: started at
+// the first large level and kept for the process, so a texture pays no thread
+// starts. Run hands out parts 0..parts-1 (the caller decodes too) and returns
+// when all are done; one run at a time (the device is used by one thread).
+class CDecodeWorkers {
+public:
+    ~CDecodeWorkers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bQuit = true;
+        }
+        m_Wake.notify_all();
+        for (std::thread& t : m_Threads)
+            t.join();
+    }
+
+    void Run(uint32_t parts, const std::function<void(uint32_t)>& part)
+    {
+        Start(parts - 1);
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_pPart = &part;
+            m_Next = 0;
+            m_Parts = parts;
+            m_Unfinished = parts;
+        }
+        m_Wake.notify_all();
+        Work();
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Done.wait(lock, [this] { return m_Unfinished == 0; });
+        m_pPart = nullptr;
+    }
+
+private:
+    void Start(uint32_t wanted)
+    {
+        // A thread that cannot start leaves its parts to the others.
+        while (m_Threads.size() < wanted) {
+            try {
+                m_Threads.emplace_back([this] { Loop(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;) {
+            m_Wake.wait(lock, [this] { return m_bQuit || m_Next < m_Parts; });
+            if (m_bQuit)
+                return;
+            lock.unlock();
+            Work();
+            lock.lock();
+        }
+    }
+
+    // Decodes parts until none is left.
+    void Work()
+    {
+        for (;;) {
+            uint32_t i;
+            const std::function<void(uint32_t)>* part;
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                if (m_Next >= m_Parts)
+                    return;
+                i = m_Next++;
+                part = m_pPart;
+            }
+            (*part)(i);
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (--m_Unfinished == 0)
+                m_Done.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake, m_Done;
+    std::vector<std::thread> m_Threads;
+    const std::function<void(uint32_t)>* m_pPart = nullptr;
+    uint32_t m_Next = 0, m_Parts = 0, m_Unfinished = 0;
+    bool m_bQuit = false;
+};
+
 // Decodes a region; large ones (a 512 x 512 level and up) are split by rows
 // of blocks over the machine's cores.
 void DecodeRegion(Format format, const uint8_t* blocks, size_t rowPitch, uint32_t w, uint32_t h, uint8_t* texels,
                   size_t texelRow)
 {
     const uint32_t blockRows = (h + 3) / 4;
-    const uint32_t workers =
+    const uint32_t parts =
         std::min({std::max(1u, std::thread::hardware_concurrency()), MAX_DECODE_THREADS, blockRows});
-    if (static_cast<uint64_t>(w) * h < PARALLEL_DECODE_TEXELS || workers < 2) {
+    if (static_cast<uint64_t>(w) * h < PARALLEL_DECODE_TEXELS || parts < 2) {
         DecodeBlockImage(format, blocks, rowPitch, w, h, texels, texelRow);
         return;
     }
-    auto part = [&](uint32_t i) {
-        const uint32_t first = blockRows * i / workers, end = blockRows * (i + 1) / workers;
+    static CDecodeWorkers s_Workers;
+    s_Workers.Run(parts, [&](uint32_t i) {
+        const uint32_t first = blockRows * i / parts, end = blockRows * (i + 1) / parts;
         DecodeBlockImage(format, blocks + first * rowPitch, rowPitch, w, std::min(h, end * 4) - first * 4,
                          texels + static_cast<size_t>(first) * 4 * texelRow, texelRow);
-    };
-    // A part whose thread cannot start is decoded here.
-    std::vector<std::thread> threads;
-    for (uint32_t i = 1; i < workers; ++i) {
-        try {
-            threads.emplace_back(part, i);
-        } catch (const std::system_error&) {
-            part(i);
-        }
-    }
-    part(0);
-    for (std::thread& t : threads)
-        t.join();
+    });
 }
 
 } // namespace

@@ -81,11 +81,11 @@ protected:
 
     // Every texel of one mip level of one slice of the view as the shader
     // fetches it, drawn into a float target: r, g, b, a for each, rows top first.
-    std::vector<float> Fetch(gpu::ShaderResourceView* view, bool array, uint32_t mip, uint32_t slice,
-                             uint32_t size)
+    std::vector<float> Fetch(gpu::ShaderResourceView* view, bool array, uint32_t mip, uint32_t slice, uint32_t w,
+                             uint32_t h)
     {
         gpu::Texture* target = Keep(s_device->CreateTexture(
-            {TextureKind::Tex2D, Format::Rgba32F, size, size, 1, 1, 1, gpu::BIND_RENDER_TARGET}, nullptr));
+            {TextureKind::Tex2D, Format::Rgba32F, w, h, 1, 1, 1, gpu::BIND_RENDER_TARGET}, nullptr));
         gpu::RenderTargetView* rtv = Keep(s_device->CreateRenderTargetView(target, nullptr));
         const std::string fetch = array ? "texelFetch(tex, ivec3(ivec2(gl_FragCoord.xy), int(probe.coord.z)), "
                                           "int(probe.lod.x))"
@@ -94,7 +94,7 @@ protected:
         const float probe[8] = {coord[0], coord[1], coord[2], coord[3], float(mip), 0, 0, 0};
         gpu::Buffer* cb = MakeBuffer(gpu::BIND_CONSTANT_BUFFER, probe, sizeof(probe));
         m_ctx->SetRenderTargets(1, &rtv, nullptr);
-        m_ctx->SetViewport({0, 0, float(size), float(size), 0, 1});
+        m_ctx->SetViewport({0, 0, float(w), float(h), 0, 1});
         m_ctx->SetInputLayout(nullptr);
         m_ctx->SetShader(gpu::Stage::Vertex, MakeShader(gpu::Stage::Vertex, FULLSCREEN_VS));
         m_ctx->SetShader(gpu::Stage::Pixel,
@@ -226,8 +226,8 @@ TEST_F(GpuBlockTextureTest, Bc7TextureReadsTheSameCompressedAndDecoded)
                 ASSERT_TRUE(m_ctx->ReadTexture(both[0], mip, slice, &blocks[0]));
                 ASSERT_TRUE(m_ctx->ReadTexture(both[1], mip, slice, &blocks[1]));
                 EXPECT_EQ(blocks[0], blocks[1]) << "mip " << mip << " slice " << slice;
-                const std::vector<float> a = Fetch(views[0], true, mip, slice, size);
-                const std::vector<float> b = Fetch(views[1], true, mip, slice, size);
+                const std::vector<float> a = Fetch(views[0], true, mip, slice, size, size);
+                const std::vector<float> b = Fetch(views[1], true, mip, slice, size, size);
                 ASSERT_EQ(a.size(), b.size());
                 size_t worst = 0;
                 for (size_t i = 1; i < a.size(); ++i)
@@ -244,6 +244,27 @@ TEST_F(GpuBlockTextureTest, Bc7TextureReadsTheSameCompressedAndDecoded)
         EXPECT_NE(JoinedLogLines().find("cannot be seen as Bc3"), std::string::npos) << JoinedLogLines();
         PlatformLogLines().clear();
     }
+}
+
+// A level large enough to be decoded in parts on several threads (1024 x 512
+// here) reads the same texels as the driver's, every part in its place.
+TEST_F(GpuBlockTextureTest, LargeLevelsDecodedInPartsReadTheSame)
+{
+    constexpr uint32_t W = 1024, H = 512;
+    std::vector<uint8_t> blocks = RandomBlocks(Format::Bc1, W, 5);
+    blocks.resize(W / 4 * H / 4 * BlockBytes(Format::Bc1));
+    const gpu::TextureDesc desc = {TextureKind::Tex2D, Format::Bc1, W, H, 1, 1, 1, gpu::BIND_SHADER_RESOURCE};
+    gpu::Texture* both[2] = {MakeTexture(gpu::BlockTextures::Compressed, desc, {blocks}),
+                             MakeTexture(gpu::BlockTextures::Decoded, desc, {blocks})};
+    ASSERT_TRUE(both[0] && both[1]);
+    const std::vector<float> texels[2] = {Fetch(WholeView(both[0]), false, 0, 0, W, H),
+                                          Fetch(WholeView(both[1]), false, 0, 0, W, H)};
+    size_t worst = 0;
+    for (size_t i = 1; i < texels[0].size(); ++i)
+        if (std::fabs(texels[0][i] - texels[1][i]) > std::fabs(texels[0][worst] - texels[1][worst]))
+            worst = i;
+    EXPECT_LE(std::fabs(texels[0][worst] - texels[1][worst]) * 255.0f, 1.01f)
+        << "texel " << worst / 4 % W << "," << worst / 4 / W;
 }
 
 } // namespace
