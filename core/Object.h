@@ -47,8 +47,9 @@ constexpr uint32_t OBJFLAG_DRAWABLE = 0x1;         // may be drawn
 constexpr uint32_t OBJFLAG_COLLISION = 0x4;        // gets a collision body when finished
 constexpr uint32_t OBJFLAG_TRIMESH_BODY = 0x8;     // that body is a triangle mesh, not a box
 constexpr uint32_t OBJFLAG_NOT_IMPORTANT = 0x40;
+constexpr uint32_t OBJFLAG_NO_RAYTEST = 0x80;      // skipped by the ray tests
 constexpr uint32_t OBJFLAG_NO_UPDATE = 0x400;      // left out of the per-frame update
-constexpr uint32_t OBJFLAG_SKY_DYNAMIC = 0x1000000;
+constexpr uint32_t OBJFLAG_SKY_DYNAMIC = 0x1000000;  // has a dynamic physics body
 constexpr uint32_t OBJECT_DEFAULT_FLAGS = 13;
 constexpr uint32_t OBJFLAGS2_FILE_MESH = 0x18000000;   // flags2 of meshes made by FindOrAddMeshByFile
 
@@ -143,12 +144,16 @@ struct alignas(64) strObject {
     uint8_t SubsetBytes[OBJECT_SUBSET_BYTES];
     uint8_t bTooFar;
 
-    // Physics body made by the physics world.
+    // Physics body made by the physics world, and the second shape and
+    // motion state of a trailer's drawbar. A mesh's shared triangle shape is
+    // never held here.
     btRigidBody* pBody;
     btCollisionShape* pBodyShape;
     btMotionState* pMotionState;
+    btCollisionShape* pBodyShape2;
+    btMotionState* pMotionState2;
     uint8_t bStaticBody;
-    uint8_t bKinematic;
+    uint8_t bKinematic;      // a static body the engine moved: made kinematic
 
     strRepeatedInstance* pRepeatedInstance;
     HTRUCK hTruck;
@@ -235,9 +240,13 @@ struct alignas(64) strObject {
     // its view and view-projection matrices in the first two.
     vm::Float4x4 mMotion[3];
 
+    // Dirt and wear of a vehicle, 0..1, shown through its machine buffer.
+    float fDirt;
+    float fWear;
+
     // GPU constant buffers: CBWorld (64 bytes, meshes and skinned meshes),
-    // pCBLWorld (128 bytes, lights and projectors), the machine buffer and the
-    // two sky-shadow matrix buffers.
+    // pCBLWorld (128 bytes, lights and projectors), the machine buffer
+    // (CBDirtyWorn: dirt and wear) and the two sky-shadow matrix buffers.
     strGpuBuffer* CBWorld;
     strGpuBuffer* pCBLWorld;
     strGpuBuffer* pMachineBuffer;

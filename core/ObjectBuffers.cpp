@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint32_t CB_WORLD_BYTES = sizeof(strCBWorld);
 constexpr uint32_t CB_LIGHT_WORLD_BYTES = sizeof(strCBLightWorld);
+constexpr uint32_t CB_DIRTY_WORN_FLOATS = 4;
 
 gpu::Buffer* AsGpu(strGpuBuffer* buffer)
 {
@@ -69,6 +70,31 @@ void WriteObjectBuffer(HOBJECT object, const void* block, uint32_t bytes)
     gpu::Buffer* buffer = field ? AsGpu(*field) : nullptr;
     if (buffer && gpu::GetDesc(buffer).byteWidth == bytes)
         pImmediateContext->UpdateSubresource(buffer, block);
+}
+
+bool CreateMachineBuffer(HOBJECT object)
+{
+    if (!object)
+        return false;
+    ReleaseField(object->pMachineBuffer);
+    if (g_pDevice) {
+        gpu::BufferDesc desc;
+        desc.byteWidth = CB_DIRTY_WORN_FLOATS * sizeof(float);
+        desc.usage = gpu::Usage::Default;
+        desc.bindFlags = gpu::BIND_CONSTANT_BUFFER;
+        object->pMachineBuffer = FromGpu(g_pDevice->CreateBuffer(desc, nullptr));
+    }
+    if (!object->pMachineBuffer)
+        LogStr2("FAILED to create CBDirtyWorn dla ", object->szFileName);
+    return object->pMachineBuffer != nullptr;
+}
+
+void WriteMachineBuffer(HOBJECT object, float dirt, float wear)
+{
+    if (!object || !object->pMachineBuffer || !pImmediateContext)
+        return;
+    const float block[CB_DIRTY_WORN_FLOATS] = {dirt, wear, 0.0f, 0.0f};
+    pImmediateContext->UpdateSubresource(AsGpu(object->pMachineBuffer), block);
 }
 
 void ReleaseObjectBuffers(HOBJECT object)

@@ -17,5 +17,11 @@ void CreateObjectBuffer(HOBJECT object);
 // Writes a constant block into the object's buffer of its kind (nothing when
 // the object has none or the block is not the buffer's size).
 void WriteObjectBuffer(HOBJECT object, const void* block, uint32_t bytes);
+// The machine buffer CBDirtyWorn of a vehicle (16 bytes: dirt, wear and two
+// unused floats): false, logged ("FAILED to create CBDirtyWorn dla " and the
+// file name), when the device refuses it or there is none.
+bool CreateMachineBuffer(HOBJECT object);
+// Writes dirt and wear into the machine buffer (nothing without one).
+void WriteMachineBuffer(HOBJECT object, float dirt, float wear);
 // Releases every buffer of the object and nulls the fields.
 void ReleaseObjectBuffers(HOBJECT object);

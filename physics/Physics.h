@@ -1,24 +1,99 @@
-// The physics world: collision bodies of engine objects, vehicles and their
-// descriptions.
+// The physics world: the Bullet dynamics world of the loaded world, the
+// collision bodies of its objects and of the terrain, the walking body of the
+// player, six proxy bodies for the trees and tall bushes nearest the player,
+// the ray test, and the per-frame step that hands the simulation back to the
+// engine's objects.
 //
-// Stand-in until the physics and vehicles subsystem is built: no physics
-// world exists, so no object has a body and no description or vehicle is ever
-// loaded; each operation does what its contract asks of that empty world. The
-// physics subsystem replaces this unit (Bullet stays in its .cpp files).
+// Bullet stays in physics/*.cpp: this header only names its types. Every
+// Bullet body the physics makes for an engine object carries that object's
+// HOBJECT as its user pointer. Main thread only.
+//
+// Vehicles (descriptions, building, driving, hitches, machine behaviour) are
+// not built yet: the operations of theirs that the world and the step call
+// are stand-ins that do nothing (physics/TruckStandIns.cpp), replaced by the
+// vehicles work.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/Object.h"
 #include "physics/TruckHandle.h"
+#include "platform/math/VMath.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
-namespace vm { struct Float3; }
 struct strOrientation;
 struct strVehicleDsc;
 struct strObjectPhysics;
+struct strMesh;
 struct strIntersectQuery;
 struct strIntersectResult;
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btCollisionShape;
+class btMotionState;
+class btRigidBody;
+class btTriangleIndexVertexArray;
+class btBvhTriangleMeshShape;
+class btKinematicCharacterController;
+class btPairCachingGhostObject;
+class btGhostPairCallback;
+class btConvexShape;
+class btCollisionObject;
+struct strDynamicBody;
+
+constexpr uint32_t MAX_VEHICLES = 1024;
+constexpr int TERRAIN_STRIP_BANDS = 20;
+constexpr int TERRAIN_STRIPS = TERRAIN_STRIP_BANDS * TERRAIN_STRIP_BANDS;
+constexpr int PHYSICS_PROXIES = 6;
+
+// One terrain collision strip: record number = row band x 20 + column band.
+// All null when the strip has no body.
+struct strTerrainStrip {
+    btMotionState* pMotionState = nullptr;
+    float* pVertices = nullptr;     // x, y, z, 0 per vertex
+    int32_t* pIndices = nullptr;    // three vertex numbers per triangle
+    btTriangleIndexVertexArray* pIndexVertexArray = nullptr;
+    btBvhTriangleMeshShape* pShape = nullptr;
+    btRigidBody* pBody = nullptr;
+};
+
+// A static box that stands in for one of the trees and tall bushes nearest
+// the player (hObject null: the proxy is free).
+struct strPhysicsProxy {
+    HOBJECT hObject = nullptr;
+    btMotionState* pMotionState = nullptr;
+    btCollisionShape* pShape = nullptr;
+    btRigidBody* pBody = nullptr;
+};
+
+// What tests and debug views may read of a rigid body without Bullet's
+// headers (GetBodyInfo).
+enum class BodyShape : int32_t { Other, Box, Cylinder, Sphere, ConvexHull, TriangleMesh, Capsule };
+struct strBodyInfo {
+    HOBJECT hUser = nullptr;
+    bool bInWorld = false;
+    BodyShape Shape = BodyShape::Other;
+    const void* pShape = nullptr;   // the collision shape, to tell shared ones
+    vm::Float3 vAabbMin{0.0f, 0.0f, 0.0f};
+    vm::Float3 vAabbMax{0.0f, 0.0f, 0.0f};
+    vm::Float3 vPosition{0.0f, 0.0f, 0.0f};
+    vm::Float4 qRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    vm::Float3 vHalfExtents{0.0f, 0.0f, 0.0f};   // box and cylinder; the radius three times for a sphere
+    int32_t iHullPoints = 0;
+    float fMass = 0.0f;                        // 0 for a static body
+    vm::Float3 vInertia{0.0f, 0.0f, 0.0f};     // local principal moments (0 on a zero axis)
+    float fLinearDamping = 0.0f;
+    float fAngularDamping = 0.0f;
+    float fFriction = 0.0f;
+    float fDeactivationTime = 0.0f;
+    int32_t iActivationState = 0;   // Bullet's: 1 active, 2 sleeping, 4 never sleeps, 5 disabled
+    int32_t iCollisionFlags = 0;    // Bullet's: 1 static, 2 kinematic, 16 character
+};
 
 class EPhysics {
 public:
@@ -27,58 +102,169 @@ public:
     EPhysics(const EPhysics&) = delete;
     EPhysics& operator=(const EPhysics&) = delete;
 
-    // Moves the object's rigid body, when it has one, to the position and
-    // rotation; called before the engine stores a new position or orientation.
-    void SetBodyTransformFromObject(HOBJECT object, const vm::Float3* position, const strOrientation* orientation);
-    // The physics step of a frame (nothing while no physics world exists).
-    void Update();
-    // The per-frame machine update of a vehicle object (its parts follow it).
-    void UpdateMachine(HOBJECT object);
-    // Removes and frees the object's rigid body; the caller clears the field.
-    void RemoveObjectBody(HOBJECT object);
-    // True when the point lies inside the box of the vehicle object (false:
-    // no vehicle exists yet).
-    bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
-
-    // ---- World lifetime and finishing of objects ----
-    // World entry: creates the physics world; world leave: tears it down.
+    // ---- World and step (Physics.cpp) ----
+    // World entry: reads the vehicle scripts and builds the dynamics world
+    // (gravity (0, -10, 0)); a world that cannot be made is logged and every
+    // later operation finds none.
     void Create();
+    // World leave: proxies, terrain, walking body, every remaining body and
+    // shape, then the world itself ("Physics deleted OK.").
     void Delete();
-    // Static collision bodies of a finished mesh with flags bit 0x4: a
-    // triangle mesh from its mesh, or a box from its bounds.
+    // The frame's step: at most 4 substeps of 0.01 s, the awake bodies copied
+    // into their objects, the per-vehicle tasks, and the published counts.
+    void Update();
+    // The Bullet step of Update alone: stepSimulation(dt, 4, 0.01).
+    void StepWorld(float dt);
+
+    // ---- Proxy bodies (PhysicsProxies.cpp) ----
+    void CreateProxies();
+    void DeleteProxies();
+    // Every 0.3..0.6 s the six proxies move to the nearest tall bushes.
+    void UpdateProxies();
+
+    // ---- Collision bodies of objects (PhysicsBodies.cpp) ----
+    // Static bodies of a finished collidable object: a triangle mesh shared
+    // by every object of its mesh, or a box of its scaled mesh bounds.
     void AddTriMeshBody(HOBJECT object);
     void AddBoxBody(HOBJECT object);
-    // Makes the object a vehicle when its file is a vehicle's prefab.
-    void CreateTruckForObject(HOBJECT object);
-    // A moving body for the object by the description's body kind (null: a
-    // box of mass 8); the body lands in the object's body field.
+    // A dynamic body by the description's kind (null: a box of mass 8); an
+    // object whose file contains "hay.x" is a convex-hull bale whatever the
+    // kind.
     void AddPhysicsObject(HOBJECT object, strObjectPhysics* physics);
-    // Pushes the object's body with the impulse.
-    void BounceObject(const vm::Float3* impulse, HOBJECT object);
+    void AddBoxObject(HOBJECT object, strObjectPhysics* physics);
+    void AddCylinderObject(HOBJECT object, strObjectPhysics* physics);
+    void AddSphereObject(HOBJECT object, strObjectPhysics* physics);
+    void AddConvexHullObject(HOBJECT object, strObjectPhysics* physics);
+    // Moves the object's body with the object; a static body moved after
+    // loading turns kinematic, once.
+    void SetBodyTransformFromObject(HOBJECT object, const vm::Float3* position, const strOrientation* orientation);
+    // Removes and frees the object's body, motion states and shapes.
+    void RemoveObjectBody(HOBJECT object);
+    // Quest commands: a vehicle's body to its object, or 10 below it.
+    void TeleportBodyToObject(HOBJECT object);
+    void TeleportBodyBelowObject(HOBJECT object);
 
-    // The physics section of a saved game with its side files (PhysicsSave.cpp).
+    // ---- Terrain (PhysicsTerrain.cpp) ----
+    // 400 static strips over the terrain's height grid; the terrain marker
+    // object is their user pointer.
+    void CreateTerrainPhysics();
+    void DeleteTerrainPhysics();
+
+    // ---- Saved games (PhysicsSave.cpp) ----
+    // The physics section of a saved game with its side files.
     bool Save(FILE* file);
     bool Load(FILE* file);
+
+    // ---- Ray tests (IntersectSegment.cpp) ----
     // The world's segment test: the nearest hit of the query's segment that
-    // its filter and selector accept goes into the result; true when one was
-    // found (the result is untouched otherwise). Stand-in: the segments
+    // its filter and flag test accept goes into the result; true when one
+    // was found (the result is untouched otherwise). Stand-in: the segments
     // scripted by tests (physics/ScriptedSegments.h) are the world.
     bool IntersectSegment(const strIntersectQuery* query, strIntersectResult* result);
 
-    // What the stand-in was asked for, for tests: the physics world exists,
-    // and the static bodies requested so far with the last object.
-    uint8_t m_bWorldCreated = 0;
-    int32_t m_TriMeshBodiesAsked = 0;
-    int32_t m_BoxBodiesAsked = 0;
-    HOBJECT m_hLastStaticBodyObject = nullptr;
-    // Moving bodies and pushes requested so far, with the last object.
-    int32_t m_PhysicsObjectsAsked = 0;
-    HOBJECT m_hLastPhysicsObject = nullptr;
-    int32_t m_BouncesAsked = 0;
-    HOBJECT m_hLastBouncedObject = nullptr;
+    // ---- Walking body of the player (PhysicsPlayer.cpp) ----
+    // Does nothing while a body exists or without a world; never warps.
+    void CreatePlayerController(const vm::Float3* position);
+    void SetPlayerWalkDirection(const vm::Float3* direction);
+    void PlayerJump();
+    bool IsPlayerOnGround() const;
+    void HidePlayerBody();
+    // Hidden: 99 below the position.
+    void WarpPlayer(const vm::Float3* position);
+    void GetPlayerPosition(vm::Float3* position) const;
+
+    // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
+    void ReadVehicleScripts();
+    void RebuildTruckList();
+    void UpdateTrailerUnloadState();
+    void RefreshMachine(HOBJECT object);
+    void CarryHeaderOnTrolley(HOBJECT object);
+    void DecayTruckCounter(HOBJECT object);
+    void CarrySocketBales(HOBJECT object);
+    void CarryLoadedBales(HOBJECT object);
+    bool CanFreezeTruck(HOBJECT object);
+    void FreezeTruck(HOBJECT object);
+    void UpdateDirtWear(HOBJECT object);
+    void SteerTowedWheels(HOBJECT object);
+    void Zaczep(HOBJECT vehicle, HOBJECT partner);
+    void ZaczepHeder(HOBJECT combine, HOBJECT header);
+    void Zaczep3P(HOBJECT tractor, HOBJECT implement);
+    void GrabObject(HOBJECT vehicle, HOBJECT target);
+    void PostLoadUpdate();
+    // The per-frame machine update of a vehicle object (its parts follow it).
+    void UpdateMachine(HOBJECT object);
+    // True when the point lies inside the box of the vehicle object.
+    bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
+    // Makes the object a vehicle when its file is a vehicle's prefab.
+    void CreateTruckForObject(HOBJECT object);
+    // Pushes the object's body with the impulse.
+    void BounceObject(const vm::Float3* impulse, HOBJECT object);
+
+    // ---- Inspection (PhysicsInspect.cpp) ----
+    // Collision objects in the world (0 without one).
+    int NumCollisionObjects() const;
+    bool HasWorld() const { return m_dynamicsWorld != nullptr; }
+
+    // ---- State ----
+    HOBJECT m_hTrucks[MAX_VEHICLES] = {};
+    uint32_t m_dwTrucks = 0;
+    float m_fTruckListTimer = 0.0f;
+    strTerrainStrip m_TerrainStrips[TERRAIN_STRIPS];
+    HOBJECT m_hTerrainMarker = nullptr;   // user pointer of every strip
+    strPesel m_TerrainMarkerPesel{};
+    // Shapes owned by the world (vehicle chassis boxes), deleted with it.
+    std::vector<btCollisionShape*> m_collisionShapes;
+
+    btDefaultCollisionConfiguration* m_collisionConfiguration = nullptr;
+    btCollisionDispatcher* m_dispatcher = nullptr;
+    btBroadphaseInterface* m_overlappingPairCache = nullptr;
+    btSequentialImpulseConstraintSolver* m_constraintSolver = nullptr;
+    btDiscreteDynamicsWorld* m_dynamicsWorld = nullptr;
+    btGhostPairCallback* m_pGhostPairCallback = nullptr;
+
+    float m_fDt = 0.0f;   // frame time of the current step
+
+    btKinematicCharacterController* m_pCharacter = nullptr;
+    btPairCachingGhostObject* m_pGhostObject = nullptr;
+    uint8_t m_bPlayerHidden = 0;
+
+    uint8_t m_bProxiesCreated = 0;
+    float m_fProxyTimer = 0.0f;
+    strPhysicsProxy m_Proxies[PHYSICS_PROXIES];
+
+    vm::Float3 m_vDefaultWorldMin{-2200.0f, -1000.0f, -2200.0f};
+    vm::Float3 m_vDefaultWorldMax{2200.0f, 1000.0f, 2200.0f};
+    vm::Float3 m_vWorldMin{-2200.0f, -1000.0f, -2200.0f};
+    vm::Float3 m_vWorldMax{2200.0f, 1000.0f, 2200.0f};
+
+    float m_fTrailerUnloadStateTimer = 0.0f;
+    float m_fTrailerUnloadTimer = 0.0f;
+
+private:
+    void RemoveBodiesOfObjects();
+    void DeleteWorldObjects();
+    void DeleteWalkingBody();
+    void SyncBodiesAndVehicles(uint32_t* physicsObjects, uint32_t* activeObjects);
+    void ParkingFreeze(HOBJECT object);
+    void UpdateVehicle(HOBJECT object);
+    void UpdateDirtWornBuffer(HOBJECT object);
+    // Adds a body to the world with the default group and mask; false (and
+    // logged) without a world.
+    bool AddToWorld(btRigidBody* body);
+    void AddDynamicBody(HOBJECT object, btCollisionShape* shape, const strDynamicBody& kind);
+    void TeleportBody(HOBJECT object, const vm::Float3& position);
+    // Drops the broadphase pairs of a moved object.
+    void CleanProxyPairs(btCollisionObject* object);
 };
 
 extern EPhysics& Physics;
+
+// The body's state; false for a null body.
+bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info);
+
+// Frees the physics shapes cached on a mesh (the mesh manager calls it when
+// it releases the mesh).
+void ReleaseMeshPhysics(strMesh* mesh);
 
 // Releases the object's vehicle with its bodies, sounds and attachments.
 void DestroyTruck(EPhysics* physics, HOBJECT object);
@@ -87,6 +273,10 @@ void DestroyTruck(EPhysics* physics, HOBJECT object);
 strVehicleDsc* FindVehicleDsc(const char* meshFileName);
 // Marks a vehicle as standing at the player's home.
 void SetTruckAtHome(HTRUCK truck);
+// The object hitched behind the vehicle, or null.
+HOBJECT GetRearHitchedObject(HTRUCK truck);
+// True when the vehicle's description marks it as a plough.
+bool IsPloughTruck(HTRUCK truck);
 // The object hitched behind the vehicle, or null. Stand-in until vehicles
 // exist: none.
 HOBJECT GetRearHitchedObject(HTRUCK truck);

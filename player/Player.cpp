@@ -1,12 +1,16 @@
 #include "player/Player.h"
 
 #include "core/StandInCalls.h"
+#include "physics/Physics.h"
 
 CPlayer::CPlayer() = default;
 CPlayer::~CPlayer() = default;
 
 void CPlayer::UpdateFootCamera() {}
-void CPlayer::Update() {}
+void CPlayer::Update()
+{
+    Physics.Update();
+}
 void CPlayer::OnEnterWorld() {}
 void CPlayer::OnLeaveWorld() {}
 

@@ -26,7 +26,7 @@ public:
 
     // The on-foot mouse look; does nothing while driving.
     void UpdateFootCamera();
-    // The player's frame (steps the physics too); nothing until the player exists.
+    // The player's frame: only the physics step until the player exists.
     void Update();
     // The player's world set-up and clean-up; nothing until the player exists.
     void OnEnterWorld();
@@ -41,6 +41,9 @@ public:
     float m_fSpeed = 0.0f;                  // m/s
     HOBJECT m_hCurrentObject = nullptr;     // his figure on foot or the vehicle he drives
     HOBJECT m_hTrackedObject = nullptr;     // the object the player tracks, or null
+    // The object under the player's feet, found by his downward ray test;
+    // the stand-in's test finds nothing below.
+    HOBJECT m_hGroundObject = nullptr;
     HOBJECT m_hHome = nullptr;              // the player's home object, null when the world has none
     strTexture* m_pPaletteTexture = nullptr;   // "palette_texture.dds", handed over at world entry
     uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves

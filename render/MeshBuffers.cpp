@@ -3,6 +3,7 @@
 #include "render/MeshMgr.h"
 
 #include "core/Console.h"
+#include "physics/Physics.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/DeviceGlobals.h"
@@ -93,6 +94,7 @@ void EMeshMgr::ReleaseMeshData(strMesh* mesh)
         return;
     gpu::SafeRelease(mesh->pVertexBuffer);
     gpu::SafeRelease(mesh->pIndexBuffer);
+    ReleaseMeshPhysics(mesh);
     mesh->CollisionVertices = {};
     mesh->CollisionIndices = {};
     mesh->dwCollisionVertices = 0;

@@ -18,6 +18,8 @@
 #include <vector>
 
 class ESkinMesh;
+class btTriangleIndexVertexArray;
+class btBvhTriangleMeshShape;
 namespace plat::gpu { struct Buffer; class Context; }
 
 constexpr int MESH_NAME = 256;
@@ -73,6 +75,11 @@ struct strMesh {
     uint32_t dwCollisionFaces = 0;
     std::vector<strCollisionVertex> CollisionVertices;
     std::vector<uint32_t> CollisionIndices;
+    // The physics' triangle array over that copy and its triangle shape,
+    // made on first use and shared by every object of the mesh; freed with
+    // the mesh (ReleaseMeshData).
+    btTriangleIndexVertexArray* pCollisionArray = nullptr;
+    btBvhTriangleMeshShape* pCollisionShape = nullptr;
 
     // Filled by object creation from the subset textures: the texture slot
     // (a TextureSlot) and its transparent and translucent flags.
@@ -141,7 +148,7 @@ public:
     // Releases every mesh (world start and shut-down, once no object uses
     // them); their slots are free again.
     void ReleaseAll();
-    // Frees one mesh's buffers.
+    // Frees one mesh's buffers and physics shapes.
     void ReleaseMeshData(strMesh* mesh);
 
     // Both tables are read once per run and outlive every world.

@@ -1,6 +1,7 @@
 # Fails when a header of SDL, OpenGL/EGL, OpenAL, FreeType, ENet, libpng,
-# glslang or SPIRV-Cross is included outside platform/: game code speaks to
-# those libraries only through the platform layer.
+# glslang or SPIRV-Cross is included outside platform/ (game code speaks to
+# those libraries only through the platform layer), or one of Bullet outside
+# the physics library's .cpp files.
 set(FORBIDDEN "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|GL/|GLES|EGL/|KHR/|AL/|al\\.h|alc\\.h|ft2build|freetype|enet/|png\\.h|glslang/|spirv_cross|spirv\\.h)")
 set(bad "")
 foreach(dir core render world physics farm player environment ui audio multiplayer tools bench)
@@ -24,8 +25,23 @@ foreach(f ${headers})
     list(APPEND bad "${f}: ${lines}")
   endif()
 endforeach()
+# Bullet's headers stay in the physics library's .cpp files: every other
+# file, and the physics headers, name its types only.
+set(BULLET "^[ \t]*#[ \t]*include[ \t]*[<\"](bt[A-Za-z]*\\.h|Bullet[A-Za-z0-9]*/|LinearMath/)")
+foreach(dir core render world physics farm player environment ui audio multiplayer platform tools bench tests)
+  file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.hpp" "${ROOT}/${dir}/*.cpp")
+  foreach(f ${files})
+    if(dir STREQUAL "physics" AND f MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS "${f}" lines REGEX "${BULLET}")
+    if(lines)
+      list(APPEND bad "${f}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
 if(bad)
   string(REPLACE ";" "\n" bad "${bad}")
-  message(FATAL_ERROR "Platform headers included outside the platform layer:\n${bad}")
+  message(FATAL_ERROR "Third-party headers included outside their layer:\n${bad}")
 endif()
-message(STATUS "platform seam clean")
+message(STATUS "platform and physics seams clean")

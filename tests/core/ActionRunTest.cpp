@@ -260,7 +260,7 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
     SetOrientationEuler(&object->Orientation, 0.5f, 0.0f, 0.0f);
     SetObjectOrientation(object, &object->Orientation);
 
-    Physics.m_hLastPhysicsObject = nullptr;
+    Physics.Create();
     Engine.RunAction(&g_ActionContext, object, true);
 
     const std::vector<std::string> expected = {
@@ -294,7 +294,10 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
     EXPECT_FLOAT_EQ(figure->vPosition.z, 9.0f);          // the player's object came along
     EXPECT_FLOAT_EQ(Player.m_vPosition.x, 4.0f);
     EXPECT_EQ(camera->bActive, 1);
-    EXPECT_EQ(Physics.m_hLastPhysicsObject, pushed);     // the push asked for its body
+    strBodyInfo body;                                    // the push made its body first
+    EXPECT_TRUE(GetBodyInfo(pushed->pBody, &body));
+    EXPECT_FLOAT_EQ(body.fMass, 8.0f);
+    Physics.Delete();
 }
 
 TEST_F(Actions, FarPlaneIsAtLeastNinety)

@@ -35,12 +35,14 @@ private:
     uint32_t m_Saved;
 };
 
-btRigidBody* SomeBody()
-{
-    // Never dereferenced: the stand-in physics world only passes it along.
-    static int body;
-    return reinterpret_cast<btRigidBody*>(&body);
-}
+// The global physics world for the life of the object.
+class PhysicsWorld {
+public:
+    PhysicsWorld() { Physics.Create(); }
+    ~PhysicsWorld() { Physics.Delete(); }
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+};
 
 // The translation the world matrix was last built with.
 vm::Float3 BuiltPosition(const strObject& object)
@@ -94,14 +96,14 @@ TEST_F(EngineObjects, LightRangeAndConeChangeLightsAndProjectorsOnly)
     }
 }
 
-TEST_F(EngineObjects, PhysicsDescriptionIsCopiedAndTheBodyAskedForOnceTheWorldRuns)
+TEST_F(EngineObjects, PhysicsDescriptionIsCopiedAndTheBodyMadeOnceTheWorldRuns)
 {
     struct Case {
         const char* what;
         uint32_t frames;
         uint8_t worldFile;
         bool hasBody;
-        bool asked;
+        bool made;
     };
     const Case cases[] = {
         {"running world", 2, 0, false, true},
@@ -109,6 +111,7 @@ TEST_F(EngineObjects, PhysicsDescriptionIsCopiedAndTheBodyAskedForOnceTheWorldRu
         {"world-file object", 30, 1, false, false},
         {"already has a body", 30, 0, true, false},
     };
+    const PhysicsWorld world;
     strObjectPhysics description;
     description.iBodyKind = 2;
     description.fMass = 40.0f;
@@ -118,16 +121,21 @@ TEST_F(EngineObjects, PhysicsDescriptionIsCopiedAndTheBodyAskedForOnceTheWorldRu
         const StartupFrames frames(c.frames);
         HOBJECT mesh = Add(OBJECT_MESH);
         mesh->bWorldFile = c.worldFile;
-        mesh->pBody = c.hasBody ? SomeBody() : nullptr;
-        const int32_t asked = Physics.m_PhysicsObjectsAsked;
+        if (c.hasBody)
+            Physics.AddBoxBody(mesh);
+        btRigidBody* before = mesh->pBody;
         EXPECT_EQ(SetObjectPhysics(mesh, &description), 1);
         ASSERT_NE(mesh->pPhysics, nullptr);
         EXPECT_EQ(mesh->pPhysics->iBodyKind, 2);
         EXPECT_FLOAT_EQ(mesh->pPhysics->fMass, 40.0f);
         EXPECT_STREQ(mesh->pPhysics->szPrefab, "prefabs\\bale.x");
-        EXPECT_EQ(Physics.m_PhysicsObjectsAsked - asked, c.asked ? 1 : 0);
-        if (c.asked) {
-            EXPECT_EQ(Physics.m_hLastPhysicsObject, mesh);
+        strBodyInfo body;
+        if (c.made) {
+            ASSERT_TRUE(GetBodyInfo(mesh->pBody, &body));
+            EXPECT_EQ(body.Shape, BodyShape::Cylinder);
+            EXPECT_FLOAT_EQ(body.fMass, 40.0f);
+        } else {
+            EXPECT_EQ(mesh->pBody, before);
         }
         SetObjectPhysics(mesh, nullptr);
         EXPECT_EQ(mesh->pPhysics, nullptr);
@@ -139,30 +147,29 @@ TEST_F(EngineObjects, PhysicsDescriptionIsCopiedAndTheBodyAskedForOnceTheWorldRu
     EXPECT_EQ(light->pPhysics, nullptr);
 }
 
-TEST_F(EngineObjects, ForceAsksForABodyFirstAndPushesOnlyABody)
+TEST_F(EngineObjects, ForceMakesABodyFirstAndPushesOnlyABody)
 {
     const int32_t savedDebug = g_Settings.Debug;
     g_Settings.Debug = 1;
-    HOBJECT mesh = Add(OBJECT_MESH);
-    std::snprintf(mesh->szName, sizeof(mesh->szName), "crate");
     const vm::Float3 force{0.0f, 5.0f, 0.0f};
-    const int32_t asked = Physics.m_PhysicsObjectsAsked;
-    const int32_t bounces = Physics.m_BouncesAsked;
+    HOBJECT crate = Add(OBJECT_MESH);
+    std::snprintf(crate->szName, sizeof(crate->szName), "crate");
 
-    PutForceToObject(mesh, &force);   // the stand-in world builds no body
-    EXPECT_EQ(Physics.m_PhysicsObjectsAsked, asked + 1);
-    EXPECT_EQ(Physics.m_BouncesAsked, bounces);
+    PutForceToObject(crate, &force);   // no physics world: no body
+    EXPECT_EQ(crate->pBody, nullptr);
     EXPECT_TRUE(Logged("PutForceToObject: crate nie ma fizyki!"));
+    EXPECT_FALSE(Logged("PutForceToObject crate"));
 
-    mesh->pBody = SomeBody();
-    PutForceToObject(mesh, &force);
-    EXPECT_EQ(Physics.m_PhysicsObjectsAsked, asked + 1);
-    EXPECT_EQ(Physics.m_BouncesAsked, bounces + 1);
-    EXPECT_EQ(Physics.m_hLastBouncedObject, mesh);
-    EXPECT_TRUE(Logged("PutForceToObject crate"));
-
-    PutForceToObject(Add(OBJECT_LIGHT), &force);
-    EXPECT_EQ(Physics.m_BouncesAsked, bounces + 1);
+    {
+        const PhysicsWorld world;
+        PutForceToObject(crate, &force);   // a box of mass 8 first
+        strBodyInfo body;
+        ASSERT_TRUE(GetBodyInfo(crate->pBody, &body));
+        EXPECT_EQ(body.Shape, BodyShape::Box);
+        EXPECT_FLOAT_EQ(body.fMass, 8.0f);
+        EXPECT_TRUE(Logged("PutForceToObject crate"));
+        RemoveObjectPhysics(crate);
+    }
     g_Settings.Debug = savedDebug;
 }
 

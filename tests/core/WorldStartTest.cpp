@@ -52,9 +52,6 @@ protected:
         g_Settings = strEngineSettings{};
         g_Camera.vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
         Player.m_hHome = nullptr;
-        Physics.m_TriMeshBodiesAsked = 0;
-        Physics.m_BoxBodiesAsked = 0;
-        Physics.m_hLastStaticBodyObject = nullptr;
         g_ActionContext.iMovingBodies = 0;
         std::filesystem::create_directories(plat::StartFolder() + "/worlds");
         WriteWorld(FIRST_WORLD, WORLD_TEXT);
@@ -124,7 +121,7 @@ TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
     EXPECT_STREQ(Engine.m_WorldToStart, "");
     EXPECT_EQ(ActiveObjects(), 3);
     EXPECT_NE(Engine.FindObjectByName("ws_box_a", false, false), nullptr);
-    EXPECT_EQ(Physics.m_bWorldCreated, 1);
+    EXPECT_TRUE(Physics.HasWorld());
     EXPECT_TRUE(Logged("EEngine::OnEnterWorld"));
 
     // The next world leaves this one first; the name may be the queue itself.
@@ -183,7 +180,7 @@ TEST_F(WorldStart, EmptyWorldLeavesTheCurrentOneAndCreatesNothing)
     for (const char* step : {"EWorldMgr::LoadWorld", "ObjectMgr::LoadOm", "EEngine::OnEnterWorld", "EPhysics::Create",
                              "ERenderer::Create", "StartBezierMovers"})
         EXPECT_EQ(CountSteps(m_Trace, step), 0) << step;
-    EXPECT_EQ(Physics.m_bWorldCreated, 0);
+    EXPECT_FALSE(Physics.HasWorld());
 
     // The next world has nothing to leave and creates its resources once.
     m_Trace.clear();
@@ -202,7 +199,7 @@ TEST_F(WorldStart, FailedWorldLeavesNoWorldAndNoObjects)
     EXPECT_EQ(Engine.m_bWorldLoaded, 0);
     EXPECT_EQ(Engine.m_bWorldLoading, 0);
     EXPECT_EQ(ActiveObjects(), 0);
-    EXPECT_EQ(Physics.m_bWorldCreated, 0);
+    EXPECT_FALSE(Physics.HasWorld());
 }
 
 TEST_F(WorldStart, WipeOutDeletesObjectsAtOrBeyondTheDistance)
@@ -286,7 +283,7 @@ TEST_F(WorldStart, FinishingFixesRangesOfLightsAndProjectors)
     }
 }
 
-TEST_F(WorldStart, FinishingMarksVegetationAndAsksForStaticBodies)
+TEST_F(WorldStart, FinishingMarksVegetationAndGivesStaticBodies)
 {
     constexpr uint32_t BODY = OBJFLAG_DRAWABLE | OBJFLAG_COLLISION;
     struct Case {
@@ -296,17 +293,18 @@ TEST_F(WorldStart, FinishingMarksVegetationAndAsksForStaticBodies)
         int transparentSubset;   // 1: the mesh's one subset is transparent, 0: opaque, -1: no subsets
         uint8_t vegetation, tall, hedge;
         bool keepsCollisionBit;
-        int triMeshBodies, boxBodies;
+        BodyShape body;          // Other: none
     };
     const Case cases[] = {
-        {"prefabs\\trees\\hedge001_nocenter.x", BODY, false, -1, 1, 0, 1, false, 0, 0},
-        {"PREFABS\\Trees\\bush006_nocenter.x", BODY, false, -1, 1, 0, 0, false, 0, 0},
-        {"ws\\tree_trunk.x", BODY, true, 0, 1, 1, 0, true, 0, 0},
-        {"ws\\tree_leaves.x", BODY, true, 1, 1, 0, 0, true, 0, 0},
-        {"ws\\wall.x", BODY | OBJFLAG_TRIMESH_BODY, false, -1, 0, 0, 0, true, 1, 0},
-        {"ws\\crate.x", BODY, false, -1, 0, 0, 0, true, 0, 1},
-        {"ws\\grass.x", OBJFLAG_DRAWABLE, false, -1, 0, 0, 0, false, 0, 0},
+        {"prefabs\\trees\\hedge001_nocenter.x", BODY, false, -1, 1, 0, 1, false, BodyShape::Other},
+        {"PREFABS\\Trees\\bush006_nocenter.x", BODY, false, -1, 1, 0, 0, false, BodyShape::Other},
+        {"ws\\tree_trunk.x", BODY, true, 0, 1, 1, 0, true, BodyShape::Other},
+        {"ws\\tree_leaves.x", BODY, true, 1, 1, 0, 0, true, BodyShape::Other},
+        {"ws\\wall.x", BODY | OBJFLAG_TRIMESH_BODY, false, -1, 0, 0, 0, true, BodyShape::TriangleMesh},
+        {"ws\\crate.x", BODY, false, -1, 0, 0, 0, true, BodyShape::Box},
+        {"ws\\grass.x", OBJFLAG_DRAWABLE, false, -1, 0, 0, 0, false, BodyShape::Other},
     };
+    Physics.Create();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         HOBJECT object = Add(OBJECT_MESH, c.file, vm::Float3{0.0f, 0.0f, 0.0f}, c.flags);
@@ -316,19 +314,24 @@ TEST_F(WorldStart, FinishingMarksVegetationAndAsksForStaticBodies)
             object->pStrMesh->dwNumSubsets = 1;   // the stand-in mesh is 4 high
             object->pStrMesh->SubsetTransparent[0] = static_cast<uint8_t>(c.transparentSubset);
         }
-        const int triMesh = Physics.m_TriMeshBodiesAsked;
-        const int box = Physics.m_BoxBodiesAsked;
+        // One triangle to collide with.
+        object->pStrMesh->CollisionVertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}};
+        object->pStrMesh->CollisionIndices = {0, 1, 2};
         FinalizeObject(object);
         EXPECT_EQ(object->bVegetation, c.vegetation);
         EXPECT_EQ(object->bTallVegetation, c.tall);
         EXPECT_EQ(object->bHedge, c.hedge);
         EXPECT_EQ((object->dwFlags & OBJFLAG_COLLISION) != 0, c.keepsCollisionBit);
-        EXPECT_EQ(Physics.m_TriMeshBodiesAsked - triMesh, c.triMeshBodies);
-        EXPECT_EQ(Physics.m_BoxBodiesAsked - box, c.boxBodies);
-        if (c.triMeshBodies || c.boxBodies) {
-            EXPECT_EQ(Physics.m_hLastStaticBodyObject, object);
-        }
+        strBodyInfo body;
+        EXPECT_EQ(GetBodyInfo(object->pBody, &body), c.body != BodyShape::Other);
+        EXPECT_EQ(body.Shape, c.body);
+        EXPECT_EQ(object->bStaticBody, c.body != BodyShape::Other ? 1 : 0);
+        EXPECT_EQ(body.hUser, c.body != BodyShape::Other ? object : nullptr);
+        strMesh* mesh = object->pStrMesh;
+        Engine.DeleteObject(object);
+        ReleaseMeshPhysics(mesh);   // the stand-in meshes outlive the test
     }
+    Physics.Delete();
     // Without the player's home object every finished mesh says so.
     EXPECT_TRUE(Logged("BRAK Player.Home()"));
 
@@ -347,27 +350,23 @@ TEST_F(WorldStart, FinishedStaticBodiesGetTheirUpdateDistanceByRadius)
         int32_t range;
     };
     const Case cases[] = {{0.3f, 120}, {0.9f, 190}, {1.5f, 280}, {5.0f, 580}, {9.0f, 880}, {10.0f, 55}};
-    // The stand-in physics makes no bodies: the test gives one, and takes it
-    // away again before the object is deleted.
-    alignas(16) static unsigned char fakeBody[64];
+    Physics.Create();
     for (const Case& c : cases) {
         HOBJECT object = Add(OBJECT_MESH, "models\\box.x", vm::Float3{0.0f, 0.0f, 0.0f}, OBJFLAG_DRAWABLE, 55.0f);
         ASSERT_NE(object, nullptr);
+        Physics.AddBoxBody(object);
         object->fRadius = c.radius;
-        object->pBody = reinterpret_cast<btRigidBody*>(fakeBody);
-        object->bStaticBody = 1;
         FinalizeObject(object);
         EXPECT_EQ(object->iLightRange, c.range) << c.radius;
-        object->pBody = nullptr;
     }
     // A moving body is counted instead.
     HOBJECT moving = Add(OBJECT_MESH, "models\\box.x", vm::Float3{0.0f, 0.0f, 0.0f}, OBJFLAG_DRAWABLE, 55.0f);
     ASSERT_NE(moving, nullptr);
-    moving->pBody = reinterpret_cast<btRigidBody*>(fakeBody);
+    Physics.AddPhysicsObject(moving, nullptr);
     FinalizeObject(moving);
     EXPECT_EQ(g_ActionContext.iMovingBodies, 1);
     EXPECT_EQ(moving->iLightRange, 55);
-    moving->pBody = nullptr;
+    Physics.Delete();
 }
 
 } // namespace

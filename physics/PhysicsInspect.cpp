@@ -1,0 +1,71 @@
+// Reading the physics world's state without Bullet's headers (tests and
+// debug views).
+#include "physics/Physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+int EPhysics::NumCollisionObjects() const
+{
+    return m_dynamicsWorld ? m_dynamicsWorld->getNumCollisionObjects() : 0;
+}
+
+bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info)
+{
+    if (!body || !info)
+        return false;
+    *info = strBodyInfo{};
+    info->hUser = static_cast<HOBJECT>(body->getUserPointer());
+    info->bInWorld = body->isInWorld();
+    const btTransform& transform = body->getWorldTransform();
+    info->vPosition = vm::Float3{transform.getOrigin().x(), transform.getOrigin().y(), transform.getOrigin().z()};
+    const btQuaternion q = transform.getRotation();
+    info->qRotation = vm::Float4{q.x(), q.y(), q.z(), q.w()};
+
+    const btCollisionShape* shape = body->getCollisionShape();
+    info->pShape = shape;
+    btVector3 aabbMin;
+    btVector3 aabbMax;
+    body->getAabb(aabbMin, aabbMax);
+    info->vAabbMin = vm::Float3{aabbMin.x(), aabbMin.y(), aabbMin.z()};
+    info->vAabbMax = vm::Float3{aabbMax.x(), aabbMax.y(), aabbMax.z()};
+    switch (shape ? shape->getShapeType() : INVALID_SHAPE_PROXYTYPE) {
+    case BOX_SHAPE_PROXYTYPE: {
+        info->Shape = BodyShape::Box;
+        const btVector3 e = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        info->vHalfExtents = vm::Float3{e.x(), e.y(), e.z()};
+        break;
+    }
+    case CYLINDER_SHAPE_PROXYTYPE: {
+        info->Shape = BodyShape::Cylinder;
+        const btVector3 e = static_cast<const btCylinderShape*>(shape)->getHalfExtentsWithMargin();
+        info->vHalfExtents = vm::Float3{e.x(), e.y(), e.z()};
+        break;
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+        info->Shape = BodyShape::Sphere;
+        const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+        info->vHalfExtents = vm::Float3{r, r, r};
+        break;
+    }
+    case CONVEX_HULL_SHAPE_PROXYTYPE:
+        info->Shape = BodyShape::ConvexHull;
+        info->iHullPoints = static_cast<const btConvexHullShape*>(shape)->getNumPoints();
+        break;
+    case TRIANGLE_MESH_SHAPE_PROXYTYPE: info->Shape = BodyShape::TriangleMesh; break;
+    case CAPSULE_SHAPE_PROXYTYPE: info->Shape = BodyShape::Capsule; break;
+    default: break;
+    }
+
+    const float inverseMass = body->getInvMass();
+    info->fMass = inverseMass > 0.0f ? 1.0f / inverseMass : 0.0f;
+    const btVector3 inverseInertia = body->getInvInertiaDiagLocal();
+    const auto moment = [](float inverse) { return inverse > 0.0f ? 1.0f / inverse : 0.0f; };
+    info->vInertia = vm::Float3{moment(inverseInertia.x()), moment(inverseInertia.y()), moment(inverseInertia.z())};
+    info->fLinearDamping = body->getLinearDamping();
+    info->fAngularDamping = body->getAngularDamping();
+    info->fFriction = body->getFriction();
+    info->fDeactivationTime = body->getDeactivationTime();
+    info->iActivationState = body->getActivationState();
+    info->iCollisionFlags = body->getCollisionFlags();
+    return true;
+}
