@@ -1,14 +1,16 @@
 // Bezier movers: one frame's step of a full pool (256 movers on a closed
 // four-node loop), reported per mover as a ratio to one GetBezierPoint call
 // measured in the same run ("per_mover_vs_point" = mover step / point query).
+// Both are timed on the thread's CPU clock, so other work on the machine
+// weighs on neither.
 #include "core/BezierMovers.h"
 #include "core/Engine.h"
 #include "core/ObjectOps.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ const char* const LOOP =
     "bezier_node bench2\nnr 2\npos -20 0 0\nksztalt1 -20 0 -8\nksztalt2 -11 0 -15\nvalues 6 -5 0 0 0\n"
     "interpolation_rotation 0 10 0\nnext_in_path_nr 3\n"
     "bezier_node bench3\nnr 3\npos 0 0 -15\nksztalt1 11 0 -15\nksztalt2 20 0 -8\nvalues 8 0 0 0 0\nnext_in_path_nr 0\n";
+
+double ThreadNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
 std::vector<HOBJECT> MakeMovers()
 {
@@ -62,14 +71,13 @@ double PointQueryNs()
     const strBezierNode* node = FindBezierNode("bench0");
     const double length = GetBezierPathLength("bench0");
     vm::Float3 position, direction;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadNs();
     for (int i = 0; i < REFERENCE_CALLS; ++i) {
         GetBezierPoint(node, &position, &direction, length * (i % 997) / 997.0);
         benchmark::DoNotOptimize(position);
         benchmark::DoNotOptimize(direction);
     }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-           REFERENCE_CALLS;
+    return (ThreadNs() - start) / REFERENCE_CALLS;
 }
 
 void BM_StepFullPoolOfMovers(benchmark::State& state)
@@ -81,12 +89,10 @@ void BM_StepFullPoolOfMovers(benchmark::State& state)
     }
     const double reference = PointQueryNs();
     Engine.m_FrameTime = FRAME_TIME;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadNs();
     for (auto _ : state)
         UpdateBezierMovers();
-    const double frameNs =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
+    const double frameNs = (ThreadNs() - start) / static_cast<double>(state.iterations());
     const double perMover = frameNs / static_cast<double>(movers.size());
     state.counters["ns_per_mover"] = perMover;
     state.counters["point_query_ns"] = reference;

@@ -64,38 +64,52 @@ void SetAmbientSound(strActionContext* context, const char* file)
     context->fAmbientTimer = AMBIENT_TIMER_PERIOD;
 }
 
+namespace {
+
+// The texts of one kind of target.
+struct strTargetTexts {
+    const char* setting;
+    const char* notFound;
+    const char* found;
+};
+
+// Finds the named object for a target; a missing one clears the target's
+// object but keeps its stored name.
+void SetActionTarget(const char* name, const strTargetTexts& texts, char* storedName, HOBJECT* target)
+{
+    if (g_Settings.Debug)
+        LogStr2(texts.setting, name);
+    *target = FindActiveObject(name);
+    if (!*target) {
+        if (g_Settings.Debug)
+            Console.Print(texts.notFound);
+        return;
+    }
+    if (g_Settings.Debug)
+        Console.Print(texts.found);
+    CopyTargetName(storedName, name);
+}
+
+} // namespace
+
 void SetDirectionPointerTarget(strActionContext* context, const char* name)
 {
     if (!context || !name || !name[0] || name[0] == '*')
         return;
-    if (g_Settings.Debug)
-        LogStr2("Setting direction pointer to ", name);
-    context->hDirectionPointer = FindActiveObject(name);
-    if (!context->hDirectionPointer) {
-        if (g_Settings.Debug)
-            Console.Print("Object not found, resetting direction pointer.");
-        return;
-    }
-    if (g_Settings.Debug)
-        Console.Print("Object found and set as target.");
-    CopyTargetName(context->szDirectionPointer, name);
+    SetActionTarget(name,
+                    {"Setting direction pointer to ", "Object not found, resetting direction pointer.",
+                     "Object found and set as target."},
+                    context->szDirectionPointer, &context->hDirectionPointer);
 }
 
 void SetExplosiveTarget(strActionContext* context, const char* name)
 {
     if (!context || !name || !name[0])
         return;
-    if (g_Settings.Debug)
-        LogStr2("Setting explosive target to ", name);
-    context->hExplosiveTarget = FindActiveObject(name);
-    if (!context->hExplosiveTarget) {
-        if (g_Settings.Debug)
-            Console.Print("Object not found, resetting explosive target.");
-        return;
-    }
-    if (g_Settings.Debug)
-        Console.Print("Object found and set as explosive target.");
-    CopyTargetName(context->szExplosiveTarget, name);
+    SetActionTarget(name,
+                    {"Setting explosive target to ", "Object not found, resetting explosive target.",
+                     "Object found and set as explosive target."},
+                    context->szExplosiveTarget, &context->hExplosiveTarget);
 }
 
 bool LoadDirectionPointerTarget(FILE* file)

@@ -99,25 +99,25 @@ void ApplyRenderParams(HOBJECT object, strActionContext* context, const strActio
         SetFarZ(std::fmax(action.fFarZ, MIN_ACTION_FAR_Z));
         UpdateProjectionMatrix();
     }
-    if (action.bRenderStates[3]) {
-        g_Settings.DrawAmbientLitObjects = 0;
+    // The four switches in this order: the fourth, third, second, first.
+    struct strRenderSwitch {
+        int index;
+        uint8_t* setting;
+        uint8_t value;
+        const char* text;
+    };
+    const strRenderSwitch switches[] = {
+        {3, &g_Settings.DrawAmbientLitObjects, 0, " wylacza render obiektow Shadowcasted"},
+        {2, &g_Settings.DrawAmbientLitObjects, 1, " wlacza render obiektow Shadowcasted"},
+        {1, &g_Settings.DrawSkylightLitObjects, 0, " wylacza render obiektow SkyLight"},
+        {0, &g_Settings.DrawSkylightLitObjects, 1, " wlacza render obiektow Skylight"},
+    };
+    for (const strRenderSwitch& s : switches) {
+        if (!action.bRenderStates[s.index])
+            continue;
+        *s.setting = s.value;
         if (Debug())
-            LogStr2(object->szName, " wylacza render obiektow Shadowcasted");
-    }
-    if (action.bRenderStates[2]) {
-        g_Settings.DrawAmbientLitObjects = 1;
-        if (Debug())
-            LogStr2(object->szName, " wlacza render obiektow Shadowcasted");
-    }
-    if (action.bRenderStates[1]) {
-        g_Settings.DrawSkylightLitObjects = 0;
-        if (Debug())
-            LogStr2(object->szName, " wylacza render obiektow SkyLight");
-    }
-    if (action.bRenderStates[0]) {
-        g_Settings.DrawSkylightLitObjects = 1;
-        if (Debug())
-            LogStr2(object->szName, " wlacza render obiektow Skylight");
+            LogStr2(object->szName, s.text);
     }
     for (int32_t sector : action.iShowSectors)
         if (sector)

@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/ObjectOps.h"
+#include "core/ObjectSlots.h"
 #include "ui/Menu.h"
 #include "world/Dialogs.h"
 #include "world/GameAI.h"
@@ -330,34 +331,36 @@ void UpdateBezierMovers()
 {
     if (Menu.m_bShown || g_DialogState.bPhaseActive || SaveMgr.m_bLoading)
         return;
-    for (strObject& object : Engine.m_hObjects) {
+    WalkLiveSlots(Engine, true, [](strObject& object) {
         if (!object.bActive || !object.pBezierParameter || !object.pBezierState || !object.pBezierState->bMoving)
-            continue;
+            return true;
         strBezierMovingState& state = *object.pBezierState;
         GetObjectPosition(&object, &state.vPosition);
         GetObjectOrientation(&object, &state.Orientation);
         MoveObjectOnBezier(&object, Engine.m_FrameTime);
         if (object.bActive)
             Engine.SetObjectTransform(&object, &state.vPosition, &state.Orientation, false, true);
-    }
+        return true;
+    });
 }
 
 void StartBezierMovers()
 {
-    for (strObject& object : Engine.m_hObjects) {
+    WalkLiveSlots(Engine, true, [](strObject& object) {
         if (!object.bActive || !object.pBezierParameter || !object.pBezierParameter->bEnabled)
-            continue;
+            return true;
         if (object.pBezierParameter->bStartAtWorldStart) {
             StartObjectBezier(&object);
-            continue;
+            return true;
         }
         if (!object.pBezierParameter->bPoseAtWorldStart || !object.pBezierState)
-            continue;
+            return true;
         strBezierMovingState& state = *object.pBezierState;
         GetObjectPosition(&object, &state.vPosition);
         GetObjectOrientation(&object, &state.Orientation);
         MoveObjectOnBezier(&object, 0.0f);
         if (object.bActive)
             Engine.SetObjectTransform(&object, &state.vPosition, &state.Orientation, false, true);
-    }
+        return true;
+    });
 }

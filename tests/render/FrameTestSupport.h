@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/App.h"
+#include "core/Automation.h"
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/Settings.h"
@@ -49,6 +50,40 @@ public:
 private:
     static inline strEngineSettings s_SavedSettings;
     static inline char s_SavedUserFolder[sizeof(g_UserFolder)];
+};
+
+// The game running on the device as its start makes it: the engine and the
+// game object initialised, every frame taking `frameTime` seconds. Close
+// leaves the world, shuts the engine down and sets everything back.
+// Call Open as ASSERT_NO_FATAL_FAILURE(CRunningGame::Open(...)).
+class CRunningGame {
+public:
+    static void Open(const char* title, int width, int height, double frameTime)
+    {
+        s_SavedFrameTime = g_Automation.fixedFrameTime;
+        g_Automation.fixedFrameTime = frameTime;
+        ASSERT_NO_FATAL_FAILURE(CFrameDevice::Open(title, width, height));
+        Engine.Init();
+        MainGame.Init();
+    }
+
+    static void Close()
+    {
+        if (Engine.m_bWorldLoaded)
+            StartWorld(&Engine, "*");
+        if (Engine.m_bInitialised)
+            Engine.Shutdown();
+        Menu.m_bShown = 0;
+        MainGame.m_bInitialised = 0;
+        MainGame.m_StartupFrames = 0;
+        Engine.m_bWorldReady = 0;
+        Engine.m_WorldToStart[0] = 0;
+        CFrameDevice::Close();
+        g_Automation.fixedFrameTime = s_SavedFrameTime;
+    }
+
+private:
+    static inline double s_SavedFrameTime = 0.0;
 };
 
 // A world loaded, running and past its start-up frames, the menu, the

@@ -7,7 +7,6 @@
 #include "tests/render/FrameTestSupport.h"
 
 #include "core/ActionContext.h"
-#include "core/Automation.h"
 #include "core/BezierMovers.h"
 #include "core/ConsoleTargets.h"
 #include "platform/os/Os.h"
@@ -29,26 +28,10 @@ class SampleWorldActions : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_SavedFrameTime = g_Automation.fixedFrameTime;
-        g_Automation.fixedFrameTime = FRAME_TIME;
-        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane sample actions test", WIDTH, HEIGHT));
-        Engine.Init();
-        MainGame.Init();
+        ASSERT_NO_FATAL_FAILURE(
+            frametest::CRunningGame::Open("Tillvane sample actions test", WIDTH, HEIGHT, FRAME_TIME));
     }
-    static void TearDownTestSuite()
-    {
-        if (Engine.m_bWorldLoaded)
-            StartWorld(&Engine, "*");
-        if (Engine.m_bInitialised)
-            Engine.Shutdown();
-        Menu.m_bShown = 0;
-        MainGame.m_bInitialised = 0;
-        MainGame.m_StartupFrames = 0;
-        Engine.m_bWorldReady = 0;
-        Engine.m_WorldToStart[0] = 0;
-        frametest::CFrameDevice::Close();
-        g_Automation.fixedFrameTime = s_SavedFrameTime;
-    }
+    static void TearDownTestSuite() { frametest::CRunningGame::Close(); }
 
     // The game's frame without drawing (nothing here depends on the picture).
     static void RunFrames(int frames)
@@ -77,8 +60,6 @@ protected:
         FindClosestBezierPoint("cart_loop_east", &object->vPosition, &closest, along);
         *off = std::hypot(closest.x - object->vPosition.x, closest.z - object->vPosition.z);
     }
-
-    static inline double s_SavedFrameTime = 0.0;
 };
 
 TEST_F(SampleWorldActions, LevelStartTheCartsLoopAndTheBell)

@@ -102,28 +102,14 @@ class WorldSwitch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_SavedFrameTime = g_Automation.fixedFrameTime;
-        g_Automation.fixedFrameTime = FRAME_TIME;
-        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane world switch test", WIDTH, HEIGHT));
+        ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::Open("Tillvane world switch test", WIDTH, HEIGHT, FRAME_TIME));
         KeepGlDriversLoaded();
-        Engine.Init();
-        MainGame.Init();
     }
 
     static void TearDownTestSuite()
     {
         InstallEngineTrace(nullptr);
-        if (Engine.m_bWorldLoaded)
-            StartWorld(&Engine, NO_WORLD);
-        if (Engine.m_bInitialised)
-            Engine.Shutdown();
-        Menu.m_bShown = 0;
-        MainGame.m_bInitialised = 0;
-        MainGame.m_StartupFrames = 0;
-        Engine.m_bWorldReady = 0;
-        Engine.m_WorldToStart[0] = 0;
-        frametest::CFrameDevice::Close();
-        g_Automation.fixedFrameTime = s_SavedFrameTime;
+        frametest::CRunningGame::Close();
     }
 
     // One frame as the main loop runs it (core/app/WinMain.cpp), with the
@@ -190,8 +176,6 @@ protected:
         EXPECT_EQ(WaitForWorkers(MAX_WORKERS), MAX_WORKERS);
         EXPECT_EQ(Menu.m_bShown, 0);
     }
-
-    static inline double s_SavedFrameTime = 0.0;
 };
 
 TEST_F(WorldSwitch, WorldsAlternateWithoutGrowthThenNoWorldOpensTheMenu)
