@@ -158,9 +158,12 @@ public:
     // ---- Ray tests (IntersectSegment.cpp) ----
     // The world's segment test: the nearest hit of the query's segment that
     // its filter and flag test accept goes into the result; true when one
-    // was found (the result is untouched otherwise). Stand-in: the segments
-    // scripted by tests (physics/ScriptedSegments.h) are the world.
+    // was found (the result is untouched otherwise). False without a query,
+    // a result or a world.
     bool IntersectSegment(const strIntersectQuery* query, strIntersectResult* result);
+    // The ground under the point (from 50 above to 500 below, through
+    // RayFilterGround); false when none, the output then unchanged.
+    bool ProbeGround(const vm::Float3* point, vm::Float3* ground);
 
     // ---- Walking body of the player (PhysicsPlayer.cpp) ----
     // Does nothing while a body exists or without a world; never warps.

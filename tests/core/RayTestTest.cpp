@@ -1,13 +1,13 @@
 // Ray tests: every filter against one table of candidate objects, the
-// initialisers, the segment test's flag rule and nearest hit, and the
-// line-of-sight test on scripted segments.
+// initialisers, and the line-of-sight test through the physics world's
+// segment test (tests/physics has the segment test itself).
 #include "core/Object.h"
 #include "core/RayTest.h"
 #include "physics/Physics.h"
-#include "physics/ScriptedSegments.h"
 #include "player/Player.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
+#include "tests/physics/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,6 @@ class RayTests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ClearScriptedSegmentHits();
         m_SavedPlayer = Player.m_hCurrentObject;
         for (int i = 0; i < kCandidates; ++i) {
             m_Objects[i] = strObject{};
@@ -64,11 +63,27 @@ protected:
     }
     void TearDown() override
     {
-        ClearScriptedSegmentHits();
+        for (strObject& object : m_Objects)
+            Physics.RemoveObjectBody(&object);
+        Physics.Delete();
         Player.m_hCurrentObject = m_SavedPlayer;
     }
 
     strObject& obj(Candidate c) { return m_Objects[c]; }
+    // A cube of 0.1 around the point for the candidate's ray tests.
+    void Place(Candidate c, vm::Float3 centre)
+    {
+        if (!Physics.HasWorld())
+            Physics.Create();
+        physicstest::PlaceRayTarget(obj(c), centre, RAY_TARGET_HALF);
+    }
+    void ClearPlaced()
+    {
+        for (strObject& object : m_Objects)
+            Physics.RemoveObjectBody(&object);
+    }
+
+    static constexpr float RAY_TARGET_HALF = 0.05f;
     HOBJECT handle(int c) { return c == kNull ? nullptr : &m_Objects[c]; }
 
 private:
@@ -147,122 +162,57 @@ TEST_F(RayTests, InitialisersAndADefaultQueryThatFindsNothing)
     const strIntersectResult zero{};
     EXPECT_EQ(std::memcmp(&result, &zero, sizeof(result)), 0);
 
+    // With no filter set a query finds nothing.
     const vm::Float3 from{0.0f, 10.0f, 0.0f}, to{0.0f, -10.0f, 0.0f};
-    ASSERT_TRUE(AddScriptedSegmentHit(&obj(kSolid), vm::Float3{0.0f, 0.0f, 0.0f}, vm::Float3{0.0f, 1.0f, 0.0f}));
+    Place(kSolid, vm::Float3{0.0f, 0.0f, 0.0f});
     query.pFrom = &from;
     query.pTo = &to;
     EXPECT_FALSE(Physics.IntersectSegment(&query, &result));
     EXPECT_EQ(result.bHit, 0);
-    EXPECT_FALSE(Physics.IntersectSegment(nullptr, &result));
-    EXPECT_FALSE(Physics.IntersectSegment(&query, nullptr));
-}
-
-TEST_F(RayTests, SegmentTestKeepsTheNearestHitThatFilterAndFlagRulePass)
-{
-    const vm::Float3 from{0.0f, 10.0f, 0.0f}, to{0.0f, -10.0f, 0.0f};
-    const vm::Float3 up{0.0f, 1.0f, 0.0f};
-    strObject& flagged = obj(kBareMesh);   // flag 0x80: passed while the selector is clear
-    flagged.dwFlags = 0x80;
-    obj(kSolid).dwFlags2 = 0x1000;         // passed while the selector is set
-    AddScriptedSegmentHit(nullptr, vm::Float3{0.0f, 9.0f, 0.0f}, up);          // no engine object
-    AddScriptedSegmentHit(&flagged, vm::Float3{0.0f, 8.0f, 0.0f}, up);
-    AddScriptedSegmentHit(&obj(kExcluded), vm::Float3{0.0f, 7.0f, 0.0f}, up);
-    AddScriptedSegmentHit(&obj(kSolid), vm::Float3{0.0f, 5.0f, 0.0f}, up);
-    AddScriptedSegmentHit(&obj(kCharacter), vm::Float3{0.0f, 5.0f, 0.0f}, up);  // equal distance, reported later
-    AddScriptedSegmentHit(&obj(kTerrain), vm::Float3{0.0f, -2.0f, 0.0f}, up);
-    AddScriptedSegmentHit(&obj(kRoad), vm::Float3{3.0f, 0.0f, 0.0f}, up);        // off the segment
-
-    strIntersectQuery query;
-    InitIntersectQuery(&query);
-    query.pFrom = &from;
-    query.pTo = &to;
-    query.pFilter = RayFilterAny;
-    query.pUser = &obj(kExcluded);
-    strIntersectResult result;
-    InitIntersectResult(&result);
-    ASSERT_TRUE(Physics.IntersectSegment(&query, &result));
-    EXPECT_EQ(result.bHit, 1);
-    EXPECT_EQ(result.hObject, &obj(kSolid));
-    EXPECT_FLOAT_EQ(result.fDistance, 5.0f);
-    EXPECT_FLOAT_EQ(result.vPoint.y, 5.0f);
-    EXPECT_FLOAT_EQ(result.vNormal.y, 1.0f);
-
-    query.bSelector = 1;   // now the 0x80 object counts and the 0x1000 one does not
-    InitIntersectResult(&result);
-    ASSERT_TRUE(Physics.IntersectSegment(&query, &result));
-    EXPECT_EQ(result.hObject, &flagged);
-
-    query.bSelector = 0;
-    query.pFilter = RayFilterTerrain;
-    InitIntersectResult(&result);
-    ASSERT_TRUE(Physics.IntersectSegment(&query, &result));
-    EXPECT_EQ(result.hObject, &obj(kTerrain));
-    EXPECT_FLOAT_EQ(result.fDistance, 12.0f);
-}
-
-TEST_F(RayTests, SegmentTestLogsItsHitsWhenAskedTo)
-{
-    const vm::Float3 from{0.0f, 10.0f, 0.0f}, to{0.0f, -10.0f, 0.0f};
-    std::strcpy(obj(kSolid).szFileName, "models\\crate.x");
-    strIntersectQuery query;
-    InitIntersectQuery(&query);
-    query.pFrom = &from;
-    query.pTo = &to;
-    query.pFilter = RayFilterAny;
-    query.bDebug = 1;
-    strIntersectResult result;
-    InitIntersectResult(&result);
-    plat::RemoveFile("!console.txt");
-    EXPECT_FALSE(Physics.IntersectSegment(&query, &result));
-    AddScriptedSegmentHit(&obj(kSolid), vm::Float3{0.0f, 1.0f, 0.0f}, vm::Float3{0.0f, 1.0f, 0.0f});
-    EXPECT_TRUE(Physics.IntersectSegment(&query, &result));
-    const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-    EXPECT_NE(log.find("IntersectSegment debug: NO hits!\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("IntersectSegment debug: hits == 1\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("IntersectSegment debug: returning with models\\crate.x\n"), std::string::npos) << log;
 }
 
 TEST_F(RayTests, LineOfSightBetweenTwoPoints)
 {
-    const vm::Float3 up{0.0f, 1.0f, 0.0f};
     vm::Float3 a{0.0f, 0.0f, 0.0f};
 
     // Points less than 1.0 apart (|dx| + |dy| + |dz|) are never tested.
-    AddScriptedSegmentHit(&obj(kSolid), vm::Float3{0.1f, 0.1f, 0.1f}, up);
+    Place(kSolid, vm::Float3{0.1f, 0.1f, 0.1f});
     vm::Float3 close{0.3f, 0.3f, 0.3f};
     EXPECT_EQ(TestLineOfSight(&a, &close, nullptr, false, false), 0);
     EXPECT_FLOAT_EQ(close.x, 0.3f);
     EXPECT_EQ(TestLineOfSight(nullptr, &close, nullptr, false, false), 0);
 
     // A mesh between points 10 apart: 1, and B becomes the hit nearest to B.
-    ClearScriptedSegmentHits();
-    AddScriptedSegmentHit(&obj(kSolid), vm::Float3{0.0f, 0.0f, 3.0f}, up);
-    AddScriptedSegmentHit(&obj(kBareMesh), vm::Float3{0.0f, 0.0f, 6.0f}, up);
+    ClearPlaced();
+    Place(kSolid, vm::Float3{0.0f, 0.0f, 3.0f});
+    Place(kBareMesh, vm::Float3{0.0f, 0.0f, 6.0f});
     vm::Float3 b{0.0f, 0.0f, 10.0f};
     EXPECT_EQ(TestLineOfSight(&a, &b, nullptr, false, false), 1);
-    EXPECT_FLOAT_EQ(b.z, 6.0f);
+    EXPECT_NEAR(b.z, 6.0f + RAY_TARGET_HALF, 5e-3f);
 
     // Another kind gives 2; the excluded object and the skipped extra flags
     // let the line through.
-    ClearScriptedSegmentHits();
-    AddScriptedSegmentHit(&obj(kSkin), vm::Float3{0.0f, 0.0f, 2.0f}, up);
-    AddScriptedSegmentHit(&obj(kExtra16), vm::Float3{0.0f, 0.0f, 4.0f}, up);
-    AddScriptedSegmentHit(&obj(kExtra2), vm::Float3{0.0f, 0.0f, 6.0f}, up);
-    AddScriptedSegmentHit(&obj(kExtra4), vm::Float3{0.0f, 0.0f, 7.0f}, up);
-    AddScriptedSegmentHit(&obj(kExcluded), vm::Float3{0.0f, 0.0f, 8.0f}, up);
+    ClearPlaced();
+    Place(kSkin, vm::Float3{0.0f, 0.0f, 2.0f});
+    Place(kExtra16, vm::Float3{0.0f, 0.0f, 4.0f});
+    Place(kExtra2, vm::Float3{0.0f, 0.0f, 6.0f});
+    Place(kExtra4, vm::Float3{0.0f, 0.0f, 7.0f});
+    Place(kExcluded, vm::Float3{0.0f, 0.0f, 8.0f});
     b = vm::Float3{0.0f, 0.0f, 10.0f};
     EXPECT_EQ(TestLineOfSight(&a, &b, &obj(kExcluded), true, false), 1);   // the 0x10 object
-    EXPECT_FLOAT_EQ(b.z, 4.0f);
+    EXPECT_NEAR(b.z, 4.0f + RAY_TARGET_HALF, 5e-3f);
     b = vm::Float3{0.0f, 0.0f, 10.0f};
     EXPECT_EQ(TestLineOfSight(&a, &b, &obj(kExcluded), true, true), 2);    // through to the skinned mesh
-    EXPECT_FLOAT_EQ(b.z, 2.0f);
+    EXPECT_NEAR(b.z, 2.0f + RAY_TARGET_HALF, 5e-3f);
 
-    // A hit without an engine object is no obstacle.
-    ClearScriptedSegmentHits();
-    AddScriptedSegmentHit(nullptr, vm::Float3{0.0f, 0.0f, 5.0f}, up);
-    b = vm::Float3{0.0f, 0.0f, 10.0f};
-    EXPECT_EQ(TestLineOfSight(&a, &b, nullptr, false, false), 0);
-    EXPECT_FLOAT_EQ(b.z, 10.0f);
+    // A body without an engine object is no obstacle: the proxies wait at
+    // (0, -100, 0) with none.
+    ClearPlaced();
+    Physics.Update();
+    vm::Float3 left{-10.0f, -100.0f, 0.0f};
+    b = vm::Float3{10.0f, -100.0f, 0.0f};
+    EXPECT_EQ(TestLineOfSight(&left, &b, nullptr, false, false), 0);
+    EXPECT_FLOAT_EQ(b.x, 10.0f);
 }
 
 } // namespace

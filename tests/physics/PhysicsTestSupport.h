@@ -12,6 +12,7 @@
 #include "platform/os/Os.h"
 #include "player/Player.h"
 #include "render/MeshMgr.h"
+#include "tests/physics/BoxMeshes.h"
 #include "tests/TestSupport.h"
 #include "world/MainGame.h"
 #include "world/SaveMgr.h"
@@ -26,58 +27,6 @@
 #include <vector>
 
 namespace physicstest {
-
-struct strBox {
-    vm::Float3 min;
-    vm::Float3 max;
-};
-
-// Every file gives a box mesh (a unit cube unless the test set another box
-// for the file) with its collision copy: 8 corners and 12 triangles.
-class BoxMeshMgr : public EMeshMgr {
-public:
-    ~BoxMeshMgr() override
-    {
-        for (auto& mesh : m_Meshes)
-            ReleaseMeshData(mesh.get());
-    }
-
-    void SetBox(const char* fileName, strBox box) { m_Boxes.push_back({fileName, box}); }
-
-    strMesh* GetMesh(const char* fileName) override
-    {
-        if (!fileName || !fileName[0] || std::strstr(fileName, "missing"))
-            return nullptr;
-        for (const auto& mesh : m_Meshes)
-            if (StrCmpNoCase(mesh->szName, fileName) == 0)
-                return mesh.get();
-        strBox box{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
-        for (const auto& entry : m_Boxes)
-            if (StrCmpNoCase(entry.first.c_str(), fileName) == 0)
-                box = entry.second;
-        auto mesh = std::make_unique<strMesh>();
-        mesh->dwSlot = static_cast<uint32_t>(m_Meshes.size());
-        std::snprintf(mesh->szName, sizeof(mesh->szName), "%s", fileName);
-        mesh->vBoxMin = box.min;
-        mesh->vBoxMax = box.max;
-        for (int i = 0; i < 8; ++i)
-            mesh->CollisionVertices.push_back({(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                                               (i & 4) ? box.max.z : box.min.z, 0.0f});
-        // Two triangles per face of the cube (corner bit 0 = x, 1 = y, 2 = z).
-        const uint32_t faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
-        for (const auto& f : faces)
-            for (uint32_t k : {f[0], f[1], f[2], f[0], f[2], f[3]})
-                mesh->CollisionIndices.push_back(k);
-        mesh->dwCollisionVertices = 8;
-        mesh->dwCollisionFaces = 12;
-        m_Meshes.push_back(std::move(mesh));
-        return m_Meshes.back().get();
-    }
-
-private:
-    std::vector<std::unique_ptr<strMesh>> m_Meshes;
-    std::vector<std::pair<std::string, strBox>> m_Boxes;
-};
 
 inline bool Logged(const std::string& line)
 {
@@ -105,6 +54,25 @@ inline float ConsoleValue(const char* name)
 {
     const strConsoleVariable* variable = Console.FindVariable(name);
     return variable ? variable->value : -1.0f;
+}
+
+// Gives an object record (in the table or not, of any kind) a static cube
+// of the half size around the point, with the record as its user pointer.
+// The caller removes it (EPhysics::RemoveObjectBody).
+inline void PlaceRayTarget(strObject& object, vm::Float3 centre, float half)
+{
+    const uint8_t type = object.ObjectType;
+    const uint8_t active = object.bActive;
+    object.ObjectType = OBJECT_MESH;
+    object.bActive = 1;
+    object.vPosition = centre;
+    object.vScale = vm::Float3{1.0f, 1.0f, 1.0f};
+    InitOrientation(&object.Orientation);
+    object.vMeshMin = vm::Float3{-half, -half, -half};
+    object.vMeshMax = vm::Float3{half, half, half};
+    Physics.AddBoxBody(&object);
+    object.ObjectType = type;
+    object.bActive = active;
 }
 
 class PhysicsWorld : public ::testing::Test {

@@ -13,7 +13,7 @@ struct SampleFile {
 
 // The static meshes: a box, a two-material barn, a tree, a three-level
 // silo, a mesh kept off-centre, a grass tuft, a box with DeclData, the
-// pallet box and its five fruit surfaces.
+// pallet box and its five fruit surfaces, the round hay bale and its hull.
 std::vector<SampleFile> BuildStaticModels();
 
 // The rigged citizen figure with its animations and its "sockets.txt".
