@@ -45,8 +45,10 @@ char* PrepareTokens(const char* line, char* work)
         return nullptr;
     while (IsSeparator(*line))
         ++line;
-    std::strcpy(work, line);
-    size_t n = std::strlen(work);
+    // The line may be a routine's own earlier result (ParseVector3 reads the
+    // rest of GetLineRest's result), so the copy may overlap.
+    size_t n = std::strlen(line);
+    std::memmove(work, line, n + 1);
     while (n > 0 && IsSeparator(work[n - 1]))
         work[--n] = 0;
     return work;

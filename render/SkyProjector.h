@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace plat::gpu { class ShaderResourceView; }
+namespace plat::gpu { struct ShaderResourceView; }
 
 constexpr int SKY_SHADOW_MAPS = 2;   // 0 near, 1 far
 

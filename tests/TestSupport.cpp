@@ -1,5 +1,7 @@
 #include "tests/TestSupport.h"
 
+#include "platform/os/Os.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,19 @@ void CopyGameFolder(const std::string& to)
         if (entry.is_regular_file() && !name.empty() && name[0] == '!')
             fs::remove(entry.path());
     }
+}
+
+std::string EnterPrivateGameFolder(const char* tag)
+{
+    const std::string root = MakeTempFolder(tag);
+    const std::string game = root + "/game";
+    CopyGameFolder(game);
+    setenv("XDG_DATA_HOME", (root + "/userdata").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    fs::create_directories(root + "/userdata");
+    fs::create_directories(root + "/runtime");
+    plat::SetStartFolder(game.c_str());
+    return root;
 }
 
 std::string ReadWholeFile(const std::string& path)

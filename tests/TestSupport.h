@@ -14,6 +14,11 @@ std::string AssembledGameFolder();
 // A private copy of it, without the diagnostic files ("!console.txt" and the
 // like) that runs of the game may have left there.
 void CopyGameFolder(const std::string& to);
+// Makes a private copy of the game folder the start folder, with private
+// per-user ($XDG_DATA_HOME) and runtime ($XDG_RUNTIME_DIR) folders, so the
+// caller's writes (caches, logs, saves, the instance lock) stay its own.
+// Returns the folder that holds all three; the caller removes it.
+std::string EnterPrivateGameFolder(const char* tag);
 // Reads a whole file; empty when missing.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);

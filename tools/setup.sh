@@ -11,7 +11,9 @@ PACKAGES=(cmake ninja-build ccache g++ pkg-config
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
   libopenal-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libenet-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth libpng-dev
-  libgtest-dev libbenchmark-dev)
+  libgtest-dev libbenchmark-dev spirv-tools)
+# Callers may need more (the fuzz build: clang and its sanitizer runtimes).
+PACKAGES+=(${TILLVANE_EXTRA_PACKAGES:-})
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -28,4 +30,5 @@ fi
 CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE="${TILLVANE_BUILD_TYPE:-RelWithDebInfo}")
 [ "${TILLVANE_WERROR:-OFF}" = "ON" ] && CMAKE_ARGS+=(-DTILLVANE_WERROR=ON)
 cmake -S "$ROOT" -B "$BUILD" "${CMAKE_ARGS[@]}" ${TILLVANE_CMAKE_ARGS:-}
-cmake --build "$BUILD" -j "$(nproc)"
+# TILLVANE_BUILD_TARGETS: build only these (default: everything).
+cmake --build "$BUILD" -j "$(nproc)" ${TILLVANE_BUILD_TARGETS:+--target $TILLVANE_BUILD_TARGETS}
