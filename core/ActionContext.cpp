@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "render/Camera.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -25,10 +26,58 @@ void CopyTargetName(char* to, const char* name)
 
 } // namespace
 
-// Stand-in until the engine camera is built: no action camera runs here
-// (StartActionCamera only records its calls), so there is nothing to animate.
-// The engine-camera unit replaces this function.
-void UpdateActionCamera() {}
+namespace {
+
+// Moves value towards target by rate x time, never past it; a rate of 0
+// jumps to the target.
+float StepTowards(float value, float target, float rate, float time)
+{
+    if (rate == 0.0f)
+        return target;
+    const float step = std::fabs(rate) * time;
+    if (value < target)
+        return value + step < target ? value + step : target;
+    return value - step > target ? value - step : target;
+}
+
+void SetCurrentFov(float fov)
+{
+    g_Settings.CurrentFOV = fov;
+    g_Camera.fFovFactor = fov;
+    UpdateProjectionMatrix();
+}
+
+} // namespace
+
+void StartActionCamera(HOBJECT object, strActionContext* context)
+{
+    if (!object || !context || !object->pAction || !object->pAction->CameraPositioning.bOn)
+        return;
+    context->CameraPositioning = object->pAction->CameraPositioning;
+    SetCurrentFov(g_Settings.FOV);
+    context->bCameraActive = 1;
+}
+
+void UpdateActionCamera()
+{
+    strActionContext& context = g_ActionContext;
+    if (!Engine.m_bScriptedCamera) {
+        if (context.bCameraActive) {
+            SetCurrentFov(g_Settings.FOV);
+            context.fCameraValue = 0.0f;
+            context.bCameraActive = 0;
+            context.CameraPositioning.bMotionBlur = 0;
+        }
+        return;
+    }
+    const float time = Engine.m_FrameTime;
+    const float* values = context.CameraPositioning.fValues;
+    context.fCameraValue = StepTowards(context.fCameraValue, values[CAMERA_ANIMATED_TARGET],
+                                       values[CAMERA_ANIMATED_RATE], time);
+    const float fov = StepTowards(g_Settings.CurrentFOV, values[CAMERA_FOV_TARGET], values[CAMERA_FOV_RATE], time);
+    if (fov != g_Settings.CurrentFOV)
+        SetCurrentFov(fov);
+}
 
 void ResetActionContextForWorld()
 {

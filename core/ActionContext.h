@@ -37,7 +37,19 @@ struct strActionContext {
 
 extern strActionContext& g_ActionContext;
 
-// The action camera's per-frame field-of-view animation (engine camera).
+// The action camera's values in its settings (strCameraPositioning::fValues).
+constexpr int CAMERA_FOV_TARGET = 0;
+constexpr int CAMERA_FOV_RATE = 1;
+constexpr int CAMERA_ANIMATED_TARGET = 3;
+constexpr int CAMERA_ANIMATED_RATE = 4;
+
+// Starts the action camera from the object's action when its camera
+// positioning is on: the settings are copied into the context and the field
+// of view starts from the configured one.
+void StartActionCamera(HOBJECT object, strActionContext* context);
+// The action camera's per-frame field-of-view animation: while the camera is
+// scripted the field of view and the animated value move towards their
+// targets; in the first frame it is not, both return.
 void UpdateActionCamera();
 // World entry: the shake-screen object, the direction pointer, the camera
 // animation, the ambient sound handles, the visibility timer, the body count

@@ -9,7 +9,6 @@
 #include "core/ActionContext.h"
 #include "core/BezierMovers.h"
 #include "core/Console.h"
-#include "core/ForcedLook.h"
 #include "core/ObjectBlocks.h"
 #include "core/ObjectOps.h"
 #include "core/Settings.h"

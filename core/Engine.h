@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct strActionContext;
+namespace plat::gpu { class Context; }
 
 constexpr int ENGINE_EXIT_TEXT = 256;
 constexpr int ENGINE_WORLD_NAME = 132;
@@ -39,6 +40,9 @@ public:
     void UpdateCamera();
     // The camera matrices of the frame and the objects' combined matrices.
     void UpdateMotionMatrices();
+    // What is drawn over the lit scene: sky, rain, skeletons, translucent
+    // subsets, tracks, distortion, dust, power lines and lens flares.
+    void RenderWorldEffects(plat::gpu::Context* context);
     // Draws the 3D world through the renderer (EngineRender.cpp).
     void Render();
 
@@ -152,6 +156,16 @@ public:
     uint8_t m_bWorldLoaded = 0;
     uint8_t m_bWorldReady = 0;
     uint8_t m_bScriptedCamera = 0;      // the camera is not the player's this frame
+    // The forced look: the camera sits in "from" (hidden meanwhile, its flags
+    // kept aside) and looks at "at".
+    HOBJECT m_hForcedLookFrom = nullptr;
+    HOBJECT m_hForcedLookAt = nullptr;
+    uint32_t m_dwForcedLookSavedFlags = 0;
+    // The frame's camera as UpdateMotionMatrices found it.
+    vm::Float4x4 m_mFrameView{};
+    vm::Float4x4 m_mFrameProjection{};
+    vm::Float4x4 m_mFrameInvView{};
+    vm::Float3 m_vFrameCamera{0.0f, 0.0f, 0.0f};
     char m_WorldToStart[ENGINE_WORLD_NAME] = {};
     char m_CurrentWorld[256] = {};
     char m_SecondWorld[256] = {};
@@ -164,6 +178,12 @@ private:
 };
 
 extern EEngine& Engine;
+
+// The animation step of the visible skinned meshes (camera step).
+void UpdateSkinnedMeshes();
+// Debug drawing of the skeletons of the visible skinned meshes within 50
+// units of the camera.
+void DrawObjectSkeletons(plat::gpu::Context* context);
 
 // Leaves the current world and starts the named one ("*..." loads none);
 // false when the world file cannot be read.

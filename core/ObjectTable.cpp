@@ -290,6 +290,13 @@ void EEngine::DeleteObject(HOBJECT object)
     const int32_t slot = object->iSlot;
     const uint8_t type = object->ObjectType;
 
+    // A forced look ends with either of its objects, and no flags are written
+    // back into the slot being freed.
+    if (object == m_hForcedLookFrom || object == m_hForcedLookAt) {
+        m_hForcedLookFrom = nullptr;
+        m_hForcedLookAt = nullptr;
+    }
+
     if (object->pLamp)
         RemoveLamp(object);
     ReleaseObjectBuffers(object);

@@ -11,7 +11,6 @@
 #include "core/ConsoleTargets.h"
 #include "core/DevConsole.h"
 #include "core/EngineTrace.h"
-#include "core/ForcedLook.h"
 #include "core/LoadingScreen.h"
 #include "core/Settings.h"
 #include "core/TextCase.h"
@@ -247,8 +246,8 @@ void EEngine::LeaveWorld()
     DeleteObject(Env.m_hSkyObject);
     Env.m_hSkyObject = nullptr;
 
-    TraceEngineStep("EndForcedCameraLook");
-    EndForcedCameraLook();
+    TraceEngineStep("EEngine::ForceCameraToLook");
+    ForceCameraToLook(nullptr, nullptr);
 
     m_bScriptedCamera = 0;
     TraceEngineStep("CMainGame::OnLeaveWorld");

@@ -4,3 +4,4 @@
 void CDust::Update() {}
 void CDust::Release() {}
 void CDust::ClearGridReady() {}
+void CDust::Render() {}

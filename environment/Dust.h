@@ -11,4 +11,9 @@ public:
     static void Release();
     // World entry: the grid is made again before it is used.
     static void ClearGridReady();
+    // The dust clouds over the lit scene (stand-in: none).
+    static void Render();
+
+    // The dust system runs (stand-in: on, with nothing to draw).
+    static inline bool s_bOn = true;
 };

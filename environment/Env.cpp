@@ -71,3 +71,4 @@ void EEnv::ClearHourRecords() {}
 void EEnv::OnEnterWorld() {}
 bool EEnv::Save(FILE*) { return true; }
 bool EEnv::Load(FILE*) { return true; }
+void EEnv::RenderSky(int) {}

@@ -22,6 +22,9 @@ public:
     // The time of day of a frame; the engine passes 0.
     void Update(int mode);
     void UpdateWeather();
+    // The sky over the lit scene (flag 0: the scene's sky). Stand-in: nothing
+    // is drawn until the environment draws its sky.
+    void RenderSky(int flag);
 
     // The fog colour (0xRRGGBB) into the fog console values and the
     // background colour.

@@ -31,3 +31,4 @@ void CFX::RemoveAllEffects() {}
 void CFX::ReleaseSparkBuffers() {}
 void CFX::ReleaseSpriteBuffers() {}
 void CFX::ReleaseDistortionNormals() {}
+void CFX::RenderDistortion() {}

@@ -62,6 +62,9 @@ public:
     // First in every frame: fills the sprite buffers of the running effects
     // and draws them (none runs yet).
     void RenderSprites();
+    // The effects' heat distortion over the lit scene (stand-in: none until
+    // the effect system draws it).
+    void RenderDistortion();
 };
 
 extern CFX& FX;

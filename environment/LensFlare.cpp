@@ -6,3 +6,4 @@ void LensFlare::ClearValues() {}
 void LensFlare::Load(const char*) {}
 void LensFlare::Update() {}
 void LensFlare::FillSprites() {}
+void LensFlare::Render() {}

@@ -17,4 +17,6 @@ public:
     // then the placement of the flare sprites and their vertex buffers.
     static void Update();
     static void FillSprites();
+    // The flare sprites over the lit scene (stand-in: none).
+    static void Render();
 };

@@ -8,3 +8,4 @@ void SlupMgr::ResetLimits() {}
 void SlupMgr::ClearCounters() {}
 const char* SlupMgr::LoadForWorld() { return ""; }
 void SlupMgr::ReadScript(const char*) {}
+void SlupMgr::Render() {}

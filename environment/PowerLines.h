@@ -17,4 +17,6 @@ public:
     // The power-line script of the current world (empty: none), and its reading.
     static const char* LoadForWorld();
     static void ReadScript(const char* name);
+    // The wires over the lit scene (stand-in: none).
+    static void Render();
 };

@@ -5,3 +5,4 @@ void COpady::Init() {}
 void COpady::Update() {}
 bool COpady::HasBuffers() { return false; }
 void COpady::Release() {}
+void COpady::Render() {}

@@ -11,4 +11,6 @@ public:
     static void Update();
     static bool HasBuffers();
     static void Release();
+    // The drops over the lit scene (stand-in: none).
+    static void Render();
 };

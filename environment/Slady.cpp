@@ -6,3 +6,4 @@ void CSlady::ReleaseBuffers() {}
 void CSlady::SetFrameTime(float frameTime) { s_fFrameTime = frameTime; }
 void CSlady::EraseNearPoints() {}
 void CSlady::FillBuffers() {}
+void CSlady::Render() {}

@@ -14,6 +14,8 @@ public:
     // Erases the track points the wheels have passed again.
     static void EraseNearPoints();
     static void FillBuffers();
+    // The tracks over the lit scene (stand-in: none).
+    static void Render();
 
     static inline float s_fFrameTime = 0.0f;
 };

@@ -11,3 +11,4 @@ void ETerrain::CreateBuffers() {}
 void ETerrain::Rebuild() {}
 void ETerrain::RenderTessellated(plat::gpu::Context*) {}
 void ETerrain::Render(plat::gpu::Context*) {}
+void ETerrain::RenderShadow(plat::gpu::Context*, int) {}

@@ -44,6 +44,9 @@ public:
     // "LowSpecMode" is on (nothing while no terrain is loaded).
     void RenderTessellated(plat::gpu::Context* context);
     void Render(plat::gpu::Context* context);
+    // The terrain's depth into sky-light shadow map 0 (near) or 1 (far).
+    // Stand-in: the terrain casts no shadow until the environment draws it.
+    void RenderShadow(plat::gpu::Context* context, int map);
 
     uint8_t m_bToLoad = 0;      // the world file named a terrain
     uint8_t m_bLoaded = 0;      // cleared at every world start

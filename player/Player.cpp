@@ -1,12 +1,29 @@
 #include "player/Player.h"
 
+#include "core/Engine.h"
 #include "core/StandInCalls.h"
+#include "render/Camera.h"
 #include "physics/Physics.h"
+
+namespace {
+// The object the camera stands at until the player's camera exists.
+const char* const CAMERA_HOME_OBJECT = "home";
+}
 
 CPlayer::CPlayer() = default;
 CPlayer::~CPlayer() = default;
 
-void CPlayer::UpdateFootCamera() {}
+void CPlayer::UpdateFootCamera()
+{
+    // Until the player walks, the camera stands at the world's object named
+    // "home", looking along its orientation; a world without one leaves the
+    // camera where it is.
+    const HOBJECT home = Engine.FindObjectByName(CAMERA_HOME_OBJECT, false, false);
+    if (!home)
+        return;
+    SetCameraPosition(&home->vPosition);
+    SetCameraTransform(&home->Orientation);
+}
 void CPlayer::Update()
 {
     Physics.Update();

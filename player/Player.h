@@ -24,7 +24,8 @@ public:
     CPlayer(const CPlayer&) = delete;
     CPlayer& operator=(const CPlayer&) = delete;
 
-    // The on-foot mouse look; does nothing while driving.
+    // The on-foot camera (stand-in: the camera stands at the world's "home"
+    // object, when there is one).
     void UpdateFootCamera();
     // The player's frame: only the physics step until the player exists.
     void Update();

@@ -265,9 +265,13 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
 
     const std::vector<std::string> expected = {
         "QuestSystem::HandleUse", "CPlayer::SetMovementRadius", "CPlayer::StartBezierMove",
-        "CPlayer::StopBezierMove", "CPlayer::TeleportTo", "EEngine::ForceCameraToLook", "StartActionCamera"};
+        "CPlayer::StopBezierMove", "CPlayer::TeleportTo"};
     EXPECT_EQ(Calls(), expected);
-    EXPECT_STREQ(StandInCallText(5), "camera_post barn_door");
+    // The camera sits in "camera_post" looking at the door, and the action
+    // camera runs.
+    EXPECT_EQ(Engine.m_hForcedLookFrom, camera);
+    EXPECT_EQ(Engine.m_hForcedLookAt, object);
+    EXPECT_EQ(g_ActionContext.bCameraActive, 1);
     // The checkpoint asked for a save (before the mission failed).
     EXPECT_EQ(SaveMgr.m_bSavePending, 1);
     EXPECT_FLOAT_EQ(SaveMgr.m_fCountdown, 5.0f);

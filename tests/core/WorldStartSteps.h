@@ -40,7 +40,7 @@ inline const EngineTraceList LEAVE = {
     "EPhysicsPanel::Release", "EPhysicsMirror::ClearState", "EPhysicsMirror::Release",
     "EPhysicsMirror::ReleaseDeviceObject", "SlupMgr::Clear", "EPlantMgr::ReleaseAll", "EPlantGrassMgr::ReleaseAll",
     "PGroundMgr::Reset", "ClearBezierWorldByte", "EEngine::KeyboardDirectModeOff", "EEnv::ClearHourRecords",
-    "EEngine::DeleteObject", "EndForcedCameraLook", "CMainGame::OnLeaveWorld", "EEngine::DeleteAllObjects",
+    "EEngine::DeleteObject", "EEngine::ForceCameraToLook", "CMainGame::OnLeaveWorld", "EEngine::DeleteAllObjects",
     "FreeBezierNodes", "ERenderer::ReleaseTempCB", "ESkyProjector::Release", "EWater::Release",
     "CSoundMgr::DeleteAllSounds", "CSoundCache::Clear", "CPAutoMap::Release", "EPhysics::Delete",
     "ReleasePlantDscPrefabs",

@@ -96,7 +96,9 @@ TEST_F(FrameSequence, OneFrameOfALoadedWorldRunsEveryStepInOrder)
         "EPlantMgr::CheckIfRebuild", "ETerrain::Rebuild", "EPlantGrassMgr::CheckIfRebuild", "ObjectMgr::RebuildVB",
         "ClearBackBuffer", "ESkyProjector::RenderShadowMap(0)", "ESkyProjector::RenderShadowMap(1)",
         "EWater::RenderReflection", "EPostProcess::BeginScene", "EEngine::Render", "ERenderer::Render",
-        "EPostProcess::Render", "CMainGame::Render", "EConsole::RenderRecentLines", "Present",
+        "EPostProcess::Render", "EEnv::RenderSky", "COpady::Render", "ERenderer::RenderTransparentSubsets",
+        "CSlady::Render", "CFX::RenderDistortion", "SlupMgr::Render", "LensFlare::Render", "CMainGame::Render",
+        "EConsole::RenderRecentLines", "Present",
     };
     g_Settings.Debug = 1;
     Engine.m_FrameNumber = 7;
