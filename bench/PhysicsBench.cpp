@@ -1,8 +1,10 @@
 // The physics step: EPhysics::Update against the bare Bullet step of the same
-// world (500 balls resting on a terrain of 400 strips over a 201 x 201 grid),
+// world (500 bodies resting on a terrain of 400 strips over a 201 x 201 grid),
 // the difference being the copy of awake bodies into their objects, the
-// proxies and the vehicle passes; and the ground probe per call. The ratio is
-// printed when the program ends.
+// proxies and the vehicle passes; and the ground probe per call. The world
+// holds boxes, which fall asleep once at rest, or balls, which never sleep
+// and are all copied every frame. The two run in turn within one benchmark;
+// the ratios are printed when the program ends.
 #include "core/Engine.h"
 #include "core/ObjectBlocks.h"
 #include "environment/Terrain.h"
@@ -20,48 +22,57 @@
 namespace {
 
 constexpr uint32_t GRID_SIDE = 201;   // 1 m cells, x and z from -100 to 100
-constexpr int BALLS_PER_SIDE = 25;     // 625 places, 500 used
-constexpr int BALLS = 500;
+constexpr int BODIES_PER_SIDE = 25;    // 625 places, 500 used
+constexpr int BODIES = 500;
+constexpr int32_t KIND_BOX = 1;
+constexpr int32_t KIND_SPHERE = 3;
 constexpr float STEP = 0.01f;          // one substep a frame
 constexpr int SETTLE_FRAMES = 300;
 constexpr int PROBES = 256;
 constexpr double MIN_TIME_SECONDS = 0.5;
 
-enum { TIME_UPDATE, TIME_BARE_STEP, TIME_PROBE, TIME_COUNT };
+enum { TIME_BOXES_UPDATE, TIME_BOXES_BARE_STEP, TIME_BALLS_UPDATE, TIME_BALLS_BARE_STEP, TIME_PROBE, TIME_COUNT };
 double g_UsPerCall[TIME_COUNT] = {};
 
 physicstest::BoxMeshMgr* g_pMeshes = nullptr;
 std::vector<vm::Float3> g_Grid;
-std::vector<HOBJECT> g_Balls;
+std::vector<HOBJECT> g_Bodies;
+int32_t g_BodyKind = 0;
 std::vector<vm::Float3> g_ProbePoints;
+
+void PrintRatio(const char* what, double update, double bare)
+{
+    std::printf("\nPhysics step of %d %s on 400 terrain strips: EPhysics::Update %.1f us, bare step %.1f us", BODIES,
+                what, update, bare);
+    if (bare > 0.0)
+        std::printf(", Update / bare step = %.2f", update / bare);
+}
 
 void PrintRatios()
 {
     const double* t = g_UsPerCall;
-    std::printf("\nPhysics step of %d awake balls on 400 terrain strips: EPhysics::Update %.1f us, bare step %.1f us",
-                BALLS, t[TIME_UPDATE], t[TIME_BARE_STEP]);
-    if (t[TIME_BARE_STEP] > 0.0)
-        std::printf(", Update / bare step = %.2f", t[TIME_UPDATE] / t[TIME_BARE_STEP]);
+    PrintRatio("boxes (asleep at rest)", t[TIME_BOXES_UPDATE], t[TIME_BOXES_BARE_STEP]);
+    PrintRatio("balls (never asleep)", t[TIME_BALLS_UPDATE], t[TIME_BALLS_BARE_STEP]);
     std::printf("\nProbeGround: %.2f us a call\n", t[TIME_PROBE]);
 }
 
 float Height(float x, float z) { return 0.5f * std::sin(0.05f * x) * std::cos(0.07f * z); }
 
-bool WorldIntact()
+bool WorldIntact(int32_t kind)
 {
-    if (!Physics.HasWorld() || g_Balls.size() != BALLS)
+    if (!Physics.HasWorld() || g_BodyKind != kind || g_Bodies.size() != BODIES)
         return false;
-    for (HOBJECT ball : g_Balls)
-        if (!ball->bActive || !ball->pBody)
+    for (HOBJECT body : g_Bodies)
+        if (!body->bActive || !body->pBody)
             return false;
     return true;
 }
 
-// The world, built once (again when another benchmark cleared the table):
-// the terrain strips and the balls settled on them.
-void PrepareWorld()
+// The world, built once for each kind of body (again when another benchmark
+// cleared the table): the terrain strips and the bodies settled on them.
+void PrepareWorld(int32_t kind)
 {
-    if (WorldIntact())
+    if (WorldIntact(kind))
         return;
     static bool s_Registered = false;
     if (!s_Registered) {
@@ -87,19 +98,20 @@ void PrepareWorld()
     Physics.Create();
     Physics.CreateTerrainPhysics();
 
-    g_Balls.clear();
-    strObjectPhysics ball;
-    ball.iBodyKind = 3;   // spheres never sleep: every frame copies all 500
-    ball.fMass = 8.0f;
-    for (int i = 0; i < BALLS; ++i) {
-        const float x = -72.0f + 6.0f * static_cast<float>(i % BALLS_PER_SIDE);
-        const float z = -72.0f + 6.0f * static_cast<float>(i / BALLS_PER_SIDE);
+    g_Bodies.clear();
+    g_BodyKind = kind;
+    strObjectPhysics physics;
+    physics.iBodyKind = kind;
+    physics.fMass = 8.0f;
+    for (int i = 0; i < BODIES; ++i) {
+        const float x = -72.0f + 6.0f * static_cast<float>(i % BODIES_PER_SIDE);
+        const float z = -72.0f + 6.0f * static_cast<float>(i / BODIES_PER_SIDE);
         const vm::Float3 position{x, Height(x, z) + 1.0f, z};
-        HOBJECT object = Engine.AddObjectFromFile(OBJECT_MESH, "bench_ball.x", 1, 0, &position, nullptr, nullptr);
+        HOBJECT object = Engine.AddObjectFromFile(OBJECT_MESH, "bench_body.x", 1, 0, &position, nullptr, nullptr);
         if (!object)
             break;
-        Physics.AddPhysicsObject(object, &ball);
-        g_Balls.push_back(object);
+        Physics.AddPhysicsObject(object, &physics);
+        g_Bodies.push_back(object);
     }
     Engine.m_FrameTime = STEP;
     for (int i = 0; i < SETTLE_FRAMES; ++i)
@@ -118,10 +130,10 @@ void PrepareWorld()
 }
 
 template <typename Call>
-void TimeCalls(benchmark::State& state, int slot, Call call)
+void TimeCalls(benchmark::State& state, int32_t kind, int slot, Call call)
 {
-    PrepareWorld();
-    if (!WorldIntact()) {
+    PrepareWorld(kind);
+    if (!WorldIntact(kind)) {
         state.SkipWithError("the world could not be built");
         return;
     }
@@ -136,29 +148,60 @@ void TimeCalls(benchmark::State& state, int slot, Call call)
         g_UsPerCall[slot] = elapsed.count() / static_cast<double>(calls);
 }
 
-void BM_PhysicsUpdate(benchmark::State& state)
+// Update and the bare step in turn, each timed by itself, so that both see
+// the same load on the machine; the benchmark's time is one of each.
+void UpdateAgainstBareStep(benchmark::State& state, int32_t kind, int updateSlot, int bareSlot)
 {
-    TimeCalls(state, TIME_UPDATE, [](int64_t) {
+    PrepareWorld(kind);
+    if (!WorldIntact(kind)) {
+        state.SkipWithError("the world could not be built");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration update{}, bare{};
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         Engine.m_FrameTime = STEP;
         Physics.Update();
-    });
+        const Clock::time_point between = Clock::now();
+        Physics.StepWorld(STEP);
+        bare += Clock::now() - between;
+        update += between - start;
+        ++rounds;
+    }
+    if (rounds == 0)
+        return;
+    const double updateUs = std::chrono::duration<double, std::micro>(update).count() / static_cast<double>(rounds);
+    const double bareUs = std::chrono::duration<double, std::micro>(bare).count() / static_cast<double>(rounds);
+    g_UsPerCall[updateSlot] = updateUs;
+    g_UsPerCall[bareSlot] = bareUs;
+    state.counters["update_us"] = updateUs;
+    state.counters["bare_step_us"] = bareUs;
+    if (bareUs > 0.0)
+        state.counters["ratio"] = updateUs / bareUs;
 }
 
-void BM_BareStepSimulation(benchmark::State& state)
+void BM_UpdateAgainstBareStepBoxes(benchmark::State& state)
 {
-    TimeCalls(state, TIME_BARE_STEP, [](int64_t) { Physics.StepWorld(STEP); });
+    UpdateAgainstBareStep(state, KIND_BOX, TIME_BOXES_UPDATE, TIME_BOXES_BARE_STEP);
+}
+
+void BM_UpdateAgainstBareStepBalls(benchmark::State& state)
+{
+    UpdateAgainstBareStep(state, KIND_SPHERE, TIME_BALLS_UPDATE, TIME_BALLS_BARE_STEP);
 }
 
 void BM_ProbeGround(benchmark::State& state)
 {
-    TimeCalls(state, TIME_PROBE, [](int64_t i) {
+    TimeCalls(state, KIND_BOX, TIME_PROBE, [](int64_t i) {
         vm::Float3 ground{0.0f, 0.0f, 0.0f};
         benchmark::DoNotOptimize(Physics.ProbeGround(&g_ProbePoints[static_cast<size_t>(i) % PROBES], &ground));
     });
 }
 
-BENCHMARK(BM_PhysicsUpdate)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareStepSimulation)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateAgainstBareStepBoxes)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProbeGround)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateAgainstBareStepBalls)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,7 +6,6 @@
 // sample bale and its hull make a bale of mass 20.
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/Automation.h"
 #include "core/Engine.h"
 #include "core/ObjectBlocks.h"
 #include "core/Settings.h"
@@ -27,27 +26,10 @@ class WorldEntry : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_SavedFrameTime = g_Automation.fixedFrameTime;
-        g_Automation.fixedFrameTime = FRAME_TIME;
-        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane physics world entry test", WIDTH, HEIGHT));
-        g_Settings.GameActive = 1;
-        Engine.Init();
-        MainGame.Init();
+        ASSERT_NO_FATAL_FAILURE(
+            frametest::CRunningGame::Open("Tillvane physics world entry test", WIDTH, HEIGHT, FRAME_TIME));
     }
-    static void TearDownTestSuite()
-    {
-        if (Engine.m_bWorldLoaded)
-            StartWorld(&Engine, "*");
-        if (Engine.m_bInitialised)
-            Engine.Shutdown();
-        Menu.m_bShown = 0;
-        MainGame.m_bInitialised = 0;
-        MainGame.m_StartupFrames = 0;
-        Engine.m_bWorldReady = 0;
-        Engine.m_WorldToStart[0] = 0;
-        frametest::CFrameDevice::Close();
-        g_Automation.fixedFrameTime = s_SavedFrameTime;
-    }
+    static void TearDownTestSuite() { frametest::CRunningGame::Close(); }
 
     static void Start(const char* world)
     {
@@ -63,8 +45,6 @@ protected:
             MainGame.Update();
         }
     }
-
-    static inline double s_SavedFrameTime = 0.0;
 };
 
 TEST_F(WorldEntry, LandGivesItsCollidableObjectsStaticBodiesAndGround)
