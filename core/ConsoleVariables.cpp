@@ -412,7 +412,7 @@ void EConsole::ExecFile(const char* fileName)
     const uint8_t origin = StrCmpNoCase(fileName, "ar.cfg") == 0 ? 1 : 0;
 
     char line[SCRIPT_LINE_CHARS + 1];
-    while (!std::feof(file)) {
+    while (!std::feof(file) && !std::ferror(file)) {
         ReadScriptLine(line, file, SCRIPT_LINE_CHARS);
         TrimTrailingBlanks(line);
 

@@ -91,7 +91,7 @@ void ETextMgr::ReadLanguages()
     m_LanguageCount = 0;
     if (FILE* file = plat::OpenFile(kLanguageList, "rt")) {
         char line[SCRIPT_LINE_CHARS + 1];
-        while (!std::feof(file)) {
+        while (!std::feof(file) && !std::ferror(file)) {
             // No keys are loaded yet, so keys in the list stay as written.
             ReadScriptLine(line, file, SCRIPT_LINE_CHARS, *this);
             if (line[0] == 0 || line[0] == '/')
@@ -143,7 +143,7 @@ void ETextMgr::LoadLanguage(uint32_t index)
     char line[RAW_LINE_CHARS + 1];
     char key[TEXT_KEY_CHARS + 1];
     char text[SCRIPT_TOKEN_BUFFER];
-    while (!std::feof(file)) {
+    while (!std::feof(file) && !std::ferror(file)) {
         ReadLineRaw(line, file);
         if (line[0] != '>')
             continue;

@@ -19,6 +19,7 @@
 #include "world/ProfileMgr.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -152,7 +153,7 @@ int WinMain(const char* commandLine)
 
     if (Failed(InitWindow(g_WindowTitle))) {
         Console.Print("Init window failed");
-        return 0;
+        return EXIT_FAILURE;
     }
 
     OnlineInit();
@@ -175,7 +176,7 @@ int WinMain(const char* commandLine)
 
     if (Failed(InitDevice())) {
         plat::DestroyMainWindow();
-        return 0;
+        return EXIT_FAILURE;
     }
 
     CreateDirectInput();
@@ -191,10 +192,12 @@ int WinMain(const char* commandLine)
     OnlineShutdown();
     D3DMain::Release();
     ReleaseDirectInput();
-    if (Engine.m_bExitText)
+    // The game ends with an exit text only when it cannot go on: a failure.
+    const bool failed = Engine.m_bExitText != 0;
+    if (failed)
         plat::ShowMessageBox("Corvex 7 exit info", Engine.m_ExitText);
     plat::DestroyMainWindow();
     Console.Print(" ");
     Console.Print("Corvex 7 exiting properly, good bye!");
-    return 0;
+    return failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }

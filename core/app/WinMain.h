@@ -4,7 +4,9 @@
 #include "core/Result.h"
 
 // Runs the game with its own command line (what follows the automation
-// options). Returns 0 on every path, as the game does.
+// options). Returns 0 when the game ends normally (a second instance included)
+// and 1 when it cannot go on: no window, no device, or an exit text (a fatal
+// start-up failure such as a required effect that cannot be made).
 int WinMain(const char* commandLine);
 GResult InitWindow(const char* title);
 // Reads "video.cfg" and creates the device; on failure tells the player in

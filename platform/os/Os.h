@@ -31,7 +31,8 @@ const std::string& StartFolder();
 std::string NativePath(const char* gamePath);
 
 // fopen on the native path. The stdio mode letters are kept; a "t" (text
-// mode) is dropped, since text and binary are the same here.
+// mode) is dropped, since text and binary are the same here. A path that
+// names a folder opens nothing (errno EISDIR).
 FILE* OpenFile(const char* gamePath, const char* mode);
 
 bool FileExists(const char* gamePath);    // a regular file that can be read

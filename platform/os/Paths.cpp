@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 namespace plat {
@@ -150,7 +151,16 @@ FILE* OpenFile(const char* gamePath, const char* mode)
     for (const char* m = mode; *m; ++m)
         if (*m != 't')
             nativeMode.push_back(*m);
-    return std::fopen(NativePath(gamePath).c_str(), nativeMode.c_str());
+    FILE* file = std::fopen(NativePath(gamePath).c_str(), nativeMode.c_str());
+    // fopen opens a folder for reading; every read of it then fails without
+    // ever reaching end-of-file. A folder is no file.
+    struct stat info;
+    if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
 }
 
 } // namespace plat

@@ -315,13 +315,23 @@ TEST_F(GameRun, WithoutGl45TheErrorBoxShowsAndTheGameEnds)
     const std::string log = ConsoleLog();
     if (log.find("Creating the OpenGL 4.5 core context failed") == std::string::npos)
         GTEST_SKIP() << "the GL driver ignores MESA_GL_VERSION_OVERRIDE";
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(StderrText().find("Error!: Failed to init device.\nMake sure your hardware and Windows supports "
                                 "DirectX11.\n"),
               std::string::npos)
         << StderrText();
     EXPECT_EQ(StderrText().find("Corvex 7 exit info"), std::string::npos);
     EXPECT_EQ(log.find("Corvex 7 exiting properly"), std::string::npos);
+}
+
+TEST_F(GameRun, AFatalStartUpFailureExitsWithOne)
+{
+    // A source newer than its caches that does not compile: the required
+    // mesh effect cannot be made.
+    testsupport::WriteWholeFile(m_Game + "/shaders/mesh.hlsl", "float4 VS( : POSITION\n");
+    const RunResult run = Start({"--frames", "5"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(StderrText().find("mesh effect creation FAILED"), std::string::npos) << StderrText();
 }
 
 TEST_F(GameRun, BadOptionsAreRefused)

@@ -240,6 +240,19 @@ TEST(TextMgrLanguages, MissingKeyFileIsReported)
     EXPECT_EQ(folder.Read("scripts/languages.bin"), IndexBytes(1));   // written before the key file is opened
 }
 
+TEST(TextMgrLanguages, AKeyFileNamingAFolderIsReported)
+{
+    // The key file's path then names the scripts folder itself, or a folder in it.
+    for (const char* list : {".\tName pic.dds x\n", "\t  Name pic.dds x\n", "lockit Name pic.dds x\n"}) {
+        TempStartFolder folder;
+        folder.Write("scripts/languages.txt", list);
+        folder.Write("scripts/lockit/keys.txt", ">Which 1\n");
+        auto mgr = std::make_unique<ETextMgr>();
+        EXPECT_STREQ(mgr->GetText(">Which"), "") << list;
+        EXPECT_EQ(folder.Read("!error.txt"), "CANNOT READ LANGUAGE FILE, CHECK SCRIPTS\\LANGUAGES.TXT\n") << list;
+    }
+}
+
 TEST(TextMgrLanguages, ListIsCappedAt128)
 {
     TempStartFolder folder;

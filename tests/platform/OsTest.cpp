@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -200,6 +202,17 @@ TEST_F(OsFolderTest, WritesGoThroughExistingFoldersOfAnotherCase)
 
     EXPECT_EQ(Names(""), (std::vector<std::string>{"A", "Save"}));
     EXPECT_EQ(plat::OpenFile("missing\\x.txt", "rt"), nullptr);
+}
+
+TEST_F(OsFolderTest, AFolderOpensAsNoFile)
+{
+    MakeDir("Save");
+    for (const char* path : {"save", "SAVE\\", "."})
+        for (const char* mode : {"rt", "rb", "r+b", "a+t"}) {
+            errno = 0;
+            EXPECT_EQ(plat::OpenFile(path, mode), nullptr) << path << " " << mode;
+            EXPECT_EQ(errno, EISDIR) << path << " " << mode;
+        }
 }
 
 TEST_F(OsFolderTest, CreateFolderResults)
