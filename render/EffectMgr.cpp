@@ -68,6 +68,23 @@ void EEffectMgr::ClearSlot(EffectSlot& slot)
     slot.vertexInputs.clear();
 }
 
+bool EEffectMgr::CompileStage(EffectSlot& slot, int stage, const char* entryPoint, const char* sourcePath,
+                              const char* cachePath)
+{
+    const strStageInfo& info = STAGE_INFO[stage];
+    char text[64];
+    std::snprintf(text, sizeof(text), "Czytam %s z glownego pliku", info.shortName);
+    Console.Print(text);
+    if (Failed(CompileShader(sourcePath, entryPoint, info.profile, &slot.code[stage]))) {
+        LogStageError("Cannot compile %s shader %s from file %s.", info.longName, entryPoint, sourcePath);
+        return false;
+    }
+    ++m_StagesCompiled;
+    if (cachePath)
+        WriteShaderCache(cachePath, slot.code[stage]);
+    return true;
+}
+
 bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const char* entryPoint,
                            const char* sourcePath, bool sourceExists, plat::shader::TessellationModes* hullModes)
 {
@@ -75,36 +92,33 @@ bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const 
     char cachePath[SHADER_PATH_CHARS];
     const bool havePath = MakeShaderCachePath(cachePath, sizeof(cachePath), file, entryPoint, info.cacheExtension);
     const bool cacheExists = havePath && FileExists(cachePath);
+    // A damaged cache is never used: the stage is compiled again when its
+    // source is there (and the cache rewritten), and fails otherwise.
+    const auto logDamaged = [&]() {
+        char text[SHADER_PATH_CHARS + 64];
+        std::snprintf(text, sizeof(text), "Damaged compiled %s file %s", info.lowerName, cachePath);
+        LogError(text);
+    };
 
     bool compile = sourceExists && (!cacheExists || IsFileOlder(cachePath, sourcePath));
+    bool fromCache = false;
     if (!compile && cacheExists) {
         const EShaderCacheRead read = ReadShaderCache(cachePath, &slot.code[stage]);
         if (read == EShaderCacheRead::Ok) {
-            ++m_StagesFromCache;
+            fromCache = true;
         } else if (read == EShaderCacheRead::CannotOpen) {
             char text[SHADER_PATH_CHARS + 64];
             std::snprintf(text, sizeof(text), "CANNOT open compiled %s file %s", info.lowerName, cachePath);
             Console.Print(text);
+            compile = sourceExists;
         } else {
-            // A damaged cache is never used: the stage is compiled again
-            // when its source is there, and fails otherwise.
-            char text[SHADER_PATH_CHARS + 64];
-            std::snprintf(text, sizeof(text), "Damaged compiled %s file %s", info.lowerName, cachePath);
-            LogError(text);
+            logDamaged();
             compile = sourceExists;
         }
     }
     if (compile) {
-        char text[64];
-        std::snprintf(text, sizeof(text), "Czytam %s z glownego pliku", info.shortName);
-        Console.Print(text);
-        if (Failed(CompileShader(sourcePath, entryPoint, info.profile, &slot.code[stage]))) {
-            LogStageError("Cannot compile %s shader %s from file %s.", info.longName, entryPoint, sourcePath);
+        if (!CompileStage(slot, stage, entryPoint, sourcePath, havePath ? cachePath : nullptr))
             return false;
-        }
-        ++m_StagesCompiled;
-        if (havePath)
-            WriteShaderCache(cachePath, slot.code[stage]);
     } else if (!cacheExists) {
         if (stage == EFFECT_VS)
             LogStr2("Brak plikow VS dla efektu ", file);
@@ -112,10 +126,20 @@ bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const 
     }
 
     plat::gpu::Shader* shader = CreateStageShader(slot, stage, hullModes);
+    if (!shader && fromCache && sourceExists) {
+        // Valid code the GLSL step or the driver still refuses.
+        logDamaged();
+        fromCache = false;
+        if (!CompileStage(slot, stage, entryPoint, sourcePath, cachePath))
+            return false;
+        shader = CreateStageShader(slot, stage, hullModes);
+    }
     if (!shader) {
         LogStageError("Cannot create %s shader %s from file %s.", info.longName, entryPoint, sourcePath);
         return false;
     }
+    if (fromCache)
+        ++m_StagesFromCache;
     slot.shaders[stage] = shader;
     return true;
 }

@@ -99,6 +99,10 @@ public:
 private:
     bool LoadStage(EffectSlot& slot, int stage, const char* file, const char* entryPoint, const char* sourcePath,
                    bool sourceExists, plat::shader::TessellationModes* hullModes);
+    // Compiles a stage from its source into slot.code, writing its cache
+    // file when `cachePath` is given; false (logged) when it does not compile.
+    bool CompileStage(EffectSlot& slot, int stage, const char* entryPoint, const char* sourcePath,
+                      const char* cachePath);
     // The GPU shader of a stage from its code; null when it cannot be made.
     plat::gpu::Shader* CreateStageShader(EffectSlot& slot, int stage, plat::shader::TessellationModes* hullModes);
     static void ClearSlot(EffectSlot& slot);

@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "core/SaveStream.h"
 #include "platform/os/Os.h"
+#include "platform/shader/ShaderCompiler.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,7 +57,10 @@ EShaderCacheRead ReadShaderCache(const char* path, std::vector<uint32_t>* code)
     std::vector<uint32_t> words(static_cast<size_t>(size) / sizeof(uint32_t));
     const bool read = ReadBytes(words.data(), file, static_cast<size_t>(size));
     std::fclose(file);
-    if (!read || !IsSpirvCode(words.data(), static_cast<size_t>(size)))
+    // A module SPIRV-Tools' validator refuses is damage too: the GLSL step
+    // would read outside the code or fail.
+    if (!read || !IsSpirvCode(words.data(), static_cast<size_t>(size)) ||
+        !plat::shader::ValidateSpirv(words.data(), words.size()))
         return EShaderCacheRead::Damaged;
     *code = std::move(words);
     return EShaderCacheRead::Ok;

@@ -4,9 +4,9 @@
 // stage's SPIR-V), written through the save-stream primitives.
 //
 // A cache file is only trusted after its size has been checked against the
-// file's length and the code looks like SPIR-V (whole 32-bit words, the magic
-// number first); anything else reads as damaged, and the caller compiles the
-// stage from its source again.
+// file's length, the code looks like SPIR-V (whole 32-bit words, the magic
+// number first) and SPIRV-Tools' validator passes it; anything else reads as
+// damaged, and the caller compiles the stage from its source again.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 # Fails when a header of SDL, OpenGL/EGL, OpenAL, FreeType, ENet, libpng,
-# glslang or SPIRV-Cross is included outside platform/ (game code speaks to
+# glslang, SPIRV-Cross or SPIRV-Tools is included outside platform/ (game code speaks to
 # those libraries only through the platform layer), or one of Bullet outside
 # the physics library's .cpp files.
-set(FORBIDDEN "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|GL/|GLES|EGL/|KHR/|AL/|al\\.h|alc\\.h|ft2build|freetype|enet/|png\\.h|glslang/|spirv_cross|spirv\\.h)")
+set(FORBIDDEN "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|GL/|GLES|EGL/|KHR/|AL/|al\\.h|alc\\.h|ft2build|freetype|enet/|png\\.h|glslang/|spirv_cross|spirv-tools/|spirv\\.h)")
 set(bad "")
 foreach(dir core render world physics farm player environment ui audio multiplayer tools bench)
   file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.hpp" "${ROOT}/${dir}/*.cpp")

@@ -49,6 +49,11 @@ CompileResult CompileHlsl(const char* source, size_t length, const char* sourceN
                           const char* entryPoint, const Defines& defines = {},
                           const IncludeReader& includeReader = {});
 
+// True when `count` words are a valid SPIR-V module for the shader stages
+// CompileHlsl makes (SPIRV-Tools' validator); otherwise *why (when given)
+// says what is wrong first.
+bool ValidateSpirv(const uint32_t* words, size_t count, std::string* why = nullptr);
+
 struct GlslResult {
     bool ok = false;
     std::string glsl;   // "#version 450" core, for separable programs

@@ -131,6 +131,15 @@ const strDamage DAMAGES[] = {
     {"size not a multiple of 4", SizeField(22) + std::string("\x03\x02\x23\x07", 4) + std::string(18, '\0')},
     {"bad magic number", SizeField(24) + std::string(24, '\x55')},
     {"truncated", std::string("\x10", 1)},
+    // A valid header with bound 1, then an OpTypeVoid of id 1000000: SPIRV-Cross crashed on it.
+    {"id beyond the bound", SizeField(28) + std::string("\x03\x02\x23\x07\x00\x00\x01\x00\x00\x00\x00\x00"
+                                                        "\x01\x00\x00\x00\x00\x00\x00\x00\x13\x00\x02\x00"
+                                                        "\x40\x42\x0f\x00",
+                                                        28)},
+    {"header then noise", SizeField(84) + std::string("\x03\x02\x23\x07\x00\x00\x01\x00\x00\x00\x00\x00"
+                                                      "\x20\x00\x00\x00\x00\x00\x00\x00",
+                                                      20) +
+                              std::string(64, '\x5a')},
 };
 
 class DamagedEffectCache : public EffectMgrTest, public ::testing::WithParamInterface<strDamage> {};
@@ -161,6 +170,22 @@ TEST_P(DamagedEffectCache, WithoutTheSourceFailsTheEffect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedEffectCache, ::testing::ValuesIn(DAMAGES));
+
+TEST_F(EffectMgrTest, ValidCodeOfAnotherStageIsADamagedCache)
+{
+    tvtest::RemoveShaderCaches();
+    auto mgr = LocalMgr();
+    ASSERT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 0);
+    const std::string vertexCache = GameFile("shaders\\lineVS.cvs");
+    // The pixel stage's cache, valid SPIR-V, where the vertex stage's should be.
+    ASSERT_TRUE(plat::CopyFile("shaders\\linePS.cps", "shaders\\lineVS.cvs"));
+    tvtest::SetFileAge("shaders\\lineVS.cvs", 3600);
+    EXPECT_EQ(mgr->LoadEffect("line", "line", "VS", nullptr, nullptr, nullptr), 1);
+    EXPECT_NE(mgr->Slot(1).shaders[EFFECT_VS], nullptr);
+    EXPECT_EQ(mgr->m_StagesCompiled, 3u);
+    EXPECT_TRUE(HasLine(GameFile("!error.txt"), "Damaged compiled vs file shaders\\lineVS.cvs"));
+    EXPECT_EQ(GameFile("shaders\\lineVS.cvs"), vertexCache);
+}
 
 TEST_F(EffectMgrTest, AnEffectWithoutVertexFilesIsStillCounted)
 {

@@ -1,5 +1,5 @@
 // The shader stage cache files: written whole or not at all, and read only
-// when the stored size fits the file and the code is SPIR-V.
+// when the stored size fits the file and the code is valid SPIR-V.
 #include "render/ShaderCache.h"
 
 #include "core/SaveStream.h"
@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::vector<uint32_t> SAMPLE_CODE = {SPIRV_MAGIC, 0x00010000, 0x00080001, 10, 0, 0x00020011, 1};
+// The smallest valid vertex stage: an empty "main".
+const std::vector<uint32_t> SAMPLE_CODE = {
+    SPIRV_MAGIC, 0x00010000, 0x00070000, 0x00000005, 0x00000000, 0x00020011, 0x00000001, 0x0003000e,
+    0x00000000,  0x00000001, 0x0005000f, 0x00000000, 0x00000001, 0x6e69616d, 0x00000000, 0x00020013,
+    0x00000002,  0x00030021, 0x00000003, 0x00000002, 0x00050036, 0x00000002, 0x00000001, 0x00000000,
+    0x00000003,  0x000200f8, 0x00000004, 0x000100fd, 0x00010038};
 
 std::string Int32Bytes(int32_t value)
 {
@@ -97,6 +103,13 @@ std::vector<uint32_t> WithMagic(uint32_t magic)
     return words;
 }
 
+// The header kept, the words after it reversed.
+std::vector<uint32_t> Scrambled(std::vector<uint32_t> words)
+{
+    std::reverse(words.begin() + SPIRV_HEADER_WORDS, words.end());
+    return words;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedShaderCache,
     ::testing::Values(
@@ -110,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         strDamagedCase{"huge size", Int32Bytes(0x7FFFFFFC) + WordBytes(SAMPLE_CODE)},
         strDamagedCase{"shorter than a header", Int32Bytes(16) + WordBytes({SPIRV_MAGIC, 1, 2, 3})},
         strDamagedCase{"bad magic", Int32Bytes(28) + WordBytes(WithMagic(0x03022307))},
-        strDamagedCase{"text instead of code", Int32Bytes(28) + std::string("float4 PS() : SV_Target {}  ")}));
+        strDamagedCase{"text instead of code", Int32Bytes(28) + std::string("float4 PS() : SV_Target {}  ")},
+        // A valid header with bound 1, then an OpTypeVoid of id 1000000.
+        strDamagedCase{"id beyond the bound", Int32Bytes(28) + WordBytes({SPIRV_MAGIC, 0x00010000, 0, 1, 0, 0x00020013,
+                                                                          1000000})},
+        strDamagedCase{"body scrambled", Int32Bytes(static_cast<int32_t>(SAMPLE_CODE.size() * 4)) +
+                                             WordBytes(Scrambled(SAMPLE_CODE))},
+        strDamagedCase{"body cut short", Int32Bytes(static_cast<int32_t>(SAMPLE_CODE.size() * 4 - 8)) +
+                                             WordBytes(std::vector<uint32_t>(SAMPLE_CODE.begin(), SAMPLE_CODE.end() - 2))}));
 
 } // namespace
