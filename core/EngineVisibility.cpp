@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t FLAGS2_ALWAYS_VISIBLE = 0x20;
-constexpr uint32_t FLAGS2_NO_SKY_SHADOW = 0x10000000;
 // Small meshes disappear beyond this distance.
 constexpr float SMALL_MESH_RADIUS = 0.8f;
 constexpr float SMALL_MESH_DISTANCE = 120.0f;

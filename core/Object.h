@@ -52,6 +52,7 @@ constexpr uint32_t OBJFLAG_NO_UPDATE = 0x400;      // left out of the per-frame 
 constexpr uint32_t OBJFLAG_SKY_DYNAMIC = 0x1000000;  // has a dynamic physics body
 constexpr uint32_t OBJECT_DEFAULT_FLAGS = 13;
 constexpr uint32_t OBJFLAGS2_FILE_MESH = 0x18000000;   // flags2 of meshes made by FindOrAddMeshByFile
+constexpr uint32_t FLAGS2_NO_SKY_SHADOW = 0x10000000;   // casts no sky-light shadow
 
 // ---- Identity -----------------------------------------------------------------
 

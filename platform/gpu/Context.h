@@ -50,6 +50,10 @@ public:
     // depth-stencil view (or null). The viewport is not changed.
     void SetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depth);
     void SetViewport(const Viewport& viewport);
+    // What is bound now: MAX_RENDER_TARGETS colour views (null where none) and
+    // the depth-stencil view; the viewport. For passes that put them back.
+    void GetRenderTargets(RenderTargetView** views, DepthStencilView** depth) const;
+    Viewport GetViewport() const;
     void SetScissorRect(const ScissorRect& rect);
     // Null binds the default state of each kind (the defaults of its desc).
     void SetBlendState(BlendState* state);

@@ -183,6 +183,19 @@ void Context::SetViewport(const Viewport& viewport)
     ApplyViewport(*m_pState);
 }
 
+void Context::GetRenderTargets(RenderTargetView** views, DepthStencilView** depth) const
+{
+    for (uint32_t i = 0; views && i < MAX_RENDER_TARGETS; ++i)
+        views[i] = m_pState->targets[i];
+    if (depth)
+        *depth = m_pState->depthTarget;
+}
+
+Viewport Context::GetViewport() const
+{
+    return m_pState->viewport;
+}
+
 void Context::SetScissorRect(const ScissorRect& r)
 {
     m_pState->scissor = r;

@@ -18,6 +18,13 @@
 #include "render/Renderer.h"
 #include "render/SkyProjector.h"
 #include "render/TextureScan.h"
+#include "environment/Env.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "render/VideoConfig.h"
+#include "tests/TestSupport.h"
+
+#include <filesystem>
 
 #include <cmath>
 #include <cstdlib>
@@ -300,6 +307,97 @@ TEST_F(FullFrame, BoxAndTreeSeenFromFrontBehindAndInside)
         const CFrame towardsTree = RenderFrom(inside, {trunk.x - inside.x, trunk.y - inside.y, trunk.z - inside.z});
         EXPECT_FALSE(IsClearColour(towardsTree.AtWorld(trunk))) << towardsTree.AtWorld(trunk);
     }
+}
+
+
+// Texels of a shadow map nearer than its far plane; -1 when it cannot be read.
+int CoveredTexels(int map)
+{
+    plat::gpu::ShaderResourceView* view = ESkyProjector::ShadowView(map);
+    std::vector<uint8_t> bytes;
+    if (!view || !pImmediateContext->ReadTexture(plat::gpu::ViewTexture(view), 0, 0, &bytes))
+        return -1;
+    int covered = 0;
+    for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float)) {
+        float depth;
+        std::memcpy(&depth, &bytes[i], sizeof(depth));
+        covered += depth < 1.0f;
+    }
+    return covered;
+}
+
+// A box in the near band is drawn into the near map only, one in both bands
+// into both, one farther only into the far map; a skinned figure only ever
+// into the near map; a sun straight overhead still casts shadows.
+TEST_F(FullFrame, ShadowMapsHoldTheirCastersByDistance)
+{
+    const vm::Float3 savedLight = Env.m_vSkyLightDir;
+    const vm::Float3 boxScale{BOX_SCALE, BOX_SCALE, BOX_SCALE};
+    const struct {
+        uint8_t type;
+        const char* model;
+        float distance;
+        vm::Float3 light;
+        bool nearMap, farMap;
+    } cases[] = {
+        {OBJECT_MESH, BOX_MODEL, 30.0f, {0.3f, -0.9f, 0.3f}, true, false},
+        {OBJECT_MESH, BOX_MODEL, 70.0f, {0.3f, -0.9f, 0.3f}, true, true},
+        {OBJECT_MESH, BOX_MODEL, 200.0f, {0.3f, -0.9f, 0.3f}, false, true},
+        {OBJECT_MESH, BOX_MODEL, 30.0f, {0.0f, -1.0f, 0.0f}, true, false},
+        {OBJECT_SKINMESH, "models\\postacie\\citizens\\man\\man1.x", 60.0f, {0.3f, -0.9f, 0.3f}, true, false},
+    };
+    ASSERT_NE(ESkyProjector::ShadowView(0), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " at " << c.distance << ", light y " << c.light.y);
+        Env.m_vSkyLightDir = c.light;
+        const vm::Float3 at{0.0f, 0.0f, c.distance};
+        HOBJECT caster = Engine.AddObjectFromFile(c.type, c.model, OBJFLAG_DRAWABLE, 0, &at,
+                                                  c.type == OBJECT_MESH ? &boxScale : nullptr, nullptr);
+        ASSERT_NE(caster, nullptr);
+        ESkyProjector::s_bRenderFarMap = 1;
+        RenderFrom({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+        EXPECT_EQ(CoveredTexels(0) > 0, c.nearMap) << CoveredTexels(0);
+        EXPECT_EQ(CoveredTexels(1) > 0, c.farMap) << CoveredTexels(1);
+        Engine.DeleteAllObjects();
+    }
+    Env.m_vSkyLightDir = savedLight;
+}
+
+// A device that refuses the 2048 maps gives level 1, one that refuses every
+// map gives 0; each time "video.cfg" stores the level it fell to.
+TEST_F(FullFrame, ShadowLevelFallsBackAndIsStored)
+{
+    namespace fs = std::filesystem;
+    const std::string root = testsupport::MakeTempFolder("shadowlevel");
+    const std::string userFolder = root + "/Tillvane2015";
+    fs::create_directories(userFolder + "/Save");
+    std::snprintf(g_UserFolder, sizeof(g_UserFolder), "%s", userFolder.c_str());
+    const uint8_t savedLevel = g_Settings.DrawShadows;
+    const struct {
+        uint32_t refusedFrom;   // map sides from this on are refused
+        uint8_t level;
+    } cases[] = {{2048, 1}, {1024, 0}};
+    static uint32_t s_RefusedFrom;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusedFrom);
+        s_RefusedFrom = c.refusedFrom;
+        ESkyProjector::SetMapTextureFactory([](const plat::gpu::TextureDesc& desc) -> plat::gpu::Texture* {
+            return desc.width >= s_RefusedFrom ? nullptr : g_pDevice->CreateTexture(desc, nullptr);
+        });
+        g_Settings.DrawShadows = 2;
+        ESkyProjector::ApplySetting();
+        EXPECT_EQ(g_Settings.DrawShadows, c.level);
+        EXPECT_EQ(ESkyProjector::s_CreatedLevel, c.level);
+        EXPECT_EQ(ESkyProjector::ShadowView(0) != nullptr, c.level != 0);
+        const std::string file = testsupport::ReadWholeFile(userFolder + "/Save/video.cfg");
+        ASSERT_EQ(file.size(), VIDEO_CFG_BYTES);
+        EXPECT_EQ(static_cast<uint8_t>(file[39]), c.level);
+    }
+    ESkyProjector::SetMapTextureFactory(nullptr);
+    g_Settings.DrawShadows = savedLevel;
+    ESkyProjector::ApplySetting();
+    g_UserFolder[0] = 0;
+    testsupport::RemoveTree(root);
 }
 
 } // namespace
