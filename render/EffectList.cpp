@@ -160,5 +160,6 @@ void EEffectMgr::Init()
     }
     CreateStates();
     CreateConstantBuffers();
+    m_bMadeShared = true;
     Console.Print("exit EEffectMgr::Init");
 }

@@ -55,7 +55,16 @@ EEffectMgr::EEffectMgr()
     ResetEffectIndices();
 }
 
-EEffectMgr::~EEffectMgr() = default;
+EEffectMgr::~EEffectMgr()
+{
+    // What this manager made goes with it: its effects' shaders always, and
+    // the shared layouts, states and buffers when its Init made them and no
+    // Release followed.
+    if (m_bMadeShared)
+        Release();
+    else
+        ReleaseEffects();
+}
 
 void EEffectMgr::ClearSlot(EffectSlot& slot)
 {
@@ -195,6 +204,7 @@ void EEffectMgr::ReleaseEffects()
 
 void EEffectMgr::Release()
 {
+    m_bMadeShared = false;
     ReleaseConstantBuffers();
     ReleaseLayouts();
     ReleaseEffects();

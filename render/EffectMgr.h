@@ -114,6 +114,7 @@ private:
     static void ReleaseConstantBuffers();
 
     plat::gpu::Device* m_pDevice = nullptr;
+    bool m_bMadeShared = false;   // Init made the layouts, states and buffers
     EffectSlot m_Effects[MAX_EFFECTS];
     int32_t m_NumEffects = 0;
 };

@@ -9,9 +9,20 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+// After every test: a GL driver the test loaded stays loaded (see
+// KeepGlDriversLoaded), so the leak check can name its allocations.
+class CKeepGlDrivers : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { testsupport::KeepGlDriversLoaded(); }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CKeepGlDrivers);
 
     const std::string root = testsupport::EnterPrivateGameFolder("tests");
     // Headless unless told otherwise.

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <dlfcn.h>
+#include <link.h>
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -19,6 +22,18 @@ std::string MakeTempFolder(const char* tag)
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     return pattern;
+}
+
+void KeepGlDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);   // a reference never dropped
+            return 0;
+        },
+        nullptr);
 }
 
 void RemoveTree(const std::string& path)

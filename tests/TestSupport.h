@@ -19,6 +19,11 @@ void CopyGameFolder(const std::string& to);
 // caller's writes (caches, logs, saves, the instance lock) stay its own.
 // Returns the folder that holds all three; the caller removes it.
 std::string EnterPrivateGameFolder(const char* tag);
+// The GL driver modules ("..._dri.so") loaded so far stay mapped until the
+// process ends. The driver unloads them when its display closes otherwise,
+// before the leak check runs, and their allocations would be reported without
+// a module name, beyond the reach of the leak suppressions (tests/lsan.supp).
+void KeepGlDriversLoaded();
 // Reads a whole file; empty when missing.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -7,6 +7,7 @@
 // menu.
 #include "tests/core/WorldStartSteps.h"
 #include "tests/render/FrameTestSupport.h"
+#include "tests/TestSupport.h"
 
 #include "core/Automation.h"
 #include "core/EngineTrace.h"
@@ -21,8 +22,6 @@
 #include <string>
 #include <thread>
 
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 
@@ -68,22 +67,6 @@ std::ostream& operator<<(std::ostream& out, const strTableCounts& c)
                << ", textures " << c.textures << ", slots " << c.textureSlots << "}";
 }
 
-// The GL driver modules ("..._dri.so") the device loaded stay mapped until
-// the process ends. The driver unloads them at exit otherwise, before the
-// leak check runs, and its allocations would be reported without a module
-// name, beyond the reach of the leak suppressions.
-void KeepGlDriversLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
-                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);   // a reference never dropped
-            return 0;
-        },
-        nullptr);
-}
-
 strTableCounts CountTables()
 {
     strTableCounts counts;
@@ -103,7 +86,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::Open("Tillvane world switch test", WIDTH, HEIGHT, FRAME_TIME));
-        KeepGlDriversLoaded();
+        testsupport::KeepGlDriversLoaded();
     }
 
     static void TearDownTestSuite()
