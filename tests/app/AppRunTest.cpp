@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// No run of the game takes longer (a loaded machine included).
+constexpr int RUN_LIMIT_SECONDS = 120;
 
 struct RunResult {
     int exitCode = -1;
@@ -77,7 +82,15 @@ protected:
         if (spawned != 0)
             return run;
         int status = 0;
-        waitpid(pid, &status, 0);
+        // A run past its time limit is ended (and reported as killed).
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(RUN_LIMIT_SECONDS)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            plat::SleepMs(20);
+        }
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return run;
@@ -333,6 +346,151 @@ TEST_F(GameRun, AFatalStartUpFailureExitsWithOne)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(StderrText().find("mesh effect creation FAILED"), std::string::npos) << StderrText();
 }
+
+// A game folder damaged on disk, run as the game twice.
+struct strDamagedFolder {
+    const char* what;
+    // The damage is done to a folder a clean first start has filled with its
+    // caches (else to the folder as the build assembled it).
+    bool afterACleanStart;
+    std::function<void(const std::string& game)> damage;
+    // A line the first damaged start logs; null where the reader cannot tell
+    // damage from content (a text file of any lines, a world cut after a
+    // line) or takes the file as a foreign one (video.cfg of another version).
+    const char* logged;
+    // A cache file the damaged start replaces: afterwards it is the file the
+    // clean start wrote, and the second start logs no damage.
+    const char* rewritten;
+};
+
+void PrintTo(const strDamagedFolder& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+std::string NoiseBytes(size_t count, uint32_t seed)
+{
+    std::string bytes(count, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+void CutFile(const std::string& path, size_t keep)
+{
+    testsupport::WriteWholeFile(path, testsupport::ReadWholeFile(path).substr(0, keep));
+}
+
+// Newer than its source, so the game reads it instead of compiling.
+void WriteNewShaderCache(const std::string& path, const std::string& bytes)
+{
+    testsupport::WriteWholeFile(path, bytes);
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::hours(1));
+}
+
+void WriteNoise(const std::string& path, uint32_t seed)
+{
+    const size_t size = std::max<size_t>(64, testsupport::ReadWholeFile(path).size());
+    testsupport::WriteWholeFile(path, NoiseBytes(size, seed));
+}
+
+const strDamagedFolder DAMAGED_FOLDERS[] = {
+    {"truncated_dds", false, [](const std::string& g) { CutFile(g + "/textures/house_wall.dds", 300); },
+     "house_wall.dds: pixel data shorter than the header says", nullptr},
+    {"truncated_x", false, [](const std::string& g) { CutFile(g + "/models/yard/shed.x", 2000); },
+     "no content for models\\yard\\shed.x", nullptr},
+    {"truncated_world", false,
+     [](const std::string& g) { CutFile(g + "/worlds/land.w", testsupport::ReadWholeFile(g + "/worlds/land.w").size() / 2); },
+     nullptr, nullptr},
+    {"truncated_mesh_cache", true, [](const std::string& g) { CutFile(g + "/!ard/models_yard_shed.xvx.ard", 100); },
+     "damaged cache file !ard\\models_yard_shed.xvx.ard", "!ard/models_yard_shed.xvx.ard"},
+    {"noise_mesh_cache", true, [](const std::string& g) { WriteNoise(g + "/!ard/models_barn.xvx.ard", 1); },
+     "Improper version of opt models\\barn.x", "!ard/models_barn.xvx.ard"},
+    {"noise_ar_cfg", false, [](const std::string& g) { testsupport::WriteWholeFile(g + "/ar.cfg", NoiseBytes(400, 2)); },
+     nullptr, nullptr},
+    {"noise_video_cfg", false,
+     [](const std::string& g) { testsupport::WriteWholeFile(g + "/save/video.cfg", NoiseBytes(64, 3)); }, nullptr,
+     nullptr},
+    {"noise_vertex_cache", true,
+     [](const std::string& g) { WriteNewShaderCache(g + "/shaders/meshVS.cvs", NoiseBytes(2048, 4)); },
+     "Damaged compiled vs file shaders\\meshVS.cvs", "shaders/meshVS.cvs"},
+    {"noise_pixel_cache", true,
+     [](const std::string& g) { WriteNewShaderCache(g + "/shaders/meshPS.cps", NoiseBytes(2048, 5)); },
+     "Damaged compiled ps file shaders\\meshPS.cps", "shaders/meshPS.cps"},
+    {"noise_hull_cache", true,
+     [](const std::string& g) { WriteNewShaderCache(g + "/shaders/meshHST.chs", NoiseBytes(2048, 6)); },
+     "Damaged compiled hs file shaders\\meshHST.chs", "shaders/meshHST.chs"},
+    {"noise_domain_cache", true,
+     [](const std::string& g) { WriteNewShaderCache(g + "/shaders/meshDST.cds", NoiseBytes(2048, 7)); },
+     "Damaged compiled ds file shaders\\meshDST.cds", "shaders/meshDST.cds"},
+    {"scrambled_spirv_body", true,
+     [](const std::string& g) {
+         // The size field and the SPIR-V header kept, the words after them noise.
+         const std::string path = g + "/shaders/meshVS.cvs";
+         std::string bytes = testsupport::ReadWholeFile(path);
+         const size_t kept = 4 + 5 * 4;
+         if (bytes.size() > kept)
+             bytes.replace(kept, bytes.size() - kept, NoiseBytes(bytes.size() - kept, 8));
+         WriteNewShaderCache(path, bytes);
+     },
+     "Damaged compiled vs file shaders\\meshVS.cvs", "shaders/meshVS.cvs"},
+    {"spirv_id_beyond_bound", true,
+     [](const std::string& g) {
+         // Size 28, a valid header with bound 1, then an OpTypeVoid of id 1000000.
+         const uint32_t words[] = {28, 0x07230203, 0x00010000, 0, 1, 0, 0x00020013, 1000000};
+         WriteNewShaderCache(g + "/shaders/meshVS.cvs", std::string(reinterpret_cast<const char*>(words), 32));
+     },
+     "Damaged compiled vs file shaders\\meshVS.cvs", "shaders/meshVS.cvs"},
+    {"blank_language_line", false,
+     [](const std::string& g) { testsupport::WriteWholeFile(g + "/scripts/languages.txt", "\t \r\n"); }, nullptr,
+     nullptr},
+    {"dot_language_line", false,
+     [](const std::string& g) { testsupport::WriteWholeFile(g + "/scripts/languages.txt", ". Name pic.dds x\r\n"); },
+     nullptr, nullptr},
+    {"folder_for_a_cache", false, [](const std::string& g) { fs::create_directory(g + "/shaders/meshVS.cvs"); },
+     "CANNOT write file shaders\\meshVS.cvs", nullptr},
+};
+
+class DamagedGameFolder : public GameRun, public ::testing::WithParamInterface<strDamagedFolder> {
+protected:
+    std::string Logs() const { return ConsoleLog() + testsupport::ReadWholeFile(m_Game + "/!error.txt"); }
+};
+
+TEST_P(DamagedGameFolder, RunsLogsTheFileAndStartsAgain)
+{
+    const strDamagedFolder& c = GetParam();
+    const std::vector<std::string> args = {"--frames", "30", "--size", "320x240"};
+    std::string clean;
+    if (c.afterACleanStart) {
+        ASSERT_EQ(Start(args).exitCode, 0) << StderrText();
+        if (c.rewritten)
+            clean = testsupport::ReadWholeFile(m_Game + "/" + c.rewritten);
+        ASSERT_FALSE(clean.empty() && c.rewritten) << c.rewritten;
+    }
+    c.damage(m_Game);
+
+    const RunResult first = Start(args);
+    EXPECT_EQ(first.exitCode, 0) << StderrText();
+    EXPECT_LT(first.seconds, RUN_LIMIT_SECONDS);
+    const std::string log = Logs();
+    if (c.logged) {
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+    if (c.rewritten) {
+        EXPECT_EQ(testsupport::ReadWholeFile(m_Game + "/" + c.rewritten), clean);
+    }
+
+    const RunResult second = Start(args);
+    EXPECT_EQ(second.exitCode, 0) << StderrText();
+    if (c.rewritten) {
+        EXPECT_EQ(Logs().find("amaged"), std::string::npos) << Logs();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedGameFolder, ::testing::ValuesIn(DAMAGED_FOLDERS),
+                         [](const ::testing::TestParamInfo<strDamagedFolder>& info) { return info.param.what; });
 
 TEST_F(GameRun, BadOptionsAreRefused)
 {
