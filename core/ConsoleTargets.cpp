@@ -6,6 +6,7 @@
 #include "core/BezierMovers.h"
 #include "core/Engine.h"
 #include "render/Camera.h"
+#include "render/PostProcess.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,6 @@ struct strConsoleTargetRecord {
     float values[MAX_CONSOLE_TARGETS];
     float rainTarget;         // environment: the rain amount the weather moves to
     double rainProgress;      // environment: progress of the rain change, 1 when complete
-    uint8_t aoParamsSent;     // ambient occlusion: parameters given to the kit
     int yearCounter;          // environment calendar
     strConsoleCall calls[MAX_CONSOLE_CALLS];
     int callCount;
@@ -77,8 +77,8 @@ void ConsoleSetTarget(EConsoleTarget target, float value)
         return;
     s_Targets.values[i] = value;
     switch (target) {
-    case EConsoleTarget::AOPower:  // ambient occlusion (post-processing)
-        s_Targets.aoParamsSent = 0;
+    case EConsoleTarget::AOPower:  // ambient occlusion: the kit gets the new strength
+        PostProcess.m_bAOParamsSent = 0;
         break;
     case EConsoleTarget::Rain:  // environment weather
         s_Targets.rainTarget = value;

@@ -209,6 +209,7 @@ void EEngine::LeaveWorld()
     TraceEngineStep("EPostProcess::Release");
     PostProcess.Release();
     Player.m_pPaletteTexture = nullptr;
+    PostProcess.m_pPaletteTexture = nullptr;
 
     TraceEngineStep("ObjectMgr::ClearCounters");
     g_ObjectMgr.ClearCounters();
@@ -305,6 +306,7 @@ void EEngine::OnEnterWorld()
     PostProcess.CreateResources();
     TraceEngineStep("ERenderer::LoadTexture");
     Player.m_pPaletteTexture = Renderer.LoadTexture(PALETTE_TEXTURE, false, false);
+    PostProcess.m_pPaletteTexture = Player.m_pPaletteTexture;
     TraceEngineStep("EPhysicsPanel::LoadTextures");
     EPhysicsPanel::LoadTextures();
 

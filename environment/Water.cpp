@@ -9,3 +9,4 @@ void EWater::CreateReflectionTarget() {}
 void EWater::CreatePhysics() {}
 void EWater::Release() {}
 void EWater::RenderReflection() {}
+void EWater::Render() {}

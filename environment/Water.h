@@ -17,4 +17,7 @@ public:
     static void Release();
     // Once a frame before the scene passes: the sky into the reflection target.
     static void RenderReflection();
+    // The water surface into the resolved picture (stand-in: none until the
+    // environment draws its water).
+    static void Render();
 };

@@ -14,6 +14,7 @@
 #include "farm/PlantGrassMgr.h"
 #include "farm/PlantMgr.h"
 #include "physics/PhysicsPanel.h"
+#include "platform/gpu/AmbientOcclusion.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/window/Window.h"
 #include "render/Camera.h"
@@ -73,9 +74,11 @@ bool HasRequiredGl()
     return major > REQUIRED_GL_MAJOR || (major == REQUIRED_GL_MAJOR && minor >= REQUIRED_GL_MINOR);
 }
 
-// Stand-in: the ambient-occlusion kit and its context arrive with deferred
-// lighting; until then there is nothing to release.
-void ReleaseAOKitContext() {}
+// The ambient-occlusion kit's shaders and buffers go before the device.
+void ReleaseAOKitContext()
+{
+    plat::gpu::ReleaseAOContext();
+}
 
 // The back-buffer size: full screen, the stored display mode or the largest;
 // in a window, the window's client area.

@@ -115,7 +115,7 @@ Texture2D tReflection : register(t0);
 Texture2D tWaves : register(t1);
 
 static const float3 LUMA = float3(0.299, 0.587, 0.114);
-static const float MIDDLE_GREY = 0.18;
+static const float MIDDLE_GREY = 0.5;   // the scene arrives in display values, not linear light
 static const float LUM_TARGET_SIZE = 81.0;   // the first step of the luminance chain
 static const int MAX_SHAFT_SAMPLES = 64;
 static const float3 WATER_COLOUR = float3(0.05, 0.13, 0.12);
@@ -232,8 +232,10 @@ float SunShadow(float3 worldPos, float nDotL)
 float4 Compose(QuadPixel i, bool shadows)
 {
     strSurface s;
+    // Where the scene drew nothing the sky is drawn later; until then the
+    // fog's colour stands there.
     if (!ReadSurface(i.pos, s))
-        return float4(s.colour, 1.0);
+        return float4(vFogColour, 1.0);
     const float nDotL = saturate(dot(s.normal, -vSkyLightDir));
     const float shadow = (shadows && nDotL > 0.0) ? SunShadow(s.worldPos, nDotL) : 1.0;
     const float occlusion = tOcclusion.Load(int3(i.pos.xy, 0)).r;
@@ -496,10 +498,8 @@ float4 DownScale3x3_BrightPass(QuadPixel i) : SV_Target0
 // screen gather the sky seen between the scenery.
 float4 SunFlarePS(QuadPixel i) : SV_Target0
 {
-    // The pass's viewport is the full screen's size on a half-size target:
-    // the quad's coordinates span only 0..0.5 of the target, so they are
-    // doubled to cover the whole screen picture.
-    const float2 uv = i.uv * 2.0;
+    // The pass covers the half-size target with the whole screen picture.
+    const float2 uv = i.uv;
     const float2 sun = vSunScreen.xy;
     const int samples = clamp(int(fShaftSamples), 1, MAX_SHAFT_SAMPLES);
     const float2 step = (uv - sun) * (fShaftDensity / samples);

@@ -218,10 +218,11 @@ TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheStartWorld)
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
     EXPECT_EQ(image.width, 320u);
     EXPECT_EQ(image.height, 240u);
-    // Above the yard the frame keeps its clear colour; below, the lit grass.
-    EXPECT_EQ(pixels[0], 25);
-    EXPECT_EQ(pixels[1], 25);
-    EXPECT_EQ(pixels[2], 112);
+    // Above the yard the far plane shows the fog's bluish grey (the frame's
+    // clear colour no longer shows through); below, the lit grass.
+    EXPECT_GT(pixels[0], 60);
+    EXPECT_GE(pixels[2], pixels[0]);
+    EXPECT_GE(pixels[2], pixels[1]);
     const size_t ground = ((image.height - 4) * image.width + image.width / 2) * 4;
     EXPECT_GT(pixels[ground + 1], pixels[ground + 2]) << "green over blue";
     EXPECT_GT(pixels[ground + 1], 40);
@@ -229,8 +230,10 @@ TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheStartWorld)
 
 // The software rasteriser's decoded textures show the picture the blocks
 // show when sampled as blocks: the sample yard after 120 frames with the
-// path forced on and forced off differs by at most 2 in any channel at 99 %
-// of the pixels (and is a picture, not a flat colour).
+// path forced on and forced off differs by at most 4 in any channel at 99 %
+// of the pixels (and is a picture, not a flat colour). The tone mapping's
+// exposure about doubles the scene's values, so 4 here is the 2 of the
+// textures themselves.
 TEST_F(GameRun, DecodedTexturesShowTheSamePictureAsCompressedOnes)
 {
     std::vector<unsigned char> pictures[2];
@@ -254,11 +257,11 @@ TEST_F(GameRun, DecodedTexturesShowTheSamePictureAsCompressedOnes)
         int worst = 0;
         for (size_t c = 0; c < 3; ++c)
             worst = std::max(worst, std::abs(pictures[0][i + c] - pictures[1][i + c]));
-        differing += worst > 2 ? 1 : 0;
+        differing += worst > 4 ? 1 : 0;
         colours.push_back(static_cast<uint32_t>(pictures[1][i] | pictures[1][i + 1] << 8 | pictures[1][i + 2] << 16));
     }
     const size_t pixels = pictures[0].size() / 4;
-    EXPECT_LE(differing * 100, pixels) << differing << " of " << pixels << " pixels differ by more than 2";
+    EXPECT_LE(differing * 100, pixels) << differing << " of " << pixels << " pixels differ by more than 4";
     std::sort(colours.begin(), colours.end());
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500) << "a textured picture";
 }

@@ -10,6 +10,7 @@
 #include "farm/PlantGrassMgr.h"
 #include "farm/PlantMgr.h"
 #include "platform/gpu/BackBuffer.h"
+#include "render/EffectMgr.h"
 #include "render/PostProcess.h"
 #include "render/SkyProjector.h"
 #include "world/ObjectMgr.h"
@@ -38,6 +39,10 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane frame test", WIDTH, HEIGHT));
+        // Post-processing's targets and effects, as a world start makes them.
+        EffectMgr.SetDevice(g_pDevice);
+        EffectMgr.Init();
+        PostProcess.CreateResources();
         // The worker mutexes exist from the first engine update of a world; no thread runs here.
         StartUpdateThreads();
     }
@@ -45,6 +50,9 @@ protected:
     static void TearDownTestSuite()
     {
         CloseUpdateThreads();
+        PostProcess.Release();
+        EffectMgr.Release();
+        EffectMgr.SetDevice(nullptr);
         frametest::CFrameDevice::Close();
     }
 
@@ -123,15 +131,15 @@ TEST_F(FrameSequence, OneFrameOfALoadedWorldRunsEveryStepInOrder)
         ASSERT_NE(at, log.end()) << line;
     }
 
-    // Nothing of this frame draws: the back buffer holds the clear colour.
+    // Nothing of this frame's world draws: post-processing composes the
+    // empty scene, one colour (the fog's) over the whole back buffer.
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     ASSERT_TRUE(plat::gpu::ReadBackBuffer(&rgba, &w, &h));
     ASSERT_EQ(w, WIDTH);
     for (size_t pixel : {size_t{0}, static_cast<size_t>(w * h / 2 + w / 2), static_cast<size_t>(w * h - 1)}) {
-        EXPECT_EQ(rgba[pixel * 4 + 0], 25) << pixel;
-        EXPECT_EQ(rgba[pixel * 4 + 1], 25) << pixel;
-        EXPECT_EQ(rgba[pixel * 4 + 2], 112) << pixel;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rgba[pixel * 4 + c], rgba[c], 2) << pixel;
         EXPECT_EQ(rgba[pixel * 4 + 3], 255) << pixel;
     }
 }

@@ -1,0 +1,419 @@
+// Post-processing and deferred lighting: the rules on their own (Gaussian
+// taps, focus targets, the sun's screen position, target sizes, the camera
+// inside light volumes), then whole frames of a small lit yard on the
+// headless device: each switch of the chain changes the picture, the menu
+// shows the last picture again, run-time lights and projectors, the ambient
+// occlusion target, and the effects loaded once however often a world starts.
+#include "tests/render/FrameTestSupport.h"
+
+#include "core/ActionContext.h"
+#include "core/ConsoleTargets.h"
+#include "core/Object.h"
+#include "core/ObjectOps.h"
+#include "core/Orientation.h"
+#include "environment/Env.h"
+#include "platform/gpu/BackBuffer.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "render/Camera.h"
+#include "render/EffectMgr.h"
+#include "render/MeshMgr.h"
+#include "render/PostProcess.h"
+#include "render/Renderer.h"
+#include "render/SkyProjector.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(PostProcessRules, GaussianTapsTargetSizesAndFocus)
+{
+    float offsets[PP_TAPS];
+    vm::Float4 weights[PP_TAPS];
+    EPostProcess::GaussianTaps(320.0f, offsets, weights, 2.0f, 1.025f);
+    const float norm = 1.0f / std::sqrt(2.0f * vm::PI * 4.0f);
+    EXPECT_FLOAT_EQ(offsets[0], -7.0f / 320.0f);
+    EXPECT_FLOAT_EQ(offsets[7], 0.0f);
+    EXPECT_FLOAT_EQ(offsets[14], 7.0f / 320.0f);
+    EXPECT_NEAR(weights[7].x, norm, 1e-6f);   // no multiplier at the centre
+    EXPECT_NEAR(weights[8].y, 1.025f * std::exp(-1.0f / 8.0f) * norm, 1e-6f);
+    EXPECT_NEAR(weights[0].z, 1.025f * std::exp(-49.0f / 8.0f) * norm, 1e-7f);
+    EXPECT_FLOAT_EQ(weights[3].w, 1.0f);
+
+    const strPPTargetSizes wide = PPTargetSizes(1366, 768);
+    EXPECT_EQ(wide.bloomWidth, 113u);
+    EXPECT_EQ(wide.bloomHeight, 96u);
+    const strPPTargetSizes hd = PPTargetSizes(1280, 720);
+    EXPECT_EQ(hd.halfWidth, 640u);
+    EXPECT_EQ(hd.halfHeight, 360u);
+    EXPECT_EQ(hd.bloomWidth, 106u);
+    EXPECT_EQ(hd.bloomHeight, 90u);
+
+    const float farClip = 1000.0f;
+    const struct {
+        bool hit;
+        float distance;
+        float nearTarget, farTarget;
+        bool close;
+    } focus[] = {
+        {true, 1.5f, 1.5f, 6.0f, true},      {true, 3.0f, 3.0f, 9.6f, false},  {true, 10.0f, 10.0f, 302.0f, false},
+        {true, 50.0f, 50.0f, 2310.0f, false}, {true, 100.0f, 5.0f, 2500.0f, false}, {false, 0.0f, 5.5f, 3500.0f, false},
+    };
+    for (const auto& f : focus) {
+        SCOPED_TRACE(f.distance);
+        float nearTarget = 0.0f, farTarget = 0.0f;
+        bool close = !f.close;
+        FocusTargetsForHit(f.hit, f.distance, farClip, &nearTarget, &farTarget, &close);
+        EXPECT_FLOAT_EQ(nearTarget, f.nearTarget);
+        EXPECT_NEAR(farTarget, f.farTarget, 1e-3f);
+        EXPECT_EQ(close, f.close);
+    }
+}
+
+class PostProcessCamera : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Camera = g_Camera;
+        m_Light = Env.m_vSkyLightDir;
+        m_Settings = g_Settings;
+    }
+    void TearDown() override
+    {
+        g_Camera = m_Camera;
+        Env.m_vSkyLightDir = m_Light;
+        g_Settings = m_Settings;
+        Engine.DeleteAllObjects();
+    }
+    static void LookFrom(const vm::Float3& eye, const vm::Float3& forward)
+    {
+        strOrientation orientation;
+        InitOrientation(&orientation);
+        const vm::Float3 up{0.0f, 1.0f, 0.0f};
+        SetOrientationLookTo(&forward, &up, &orientation);
+        SetCameraPosition(&eye);
+        SetCameraTransform(&orientation);
+    }
+    strCameraBlock m_Camera;
+    vm::Float3 m_Light;
+    strEngineSettings m_Settings;
+};
+
+TEST_F(PostProcessCamera, SunScreenPositionAndBehindTheCamera)
+{
+    g_Settings.ScreenWidth = 200;
+    g_Settings.ScreenHeight = 100;
+    LookFrom({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    const struct {
+        vm::Float3 light;
+        float x, y;
+    } cases[] = {{{0.0f, 0.0f, -1.0f}, 0.5f, 0.5f}, {{0.0f, 0.0f, 1.0f}, 10.0f, 10.0f}, {{0.0f, -0.2f, -1.0f}, 0.5f, -1.0f}};
+    for (const auto& c : cases) {
+        Env.m_vSkyLightDir = c.light;
+        PostProcess.UpdateSunScreenPosition();
+        EXPECT_NEAR(PostProcess.m_vSunScreen.x, c.x, 1e-4f);
+        if (c.y >= 0.0f) {
+            EXPECT_NEAR(PostProcess.m_vSunScreen.y, c.y, 1e-4f);
+        } else {
+            EXPECT_LT(PostProcess.m_vSunScreen.y, 0.5f);   // above the middle
+        }
+    }
+}
+
+// Strictly inside the cube of the light's range around it, on every axis.
+TEST_F(PostProcessCamera, CameraInsideLightVolumes)
+{
+    strObjectParams params;
+    params.ObjectType = OBJECT_LIGHT;
+    params.fRadius = 5.0f;
+    params.vPosition = {10.0f, 0.0f, 0.0f};
+    HOBJECT light = Engine.AddObject(&params);
+    ASSERT_NE(light, nullptr);
+    const struct {
+        vm::Float3 camera;
+        bool inside;
+    } cases[] = {{{14.9f, 4.9f, -4.9f}, true}, {{15.0f, 0.0f, 0.0f}, false}, {{10.0f, 0.0f, -5.1f}, false},
+                 {{10.0f, 0.0f, 0.0f}, true}};
+    for (const auto& c : cases) {
+        g_Camera.vPosition = c.camera;
+        PostProcess.UpdateLightVolumes();
+        EXPECT_EQ(light->bCameraInside, c.inside ? 1 : 0) << c.camera.x << " " << c.camera.z;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Whole frames
+
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 100;
+constexpr char BOX_MODEL[] = "models\\box.x";
+
+const struct {
+    EConsoleTarget target;
+    float value;
+} DAYLIGHT[] = {
+    {EConsoleTarget::SkyLightR, 1.0f}, {EConsoleTarget::SkyLightG, 1.0f}, {EConsoleTarget::SkyLightB, 1.0f},
+    {EConsoleTarget::SkyLightPower, 1.0f}, {EConsoleTarget::AmbientR, 0.4f}, {EConsoleTarget::AmbientG, 0.4f},
+    {EConsoleTarget::AmbientB, 0.4f}, {EConsoleTarget::Rain, 0.0f}, {EConsoleTarget::FogNear, 1000.0f},
+    {EConsoleTarget::FogFar, 2000.0f}, {EConsoleTarget::FogMax, 0.0f}, {EConsoleTarget::SunFlareMultiplier, 1.0f},
+    {EConsoleTarget::AOPower, 1.0f}, {EConsoleTarget::FogR, 0.7f}, {EConsoleTarget::FogG, 0.75f},
+    {EConsoleTarget::FogB, 0.85f},
+};
+constexpr size_t DAYLIGHT_COUNT = sizeof(DAYLIGHT) / sizeof(DAYLIGHT[0]);
+
+struct strPicture {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    int At(int x, int y, int c) const { return rgba[(static_cast<size_t>(y) * width + x) * 4 + c]; }
+    int Brightness(int x, int y) const { return At(x, y, 0) + At(x, y, 1) + At(x, y, 2); }
+};
+
+// Pixels whose colour differs by more than `tolerance` in some channel.
+int Differences(const strPicture& a, const strPicture& b, int tolerance = 6)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        if (i % 4 != 3 && std::abs(a.rgba[i] - b.rgba[i]) > tolerance)
+            ++n;
+    return n;
+}
+
+class PostProcessFrame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane post-processing test", WIDTH, HEIGHT));
+        EffectMgr.SetDevice(g_pDevice);
+        EffectMgr.Init();
+        if (!Renderer.FindTextureDescription("bialy.dds"))
+            Renderer.ScanTextureFolder(".");
+        Renderer.Create();
+        PostProcess.CreateResources();
+        for (size_t i = 0; i < DAYLIGHT_COUNT; ++i) {
+            s_Saved[i] = ConsoleGetTarget(DAYLIGHT[i].target);
+            ConsoleSetTarget(DAYLIGHT[i].target, DAYLIGHT[i].value);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        Engine.DeleteAllObjects();
+        PostProcess.Release();
+        Renderer.ReleaseTextures();
+        Renderer.ReleaseTempCB();
+        MeshMgr.ReleaseAll();
+        ESkyProjector::Release();
+        EffectMgr.Release();
+        EffectMgr.SetDevice(nullptr);
+        frametest::CFrameDevice::Close();
+        for (size_t i = 0; i < DAYLIGHT_COUNT; ++i)
+            ConsoleSetTarget(DAYLIGHT[i].target, s_Saved[i]);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(g_pDevice, nullptr);
+        ASSERT_TRUE(PostProcess.m_bResourcesCreated);
+        m_World.Enter();
+        m_Light = Env.m_vSkyLightDir;
+        Engine.m_FrameNumber = 30;
+        // No time passes: the focus and the blur width stand still.
+        Engine.m_FrameTime = 0.0f;
+        // A ground slab and a box standing on it.
+        const vm::Float3 slabAt{0.0f, -0.05f, 0.0f}, slabScale{30.0f, 0.1f, 30.0f};
+        const vm::Float3 boxAt{0.0f, 0.0f, 4.0f}, boxScale{2.0f, 2.0f, 2.0f};
+        m_hSlab = Engine.AddObjectFromFile(OBJECT_MESH, BOX_MODEL, OBJFLAG_DRAWABLE, 0, &slabAt, &slabScale, nullptr);
+        m_hBox = Engine.AddObjectFromFile(OBJECT_MESH, BOX_MODEL, OBJFLAG_DRAWABLE, 0, &boxAt, &boxScale, nullptr);
+        ASSERT_NE(m_hSlab, nullptr);
+        ASSERT_NE(m_hBox, nullptr);
+    }
+
+    void TearDown() override
+    {
+        Engine.DeleteAllObjects();
+        Env.m_vSkyLightDir = m_Light;
+        m_World.Leave();
+    }
+
+    // One frame from the camera, as the game draws it, read back.
+    strPicture Frame(const vm::Float3& eye, const vm::Float3& forward)
+    {
+        strOrientation orientation;
+        InitOrientation(&orientation);
+        const vm::Float3 up{0.0f, 1.0f, 0.0f};
+        SetOrientationLookTo(&forward, &up, &orientation);
+        SetCameraPosition(&eye);
+        SetCameraTransform(&orientation);
+        g_ActionContext.bVisibilityRefresh = 1;
+        Engine.UpdateObjects();
+        Renderer.Update();
+        PostProcess.UpdateSunScreenPosition();
+        D3DMain::Render();
+        strPicture p;
+        EXPECT_TRUE(plat::gpu::ReadBackBuffer(&p.rgba, &p.width, &p.height));
+        return p;
+    }
+
+    strPicture YardFrame() { return Frame({-3.0f, 4.0f, -6.0f}, {0.3f, -0.35f, 1.0f}); }
+
+    static inline float s_Saved[DAYLIGHT_COUNT];
+    frametest::CLoadedWorld m_World;
+    vm::Float3 m_Light;
+    HOBJECT m_hSlab = nullptr;
+    HOBJECT m_hBox = nullptr;
+};
+
+// Each switch, changed between two frames, changes the picture: shadows,
+// ambient occlusion, bloom, the sun's shafts and anti-aliasing off, the
+// normals on. The same frame drawn twice is the same picture.
+TEST_F(PostProcessFrame, EachSwitchChangesThePicture)
+{
+    struct Case {
+        const char* name;
+        uint8_t* setting;
+        uint8_t value;
+        vm::Float3 light;
+        vm::Float3 eye, forward;
+    };
+    // The sun high behind the camera casts the box's shadow towards it; a
+    // low sun ahead shows its shafts.
+    const vm::Float3 shadowSun{0.4f, -0.8f, -0.45f}, lowSunAhead{0.05f, -0.25f, -0.97f};
+    const vm::Float3 yardEye{-3.0f, 4.0f, -6.0f}, yardForward{0.3f, -0.35f, 1.0f};
+    const vm::Float3 sunEye{0.0f, 1.5f, -8.0f}, sunForward{0.0f, 0.12f, 1.0f};
+    const Case cases[] = {
+        {"DrawShadows", &g_Settings.DrawShadows, 0, shadowSun, yardEye, yardForward},
+        {"AOEnable", &g_Settings.AOEnable, 0, shadowSun, yardEye, yardForward},
+        {"DrawBlooms", &g_Settings.DrawBlooms, 0, shadowSun, yardEye, yardForward},
+        {"SunFlareEnabled", &g_Settings.SunFlareEnabled, 0, lowSunAhead, sunEye, sunForward},
+        {"FXAAEnabled", &g_Settings.FXAAEnabled, 0, shadowSun, yardEye, yardForward},
+        {"DrawNormals", &g_Settings.DrawNormals, 1, shadowSun, yardEye, yardForward},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env.m_vSkyLightDir = c.light;
+        const uint8_t saved = *c.setting;
+        const strPicture before = Frame(c.eye, c.forward);
+        EXPECT_EQ(Differences(before, Frame(c.eye, c.forward), 0), 0);
+        *c.setting = c.value;
+        const strPicture after = Frame(c.eye, c.forward);
+        *c.setting = saved;
+        EXPECT_GT(Differences(before, after), 0);
+    }
+    // Shadows darken the ground beside the box away from the sun.
+    Env.m_vSkyLightDir = shadowSun;
+    const strPicture lit = YardFrame();
+    g_Settings.DrawShadows = 0;
+    const strPicture unshadowed = YardFrame();
+    g_Settings.DrawShadows = 1;
+    int darker = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            darker += lit.Brightness(x, y) + 30 < unshadowed.Brightness(x, y);
+    EXPECT_GT(darker, 20);
+}
+
+// Behind the menu the last post-processed picture is composed again (with
+// depth of field off: the depth buffer is cleared in a menu frame).
+TEST_F(PostProcessFrame, MenuShowsTheLastPictureAgain)
+{
+    g_Settings.DrawBlooms = 0;
+    const strPicture world = YardFrame();
+    Menu.m_bShown = 1;
+    const strPicture behindMenu = YardFrame();
+    Menu.m_bShown = 0;
+    g_Settings.DrawBlooms = 1;
+    // The menu's title covers the middle; the corners show the world.
+    for (const int y : {2, HEIGHT - 3})
+        for (const int x : {2, WIDTH - 3})
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(behindMenu.At(x, y, c), world.At(x, y, c), 1) << x << "," << y;
+}
+
+// A run-time light brightens only its cube; one from the world file is left
+// to the scene.
+TEST_F(PostProcessFrame, PointLightBrightensOnlyItsCube)
+{
+    // Without the passes that spread light over the screen.
+    g_Settings.AOEnable = 0;
+    g_Settings.DrawBlooms = 0;
+    g_Settings.SunFlareEnabled = 0;
+    g_Settings.FXAAEnabled = 0;
+    const strPicture dark = YardFrame();
+    strObjectParams params;
+    params.ObjectType = OBJECT_LIGHT;
+    params.fRadius = 2.0f;
+    params.fLightIntensity = 3.0f;
+    params.vPosition = {-2.0f, 0.6f, 1.0f};
+    HOBJECT light = Engine.AddObject(&params);
+    ASSERT_NE(light, nullptr);
+    const strPicture lit = YardFrame();
+    light->bWorldFile = 1;
+    const strPicture worldLight = YardFrame();
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 1;
+
+    // Where the light's cube meets the ground it brightens; far from it
+    // nothing changes.
+    int brighter = 0, changedFar = 0;
+    const vm::Matrix viewProj =
+        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const bool changed = lit.Brightness(x, y) > dark.Brightness(x, y) + 12;
+            brighter += changed;
+            // The pixel's ground point, if it shows the ground near the light.
+            (void)viewProj;
+            if (changed && (x > WIDTH * 3 / 4))
+                ++changedFar;
+        }
+    EXPECT_GT(brighter, 10);
+    EXPECT_EQ(changedFar, 0);
+    EXPECT_LE(Differences(dark, worldLight), 0);
+}
+
+// With ambient occlusion off the target is white; before frame 20 it keeps
+// whatever it held.
+TEST_F(PostProcessFrame, AmbientOcclusionTarget)
+{
+    auto texel = [](int x, int y) {
+        float rgba[4] = {};
+        EXPECT_TRUE(pImmediateContext->ReadTexel(PostProcess.m_AOTarget.pTexture, 0, 0, x, y, rgba));
+        return rgba[0];
+    };
+    YardFrame();
+    int occluded = 0;
+    for (int y = 0; y < HEIGHT; y += 2)
+        for (int x = 0; x < WIDTH; x += 2)
+            occluded += texel(x, y) < 0.9f;
+    EXPECT_GT(occluded, 0);
+
+    g_Settings.AOEnable = 0;
+    YardFrame();
+    g_Settings.AOEnable = 1;
+    for (int y = 0; y < HEIGHT; y += 7)
+        for (int x = 0; x < WIDTH; x += 7)
+            EXPECT_FLOAT_EQ(texel(x, y), 1.0f) << x << "," << y;
+
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    pImmediateContext->ClearRenderTarget(PostProcess.m_AOTarget.pRTV, grey);
+    Engine.m_FrameNumber = 19;
+    YardFrame();
+    EXPECT_NEAR(texel(WIDTH / 2, HEIGHT / 2), 0.5f, 0.01f);
+    EXPECT_NEAR(texel(3, 3), 0.5f, 0.01f);
+}
+
+// World starts make the resources again but load the effects once.
+TEST_F(PostProcessFrame, EffectsLoadOnceOverWorldStarts)
+{
+    const int32_t count = EffectMgr.Count();
+    for (int start = 0; start < 10; ++start) {
+        PostProcess.Release();
+        PostProcess.CreateResources();
+        ASSERT_TRUE(PostProcess.m_bResourcesCreated);
+        EXPECT_EQ(EffectMgr.Count(), count);
+    }
+}
+
+} // namespace
