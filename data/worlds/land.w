@@ -491,3 +491,13 @@ bezier_moving_____params0 0 1 1.5 0 1 0 1
 bezier_moving_____params1 0 1
 action_general_opt 1 0
 action_switch_moving_on_action 1
+
+// Glass panel (translucent pane): a framed pane standing in the yard in front
+// of the barn, seen from the home viewpoint with the barn behind it.
+mesh models\yard\glass_pane.x
+name glass_panel
+xpos 3.5
+ypos 1.0
+zpos -4
+rotation_angles 0 -10 0
+flags 5

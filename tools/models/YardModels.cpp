@@ -168,6 +168,24 @@ XFile FenceSegment()
     return OneFrame({Textured("mat_fence", "fence_wood.dds")}, {mesh});
 }
 
+// A glass panel in a wooden frame standing on its foot: 2.4 m wide, 1.6 m of
+// glass seen from both sides, its lower edge 0.3 m above the ground.
+XFile GlassPane()
+{
+    constexpr float WIDTH = 2.4f, GLASS = 1.6f, FOOT = 0.3f, FRAME = 0.1f;
+    Mesh glass = NewMesh("glass", {"mat_glass"});
+    AddDoubleQuad(glass, Vec3{0.0f, FOOT + GLASS * 0.5f, 0.0f}, Vec3{WIDTH * 0.5f, 0.0f, 0.0f},
+                  Vec3{0.0f, GLASS * 0.5f, 0.0f}, 0);
+    Mesh frame = NewMesh("frame", {"mat_wood"});
+    const float top = FOOT + GLASS, side = (WIDTH + FRAME) * 0.5f;
+    TiledBox(frame, Vec3{0.0f, top + FRAME * 0.5f, 0.0f}, Vec3{WIDTH + 2.0f * FRAME, FRAME, FRAME}, 0, 1.0f);
+    TiledBox(frame, Vec3{0.0f, FOOT - FRAME * 0.5f, 0.0f}, Vec3{WIDTH + 2.0f * FRAME, FRAME, FRAME}, 0, 1.0f);
+    for (float x : {-side, side})
+        TiledBox(frame, Vec3{x, (top + FRAME) * 0.5f, 0.0f}, Vec3{FRAME, top + FRAME, FRAME * 3.0f}, 0, 1.0f);
+    return OneFrame({Textured("mat_glass", "glass_pane.dds"), Textured("mat_wood", "wood_planks.dds")},
+                    {glass, frame});
+}
+
 // A closed 1 m board crate with battens along its twelve edges.
 XFile Crate()
 {
@@ -269,6 +287,7 @@ std::vector<SampleFile> BuildYardModels()
         {"models/yard/lamp_post.x", WriteXText(LampPost())},
         {"models/yard/cart.x", WriteXText(Cart())},
         {"models/yard/bell.x", WriteXText(Bell())},
+        {"models/yard/glass_pane.x", WriteXText(GlassPane())},
         {"prefabs/special/marker.x", WriteXText(Marker())},
     };
 }

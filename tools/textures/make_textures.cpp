@@ -83,6 +83,16 @@ void WriteUtilityTextures(TextureFolder& out)
     out.Save2D("bialy.dds", FMT_B8G8R8A8_UNORM, SolidPicture(64, WHITE));
     out.Save2D("czarne.dds", FMT_BC1_UNORM, SolidPicture(64, BLACK));
     out.Save2D("checker.dds", FMT_BC1_UNORM, CheckerPicture(64, 8, CHECKER_LIGHT, CHECKER_DARK), true, true);
+    // Window glass: a faint blue-green tint, mostly see-through, with a few
+    // lighter streaks.
+    {
+        Image glass = SolidPicture(64, {176, 214, 222, 88});
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                if ((x + 2 * y) % 37 < 3)
+                    glass.At(x, y) = {214, 236, 240, 120};
+        out.Save2D("glass_pane.dds", FMT_B8G8R8A8_UNORM, glass);
+    }
     out.Save2D("checker_normal.dds", FMT_BC7_UNORM, SolidPicture(64, {128, 128, 255, 255}));
     // The normal map of flat surfaces (plain white, glass).
     out.Save2D("flat_normal.dds", FMT_BC7_UNORM, SolidPicture(16, {128, 128, 255, 255}));
