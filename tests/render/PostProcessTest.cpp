@@ -416,4 +416,73 @@ TEST_F(PostProcessFrame, EffectsLoadOnceOverWorldStarts)
     }
 }
 
+// A darkening light darkens what its cube holds at 300 units from the
+// camera, and is not drawn at 500.
+TEST_F(PostProcessFrame, NegativeLightDarkensWithin400Units)
+{
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 0;
+    const float savedFar = GetFarZ();
+    SetFarZ(1000.0f);
+    for (const float distance : {300.0f, 500.0f}) {
+        SCOPED_TRACE(distance);
+        const vm::Float3 slabAt{0.0f, -0.05f, distance}, slabScale{60.0f, 0.1f, 60.0f};
+        HOBJECT slab =
+            Engine.AddObjectFromFile(OBJECT_MESH, BOX_MODEL, OBJFLAG_DRAWABLE, 0, &slabAt, &slabScale, nullptr);
+        ASSERT_NE(slab, nullptr);
+        // Looking down at the slab from `distance` away, 30 degrees above it.
+        const vm::Float3 eye{0.0f, 0.5f * distance, 0.0f - 0.866f * distance + distance},
+            forward{0.0f, -0.5f, 0.866f};
+        const strPicture plain = Frame(eye, forward);
+        strObjectParams params;
+        params.ObjectType = OBJECT_LIGHT;
+        params.fRadius = 20.0f;
+        params.fLightRange = 2000.0f;
+        params.fLightIntensity = -3.0f;
+        params.vPosition = {0.0f, 1.0f, distance};
+        HOBJECT light = Engine.AddObject(&params);
+        ASSERT_NE(light, nullptr);
+        const strPicture darkened = Frame(eye, forward);
+        EXPECT_EQ(light->bVisible, 1);
+        // The middle of the slab, where the light stands, against the sky in a
+        // corner (the exposure follows the picture's average, so the sky is
+        // the reference).
+        const int middle = darkened.Brightness(WIDTH / 2, HEIGHT / 2), sky = darkened.Brightness(2, 2);
+        const int plainMiddle = plain.Brightness(WIDTH / 2, HEIGHT / 2), plainSky = plain.Brightness(2, 2);
+        if (distance < 400.0f)
+            EXPECT_LT(middle * plainSky, plainMiddle * sky * 3 / 4) << middle << " / " << sky;
+        else
+            EXPECT_EQ(Differences(plain, darkened, 0), 0);
+        Engine.DeleteObject(light);
+        Engine.DeleteObject(slab);
+    }
+    SetFarZ(savedFar);
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 1;
+}
+
+// A projector adds its picture where its cone meets the ground.
+TEST_F(PostProcessFrame, ProjectorAddsItsPicture)
+{
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 0;
+    ASSERT_NE(Renderer.LoadTexture("checker.dds", false, false), nullptr);
+    const strPicture plain = YardFrame();
+    strObjectParams params;
+    params.ObjectType = OBJECT_PROJECTOR;
+    std::strcpy(params.szFileName, "checker.dds");
+    params.fRadius = 8.0f;
+    params.fLightIntensity = 3.0f;
+    params.fCone = 1.0f;
+    params.vPosition = {-2.0f, 5.0f, 0.0f};
+    const vm::Float3 down{0.0f, -1.0f, 0.15f};
+    SetOrientationDirection(&down, &params.Orientation);
+    HOBJECT projector = Engine.AddObject(&params);
+    ASSERT_NE(projector, nullptr);
+    const strPicture lit = YardFrame();
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 1;
+    int brighter = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            brighter += lit.Brightness(x, y) > plain.Brightness(x, y) + 12;
+    EXPECT_GT(brighter, 10);
+}
+
 } // namespace
