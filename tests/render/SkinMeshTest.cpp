@@ -339,3 +339,50 @@ TEST_F(SkinMesh, SocketRotationTurnsBeforeTheBone)
 }
 
 } // namespace
+
+namespace {
+
+// The camera step animates the visible figures (not hidden ones, nor those
+// whose flags hold them still): after 0.3 s and again after 0.5 s of frames
+// a walking figure's bone palette is the model's pose at those times.
+TEST_F(SkinMesh, CameraStepPosesVisibleFiguresAtTheirModelsTimes)
+{
+    UseGameDescriptions();
+    const vm::Float3 at{3.0f, 0.0f, 4.0f};
+    HOBJECT walker = Engine.AddObjectFromFile(OBJECT_SKINMESH, FIGURE, 1, 0, &at, nullptr, nullptr);
+    HOBJECT hidden = Engine.AddObjectFromFile(OBJECT_SKINMESH, FIGURE, 1, 0, &at, nullptr, nullptr);
+    HOBJECT still = Engine.AddObjectFromFile(OBJECT_SKINMESH, FIGURE, 1, 0, &at, nullptr, nullptr);
+    HOBJECT reference = Engine.AddObjectFromFile(OBJECT_SKINMESH, FIGURE, 1, 0, &at, nullptr, nullptr);
+    ASSERT_TRUE(walker && hidden && still && reference);
+    for (HOBJECT figure : {walker, hidden, still, reference})
+        figure->pSkinMesh->SetAnimation("walk1", true, 1.0f);
+    walker->bVisible = still->bVisible = 1;
+    hidden->bVisible = reference->bVisible = 0;
+    still->dwFlags |= 0x8000;
+    const float savedFrameTime = Engine.m_FrameTime;
+    Engine.m_FrameTime = 0.1f;
+
+    int steps = 0;
+    for (const float time : {0.3f, 0.5f}) {
+        SCOPED_TRACE(time);
+        for (; steps < static_cast<int>(std::lround(time / 0.1f)); ++steps)
+            UpdateSkinnedMeshes();
+        EXPECT_NEAR(walker->pSkinMesh->m_fTime, time, 1e-5f);
+        ESkinMesh& model = *reference->pSkinMesh;
+        model.m_fTime = time;
+        model.m_bHold = 1;
+        model.Update();
+        for (uint32_t bone = 0; bone < model.m_pStr->dwNumBones; ++bone)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(walker->pSkinMesh->m_mSkinning[bone].m[r][c], model.m_mSkinning[bone].m[r][c],
+                                1e-4f)
+                        << bone << " " << r << c;
+    }
+    EXPECT_FLOAT_EQ(hidden->pSkinMesh->m_fTime, 0.0f);
+    EXPECT_FLOAT_EQ(still->pSkinMesh->m_fTime, 0.0f);
+    Engine.m_FrameTime = savedFrameTime;
+    Engine.DeleteAllObjects();
+}
+
+} // namespace
