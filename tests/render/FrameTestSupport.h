@@ -8,10 +8,17 @@
 #include "core/Automation.h"
 #include "core/Console.h"
 #include "core/Engine.h"
+#include "core/ConsoleTargets.h"
 #include "core/Settings.h"
 #include "platform/window/Window.h"
 #include "render/D3DMain.h"
 #include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
+#include "render/MeshMgr.h"
+#include "render/PostProcess.h"
+#include "render/Renderer.h"
+#include "render/SkyProjector.h"
+#include "render/TextureScan.h"
 #include "ui/Menu.h"
 #include "world/Dialogs.h"
 #include "world/MainGame.h"
@@ -20,6 +27,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace frametest {
 
@@ -84,6 +94,64 @@ public:
 
 private:
     static inline double s_SavedFrameTime = 0.0;
+};
+
+// The frame device with what a world's scene needs on it, as after the
+// engine's start and a world start: the game's effects, the game folder's
+// texture descriptions (scripts read when the leaf picture is not yet known
+// as alpha-tested), the renderer's world resources and, when asked,
+// post-processing's. Close releases them all and the device.
+class CSceneDevice {
+public:
+    static void Open(const char* title, int width, int height, bool postProcessing)
+    {
+        ASSERT_NO_FATAL_FAILURE(CFrameDevice::Open(title, width, height));
+        EffectMgr.SetDevice(g_pDevice);
+        EffectMgr.Init();
+        const char* const leafPicture = "hedge_leaves.dds";
+        if (!Renderer.FindTextureDescription(leafPicture))
+            Renderer.ScanTextureFolder(".");
+        const strTextureDesc* leaves = Renderer.FindTextureDescription(leafPicture);
+        if (leaves && !leaves->transparent)
+            Renderer.ReadTextureScripts();
+        Renderer.Create();
+        if (postProcessing)
+            PostProcess.CreateResources();
+    }
+
+    static void Close()
+    {
+        Engine.DeleteAllObjects();
+        PostProcess.Release();
+        Renderer.ReleaseTextures();
+        Renderer.ReleaseTempCB();
+        MeshMgr.ReleaseAll();
+        ESkyProjector::Release();
+        EffectMgr.Release();
+        EffectMgr.SetDevice(nullptr);
+        CFrameDevice::Close();
+    }
+};
+
+// Console values set for a test suite and set back afterwards.
+class CConsoleValues {
+public:
+    void Set(std::initializer_list<std::pair<EConsoleTarget, float>> values)
+    {
+        for (const auto& [target, value] : values) {
+            m_Saved.emplace_back(target, ConsoleGetTarget(target));
+            ConsoleSetTarget(target, value);
+        }
+    }
+    void Restore()
+    {
+        for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it)
+            ConsoleSetTarget(it->first, it->second);
+        m_Saved.clear();
+    }
+
+private:
+    std::vector<std::pair<EConsoleTarget, float>> m_Saved;
 };
 
 // A world loaded, running and past its start-up frames, the menu, the

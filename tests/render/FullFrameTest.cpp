@@ -38,7 +38,6 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 200;
 constexpr char BOX_MODEL[] = "models\\box.x";
 constexpr char TREE_MODEL[] = "models\\tree.x";
-constexpr char LEAF_TEXTURE[] = "hedge_leaves.dds";
 // The tree's leaf cards: 3.2 x 3.2, their tops at the top of the model, the
 // first of them across x at the model's middle.
 constexpr float LEAF_CARD_SIZE = 3.2f;
@@ -48,16 +47,12 @@ constexpr int CHECKER_SQUARES = 8;
 constexpr float BOX_SCALE = 2.0f;
 
 // A clear day without fog: white sky light, grey ambient light.
-const struct {
-    EConsoleTarget target;
-    float value;
-} LIGHT_AND_FOG[] = {
+const std::initializer_list<std::pair<EConsoleTarget, float>> LIGHT_AND_FOG = {
     {EConsoleTarget::SkyLightR, 1.0f}, {EConsoleTarget::SkyLightG, 1.0f}, {EConsoleTarget::SkyLightB, 1.0f},
     {EConsoleTarget::SkyLightPower, 1.0f}, {EConsoleTarget::AmbientR, 0.5f}, {EConsoleTarget::AmbientG, 0.5f},
     {EConsoleTarget::AmbientB, 0.5f}, {EConsoleTarget::Rain, 0.0f}, {EConsoleTarget::FogNear, 1000.0f},
     {EConsoleTarget::FogFar, 2000.0f}, {EConsoleTarget::FogMax, 0.0f},
 };
-constexpr size_t LIGHT_AND_FOG_COUNT = sizeof(LIGHT_AND_FOG) / sizeof(LIGHT_AND_FOG[0]);
 
 struct Rgb {
     int r, g, b;
@@ -129,35 +124,14 @@ class FullFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane full frame test", WIDTH, HEIGHT));
-        EffectMgr.SetDevice(g_pDevice);
-        EffectMgr.Init();
-        // The texture descriptions of the game folder, as after the engine's start.
-        const strTextureDesc* leaves = Renderer.FindTextureDescription(LEAF_TEXTURE);
-        if (!leaves)
-            Renderer.ScanTextureFolder(".");
-        leaves = Renderer.FindTextureDescription(LEAF_TEXTURE);
-        if (leaves && !leaves->transparent)
-            Renderer.ReadTextureScripts();
-        Renderer.Create();
-        for (size_t i = 0; i < LIGHT_AND_FOG_COUNT; ++i) {
-            s_SavedTargets[i] = ConsoleGetTarget(LIGHT_AND_FOG[i].target);
-            ConsoleSetTarget(LIGHT_AND_FOG[i].target, LIGHT_AND_FOG[i].value);
-        }
+        ASSERT_NO_FATAL_FAILURE(frametest::CSceneDevice::Open("Tillvane full frame test", WIDTH, HEIGHT, false));
+        s_Values.Set(LIGHT_AND_FOG);
     }
 
     static void TearDownTestSuite()
     {
-        Engine.DeleteAllObjects();
-        Renderer.ReleaseTextures();
-        Renderer.ReleaseTempCB();
-        MeshMgr.ReleaseAll();
-        ESkyProjector::Release();
-        EffectMgr.Release();
-        EffectMgr.SetDevice(nullptr);
-        frametest::CFrameDevice::Close();
-        for (size_t i = 0; i < LIGHT_AND_FOG_COUNT; ++i)
-            ConsoleSetTarget(LIGHT_AND_FOG[i].target, s_SavedTargets[i]);
+        frametest::CSceneDevice::Close();
+        s_Values.Restore();
     }
 
     void SetUp() override
@@ -193,7 +167,7 @@ protected:
         return frame;
     }
 
-    static inline float s_SavedTargets[LIGHT_AND_FOG_COUNT];
+    static inline frametest::CConsoleValues s_Values;
     frametest::CLoadedWorld m_World;
 };
 

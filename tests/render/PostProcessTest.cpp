@@ -151,10 +151,7 @@ constexpr int WIDTH = 160;
 constexpr int HEIGHT = 100;
 constexpr char BOX_MODEL[] = "models\\box.x";
 
-const struct {
-    EConsoleTarget target;
-    float value;
-} DAYLIGHT[] = {
+const std::initializer_list<std::pair<EConsoleTarget, float>> DAYLIGHT = {
     {EConsoleTarget::SkyLightR, 1.0f}, {EConsoleTarget::SkyLightG, 1.0f}, {EConsoleTarget::SkyLightB, 1.0f},
     {EConsoleTarget::SkyLightPower, 1.0f}, {EConsoleTarget::AmbientR, 0.4f}, {EConsoleTarget::AmbientG, 0.4f},
     {EConsoleTarget::AmbientB, 0.4f}, {EConsoleTarget::Rain, 0.0f}, {EConsoleTarget::FogNear, 1000.0f},
@@ -162,7 +159,6 @@ const struct {
     {EConsoleTarget::AOPower, 1.0f}, {EConsoleTarget::FogR, 0.7f}, {EConsoleTarget::FogG, 0.75f},
     {EConsoleTarget::FogB, 0.85f},
 };
-constexpr size_t DAYLIGHT_COUNT = sizeof(DAYLIGHT) / sizeof(DAYLIGHT[0]);
 
 struct strPicture {
     std::vector<uint8_t> rgba;
@@ -185,32 +181,15 @@ class PostProcessFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane post-processing test", WIDTH, HEIGHT));
-        EffectMgr.SetDevice(g_pDevice);
-        EffectMgr.Init();
-        if (!Renderer.FindTextureDescription("bialy.dds"))
-            Renderer.ScanTextureFolder(".");
-        Renderer.Create();
-        PostProcess.CreateResources();
-        for (size_t i = 0; i < DAYLIGHT_COUNT; ++i) {
-            s_Saved[i] = ConsoleGetTarget(DAYLIGHT[i].target);
-            ConsoleSetTarget(DAYLIGHT[i].target, DAYLIGHT[i].value);
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            frametest::CSceneDevice::Open("Tillvane post-processing test", WIDTH, HEIGHT, true));
+        s_Values.Set(DAYLIGHT);
     }
 
     static void TearDownTestSuite()
     {
-        Engine.DeleteAllObjects();
-        PostProcess.Release();
-        Renderer.ReleaseTextures();
-        Renderer.ReleaseTempCB();
-        MeshMgr.ReleaseAll();
-        ESkyProjector::Release();
-        EffectMgr.Release();
-        EffectMgr.SetDevice(nullptr);
-        frametest::CFrameDevice::Close();
-        for (size_t i = 0; i < DAYLIGHT_COUNT; ++i)
-            ConsoleSetTarget(DAYLIGHT[i].target, s_Saved[i]);
+        frametest::CSceneDevice::Close();
+        s_Values.Restore();
     }
 
     void SetUp() override
@@ -259,7 +238,7 @@ protected:
 
     strPicture YardFrame() { return Frame({-3.0f, 4.0f, -6.0f}, {0.3f, -0.35f, 1.0f}); }
 
-    static inline float s_Saved[DAYLIGHT_COUNT];
+    static inline frametest::CConsoleValues s_Values;
     frametest::CLoadedWorld m_World;
     vm::Float3 m_Light;
     HOBJECT m_hSlab = nullptr;
