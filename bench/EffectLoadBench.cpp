@@ -49,7 +49,7 @@ plat::gpu::Device* BenchDevice()
 
 void RemoveCaches()
 {
-    for (const char* pattern : {"*.cvs", "*.cps", "*.chs", "*.cds"})
+    for (const char* pattern : {"*.cvs", "*.cps", "*.chs", "*.cds", "*.gvs", "*.gps", "*.ghs", "*.gds"})
         for (const plat::FolderEntry& e : plat::ListFolder("shaders", pattern))
             plat::RemoveFile(("shaders\\" + e.name).c_str());
 }

@@ -7,6 +7,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
 #include "platform/shader/ShaderCompiler.h"
+#include "render/ShaderCache.h"
 
 #include <cstdio>
 #include <cstring>
@@ -100,31 +101,17 @@ GResult EEffectMgr::CompileShader(const char* sourcePath, const char* entryPoint
     return G_OK;
 }
 
-plat::gpu::Shader* EEffectMgr::CreateStageShader(EffectSlot& slot, int stage,
-                                                 plat::shader::TessellationModes* hullModes)
-{
-    if (slot.code[stage].empty() || !m_pDevice)
-        return nullptr;
-    const plat::shader::Stage kind = EFFECT_STAGE_KIND[stage];
-    // The domain stage repeats the tessellator settings of its hull stage.
-    const bool withHull =
-        kind == plat::shader::Stage::Domain && hullModes && hullModes->domain != plat::shader::TessDomain::Unknown;
-    const plat::shader::GlslResult glsl =
-        plat::shader::SpirvToGlsl(slot.code[stage], kind, withHull ? hullModes : nullptr);
-    if (!glsl.ok) {
-        PrintLines(glsl.log);
-        return nullptr;
-    }
-    if (kind == plat::shader::Stage::Hull && hullModes)
-        *hullModes = glsl.reflection.tessellation;
-    if (kind == plat::shader::Stage::Vertex)
-        slot.vertexInputs = glsl.reflection.vertexInputs;
+namespace {
 
-    // Each texture-sampler pair reads its texture slot through its sampler
-    // slot on its own unit; arrays take consecutive units and slots.
+// The GPU shader of one stage's GLSL: each texture-sampler pair reads its
+// texture slot through its sampler slot on its own unit; arrays take
+// consecutive units and slots.
+plat::gpu::Shader* CreateGlslShader(plat::gpu::Device* device, plat::shader::Stage kind, const std::string& glsl,
+                                    const std::vector<plat::shader::TextureSampler>& textureSamplers)
+{
     plat::gpu::SamplerUnit units[plat::gpu::MAX_SHADER_SAMPLERS];
     int unitCount = 0;
-    for (const plat::shader::TextureSampler& ts : glsl.reflection.textureSamplers)
+    for (const plat::shader::TextureSampler& ts : textureSamplers)
         for (uint32_t e = 0; e < ts.count; ++e) {
             if (unitCount == plat::gpu::MAX_SHADER_SAMPLERS) {
                 Console.Print("MAX_SHADER_SAMPLERS exceeded!");
@@ -136,5 +123,81 @@ plat::gpu::Shader* EEffectMgr::CreateStageShader(EffectSlot& slot, int stage,
                                   ts.samplerRegister < 0 ? plat::gpu::NO_SAMPLER_SLOT
                                                          : static_cast<uint8_t>(ts.samplerRegister)};
         }
-    return m_pDevice->CreateShader(static_cast<plat::gpu::Stage>(kind), glsl.glsl.c_str(), units, unitCount);
+    return device->CreateShader(static_cast<plat::gpu::Stage>(kind), glsl.c_str(), units, unitCount);
+}
+
+// The tessellator settings a domain stage is given: its hull stage's, when
+// the hull stage named a domain.
+plat::shader::TessellationModes GivenHullModes(plat::shader::Stage kind, const plat::shader::TessellationModes* hullModes)
+{
+    if (kind == plat::shader::Stage::Domain && hullModes && hullModes->domain != plat::shader::TessDomain::Unknown)
+        return *hullModes;
+    return {};
+}
+
+} // namespace
+
+plat::gpu::Shader* EEffectMgr::CreateStageFromGlslCache(EffectSlot& slot, int stage, const char* glslPath,
+                                                        plat::shader::TessellationModes* hullModes)
+{
+    if (slot.code[stage].empty() || !m_pDevice || !glslPath)
+        return nullptr;
+    const plat::shader::Stage kind = EFFECT_STAGE_KIND[stage];
+    strGlslCacheEntry entry;
+    const EShaderCacheRead read = ReadGlslCache(glslPath, static_cast<int>(kind), &entry);
+    if (read == EShaderCacheRead::CannotOpen)
+        return nullptr;
+    // An entry of other code or other hull settings is simply out of date.
+    if (read == EShaderCacheRead::Ok && (entry.codeHash != HashShaderCode(slot.code[stage]) ||
+                                         !SameTessellationModes(entry.hullModes, GivenHullModes(kind, hullModes))))
+        return nullptr;
+    plat::gpu::Shader* shader =
+        read == EShaderCacheRead::Ok ? CreateGlslShader(m_pDevice, kind, entry.glsl, entry.textureSamplers) : nullptr;
+    if (!shader) {
+        char text[SHADER_PATH_CHARS + 64];
+        std::snprintf(text, sizeof(text), "Damaged compiled GLSL file %s", glslPath);
+        Console.Print(text);
+        AppendLineToFile(nullptr, text);
+        return nullptr;
+    }
+    if (kind == plat::shader::Stage::Hull && hullModes)
+        *hullModes = entry.tessellation;
+    if (kind == plat::shader::Stage::Vertex)
+        slot.vertexInputs = std::move(entry.vertexInputs);
+    ++m_StagesFromGlsl;
+    return shader;
+}
+
+plat::gpu::Shader* EEffectMgr::CreateStageShader(EffectSlot& slot, int stage,
+                                                 plat::shader::TessellationModes* hullModes, const char* glslPath)
+{
+    if (slot.code[stage].empty() || !m_pDevice)
+        return nullptr;
+    const plat::shader::Stage kind = EFFECT_STAGE_KIND[stage];
+    // The domain stage repeats the tessellator settings of its hull stage.
+    const plat::shader::TessellationModes given = GivenHullModes(kind, hullModes);
+    const bool withHull = given.domain != plat::shader::TessDomain::Unknown;
+    const plat::shader::GlslResult glsl = plat::shader::SpirvToGlsl(slot.code[stage], kind, withHull ? &given : nullptr);
+    if (!glsl.ok) {
+        PrintLines(glsl.log);
+        return nullptr;
+    }
+    plat::gpu::Shader* shader = CreateGlslShader(m_pDevice, kind, glsl.glsl, glsl.reflection.textureSamplers);
+    if (!shader)
+        return nullptr;
+    if (kind == plat::shader::Stage::Hull && hullModes)
+        *hullModes = glsl.reflection.tessellation;
+    if (kind == plat::shader::Stage::Vertex)
+        slot.vertexInputs = glsl.reflection.vertexInputs;
+    if (glslPath) {
+        strGlslCacheEntry entry;
+        entry.codeHash = HashShaderCode(slot.code[stage]);
+        entry.hullModes = given;
+        entry.glsl = glsl.glsl;
+        entry.textureSamplers = glsl.reflection.textureSamplers;
+        entry.vertexInputs = glsl.reflection.vertexInputs;
+        entry.tessellation = glsl.reflection.tessellation;
+        WriteGlslCache(glslPath, static_cast<int>(kind), entry);
+    }
+    return shader;
 }

@@ -7,6 +7,7 @@
 #include "core/FileUtil.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "platform/shader/ShaderCompiler.h"
 #include "render/ShaderCache.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ namespace {
 struct strStageInfo {
     const char* profile;          // the profile CompileShader takes
     const char* cacheExtension;
+    const char* glslExtension;    // the stage's GLSL entry
     const char* shortName;        // in "Czytam VS z glownego pliku"
     const char* lowerName;        // in "CANNOT open compiled vs file "
     const char* longName;         // in "Cannot compile vertex shader ..."
@@ -26,10 +28,10 @@ struct strStageInfo {
 
 // In the order of EEffectStage.
 constexpr strStageInfo STAGE_INFO[EFFECT_STAGES] = {
-    {"vs_5_0", ".cvs", "VS", "vs", "vertex"},
-    {"ps_5_0", ".cps", "PS", "ps", "pixel"},
-    {"hs_5_0", ".chs", "HS", "hs", "hull"},
-    {"ds_5_0", ".cds", "DS", "ds", "domain"},
+    {"vs_5_0", ".cvs", ".gvs", "VS", "vs", "vertex"},
+    {"ps_5_0", ".cps", ".gps", "PS", "ps", "pixel"},
+    {"hs_5_0", ".chs", ".ghs", "HS", "hs", "hull"},
+    {"ds_5_0", ".cds", ".gds", "DS", "ds", "domain"},
 };
 
 // Logs a line and appends it to "!error.txt".
@@ -109,10 +111,15 @@ bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const 
         LogError(text);
     };
 
+    char glslPath[SHADER_PATH_CHARS];
+    const bool haveGlslPath =
+        havePath && MakeShaderCachePath(glslPath, sizeof(glslPath), file, entryPoint, info.glslExtension);
+
     bool compile = sourceExists && (!cacheExists || IsFileOlder(cachePath, sourcePath));
     bool fromCache = false;
     if (!compile && cacheExists) {
-        const EShaderCacheRead read = ReadShaderCache(cachePath, &slot.code[stage]);
+        // Validated below unless a GLSL entry made from the same code takes it.
+        const EShaderCacheRead read = ReadShaderCache(cachePath, &slot.code[stage], false);
         if (read == EShaderCacheRead::Ok) {
             fromCache = true;
         } else if (read == EShaderCacheRead::CannotOpen) {
@@ -134,14 +141,24 @@ bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const 
         return true;
     }
 
-    plat::gpu::Shader* shader = CreateStageShader(slot, stage, hullModes);
+    const char* glslOut = haveGlslPath ? glslPath : nullptr;
+    plat::gpu::Shader* shader = fromCache ? CreateStageFromGlslCache(slot, stage, glslOut, hullModes) : nullptr;
+    if (!shader && fromCache && !plat::shader::ValidateSpirv(slot.code[stage].data(), slot.code[stage].size())) {
+        logDamaged();
+        fromCache = false;
+        slot.code[stage].clear();
+        if (sourceExists && !CompileStage(slot, stage, entryPoint, sourcePath, cachePath))
+            return false;
+    }
+    if (!shader)
+        shader = CreateStageShader(slot, stage, hullModes, glslOut);
     if (!shader && fromCache && sourceExists) {
         // Valid code the GLSL step or the driver still refuses.
         logDamaged();
         fromCache = false;
         if (!CompileStage(slot, stage, entryPoint, sourcePath, cachePath))
             return false;
-        shader = CreateStageShader(slot, stage, hullModes);
+        shader = CreateStageShader(slot, stage, hullModes, glslOut);
     }
     if (!shader) {
         LogStageError("Cannot create %s shader %s from file %s.", info.longName, entryPoint, sourcePath);

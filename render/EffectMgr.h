@@ -95,6 +95,8 @@ public:
     // manager was built (load statistics).
     uint32_t m_StagesCompiled = 0;
     uint32_t m_StagesFromCache = 0;
+    // Stages made from their GLSL entries (no SPIR-V to GLSL step).
+    uint32_t m_StagesFromGlsl = 0;
 
 private:
     bool LoadStage(EffectSlot& slot, int stage, const char* file, const char* entryPoint, const char* sourcePath,
@@ -103,8 +105,15 @@ private:
     // file when `cachePath` is given; false (logged) when it does not compile.
     bool CompileStage(EffectSlot& slot, int stage, const char* entryPoint, const char* sourcePath,
                       const char* cachePath);
-    // The GPU shader of a stage from its code; null when it cannot be made.
-    plat::gpu::Shader* CreateStageShader(EffectSlot& slot, int stage, plat::shader::TessellationModes* hullModes);
+    // The GPU shader of a stage from its code (SPIR-V to GLSL); null when it
+    // cannot be made. With `glslPath` the GLSL entry is written there.
+    plat::gpu::Shader* CreateStageShader(EffectSlot& slot, int stage, plat::shader::TessellationModes* hullModes,
+                                         const char* glslPath = nullptr);
+    // The GPU shader of a stage from the GLSL entry at `glslPath` made from
+    // the stage's code; null when there is none, it is out of date, or it is
+    // damaged (logged "Damaged compiled GLSL file ...").
+    plat::gpu::Shader* CreateStageFromGlslCache(EffectSlot& slot, int stage, const char* glslPath,
+                                                plat::shader::TessellationModes* hullModes);
     static void ClearSlot(EffectSlot& slot);
     void CreateLayouts(int32_t loadedIndex);
     void CreateStates();

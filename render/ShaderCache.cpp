@@ -39,7 +39,7 @@ bool IsSpirvCode(const uint32_t* words, size_t bytes)
            words[0] == SPIRV_MAGIC;
 }
 
-EShaderCacheRead ReadShaderCache(const char* path, std::vector<uint32_t>* code)
+EShaderCacheRead ReadShaderCache(const char* path, std::vector<uint32_t>* code, bool validate)
 {
     FILE* file = plat::OpenFile(path, "rb");
     if (!file)
@@ -60,13 +60,17 @@ EShaderCacheRead ReadShaderCache(const char* path, std::vector<uint32_t>* code)
     // A module SPIRV-Tools' validator refuses is damage too: the GLSL step
     // would read outside the code or fail.
     if (!read || !IsSpirvCode(words.data(), static_cast<size_t>(size)) ||
-        !plat::shader::ValidateSpirv(words.data(), words.size()))
+        (validate && !plat::shader::ValidateSpirv(words.data(), words.size())))
         return EShaderCacheRead::Damaged;
     *code = std::move(words);
     return EShaderCacheRead::Ok;
 }
 
-bool WriteShaderCache(const char* path, const std::vector<uint32_t>& code)
+namespace {
+
+// Writes `bytes` through a temporary file in the same folder renamed over
+// the old file; "CANNOT write file " and the path are logged when it cannot.
+bool WriteCacheFile(const char* path, const std::string& bytes)
 {
     char tempPath[SHADER_PATH_CHARS + sizeof(TEMP_SUFFIX)];
     std::snprintf(tempPath, sizeof(tempPath), "%s%s", path, TEMP_SUFFIX);
@@ -76,10 +80,7 @@ bool WriteShaderCache(const char* path, const std::vector<uint32_t>& code)
         LogStr2("CANNOT write file ", path);
         return false;
     }
-    const size_t bytes = code.size() * sizeof(uint32_t);
-    const bool written = WriteInt32(file, static_cast<int32_t>(bytes)) &&
-                         (bytes == 0 || std::fwrite(code.data(), 1, bytes, file) == bytes);
-    SaveBytesWritten += static_cast<uint32_t>(bytes);
+    const bool written = WriteBytes(file, bytes.data(), bytes.size());
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || !plat::RenameFile(tempPath, path)) {
         plat::RemoveFile(tempPath);
@@ -87,4 +88,191 @@ bool WriteShaderCache(const char* path, const std::vector<uint32_t>& code)
         return false;
     }
     return true;
+}
+
+void PutU32(std::string* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutI32(std::string* bytes, int32_t value)
+{
+    PutU32(bytes, static_cast<uint32_t>(value));
+}
+
+void PutModes(std::string* bytes, const plat::shader::TessellationModes& m)
+{
+    PutI32(bytes, static_cast<int32_t>(m.spacing));
+    PutI32(bytes, static_cast<int32_t>(m.winding));
+    PutI32(bytes, static_cast<int32_t>(m.domain));
+    PutI32(bytes, m.pointMode ? 1 : 0);
+}
+
+void PutText(std::string* bytes, const std::string& text)
+{
+    PutI32(bytes, static_cast<int32_t>(text.size()));
+    bytes->append(text);
+}
+
+// Reads the entry's fields in order; any read past the end fails it.
+class CEntryReader {
+public:
+    explicit CEntryReader(const std::string& bytes) : m_Bytes(bytes) {}
+
+    bool I32(int32_t* value)
+    {
+        if (m_Bytes.size() - m_Pos < 4)
+            return m_bOk = false;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(m_Bytes[m_Pos + i])) << (8 * i);
+        m_Pos += 4;
+        *value = static_cast<int32_t>(v);
+        return true;
+    }
+    // A value within [lo, hi].
+    bool Ranged(int32_t* value, int32_t lo, int32_t hi)
+    {
+        return I32(value) && (*value >= lo && *value <= hi ? true : (m_bOk = false));
+    }
+    bool Text(std::string* text, int32_t maxChars)
+    {
+        int32_t n = 0;
+        if (!Ranged(&n, 0, maxChars) || m_Bytes.size() - m_Pos < static_cast<size_t>(n))
+            return m_bOk = false;
+        text->assign(m_Bytes, m_Pos, static_cast<size_t>(n));
+        m_Pos += static_cast<size_t>(n);
+        return text->find('\0') == std::string::npos ? true : (m_bOk = false);
+    }
+    bool Modes(plat::shader::TessellationModes* m)
+    {
+        int32_t spacing = 0, winding = 0, domain = 0, point = 0;
+        if (!Ranged(&spacing, 0, 3) || !Ranged(&winding, 0, 2) || !Ranged(&domain, 0, 3) || !Ranged(&point, 0, 1))
+            return false;
+        m->spacing = static_cast<plat::shader::TessSpacing>(spacing);
+        m->winding = static_cast<plat::shader::TessWinding>(winding);
+        m->domain = static_cast<plat::shader::TessDomain>(domain);
+        m->pointMode = point != 0;
+        return true;
+    }
+    bool AtEnd() const { return m_bOk && m_Pos == m_Bytes.size(); }
+
+private:
+    const std::string& m_Bytes;
+    size_t m_Pos = 0;
+    bool m_bOk = true;
+};
+
+constexpr int32_t GLSL_CACHE_MAGIC = 0x534C4754;   // "TGLS"
+constexpr int32_t GLSL_CACHE_VERSION = 1;
+constexpr char GLSL_VERSION_LINE[] = "#version 450";
+// Texture and sampler registers and units the device can bind.
+constexpr int32_t MAX_GLSL_REGISTER = 127;
+
+} // namespace
+
+bool WriteShaderCache(const char* path, const std::vector<uint32_t>& code)
+{
+    const size_t bytes = code.size() * sizeof(uint32_t);
+    std::string file;
+    PutI32(&file, static_cast<int32_t>(bytes));
+    file.append(reinterpret_cast<const char*>(code.data()), bytes);
+    return WriteCacheFile(path, file);
+}
+
+uint64_t HashShaderCode(const std::vector<uint32_t>& code)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(code.data());
+    for (size_t i = 0; i < code.size() * sizeof(uint32_t); ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    return hash;
+}
+
+bool SameTessellationModes(const plat::shader::TessellationModes& a, const plat::shader::TessellationModes& b)
+{
+    return a.spacing == b.spacing && a.winding == b.winding && a.domain == b.domain && a.pointMode == b.pointMode;
+}
+
+EShaderCacheRead ReadGlslCache(const char* path, int stage, strGlslCacheEntry* entry)
+{
+    FILE* file = plat::OpenFile(path, "rb");
+    if (!file)
+        return EShaderCacheRead::CannotOpen;
+    const long size = RemainingBytes(file);
+    std::string bytes;
+    bool read = size > 0 && size <= MAX_GLSL_CACHE_BYTES + 64 * 1024;
+    if (read) {
+        bytes.resize(static_cast<size_t>(size));
+        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    if (!read)
+        return EShaderCacheRead::Damaged;
+
+    CEntryReader in(bytes);
+    strGlslCacheEntry e;
+    int32_t magic = 0, version = 0, storedStage = 0, hashLow = 0, hashHigh = 0, count = 0;
+    if (!in.I32(&magic) || magic != GLSL_CACHE_MAGIC || !in.I32(&version) || version != GLSL_CACHE_VERSION ||
+        !in.I32(&storedStage) || storedStage != stage || !in.I32(&hashLow) || !in.I32(&hashHigh) ||
+        !in.Modes(&e.hullModes) || !in.Modes(&e.tessellation))
+        return EShaderCacheRead::Damaged;
+    e.codeHash = static_cast<uint64_t>(static_cast<uint32_t>(hashHigh)) << 32 | static_cast<uint32_t>(hashLow);
+
+    if (!in.Ranged(&count, 0, MAX_GLSL_CACHE_ITEMS))
+        return EShaderCacheRead::Damaged;
+    for (int32_t i = 0; i < count; ++i) {
+        plat::shader::TextureSampler ts{};
+        int32_t units = 0;
+        if (!in.Ranged(&ts.textureRegister, 0, MAX_GLSL_REGISTER) ||
+            !in.Ranged(&ts.samplerRegister, -1, MAX_GLSL_REGISTER) || !in.Ranged(&ts.unit, 0, MAX_GLSL_REGISTER) ||
+            !in.Ranged(&units, 1, MAX_GLSL_REGISTER + 1))
+            return EShaderCacheRead::Damaged;
+        ts.count = static_cast<uint32_t>(units);
+        e.textureSamplers.push_back(ts);
+    }
+    if (!in.Ranged(&count, 0, MAX_GLSL_CACHE_ITEMS))
+        return EShaderCacheRead::Damaged;
+    for (int32_t i = 0; i < count; ++i) {
+        plat::shader::VertexInput input{};
+        int32_t index = 0;
+        if (!in.Text(&input.semantic, MAX_GLSL_SEMANTIC_CHARS) || !in.Ranged(&index, 0, MAX_GLSL_REGISTER) ||
+            !in.Ranged(&input.location, 0, MAX_GLSL_REGISTER))
+            return EShaderCacheRead::Damaged;
+        input.index = static_cast<uint32_t>(index);
+        e.vertexInputs.push_back(std::move(input));
+    }
+    if (!in.Text(&e.glsl, MAX_GLSL_CACHE_BYTES) || !in.AtEnd() ||
+        e.glsl.compare(0, sizeof(GLSL_VERSION_LINE) - 1, GLSL_VERSION_LINE) != 0)
+        return EShaderCacheRead::Damaged;
+    *entry = std::move(e);
+    return EShaderCacheRead::Ok;
+}
+
+bool WriteGlslCache(const char* path, int stage, const strGlslCacheEntry& entry)
+{
+    std::string file;
+    PutI32(&file, GLSL_CACHE_MAGIC);
+    PutI32(&file, GLSL_CACHE_VERSION);
+    PutI32(&file, stage);
+    PutU32(&file, static_cast<uint32_t>(entry.codeHash));
+    PutU32(&file, static_cast<uint32_t>(entry.codeHash >> 32));
+    PutModes(&file, entry.hullModes);
+    PutModes(&file, entry.tessellation);
+    PutI32(&file, static_cast<int32_t>(entry.textureSamplers.size()));
+    for (const plat::shader::TextureSampler& ts : entry.textureSamplers) {
+        PutI32(&file, ts.textureRegister);
+        PutI32(&file, ts.samplerRegister);
+        PutI32(&file, ts.unit);
+        PutI32(&file, static_cast<int32_t>(ts.count));
+    }
+    PutI32(&file, static_cast<int32_t>(entry.vertexInputs.size()));
+    for (const plat::shader::VertexInput& input : entry.vertexInputs) {
+        PutText(&file, input.semantic);
+        PutI32(&file, static_cast<int32_t>(input.index));
+        PutI32(&file, input.location);
+    }
+    PutText(&file, entry.glsl);
+    return WriteCacheFile(path, file);
 }

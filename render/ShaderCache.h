@@ -9,8 +9,11 @@
 // damaged, and the caller compiles the stage from its source again.
 #pragma once
 
+#include "platform/shader/ShaderReflection.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr uint32_t SPIRV_MAGIC = 0x07230203;
@@ -30,11 +33,45 @@ bool MakeShaderCachePath(char* path, size_t capacity, const char* file, const ch
 bool IsSpirvCode(const uint32_t* words, size_t bytes);
 
 // Reads one cache file into `code` (untouched unless Ok). The bytes read are
-// added to SaveBytesRead.
-EShaderCacheRead ReadShaderCache(const char* path, std::vector<uint32_t>* code);
+// added to SaveBytesRead. `validate` false leaves out the validator: for a
+// caller that checks the code against a GLSL entry made from valid code.
+EShaderCacheRead ReadShaderCache(const char* path, std::vector<uint32_t>* code, bool validate = true);
 
 // Writes one cache file through a temporary file in the same folder renamed
 // over the old one, so a failed write never leaves a damaged cache. Logs
 // "CANNOT write file " and the path and returns false when it cannot. The
 // bytes written are added to SaveBytesWritten.
 bool WriteShaderCache(const char* path, const std::vector<uint32_t>& code);
+
+// ---- GLSL entries ----
+// Beside each stage cache, the GLSL the stage's SPIR-V became, so a warm start
+// skips the validator and the SPIR-V to GLSL step: "shaders\<file><entry>"
+// with ".gvs", ".gps", ".ghs" or ".gds". An entry holds the hash of the
+// SPIR-V it was made from, the hull stage's tessellator settings a domain
+// stage was given, the GLSL and what the device needs of the reflection; it
+// is used only when the hash and the settings match. Every count, register,
+// length and the GLSL's "#version 450" are checked when read; anything else
+// reads as damaged.
+
+constexpr int32_t MAX_GLSL_CACHE_BYTES = 1024 * 1024;
+constexpr int32_t MAX_GLSL_CACHE_ITEMS = 64;
+constexpr int32_t MAX_GLSL_SEMANTIC_CHARS = 64;
+
+struct strGlslCacheEntry {
+    uint64_t codeHash = 0;                        // of the SPIR-V it was made from
+    plat::shader::TessellationModes hullModes;    // given to a domain stage (else unknown)
+    std::string glsl;
+    std::vector<plat::shader::TextureSampler> textureSamplers;
+    std::vector<plat::shader::VertexInput> vertexInputs;   // vertex stage
+    plat::shader::TessellationModes tessellation;          // hull stage
+};
+
+// FNV-1a over the code's bytes.
+uint64_t HashShaderCode(const std::vector<uint32_t>& code);
+bool SameTessellationModes(const plat::shader::TessellationModes& a, const plat::shader::TessellationModes& b);
+
+// `stage` is the entry's stage (0 vertex, 1 hull, 2 domain, 3 pixel); an
+// entry of another stage is damaged. `entry` is untouched unless Ok.
+EShaderCacheRead ReadGlslCache(const char* path, int stage, strGlslCacheEntry* entry);
+// Written like the stage cache, through a temporary file renamed over the old one.
+bool WriteGlslCache(const char* path, int stage, const strGlslCacheEntry& entry);

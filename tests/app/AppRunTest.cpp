@@ -446,6 +446,9 @@ const strDamagedFolder DAMAGED_FOLDERS[] = {
          WriteNewShaderCache(g + "/shaders/meshVS.cvs", std::string(reinterpret_cast<const char*>(words), 32));
      },
      "Damaged compiled vs file shaders\\meshVS.cvs", "shaders/meshVS.cvs"},
+    {"noise_glsl_entry", true,
+     [](const std::string& g) { WriteNewShaderCache(g + "/shaders/meshVS.gvs", NoiseBytes(4096, 9)); },
+     "Damaged compiled GLSL file shaders\\meshVS.gvs", "shaders/meshVS.gvs"},
     {"blank_language_line", false,
      [](const std::string& g) { testsupport::WriteWholeFile(g + "/scripts/languages.txt", "\t \r\n"); }, nullptr,
      nullptr},

@@ -6,6 +6,8 @@
 #include "platform/shader/ShaderCompiler.h"
 #include "render/ShaderCache.h"
 
+#include <cctype>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -186,6 +188,92 @@ TEST_F(EffectMgrTest, ValidCodeOfAnotherStageIsADamagedCache)
     EXPECT_TRUE(HasLine(GameFile("!error.txt"), "Damaged compiled vs file shaders\\lineVS.cvs"));
     EXPECT_EQ(GameFile("shaders\\lineVS.cvs"), vertexCache);
 }
+
+TEST_F(EffectMgrTest, AWarmLoadMakesStagesFromTheirGlslEntries)
+{
+    tvtest::RemoveShaderCaches();
+    auto cold = LocalMgr();
+    ASSERT_EQ(cold->LoadEffect("mesh", "mesh", "VST", "PS", "HST", "DST"), 0);
+    EXPECT_EQ(cold->m_StagesFromGlsl, 0u);
+    for (const char* path : {"shaders\\meshVST.gvs", "shaders\\meshPS.gps", "shaders\\meshHST.ghs", "shaders\\meshDST.gds"})
+        EXPECT_TRUE(plat::FileExists(path)) << path;
+
+    auto warm = LocalMgr();
+    ASSERT_EQ(warm->LoadEffect("mesh", "mesh", "VST", "PS", "HST", "DST"), 0);
+    EXPECT_EQ(warm->m_StagesCompiled, 0u);
+    EXPECT_EQ(warm->m_StagesFromCache, 4u);
+    EXPECT_EQ(warm->m_StagesFromGlsl, 4u);
+    for (int stage = 0; stage < EFFECT_STAGES; ++stage)
+        EXPECT_NE(warm->Slot(0).shaders[stage], nullptr) << stage;
+    ASSERT_EQ(warm->Slot(0).vertexInputs.size(), cold->Slot(0).vertexInputs.size());
+    for (size_t i = 0; i < warm->Slot(0).vertexInputs.size(); ++i) {
+        EXPECT_EQ(warm->Slot(0).vertexInputs[i].semantic, cold->Slot(0).vertexInputs[i].semantic);
+        EXPECT_EQ(warm->Slot(0).vertexInputs[i].location, cold->Slot(0).vertexInputs[i].location);
+    }
+}
+
+// Damage done to the vertex stage's GLSL entry of a warm "line" effect.
+struct strGlslDamage {
+    const char* what;
+    std::function<std::string(const std::string& entry)> damage;
+    bool logged;   // false: an entry that is only out of date
+    bool driverRefuses = false;   // the device logs why it does not compile
+};
+
+std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+const strGlslDamage GLSL_DAMAGES[] = {
+    {"noise", [](const std::string& e) { return std::string(e.size(), '\x5a'); }, true},
+    {"cut short", [](const std::string& e) { return e.substr(0, e.size() - 9); }, true},
+    {"one byte more", [](const std::string& e) { return e + "x"; }, true},
+    {"another stage's entry", [](const std::string&) { return GameFile("shaders\\linePS.gps"); }, true},
+    {"no version line", [](const std::string& e) { return ReplaceFirst(e, "#version 450", "#version 999"); }, true},
+    {"GLSL the driver refuses", [](const std::string& e) { return ReplaceFirst(e, "void main()", "void main(}"); },
+     true, true},
+    {"a huge count", [](const std::string& e) { return e.substr(0, 44) + std::string("\xff\xff\xff\x7f", 4) + e.substr(48); },
+     true},
+    {"made from other code", [](const std::string& e) { return e.substr(0, 12) + "\x01\x02\x03\x04" + e.substr(16); },
+     false},
+};
+
+class DamagedGlslEntry : public EffectMgrTest, public ::testing::WithParamInterface<strGlslDamage> {};
+
+TEST_P(DamagedGlslEntry, IsMadeAgainFromTheStageCode)
+{
+    tvtest::RemoveShaderCaches();
+    auto mgr = LocalMgr();
+    ASSERT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 0);
+    const std::string clean = GameFile("shaders\\lineVS.gvs");
+    testsupport::WriteWholeFile(plat::NativePath("shaders\\lineVS.gvs"), GetParam().damage(clean));
+    plat::RemoveFile("!error.txt");
+
+    ASSERT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 1);
+    EXPECT_NE(mgr->Slot(1).shaders[EFFECT_VS], nullptr);
+    EXPECT_EQ(mgr->m_StagesCompiled, 2u);
+    EXPECT_EQ(mgr->m_StagesFromCache, 2u);
+    EXPECT_EQ(mgr->m_StagesFromGlsl, 1u);   // the pixel stage's
+    EXPECT_EQ(HasLine(GameFile("!error.txt"), "Damaged compiled GLSL file shaders\\lineVS.gvs"), GetParam().logged)
+        << GameFile("!error.txt");
+    EXPECT_EQ(GameFile("shaders\\lineVS.gvs"), clean);
+    if (GetParam().driverRefuses) {
+        EXPECT_NE(tvtest::JoinedLogLines().find("does not compile"), std::string::npos) << tvtest::JoinedLogLines();
+        tvtest::PlatformLogLines().clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedGlslEntry, ::testing::ValuesIn(GLSL_DAMAGES),
+                         [](const ::testing::TestParamInfo<strGlslDamage>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 TEST_F(EffectMgrTest, AnEffectWithoutVertexFilesIsStillCounted)
 {
