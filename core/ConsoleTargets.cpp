@@ -135,15 +135,7 @@ void ConsoleNextQuest() { Note("NextQuest", nullptr, 0.0f); }
 // Repeated-object manager.
 void ConsoleDumpOm() { Note("DumpOm", nullptr, 0.0f); }
 
-// Object table scans and world changes (engine objects, player, bezier camera).
-void ConsoleListObjects(float distance) { Note("ListObjects", nullptr, distance); }
-void ConsoleListObjectsWithMask(const char* mask) { Note("ListObjectsWithMask", mask, 0.0f); }
-void ConsoleTeleport(const char* objectName) { Note("Teleport", objectName, 0.0f); }
-bool ConsoleGoto(const char* objectName)
-{
-    Note("Goto", objectName, 0.0f);
-    return false;
-}
+// World changes (engine objects, bezier camera).
 void ConsoleWipeOut(float distance)
 {
     Note("WipeOut", nullptr, distance);

@@ -1,7 +1,7 @@
 // What console variables and commands reach outside the engine core: values
 // and actions of the environment, calendar, post-processing, ambient
-// occlusion, camera, animals, the player and his vehicle, the quest system
-// and the object table's scans.
+// occlusion, camera, animals, the player's vehicle and the quest system. (The
+// commands on the object table are the engine's own: ConsoleObjects.h.)
 //
 // Until those subsystems take their entries over, the functions here are
 // stand-ins that keep the values in a small record of their own (so the
@@ -75,11 +75,6 @@ void ConsoleQuestReport();
 // Commands.
 void ConsoleNextQuest();
 void ConsoleDumpOm();
-void ConsoleListObjects(float distance);
-void ConsoleListObjectsWithMask(const char* mask);
-void ConsoleTeleport(const char* objectName);
-// Puts the free camera at the first object of that name; false when none.
-bool ConsoleGoto(const char* objectName);
 void ConsoleWipeOut(float distance);
 void ConsoleSetSectorHidden(int sector, bool hidden);
 void ConsoleBezierCamera(const char* text);

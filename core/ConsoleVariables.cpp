@@ -5,6 +5,7 @@
 #include "core/Console.h"
 
 #include "core/CNumber.h"
+#include "core/ConsoleObjects.h"
 #include "core/ConsoleTargets.h"
 #include "core/ConsoleVocabulary.h"
 #include "core/Engine.h"
@@ -186,7 +187,7 @@ bool ApplyEntry(EConsole& console, const strVarEntry& e, const char* text, doubl
         ConsoleDumpOm();
         break;
     case EVarKind::ListObjects:
-        ConsoleListObjects(value);
+        ConsoleListObjects(console, value);
         break;
     case EVarKind::Teleport:
         ConsoleTeleport(text);
@@ -212,7 +213,7 @@ bool ApplyEntry(EConsole& console, const strVarEntry& e, const char* text, doubl
         }
         std::snprintf(line, sizeof(line), "Objects with \"%s\":", text);
         console.Print(line);
-        ConsoleListObjectsWithMask(text);
+        ConsoleListObjectsWithMask(console, text);
         break;
     case EVarKind::SectorShow:
     case EVarKind::SectorHide:

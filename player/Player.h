@@ -46,6 +46,7 @@ public:
     // the stand-in's test finds nothing below.
     HOBJECT m_hGroundObject = nullptr;
     HOBJECT m_hHome = nullptr;              // the player's home object, null when the world has none
+    vm::Float3 m_vFreeCameraPosition{0.0f, 0.0f, 0.0f};   // the free camera ("Mucha"), set by "goto"
     strTexture* m_pPaletteTexture = nullptr;   // "palette_texture.dds", handed over at world entry
     uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves
     uint8_t m_bTransition = 0;              // a get-in, get-out or hitching sequence runs
