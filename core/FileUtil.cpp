@@ -3,7 +3,10 @@
 #include "core/Console.h"
 #include "platform/os/Os.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <new>
+#include <sys/stat.h>
 
 void AppendLineToFile(const char* fileName, const char* text)
 {
@@ -68,4 +71,51 @@ bool IsValidFileName(const char* name)
             return false;
     }
     return true;
+}
+
+EFileRead ReadWholeFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
+{
+    bytes->clear();
+    FILE* file = path ? plat::OpenFile(path, "rb") : nullptr;
+    if (!file) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return EFileRead::NotFound;
+        return errno == EACCES ? EFileRead::AccessDenied : EFileRead::OpenFailed;
+    }
+    struct stat info {};
+    EFileRead result = EFileRead::Ok;
+    if (fstat(fileno(file), &info) != 0 || info.st_size < 0) {
+        result = EFileRead::SizeUnknown;
+    } else if (!S_ISREG(info.st_mode)) {
+        result = EFileRead::OpenFailed;   // a folder or a device is no file to read
+    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        result = EFileRead::TooLarge;
+    } else {
+        try {
+            bytes->resize(static_cast<size_t>(info.st_size));
+        } catch (const std::bad_alloc&) {
+            result = EFileRead::OutOfMemory;
+        }
+        if (result == EFileRead::Ok && std::fread(bytes->data(), 1, bytes->size(), file) != bytes->size())
+            result = EFileRead::ShortRead;
+    }
+    std::fclose(file);
+    if (result != EFileRead::Ok)
+        std::vector<uint8_t>().swap(*bytes);
+    return result;
+}
+
+const char* FileReadFailureText(EFileRead result)
+{
+    switch (result) {
+    case EFileRead::Ok: return "read";
+    case EFileRead::NotFound:
+    case EFileRead::AccessDenied:
+    case EFileRead::OpenFailed: return "cannot open the file";
+    case EFileRead::SizeUnknown: return "cannot take the file size";
+    case EFileRead::TooLarge: return "file too large";
+    case EFileRead::OutOfMemory: return "out of memory for the file";
+    case EFileRead::ShortRead: return "short read";
+    }
+    return "cannot read the file";
 }

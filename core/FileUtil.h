@@ -2,7 +2,9 @@
 // and age tests, file-name checks. Paths are game paths (see platform/os/Os.h).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 constexpr int WRITE_LINE_CHARS = 256;   // characters WriteLine writes at most
 
@@ -19,3 +21,22 @@ bool IsFileOlder(const char* first, const char* second);
 // Letters A-Z and a-z, digits and ! - . \ _ only (the empty name is valid);
 // false for null.
 bool IsValidFileName(const char* name);
+
+// How ReadWholeFile ended.
+enum class EFileRead : uint8_t {
+    Ok,
+    NotFound,       // no such file or folder
+    AccessDenied,
+    OpenFailed,     // any other reason the file does not open
+    SizeUnknown,    // the size cannot be taken
+    TooLarge,       // larger than the caller's limit: nothing is read
+    OutOfMemory,
+    ShortRead,      // fewer bytes than the size, or a read error
+};
+
+// Reads a whole file (a game path) into `bytes`, replacing what it held: one
+// open, the size taken and checked against maxBytes before anything is
+// allocated, one read. On failure `bytes` is empty.
+EFileRead ReadWholeFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>* bytes);
+// A short text for the log: "cannot open the file", "short read", ...
+const char* FileReadFailureText(EFileRead result);

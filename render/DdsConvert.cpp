@@ -71,7 +71,7 @@ GResult DDSConvertPixels(const strDdsFile& file, strDdsTexture* texture)
     try {
         texture->converted.resize(static_cast<size_t>(total));
     } catch (const std::bad_alloc&) {
-        DDSLogRefusal(file.name, "out of memory for the converted pixels");
+        DDSRefuse(file, "out of memory for the converted pixels");
         return G_OUTOFMEMORY;
     }
 

@@ -99,7 +99,7 @@ uint32_t FullChainLevels(uint32_t largest)
 
 GResult Refuse(const strDdsFile& file, GResult result, const char* reason)
 {
-    DDSLogRefusal(file.name, reason);
+    DDSRefuse(file, reason);
     return result;
 }
 

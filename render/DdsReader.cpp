@@ -1,12 +1,7 @@
 // Reading a DDS file whole and decoding its headers field by field.
 #include "render/DdsReader.h"
 
-#include "core/Console.h"
-#include "platform/os/Os.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <new>
+#include "core/FileUtil.h"
 
 namespace {
 
@@ -60,40 +55,32 @@ void DecodeDx10Header(const std::vector<uint8_t>& bytes, strDdsHeaderDx10* h)
     h->miscFlags2 = Read32(bytes, DDS_DATA_OFFSET + 16);
 }
 
-GResult OpenFailure(int error)
-{
-    if (error == ENOENT || error == ENOTDIR)
-        return G_FILE_NOT_FOUND;
-    if (error == EACCES)
-        return G_ACCESS_DENIED;
-    return G_FAIL;
-}
-
 } // namespace
 
-void DDSLogRefusal(const std::string& fileName, const char* reason)
+void DDSRefuse(const strDdsFile& file, const char* reason)
 {
-    LogStr4("DDS ", fileName.c_str(), ": ", reason);
+    if (file.refusal.empty())
+        file.refusal = reason;
 }
 
 GResult DDSParseFile(strDdsFile* file)
 {
     const std::vector<uint8_t>& bytes = file->bytes;
     if (bytes.size() > MAX_DDS_FILE_BYTES) {
-        DDSLogRefusal(file->name, "file of 4 GiB or more");
+        DDSRefuse(*file, "file of 4 GiB or more");
         return G_FAIL;
     }
     if (bytes.size() < DDS_DATA_OFFSET) {
-        DDSLogRefusal(file->name, "shorter than a DDS header");
+        DDSRefuse(*file, "shorter than a DDS header");
         return G_FAIL;
     }
     if (Read32(bytes, 0) != DDS_MAGIC) {
-        DDSLogRefusal(file->name, "not a DDS file (bad magic)");
+        DDSRefuse(*file, "not a DDS file (bad magic)");
         return G_FAIL;
     }
     DecodeHeader(bytes, &file->header);
     if (file->header.size != DDS_HEADER_SIZE || file->header.pixelFormat.size != DDS_PIXELFORMAT_SIZE) {
-        DDSLogRefusal(file->name, "bad header or pixel-format size");
+        DDSRefuse(*file, "bad header or pixel-format size");
         return G_FAIL;
     }
     const strDdsPixelFormat& pf = file->header.pixelFormat;
@@ -101,7 +88,7 @@ GResult DDSParseFile(strDdsFile* file)
     file->dx10 = {};
     if (file->hasDx10) {
         if (bytes.size() < DDS_DX10_DATA_OFFSET) {
-            DDSLogRefusal(file->name, "DX10 header announced but missing");
+            DDSRefuse(*file, "DX10 header announced but missing");
             return G_FAIL;
         }
         DecodeDx10Header(bytes, &file->dx10);
@@ -118,42 +105,18 @@ GResult ReadDDSFile(const char* fileName, strDdsFile* file)
     if (!fileName || !file)
         return G_INVALIDARG;
     file->name = fileName;
-    file->bytes.clear();
-
-    FILE* f = plat::OpenFile(fileName, "rb");
-    if (!f) {
-        const GResult result = OpenFailure(errno);
-        DDSLogRefusal(file->name, "cannot open the file");
-        return result;
-    }
-    GResult result = G_OK;
-    off_t size = -1;
-    if (fseeko(f, 0, SEEK_END) == 0)
-        size = ftello(f);
-    if (size < 0 || fseeko(f, 0, SEEK_SET) != 0) {
-        DDSLogRefusal(file->name, "cannot take the file size");
-        result = G_FAIL;
-    } else if (static_cast<uint64_t>(size) > MAX_DDS_FILE_BYTES) {
-        DDSLogRefusal(file->name, "file of 4 GiB or more");
-        result = G_FAIL;
-    } else if (static_cast<uint64_t>(size) < DDS_DATA_OFFSET) {
-        DDSLogRefusal(file->name, "shorter than a DDS header");
-        result = G_FAIL;
-    } else {
-        try {
-            file->bytes.resize(static_cast<size_t>(size));
-        } catch (const std::bad_alloc&) {
-            DDSLogRefusal(file->name, "out of memory for the file");
-            result = G_OUTOFMEMORY;
-        }
-        if (Succeeded(result) && std::fread(file->bytes.data(), 1, file->bytes.size(), f) != file->bytes.size()) {
-            DDSLogRefusal(file->name, "short read");
-            result = G_FAIL;
+    file->refusal.clear();
+    const EFileRead read = ReadWholeFile(fileName, MAX_DDS_FILE_BYTES, &file->bytes);
+    if (read != EFileRead::Ok) {
+        DDSRefuse(*file, read == EFileRead::TooLarge ? "file of 4 GiB or more" : FileReadFailureText(read));
+        switch (read) {
+        case EFileRead::NotFound: return G_FILE_NOT_FOUND;
+        case EFileRead::AccessDenied: return G_ACCESS_DENIED;
+        case EFileRead::OutOfMemory: return G_OUTOFMEMORY;
+        default: return G_FAIL;
         }
     }
-    std::fclose(f);
-    if (Succeeded(result))
-        result = DDSParseFile(file);
+    const GResult result = DDSParseFile(file);
     if (Failed(result))
         file->bytes = {};
     return result;

@@ -6,7 +6,8 @@
 //
 // Everything the header gives as a size, count or index is checked against
 // the file length and the limits below before use; a damaged or unsupported
-// file is refused with a log line and a failure result, never read past.
+// file is refused with a failure result, never read past. Nothing is logged
+// here: the reason is kept in the file record (and the view) for the caller.
 #pragma once
 
 #include "core/Result.h"
@@ -75,13 +76,16 @@ struct strDdsHeaderDx10 {
 
 // A DDS file read whole, its headers decoded field by field.
 struct strDdsFile {
-    std::string name;                // as given to ReadDDSFile, for log lines
+    std::string name;                // as given to ReadDDSFile
     std::vector<uint8_t> bytes;      // the whole file
     strDdsHeader header{};
     strDdsHeaderDx10 dx10{};
     bool hasDx10 = false;
     uint32_t dataOffset = 0;         // start of the pixel data in bytes (128 or 148)
     uint32_t dataSize = 0;           // the rest of the file
+    // Why the file was refused (the first reason), empty while it is not.
+    // Set by steps that otherwise only read the record.
+    mutable std::string refusal;
 };
 
 // ---- Texture description --------------------------------------------------------
@@ -117,13 +121,13 @@ const uint8_t* DDSPixels(const strDdsFile& file, const strDdsTexture& texture);
 
 // ---- Reading ----------------------------------------------------------------------
 
-// The reader's log line for a refused file: "DDS <file>: <reason>".
-void DDSLogRefusal(const std::string& fileName, const char* reason);
+// Notes why the file is refused, when no earlier reason was noted.
+void DDSRefuse(const strDdsFile& file, const char* reason);
 
 // Reads the whole file and checks the magic, the header sizes and the DX10
 // header's presence; fills the headers and where the pixel data lies.
 GResult ReadDDSFile(const char* fileName, strDdsFile* file);
-// The same checks on bytes already in file->bytes (file->name names them in logs).
+// The same checks on bytes already in file->bytes.
 GResult DDSParseFile(strDdsFile* file);
 
 // Format of a header without the DX10 extension; UNKNOWN when unsupported.
@@ -162,6 +166,7 @@ struct strDdsView {
     plat::gpu::ShaderResourceView* pView = nullptr;
     uint32_t width = 0, height = 0;
     bool cube = false;
+    std::string refusal;   // why LoadDDSTexture refused the file, empty on success
 };
 
 // The GPU layer's format for a reader's upload format; Unknown when the layer
@@ -173,7 +178,7 @@ plat::gpu::Format DDSGpuFormat(ETextureFormat uploadFormat);
 // upload format, mipCount levels and arraySize items, filled from every
 // subresource at DDSPixels() + offset with its pitches) and one shader view of
 // all of it (a cube or cube array when the texture is one). G_INVALIDARG for a
-// null device or view; G_NOT_SUPPORTED, logged, for a format or kind the GPU
+// null device or view; G_NOT_SUPPORTED for a format or kind the GPU
 // layer has no form for (1D arrays among them); G_FAIL when the device
 // refuses (the GPU layer logs why).
 GResult DDSCreateResource(plat::gpu::Device* device, const strDdsFile& file, const strDdsTexture& texture,

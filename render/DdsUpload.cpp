@@ -89,12 +89,12 @@ GResult DDSCreateResource(gpu::Device* device, const strDdsFile& file, const str
     *view = {};
     gpu::TextureDesc desc;
     if (!GpuKind(texture.kind, &desc.kind)) {
-        DDSLogRefusal(file.name, "1D texture arrays have no GPU form");
+        DDSRefuse(file, "1D texture arrays have no GPU form");
         return G_NOT_SUPPORTED;
     }
     desc.format = DDSGpuFormat(texture.uploadFormat);
     if (desc.format == gpu::Format::Unknown) {
-        DDSLogRefusal(file.name, (std::string("no GPU form for the format ") +
+        DDSRefuse(file, (std::string("no GPU form for the format ") +
                                   TextureFormatName(texture.uploadFormat)).c_str());
         return G_NOT_SUPPORTED;
     }
@@ -109,7 +109,7 @@ GResult DDSCreateResource(gpu::Device* device, const strDdsFile& file, const str
     // each, the order the device takes them in. A file is below 4 GiB, so
     // every pitch fits 32 bits.
     if (texture.subresources.size() != size_t{texture.arraySize} * texture.mipCount) {
-        DDSLogRefusal(file.name, "subresource table does not match the texture");
+        DDSRefuse(file, "subresource table does not match the texture");
         return G_FAIL;
     }
     const uint8_t* pixels = DDSPixels(file, texture);
@@ -164,8 +164,10 @@ GResult LoadDDSTexture(gpu::Device* device, const char* fileName, strDdsView* vi
     if (!device || !fileName || !view)
         return G_INVALIDARG;
     strDdsFile file;
-    const GResult result = ReadDDSFile(fileName, &file);
+    GResult result = ReadDDSFile(fileName, &file);
+    if (Succeeded(result))
+        result = DDSCreateView(device, file, view);
     if (Failed(result))
-        return result;
-    return DDSCreateView(device, file, view);
+        view->refusal = file.refusal;
+    return result;
 }

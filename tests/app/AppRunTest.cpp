@@ -401,7 +401,7 @@ void WriteNoise(const std::string& path, uint32_t seed)
 
 const strDamagedFolder DAMAGED_FOLDERS[] = {
     {"truncated_dds", false, [](const std::string& g) { CutFile(g + "/textures/house_wall.dds", 300); },
-     "house_wall.dds: pixel data shorter than the header says", nullptr},
+     "Failed to create texture .\\textures\\house_wall.dds", nullptr},
     {"truncated_x", false, [](const std::string& g) { CutFile(g + "/models/yard/shed.x", 2000); },
      "no content for models\\yard\\shed.x", nullptr},
     {"truncated_world", false,

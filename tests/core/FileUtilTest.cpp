@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,33 @@ TEST(FileUtil, IsFileOlderComparesWriteTimesToTheMillisecond)
     }
     EXPECT_FALSE(IsFileOlder("missing.bin", "b.bin"));
     EXPECT_FALSE(IsFileOlder("a.bin", "missing.bin"));
+}
+
+TEST(FileUtil, ReadWholeFileReadsWithinItsLimit)
+{
+    TempStartFolder folder;
+    folder.Write("data/five.bin", std::string("ab\0de", 5));
+    folder.Write("data/empty.bin", "");
+    fs::create_directories(folder.Path("data/folder.bin"));
+    struct Case {
+        const char* path;
+        uint64_t limit;
+        EFileRead result;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"DATA\\Five.bin", 5, EFileRead::Ok, std::string("ab\0de", 5)},
+        {"data\\five.bin", 4, EFileRead::TooLarge, ""},
+        {"data\\empty.bin", 0, EFileRead::Ok, ""},
+        {"data\\missing.bin", 100, EFileRead::NotFound, ""},
+        {"data\\folder.bin", 100000, EFileRead::OpenFailed, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes{1, 2, 3};
+        EXPECT_EQ(ReadWholeFile(c.path, c.limit, &bytes), c.result) << c.path;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.path;
+    }
+    EXPECT_STREQ(FileReadFailureText(EFileRead::NotFound), "cannot open the file");
 }
 
 TEST(FileUtil, IsValidFileName)

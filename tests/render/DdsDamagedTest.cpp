@@ -170,11 +170,13 @@ void ExpectRefused(const DamageCase& c)
     strDdsTexture texture;
     EXPECT_EQ(ReadDDSTexture(path.c_str(), &file, &texture), c.expected);
     EXPECT_TRUE(texture.subresources.empty());
-    EXPECT_NE(ddstest::ConsoleLog().find("DDS " + path + ": "), std::string::npos) << ddstest::ConsoleLog();
+    // The reason is kept for the caller, who logs the refusal; the reader logs nothing.
+    EXPECT_FALSE(file.refusal.empty());
+    EXPECT_EQ(ddstest::ConsoleLog(), "");
     // The entry point's answer on a device: DdsUploadTest.
 }
 
-TEST(DdsRefusal, DamagedFilesAreRefusedWithALogLine)
+TEST(DdsRefusal, DamagedFilesAreRefusedWithAReason)
 {
     for (const DamageCase& c : DAMAGE_CASES) {
         SCOPED_TRACE(c.name);
@@ -200,7 +202,8 @@ TEST(DdsRefusal, MissingFileAndBadArguments)
     strDdsTexture texture;
     ddstest::ClearConsoleLog();
     EXPECT_EQ(ReadDDSTexture("dds_tests\\no_such_file.dds", &file, &texture), G_FILE_NOT_FOUND);
-    EXPECT_NE(ddstest::ConsoleLog().find("DDS dds_tests\\no_such_file.dds: "), std::string::npos);
+    EXPECT_EQ(file.refusal, "cannot open the file");
+    EXPECT_EQ(ddstest::ConsoleLog(), "");
 
     // Without a device the entry point reads nothing.
     strDdsView view;

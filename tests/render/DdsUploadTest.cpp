@@ -404,13 +404,13 @@ TEST_F(DdsUploadTest, OneDimensionalAndCubeArrayTexturesUploadEveryLevelAndItem)
         ExpectTexel(GpuTexel(view, 0, face, 1, 1), {face / 255.0f, 0, 0, 1}, 1e-4f, std::to_string(face).c_str());
 }
 
-TEST_F(DdsUploadTest, FilesWithoutAGpuFormAreRefusedWithALogLine)
+TEST_F(DdsUploadTest, FilesWithoutAGpuFormAreRefusedWithAReason)
 {
     struct strRefusal {
         const char* name;
         ddsw::Desc desc;
         size_t pixelBytes;
-        const char* log;
+        const char* reason;
     };
     ddsw::Desc lineArray = Dx10Desc(28);
     lineArray.dimension = ddsw::Dimension::Tex1D;
@@ -427,7 +427,8 @@ TEST_F(DdsUploadTest, FilesWithoutAGpuFormAreRefusedWithALogLine)
                                                         ddstest::BuildTestFile(r.desc, static_cast<int64_t>(r.pixelBytes)));
         ddstest::ClearConsoleLog();
         EXPECT_EQ(Upload(path, G_NOT_SUPPORTED), nullptr);
-        EXPECT_NE(ddstest::ConsoleLog().find("DDS " + path + ": " + r.log), std::string::npos) << ddstest::ConsoleLog();
+        EXPECT_EQ(m_view.refusal, r.reason);
+        EXPECT_EQ(ddstest::ConsoleLog(), "");
     }
 }
 

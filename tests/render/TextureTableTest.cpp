@@ -144,6 +144,18 @@ TEST_F(TextureTableTest, AMissingTextureKeepsItsSlotWithoutAViewAndEndsTheGame)
     EXPECT_EQ(TakeExitText(), "Missing texture: abc");
 }
 
+TEST_F(TextureTableTest, ADamagedTextureIsLoggedOnce)
+{
+    // The reader only answers; the table logs the refusal, once.
+    WriteGameFile("textures\\damaged_wall.dds", std::string("DDS ") + std::string(200, '\x7f'));
+    m_r->AddTextureFile(".\\textures\\damaged_wall.dds");
+    const TextureSlot slot = m_r->GetTexture("damaged_wall.tga", false);
+    plat::RemoveFile("textures\\damaged_wall.dds");
+    ASSERT_NE(slot, 0u);
+    EXPECT_EQ(Entry(slot)->pView, nullptr);
+    EXPECT_EQ(GameFile("!console.txt"), "Failed to create texture .\\textures\\damaged_wall.dds\n");
+}
+
 TEST_F(TextureTableTest, TheParametersFollowTheDescription)
 {
     const strTexture* planks = Entry(m_r->GetTexture("wood_planks.tga", false));
