@@ -11,6 +11,7 @@
 #include "render/TextureScan.h"
 #include "render/TextureTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -72,29 +73,19 @@ constexpr strAttributeKeyword ATTRIBUTES[] = {
     Name("detail", &strTextureDesc::detail),
 };
 
-// A script line that does not fit its field or table: refused whole.
-void RefuseLine(const char* script, const char* keyword, const char* reason)
+// Copies a name into a field of `size` characters, cut to fit.
+void StoreName(char* field, size_t size, const char* name)
 {
-    char line[CONSOLE_LINE_CHARS * 2];
-    std::snprintf(line, sizeof(line), "%s: %s line refused (%s)", script, keyword, reason);
-    Console.Print(line);
+    const size_t n = std::min(std::strlen(name), size - 1);
+    std::memcpy(field, name, n);
+    field[n] = 0;
 }
 
-// Copies a name into a field of `size` characters; false when it does not fit.
-bool StoreName(char* field, size_t size, const char* name)
-{
-    if (std::strlen(name) >= size)
-        return false;
-    std::memcpy(field, name, std::strlen(name) + 1);
-    return true;
-}
-
-void ApplyAttribute(const strAttributeKeyword& a, const char* line, const char* script, strTextureDesc* d)
+void ApplyAttribute(const strAttributeKeyword& a, const char* line, strTextureDesc* d)
 {
     switch (a.kind) {
     case EAttribute::Name:
-        if (!StoreName(d->*a.name, TEXTURE_DESC_NAME_CHARS, GetLineRest(line)))
-            RefuseLine(script, a.keyword, "name longer than 255 characters");
+        StoreName(d->*a.name, TEXTURE_DESC_NAME_CHARS, GetLineRest(line));
         break;
     case EAttribute::Number:
         d->*a.number = static_cast<float>(CStrToDouble(GetLineRest(line)));
@@ -102,22 +93,14 @@ void ApplyAttribute(const strAttributeKeyword& a, const char* line, const char* 
     case EAttribute::Flag:
         d->*a.flag = 1;
         break;
-    case EAttribute::Frame: {
-        if (d->frameCount >= MAX_DESC_ANIMATION_FRAMES) {
-            RefuseLine(script, a.keyword, "more than 127 frames");
-            break;
-        }
-        const char* name = GetLineRest(line);
-        if (std::strlen(name) >= static_cast<size_t>(ANIMATION_FRAME_CHARS)) {
-            RefuseLine(script, a.keyword, "name longer than 127 characters");
-            break;
-        }
+    case EAttribute::Frame:
+        if (d->frameCount >= MAX_DESC_ANIMATION_FRAMES)
+            break;   // the 128th and later frames are ignored
         if (!d->pAnimationFrames)
             d->pAnimationFrames = new strAnimationFrames{};
-        StoreName(d->pAnimationFrames->names[d->frameCount], ANIMATION_FRAME_CHARS, name);
+        StoreName(d->pAnimationFrames->names[d->frameCount], ANIMATION_FRAME_CHARS, GetLineRest(line));
         ++d->frameCount;
         break;
-    }
     case EAttribute::Specular:
         // "specular 1 32": the second value is the power; the first is not used.
         d->specular = 1;
@@ -127,16 +110,13 @@ void ApplyAttribute(const strAttributeKeyword& a, const char* line, const char* 
     }
 }
 
-// The name less its last four characters when it is longer than four.
-bool StoreSubstituteListName(char* field, const char* name)
+// The name less its last four characters when it is longer than four, cut to fit.
+void StoreSubstituteListName(char* field, const char* name)
 {
     const size_t n = std::strlen(name);
-    const size_t keep = n > 4 ? n - 4 : n;
-    if (keep >= static_cast<size_t>(SUBSTITUTE_NAME_CHARS))
-        return false;
+    const size_t keep = std::min(n > 4 ? n - 4 : n, static_cast<size_t>(SUBSTITUTE_NAME_CHARS - 1));
     std::memcpy(field, name, keep);
     field[keep] = 0;
-    return true;
 }
 
 } // namespace
@@ -210,7 +190,7 @@ void ETextureTable::ReadTextureScript(const char* fileName)
             continue;
         for (const strAttributeKeyword& a : ATTRIBUTES)
             if (IsKeyword(line, a.keyword))
-                ApplyAttribute(a, line, fileName, current);
+                ApplyAttribute(a, line, current);
     }
     std::fclose(f);
 }
@@ -225,9 +205,7 @@ void ETextureTable::ReadSubstitutesFile(bool expandKeys)
     FILE* f = plat::OpenFile(SUBSTITUTES_SCRIPT, "rt");
     if (!f)
         return;
-    // Substitute lines go to the newest list; after a refused "texture" line
-    // to none, until the next one.
-    strTextureSubstitutes* current = nullptr;
+    strTextureSubstitutes* current = nullptr;   // the newest list
     char line[SUBSTITUTES_LINE_CHARS + 1];
     for (;;) {
         // Unlike the texture scripts, the last line counts without a line end.
@@ -235,25 +213,16 @@ void ETextureTable::ReadSubstitutesFile(bool expandKeys)
         if (expandKeys)
             TextMgr.ExpandKeys(line, sizeof(line));
         if (IsKeyword(line, "texture")) {
-            current = nullptr;
             strTextureSubstitutes* list = new strTextureSubstitutes{};
-            if (StoreSubstituteListName(list->name, GetLineRest(line))) {
-                list->next = m_pSubstitutes;
-                if (m_pSubstitutes)
-                    m_pSubstitutes->prev = list;
-                m_pSubstitutes = list;
-                current = list;
-            } else {
-                delete list;
-                RefuseLine(SUBSTITUTES_SCRIPT, "texture", "name longer than 63 characters");
-            }
-        } else if (IsKeyword(line, "substitute") && current) {
-            if (current->count >= MAX_TEXTURE_SUBSTITUTES)
-                RefuseLine(SUBSTITUTES_SCRIPT, "substitute", "more than 31 substitutes");
-            else if (StoreName(current->substitutes[current->count], SUBSTITUTE_NAME_CHARS, GetLineRest(line)))
-                ++current->count;
-            else
-                RefuseLine(SUBSTITUTES_SCRIPT, "substitute", "name longer than 63 characters");
+            StoreSubstituteListName(list->name, GetLineRest(line));
+            list->next = m_pSubstitutes;
+            if (m_pSubstitutes)
+                m_pSubstitutes->prev = list;
+            m_pSubstitutes = list;
+            current = list;
+        } else if (IsKeyword(line, "substitute") && current && current->count < MAX_TEXTURE_SUBSTITUTES) {
+            // The 32nd and later substitutes of a texture are ignored.
+            StoreName(current->substitutes[current->count++], SUBSTITUTE_NAME_CHARS, GetLineRest(line));
         }
         if (end == ETextureLineEnd::EndOfFile)
             break;

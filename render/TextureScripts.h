@@ -5,9 +5,8 @@
 // ReadTextureScript, ReadTextureSubstitutes, FindTextureSubstitutes,
 // ReportUndefinedTextures, ReportDoubleTextures).
 //
-// Every name a script gives is checked against the field it goes into, and
-// every frame or substitute line against its table: a line that does not
-// fit is refused whole with a log line, never cut or stored past the end.
+// A name longer than its field is cut to fit (255, 127 and 63 characters);
+// frame and substitute lines beyond their tables are ignored.
 #pragma once
 
 #include <cstdint>

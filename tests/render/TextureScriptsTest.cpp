@@ -410,7 +410,7 @@ TEST_F(TextureScriptGrammar, AMissingTextureStopsTheScriptAndASecondEntryMerges)
     EXPECT_FALSE(Desc("wall.dds").transparent);
 }
 
-TEST_F(TextureScriptGrammar, LinesThatDoNotFitTheirTablesAreRefused)
+TEST_F(TextureScriptGrammar, LongNamesAreCutAndFramesBeyondTheTableIgnored)
 {
     std::string script = "texture gate.dds\r\n";
     for (int i = 1; i <= 128; ++i)
@@ -428,23 +428,34 @@ TEST_F(TextureScriptGrammar, LinesThatDoNotFitTheirTablesAreRefused)
     EXPECT_STREQ(gate.normal, "gate_normal.dds");
     EXPECT_FLOAT_EQ(gate.animationSpeed, 0.5f);
     EXPECT_TRUE(gate.transparent);
-    EXPECT_TRUE(Logged("script_tests\\long.txt: animation_frame line refused (more than 127 frames)")) << ConsoleLog();
 
-    Read("frame_name.txt", "texture roof.dds\r\nanimation_frame " + std::string(128, 'f') + "\r\n");
-    EXPECT_EQ(Desc("roof.dds").frameCount, 0);
-    EXPECT_TRUE(Logged("script_tests\\frame_name.txt: animation_frame line refused (name longer than 127 characters)"))
-        << ConsoleLog();
+    // Names longer than their fields are cut to fit; a cut frame still counts.
+    // A 300-character name runs past the 256-character line: the line holds
+    // its first 249 characters, and the rest is a line of its own, skipped.
+    const std::string name300 = std::string(150, 'a') + std::string(150, 'b');
+    Read("cut.txt", "texture roof.dds\r\n"
+                    "detail " + name300 + "\r\n"
+                    "animation_frame " + std::string(200, 'f') + "\r\n"
+                    "animation_frame roof_2.dds\r\n");
+    const strTextureDesc& roof = Desc("roof.dds");
+    EXPECT_EQ(std::string(roof.detail), name300.substr(0, TEXTURE_SCRIPT_LINE_CHARS - 7));
+    ASSERT_EQ(roof.frameCount, 2);
+    EXPECT_EQ(std::string(roof.pAnimationFrames->names[0]), std::string(ANIMATION_FRAME_CHARS - 1, 'f'));
+    EXPECT_STREQ(roof.pAnimationFrames->names[1], "roof_2.dds");
+    EXPECT_EQ(ConsoleLog().find("refused"), std::string::npos) << ConsoleLog();
 }
 
 TEST_F(TextureScriptGrammar, SubstitutesAreReadWithTheirLimits)
 {
+    const std::string long70 = std::string(70, 'x');
+    const std::string long100 = std::string(100, 's');
     std::string script = "substitute orphan.dds\r\n"           // before any texture: ignored
                          "texture roof.dds\r\n"
                          "substitute roof_b.dds\r\n"
-                         "texture " + std::string(70, 'x') + ".dds\r\n"   // too long: refused
-                         "substitute lost.dds\r\n"             // belongs to the refused line: ignored
+                         "texture " + long70 + ".dds\r\n"      // its name cut to 63: the list still starts
+                         "substitute " + long100 + "\r\n"      // cut to 63
                          "TEXTURE Wall.tga\r\n";
-    for (int i = 1; i <= 32; ++i)
+    for (int i = 1; i <= 32; ++i)                              // the 32nd is ignored
         script += "substitute wall_" + std::to_string(i) + ".dds\r\n";
     script += "texture gate.dds\r\nsubstitute\tgate_b.dds";    // the last line counts without a line end
     const SavedFile saved("scripts\\texture_substitutes.txt");
@@ -458,10 +469,17 @@ TEST_F(TextureScriptGrammar, SubstitutesAreReadWithTheirLimits)
     ASSERT_EQ(roof->count, 1);
     EXPECT_STREQ(roof->substitutes[0], "roof_b.dds");
 
+    const strTextureSubstitutes* cut = roof->prev;
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(std::string(cut->name), long70.substr(0, SUBSTITUTE_NAME_CHARS - 1));
+    ASSERT_EQ(cut->count, 1);
+    EXPECT_EQ(std::string(cut->substitutes[0]), long100.substr(0, SUBSTITUTE_NAME_CHARS - 1));
+
     const strTextureSubstitutes* wall = m_r->FindTextureSubstitutes("wall.dds");
     ASSERT_NE(wall, nullptr);
     ASSERT_EQ(wall->count, MAX_TEXTURE_SUBSTITUTES);
     EXPECT_STREQ(wall->substitutes[30], "wall_31.dds");
+    EXPECT_EQ(wall->substitutes[31][0], 0);
 
     const strTextureSubstitutes* gate = m_r->FindTextureSubstitutes("gate.dds");
     ASSERT_NE(gate, nullptr);
@@ -469,15 +487,13 @@ TEST_F(TextureScriptGrammar, SubstitutesAreReadWithTheirLimits)
     EXPECT_STREQ(gate->substitutes[0], "gate_b.dds");
     EXPECT_EQ(m_r->FindTextureSubstitutes("gat"), nullptr);
 
-    // Newest first: gate, wall, roof.
+    // Newest first: gate, wall, the cut name, roof.
     EXPECT_EQ(m_r->m_pSubstitutes, gate);
     EXPECT_EQ(gate->next, wall);
-    EXPECT_EQ(wall->next, roof);
+    EXPECT_EQ(wall->next, cut);
+    EXPECT_EQ(cut->next, roof);
     EXPECT_EQ(roof->next, nullptr);
-    EXPECT_TRUE(Logged("scripts\\texture_substitutes.txt: texture line refused (name longer than 63 characters)"))
-        << ConsoleLog();
-    EXPECT_TRUE(Logged("scripts\\texture_substitutes.txt: substitute line refused (more than 31 substitutes)"))
-        << ConsoleLog();
+    EXPECT_EQ(ConsoleLog().find("refused"), std::string::npos) << ConsoleLog();
 }
 
 // ---- Reports ----
