@@ -93,6 +93,7 @@ void CMainGame::Init()
     SoundMgr.SetListenerPosition(&parked);
 
     Engine.m_bWorldReady = 0;
+    TaskNews::ClearText();
     TraceEngineStep("MusicPlaylist::Scan");
     MusicPlaylist::Clear();
     MusicPlaylist::Scan();

@@ -8,6 +8,7 @@
 #include "core/EngineTrace.h"
 #include "core/Settings.h"
 #include "multiplayer/Multi.h"
+#include "ui/TaskNews.h"
 #include "world/GameAI.h"
 #include "world/GameState.h"
 #include "world/SaveMgr.h"
@@ -49,6 +50,7 @@ void JoinServer(const strServerEntry& server)
     g_GameState.Loan = 0;
     GameAI::ResetVariables();
     MainGame.m_StartupFrames = 0;
+    TaskNews::ClearText();
     g_bPendingConnect = false;
 
     TraceEngineStep("EEngine::SetWorldToStart");

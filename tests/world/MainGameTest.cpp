@@ -9,6 +9,8 @@
 #include "render/Camera.h"
 #include "tests/TestSupport.h"
 #include "tests/core/WorldStartSteps.h"
+#include "multiplayer/Multi.h"
+#include "ui/TaskNews.h"
 #include "ui/Menu.h"
 #include "world/Civilians.h"
 #include "world/Dialogs.h"
@@ -232,6 +234,32 @@ TEST_F(MainGameTest, InitOpensTheMenuOrStartsTheWorldButNotWhileAJoinIsPending)
     Engine.m_bWorldLoaded = 0;
     MainGame.Update();
     EXPECT_TRUE(Traced("UpdateConnect"));
+}
+
+TEST_F(MainGameTest, GameStartAndAJoinClearTheTaskText)
+{
+    std::snprintf(TaskNews::s_Text, sizeof(TaskNews::s_Text), "%s", "Plough the north field");
+    g_Settings.StartMenu = 1;
+    MainGame.Init();
+    Menu.m_bShown = 0;
+    EXPECT_STREQ(TaskNews::s_Text, "");
+
+    // "+connect 10.0.0.7:27015" finds its server in the list and joins it.
+    strServerEntry server;
+    server.Address = 10u << 24 | 7u;
+    server.Port = 27015;
+    server.MaxPlayers = 3;
+    std::snprintf(server.Map, sizeof(server.Map), "%s", "1");
+    std::snprintf(TaskNews::s_Text, sizeof(TaskNews::s_Text), "%s", "Sell the wheat");
+    Multi.m_pServers = &server;
+    g_pServerToConnect = "10.0.0.7:27015";
+    g_bPendingConnect = true;
+    UpdateConnect();
+    Multi.m_pServers = nullptr;
+    Multi.m_bMultiOn = 0;
+    EXPECT_FALSE(g_bPendingConnect);
+    EXPECT_STREQ(Engine.m_WorldToStart, "worlds\\land.w");
+    EXPECT_STREQ(TaskNews::s_Text, "");
 }
 
 TEST_F(MainGameTest, SetWorldToStartWithAnEmptyNameChangesNothing)
