@@ -47,11 +47,6 @@ float SkyShadowLimit(float radius)
     return radius + 40.0f;
 }
 
-bool IsLight(const strObject& object)
-{
-    return object.ObjectType == OBJECT_LIGHT || object.ObjectType == OBJECT_PROJECTOR;
-}
-
 bool HiddenNotImportant(const strObject& object)
 {
     return (object.dwFlags & OBJFLAG_NOT_IMPORTANT) && !g_Settings.DrawNotImportant;
@@ -200,7 +195,7 @@ void EEngine::VisibilityPass()
         }
         if (object.dwFlags & OBJFLAG_NO_UPDATE)
             continue;
-        if (IsLight(object)) {
+        if (IsLightOrProjector(&object)) {
             if (HiddenNotImportant(object))
                 object.bVisible = 0;
             else if (refresh)

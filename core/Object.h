@@ -94,7 +94,7 @@ struct strAction;                // action record of the world reader
 struct strBezierMovingParameter; // bezier movers
 struct strBezierMovingState;
 struct strRepeatedInstance;      // instance of the repeated-object manager
-struct strGpuBuffer;             // a constant buffer of the GPU layer
+namespace plat::gpu { struct Buffer; }   // a constant buffer of the GPU layer
 class btRigidBody;               // the physics world's body, shape and motion state
 class btCollisionShape;
 class btMotionState;
@@ -248,11 +248,11 @@ struct alignas(64) strObject {
     // GPU constant buffers: CBWorld (64 bytes, meshes and skinned meshes),
     // pCBLWorld (128 bytes, lights and projectors), the machine buffer
     // (CBDirtyWorn: dirt and wear) and the two sky-shadow matrix buffers.
-    strGpuBuffer* CBWorld;
-    strGpuBuffer* pCBLWorld;
-    strGpuBuffer* pMachineBuffer;
-    strGpuBuffer* pCBSkyShadowWorldView;
-    strGpuBuffer* pCBMatrices;
+    plat::gpu::Buffer* CBWorld;
+    plat::gpu::Buffer* pCBLWorld;
+    plat::gpu::Buffer* pMachineBuffer;
+    plat::gpu::Buffer* pCBSkyShadowWorldView;
+    plat::gpu::Buffer* pCBMatrices;
 
     vm::Float3 vRotationAngles;   // degrees, as the world file gave them
     uint8_t bDrawnThisFrame;
@@ -276,6 +276,12 @@ struct alignas(64) strObject {
     uint8_t bWater;
     strLamp* pLamp;
 };
+
+// Lights and projectors: the kinds lit and drawn as lights.
+inline bool IsLightOrProjector(const strObject* object)
+{
+    return object->ObjectType == OBJECT_LIGHT || object->ObjectType == OBJECT_PROJECTOR;
+}
 
 static_assert(offsetof(strObject, szName) + OBJECT_NAME <= 64, "identity fields in the first line");
 static_assert(sizeof(strObject) % 64 == 0, "records start on a cache line");

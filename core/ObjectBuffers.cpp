@@ -12,24 +12,14 @@ constexpr uint32_t CB_WORLD_BYTES = sizeof(strCBWorld);
 constexpr uint32_t CB_LIGHT_WORLD_BYTES = sizeof(strCBLightWorld);
 constexpr uint32_t CB_DIRTY_WORN_FLOATS = 4;
 
-gpu::Buffer* AsGpu(strGpuBuffer* buffer)
+void ReleaseField(gpu::Buffer*& field)
 {
-    return reinterpret_cast<gpu::Buffer*>(buffer);
-}
-
-strGpuBuffer* FromGpu(gpu::Buffer* buffer)
-{
-    return reinterpret_cast<strGpuBuffer*>(buffer);
-}
-
-void ReleaseField(strGpuBuffer*& field)
-{
-    gpu::Release(AsGpu(field));
+    gpu::Release(field);
     field = nullptr;
 }
 
 // The field of the buffer the object's kind draws with; null for other kinds.
-strGpuBuffer** KindBuffer(strObject* object)
+gpu::Buffer** KindBuffer(strObject* object)
 {
     switch (object->ObjectType) {
     case OBJECT_MESH:
@@ -46,7 +36,7 @@ void CreateObjectBuffer(HOBJECT object)
 {
     if (!object || !g_pDevice)
         return;
-    strGpuBuffer** field = KindBuffer(object);
+    gpu::Buffer** field = KindBuffer(object);
     if (!field)
         return;
     const bool light = field == &object->pCBLWorld;
@@ -55,7 +45,7 @@ void CreateObjectBuffer(HOBJECT object)
     desc.usage = gpu::Usage::Default;
     desc.bindFlags = gpu::BIND_CONSTANT_BUFFER;
     ReleaseField(*field);
-    *field = FromGpu(g_pDevice->CreateBuffer(desc, nullptr));
+    *field = g_pDevice->CreateBuffer(desc, nullptr);
     if (!*field)
         LogStr2(object->ObjectType == OBJECT_SKINMESH ? "FAILED to create CBworld Skinmesh dla "
                                                       : "FAILED to create CBWorld dla ",
@@ -66,8 +56,8 @@ void WriteObjectBuffer(HOBJECT object, const void* block, uint32_t bytes)
 {
     if (!object || !block || !pImmediateContext)
         return;
-    strGpuBuffer** field = KindBuffer(object);
-    gpu::Buffer* buffer = field ? AsGpu(*field) : nullptr;
+    gpu::Buffer** field = KindBuffer(object);
+    gpu::Buffer* buffer = field ? *field : nullptr;
     if (buffer && gpu::GetDesc(buffer).byteWidth == bytes)
         pImmediateContext->UpdateSubresource(buffer, block);
 }
@@ -82,7 +72,7 @@ bool CreateMachineBuffer(HOBJECT object)
         desc.byteWidth = CB_DIRTY_WORN_FLOATS * sizeof(float);
         desc.usage = gpu::Usage::Default;
         desc.bindFlags = gpu::BIND_CONSTANT_BUFFER;
-        object->pMachineBuffer = FromGpu(g_pDevice->CreateBuffer(desc, nullptr));
+        object->pMachineBuffer = g_pDevice->CreateBuffer(desc, nullptr);
     }
     if (!object->pMachineBuffer)
         LogStr2("FAILED to create CBDirtyWorn dla ", object->szFileName);
@@ -94,7 +84,7 @@ void WriteMachineBuffer(HOBJECT object, float dirt, float wear)
     if (!object || !object->pMachineBuffer || !pImmediateContext)
         return;
     const float block[CB_DIRTY_WORN_FLOATS] = {dirt, wear, 0.0f, 0.0f};
-    pImmediateContext->UpdateSubresource(AsGpu(object->pMachineBuffer), block);
+    pImmediateContext->UpdateSubresource(object->pMachineBuffer, block);
 }
 
 void ReleaseObjectBuffers(HOBJECT object)

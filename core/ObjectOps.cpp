@@ -22,11 +22,6 @@ namespace {
 // the world is still being read.
 constexpr uint32_t PHYSICS_START_FRAME = 2;
 
-bool IsLightOrProjector(const strObject* object)
-{
-    return object->ObjectType == OBJECT_LIGHT || object->ObjectType == OBJECT_PROJECTOR;
-}
-
 bool IsActiveMesh(const strObject* object)
 {
     return object && object->bActive && object->ObjectType == OBJECT_MESH;

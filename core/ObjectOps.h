@@ -17,6 +17,7 @@ struct strRoadParams;
 struct strBlinking;
 struct strLightControl;
 struct strBezierMovingParameter;
+class EEngine;
 
 // Copies the position of any kind of object.
 void GetObjectPosition(HOBJECT object, vm::Float3* position);
@@ -79,3 +80,5 @@ void StartObjectBezier(HOBJECT object);
 
 // The fruit surface shown in a pallet box, after its contents changed.
 void UpdatePalletBoxContents(HOBJECT object);
+// Deletes the box's surface object, if it has one (the box's own engine).
+void DeletePalletSurface(EEngine& engine, HOBJECT box);

@@ -305,11 +305,7 @@ void EEngine::DeleteObject(HOBJECT object)
 
     delete object->pRoadParams;
     object->pRoadParams = nullptr;
-    if (HOBJECT surface = object->hPalletSurface) {
-        object->hPalletSurface = nullptr;
-        if (surface != object)
-            DeleteObject(surface);
-    }
+    DeletePalletSurface(*this, object);
     ForgetActionTarget(&g_ActionContext, object);
 
     SetObjectSound(object, nullptr, 0.0f, nullptr);

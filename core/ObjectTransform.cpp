@@ -18,11 +18,6 @@ namespace {
 
 constexpr float PROJECTOR_NEAR = 0.1f;
 
-bool IsLightOrProjector(const strObject* object)
-{
-    return object->ObjectType == OBJECT_LIGHT || object->ObjectType == OBJECT_PROJECTOR;
-}
-
 // The player notices when his tracked object moves, and a playing sound of
 // the object moves with it.
 void SoundFollows(HOBJECT object)

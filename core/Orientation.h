@@ -17,14 +17,8 @@ struct alignas(16) strOrientation {
     vm::Float4 vForward4{0.0f, 0.0f, 1.0f, 0.0f};      // axes with w = 0
     vm::Float4 vRight4{1.0f, 0.0f, 0.0f, 0.0f};
     vm::Float4 vUp4{0.0f, 1.0f, 0.0f, 0.0f};
-    vm::Float4x4 mRotation{{{1.0f, 0.0f, 0.0f, 0.0f},
-                            {0.0f, 1.0f, 0.0f, 0.0f},
-                            {0.0f, 0.0f, 1.0f, 0.0f},
-                            {0.0f, 0.0f, 0.0f, 1.0f}}};
-    vm::Float4x4 mRotationCopy{{{1.0f, 0.0f, 0.0f, 0.0f},
-                                {0.0f, 1.0f, 0.0f, 0.0f},
-                                {0.0f, 0.0f, 1.0f, 0.0f},
-                                {0.0f, 0.0f, 0.0f, 1.0f}}};
+    vm::Float4x4 mRotation = vm::IDENTITY_4X4;
+    vm::Float4x4 mRotationCopy = vm::IDENTITY_4X4;
     vm::Float3 vForward{0.0f, 0.0f, 1.0f};
     vm::Float3 vRight{1.0f, 0.0f, 0.0f};
     vm::Float3 vUp{0.0f, 1.0f, 0.0f};

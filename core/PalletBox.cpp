@@ -19,15 +19,16 @@ constexpr const char* PALLET_SURFACES[] = {
 };
 constexpr int32_t PALLET_SURFACE_KINDS = static_cast<int32_t>(sizeof(PALLET_SURFACES) / sizeof(PALLET_SURFACES[0]));
 
-void DeleteSurface(HOBJECT box)
+} // namespace
+
+void DeletePalletSurface(EEngine& engine, HOBJECT box)
 {
     if (HOBJECT surface = box->hPalletSurface) {
         box->hPalletSurface = nullptr;
-        Engine.DeleteObject(surface);
+        if (surface != box)
+            engine.DeleteObject(surface);
     }
 }
-
-} // namespace
 
 void UpdatePalletBoxContents(HOBJECT object)
 {
@@ -45,11 +46,11 @@ void UpdatePalletBoxContents(HOBJECT object)
     }
     object->iPalletTotal = total;
     if (largest == 0) {
-        DeleteSurface(object);
+        DeletePalletSurface(Engine, object);
         return;
     }
     if (kind != object->bPalletKind)
-        DeleteSurface(object);
+        DeletePalletSurface(Engine, object);
 
     if (!object->hPalletSurface) {
         const char* file = PALLET_SURFACES[kind < PALLET_SURFACE_KINDS ? kind : PALLET_SURFACE_KINDS - 1];

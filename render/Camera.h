@@ -21,18 +21,9 @@ constexpr float LISTENER_INTERVAL = 0.125f;
 
 struct strCameraBlock {
     vm::Float4 vEye{0.0f, 0.0f, 0.0f, 0.0f};   // the position, w = 0 (SetCameraPosition)
-    vm::Float4x4 mView{{{1.0f, 0.0f, 0.0f, 0.0f},
-                        {0.0f, 1.0f, 0.0f, 0.0f},
-                        {0.0f, 0.0f, 1.0f, 0.0f},
-                        {0.0f, 0.0f, 0.0f, 1.0f}}};
-    vm::Float4x4 mWorld{{{1.0f, 0.0f, 0.0f, 0.0f},
-                         {0.0f, 1.0f, 0.0f, 0.0f},
-                         {0.0f, 0.0f, 1.0f, 0.0f},
-                         {0.0f, 0.0f, 0.0f, 1.0f}}};
-    vm::Float4x4 mProjection{{{1.0f, 0.0f, 0.0f, 0.0f},
-                              {0.0f, 1.0f, 0.0f, 0.0f},
-                              {0.0f, 0.0f, 1.0f, 0.0f},
-                              {0.0f, 0.0f, 0.0f, 1.0f}}};
+    vm::Float4x4 mView = vm::IDENTITY_4X4;
+    vm::Float4x4 mWorld = vm::IDENTITY_4X4;
+    vm::Float4x4 mProjection = vm::IDENTITY_4X4;
     float fListenerTimer = 0.0f;               // seconds until the listener moves again
     float fNearZ = CAMERA_NEAR_Z;
     vm::Float3 vPosition{0.0f, 0.0f, 0.0f};

@@ -21,6 +21,8 @@ constexpr size_t OPT_FOLDER_CHARS = sizeof(OPT_FOLDER) - 1;
 constexpr char OPT_SUFFIX[] = "vx.ard";
 constexpr char OPT_TEMP_SUFFIX[] = ".tmp";
 constexpr int32_t MAX_CACHED_NAME = MESH_TEXTURE_NAME - 1;
+// Larger cache files are refused without being read (and rebuilt from the .x).
+constexpr uint64_t MAX_CACHE_FILE_BYTES = uint64_t{1} << 30;
 
 // Little-endian encoding of the file's fields, one by one.
 class CCacheWriter {
@@ -306,22 +308,12 @@ bool ReadMeshFromYFile(const char* meshName, strMeshData* mesh)
 
     char optName[OPT_FILE_NAME];
     std::snprintf(optName, sizeof(optName), "%s", GetOptFileName(meshName));
-    FILE* file = optName[0] ? plat::OpenFile(optName, "rb") : nullptr;
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    if (!optName[0] || ReadWholeFile(optName, MAX_CACHE_FILE_BYTES, &bytes) != EFileRead::Ok) {
         LogStr2("*** Failed to open mesh file ", optName);
         mesh->Clear();
         return false;
     }
-    std::vector<uint8_t> bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    std::rewind(file);
-    if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    }
-    std::fclose(file);
     SaveBytesRead += static_cast<uint32_t>(bytes.size());
 
     CCacheReader in(bytes.data(), bytes.size());

@@ -20,13 +20,6 @@ gpu::Context* PassContext(gpu::Context* context)
     return context ? context : pImmediateContext;
 }
 
-gpu::Buffer* ObjectBuffer(strGpuBuffer* buffer)
-{
-    // The object's buffer fields hold buffers of the GPU layer under the
-    // object table's own forward-declared name.
-    return reinterpret_cast<gpu::Buffer*>(buffer);
-}
-
 void SetPassSamplers(gpu::Context* context, gpu::Stage stage)
 {
     gpu::Sampler* const filtering[2] = {g_pLinearSampler, g_pAnisotropicSampler};

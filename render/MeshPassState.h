@@ -10,7 +10,6 @@
 #include <cstdint>
 
 class ETextureTable;
-struct strGpuBuffer;
 struct strTexture;
 namespace plat::gpu { class Context; }
 
@@ -39,9 +38,6 @@ constexpr uint32_t MATERIAL_VIEWS_WITH_PASS_VIEW = 5;
 
 // The pass's context: the one given, else the immediate context.
 plat::gpu::Context* PassContext(plat::gpu::Context* context);
-
-// The GPU buffer behind an object's constant-buffer field.
-plat::gpu::Buffer* ObjectBuffer(strGpuBuffer* buffer);
 
 // Samplers 0 linear, 1 anisotropic and 3 comparison of a stage.
 void SetPassSamplers(plat::gpu::Context* context, plat::gpu::Stage stage);

@@ -36,7 +36,7 @@ void BindFrameBuffersWithWind(gpu::Context* ctx)
 
 void BindWorld(gpu::Context* ctx, gpu::Stage stage, const strObject& object)
 {
-    SetConstantBuffer(ctx, stage, CB_WORLD, ObjectBuffer(object.CBWorld));
+    SetConstantBuffer(ctx, stage, CB_WORLD, object.CBWorld);
 }
 
 uint32_t DrawLevelSubset(gpu::Context* ctx, const strSubsetDraw& draw)
@@ -118,7 +118,7 @@ public:
         SetView(m_pCtx, gpu::Stage::Pixel, SR_WEAR, wear ? wear->pView : nullptr);
         SetView(m_pCtx, gpu::Stage::Pixel, SR_WEAR_NORMAL,
                 wear && wear->pNormalMap ? wear->pNormalMap->pView : nullptr);
-        SetConstantBuffer(m_pCtx, gpu::Stage::Pixel, CB_MACHINE, ObjectBuffer(object.pMachineBuffer));
+        SetConstantBuffer(m_pCtx, gpu::Stage::Pixel, CB_MACHINE, object.pMachineBuffer);
     }
 
 private:

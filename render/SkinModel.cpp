@@ -15,16 +15,12 @@ static_assert(sizeof(aiMatrix4x4) == 16 * sizeof(float), "the importer's matrice
 
 strSkinMesh* s_pModels = nullptr;   // newest first; never released
 
-constexpr vm::Float4x4 IDENTITY{{{1.0f, 0.0f, 0.0f, 0.0f},
-                                 {0.0f, 1.0f, 0.0f, 0.0f},
-                                 {0.0f, 0.0f, 1.0f, 0.0f},
-                                 {0.0f, 0.0f, 0.0f, 1.0f}}};
-
 } // namespace
 
 strBone::strBone()
-    : szName{}, mOffset(IDENTITY), mLocal(IDENTITY), mFinal(IDENTITY), mBindLocal(IDENTITY), bHasOffset(0),
-      dwOffsetSourceSize(0), pParent(nullptr), pChildren{}, dwChildren(0), dwMeshes{}, dwNumMeshes(0), dwIndex(0)
+    : szName{}, mOffset(vm::IDENTITY_4X4), mLocal(vm::IDENTITY_4X4), mFinal(vm::IDENTITY_4X4),
+      mBindLocal(vm::IDENTITY_4X4), bHasOffset(0), dwOffsetSourceSize(0), pParent(nullptr), pChildren{},
+      dwChildren(0), dwMeshes{}, dwNumMeshes(0), dwIndex(0)
 {
 }
 
@@ -38,7 +34,7 @@ void strBone::ComputeBindPose()
 
 strSkinMesh::strSkinMesh()
     : szName{}, szTextures{}, dwNumTextures(0), dwNumMeshes(0), pPrev(nullptr), pNext(nullptr), pRootBone(nullptr),
-      pBones{}, dwNumBones(0), dwNumSockets(0), mGlobalInverse(IDENTITY)
+      pBones{}, dwNumBones(0), dwNumSockets(0), mGlobalInverse(vm::IDENTITY_4X4)
 {
 }
 

@@ -68,7 +68,7 @@ void DrawSkinUser(ERenderer& renderer, gpu::Context* ctx, strTexture& t, const s
     if (bindMaterial)
         BindSkinMaterial(renderer, ctx, t);
     ESkinMesh* instance = user.pSkinMesh;
-    SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_WORLD, ObjectBuffer(instance->m_hObject->CBWorld));
+    SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_WORLD, instance->m_hObject->CBWorld);
     CountRenderedSubset(instance->DrawSubset(ctx, static_cast<uint32_t>(user.key)));
 }
 
@@ -119,7 +119,7 @@ void ERenderer::RenderSkinMeshesForShadow(gpu::Context* context, ERenderer*)
         [&](strTexture&, const strSkinTextureUserNode& user, bool) {
             ESkinMesh* instance = user.pSkinMesh;
             SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_MATRICES,
-                              ObjectBuffer(instance->m_hObject->pCBSkyShadowWorldView));
+                              instance->m_hObject->pCBSkyShadowWorldView);
             CountRenderedSubset(instance->DrawSubset(ctx, static_cast<uint32_t>(user.key)));
         });
 }

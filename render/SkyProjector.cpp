@@ -25,11 +25,6 @@ namespace gpu = plat::gpu;
 
 namespace {
 
-constexpr vm::Float4x4 IDENTITY{{{1.0f, 0.0f, 0.0f, 0.0f},
-                                 {0.0f, 1.0f, 0.0f, 0.0f},
-                                 {0.0f, 0.0f, 1.0f, 0.0f},
-                                 {0.0f, 0.0f, 0.0f, 1.0f}}};
-
 constexpr uint32_t MAP_SIDE = 1024;
 constexpr uint32_t MAP_SIDE_HIGH = 2048;   // DrawShadows 2
 constexpr float NEAR_DEPTH = 0.01f;
@@ -58,22 +53,17 @@ uint32_t MapSide()
     return g_Settings.DrawShadows == 2 ? MAP_SIDE_HIGH : MAP_SIDE;
 }
 
-gpu::Buffer* AsGpu(strGpuBuffer* buffer)
-{
-    return reinterpret_cast<gpu::Buffer*>(buffer);
-}
-
 // The object's buffer for a map, made when it has none; null (logged) when
 // the device refuses it.
 gpu::Buffer* MapBuffer(strObject& object, int map)
 {
-    strGpuBuffer*& field = map == NEAR_SKY_SHADOW_MAP ? object.pCBSkyShadowWorldView : object.pCBMatrices;
+    gpu::Buffer*& field = map == NEAR_SKY_SHADOW_MAP ? object.pCBSkyShadowWorldView : object.pCBMatrices;
     if (!field) {
         gpu::BufferDesc desc;
         desc.byteWidth = MATRIX_BYTES;
         desc.usage = gpu::Usage::Default;
         desc.bindFlags = gpu::BIND_CONSTANT_BUFFER;
-        field = reinterpret_cast<strGpuBuffer*>(g_pDevice->CreateBuffer(desc, nullptr));
+        field = g_pDevice->CreateBuffer(desc, nullptr);
         if (!field) {
             LogStr2(map == NEAR_SKY_SHADOW_MAP ? "FAILED to create pCBSkyShadowWorldView dla "
                                                : "FAILED to create CBMatrices dla ",
@@ -81,7 +71,7 @@ gpu::Buffer* MapBuffer(strObject& object, int map)
             return nullptr;
         }
     }
-    return AsGpu(field);
+    return field;
 }
 
 // The map's matrix of the object, transposed for the shaders: world x view
@@ -102,7 +92,7 @@ void WriteMapMatrix(strObject& object, int map, const vm::Matrix& viewProjection
 
 gpu::Buffer* DrawnBuffer(const strObject& object, int map)
 {
-    return AsGpu(map == NEAR_SKY_SHADOW_MAP ? object.pCBSkyShadowWorldView : object.pCBMatrices);
+    return map == NEAR_SKY_SHADOW_MAP ? object.pCBSkyShadowWorldView : object.pCBMatrices;
 }
 
 // A mesh object drawn into the map: a caster in the map's band with its
@@ -184,10 +174,10 @@ void ReleaseMaps()
 
 } // namespace
 
-vm::Float4x4 ESkyProjector::s_mNearViewProj = IDENTITY;
-vm::Float4x4 ESkyProjector::s_mFarViewProj = IDENTITY;
-vm::Float4x4 ESkyProjector::s_mView[SKY_SHADOW_MAPS] = {IDENTITY, IDENTITY};
-vm::Float4x4 ESkyProjector::s_mProjection[SKY_SHADOW_MAPS] = {IDENTITY, IDENTITY};
+vm::Float4x4 ESkyProjector::s_mNearViewProj = vm::IDENTITY_4X4;
+vm::Float4x4 ESkyProjector::s_mFarViewProj = vm::IDENTITY_4X4;
+vm::Float4x4 ESkyProjector::s_mView[SKY_SHADOW_MAPS] = {vm::IDENTITY_4X4, vm::IDENTITY_4X4};
+vm::Float4x4 ESkyProjector::s_mProjection[SKY_SHADOW_MAPS] = {vm::IDENTITY_4X4, vm::IDENTITY_4X4};
 uint8_t ESkyProjector::s_bRenderFarMap = 0;
 uint8_t ESkyProjector::s_CreatedLevel = 0;
 vm::Float3 ESkyProjector::s_vFarMapCentre{0.0f, 0.0f, 0.0f};

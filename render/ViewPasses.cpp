@@ -48,7 +48,7 @@ void RenderSimpleView(ERenderer& renderer, ELodRule lod, TakeUser&& takeUser)
                 renderer.BindMaterial(&t, ctx, false, false);
                 BindTextureParams(ctx, &t);
             }
-            SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_WORLD, ObjectBuffer(draw.hObject->CBWorld));
+            SetConstantBuffer(ctx, gpu::Stage::Vertex, CB_WORLD, draw.hObject->CBWorld);
             ActiveMeshMgr().DrawSubset(draw.subset, draw.pMesh, ctx);
         });
 }

@@ -73,6 +73,23 @@ std::string EnterPrivateGameFolder(const char* tag)
     return root;
 }
 
+bool HasLine(const std::string& text, const std::string& line)
+{
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+bool Logged(const std::string& line) { return HasLine(ReadWholeFile(plat::NativePath("!console.txt")), line); }
+
+int LoggedCount(const std::string& line)
+{
+    const std::string log = "\n" + ReadWholeFile(plat::NativePath("!console.txt"));
+    const std::string whole = "\n" + line + "\n";
+    int count = 0;
+    for (size_t at = log.find(whole); at != std::string::npos; at = log.find(whole, at + 1))
+        ++count;
+    return count;
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

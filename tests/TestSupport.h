@@ -24,6 +24,12 @@ std::string EnterPrivateGameFolder(const char* tag);
 // before the leak check runs, and their allocations would be reported without
 // a module name, beyond the reach of the leak suppressions (tests/lsan.supp).
 void KeepGlDriversLoaded();
+// True when the text holds this whole line (lines end in "\n").
+bool HasLine(const std::string& text, const std::string& line);
+// True when the game's log, "!console.txt" in the start folder, holds this whole line.
+bool Logged(const std::string& line);
+// How many times the game's log holds this whole line.
+int LoggedCount(const std::string& line);
 // Reads a whole file; empty when missing.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -22,13 +22,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int MESH_FILE_LIMIT = 256;
+// Larger world files are refused without being read.
+constexpr uint64_t MAX_WORLD_FILE_BYTES = uint64_t{1} << 28;
 
 // Cuts the next line out of the contents from *pos into `line` (which holds
 // WORLD_LINE_CHARS + 1). Lines end at LF (a CR before it is dropped), at a
@@ -162,7 +163,7 @@ void ReadObjectSectorKeywords(EWorldMgr& mgr, HOBJECT object, const char* line)
     if (IsWorldKeyword(mgr, "ignore_calculating_player_visibility") && object->ObjectType == OBJECT_LIGHT)
         object->bIgnorePlayerVisibility = WorldRestInt(mgr, line) != 0 ? 1 : 0;
     if (IsWorldKeyword(mgr, "light_linear_scatter") &&
-        (object->ObjectType == OBJECT_LIGHT || object->ObjectType == OBJECT_PROJECTOR))
+        IsLightOrProjector(object))
         object->bLinearScatter = WorldRestInt(mgr, line) != 0 ? 1 : 0;
 }
 
@@ -196,29 +197,6 @@ void ProcessLine(EWorldMgr& mgr, strWorldReadState& state, const char* line)
     if (state.bSectionOpen)
         ReadSectionKeywords(mgr, state, line);
     ReadWorldTerrainKeyword(mgr, line);
-}
-
-// The whole file into memory; null (and size 0) when it cannot be opened, is
-// empty or cannot be read.
-std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* size)
-{
-    *size = 0;
-    FILE* file = plat::OpenFile(path, "rb");
-    if (!file)
-        return nullptr;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    std::rewind(file);
-    std::unique_ptr<char[]> data;
-    if (length > 0)
-        data.reset(new (std::nothrow) char[static_cast<size_t>(length)]);
-    if (data)
-        *size = std::fread(data.get(), 1, static_cast<size_t>(length), file);
-    std::fclose(file);
-    if (!data || *size == 0)
-        return nullptr;
-    return data;
 }
 
 } // namespace
@@ -305,22 +283,24 @@ bool EWorldMgr::LoadWorld(const char* path)
 {
     if (!path)
         return false;
-    size_t size = 0;
-    std::unique_ptr<char[]> data = ReadWholeFile(path, &size);
-    if (!data)
+    // A file that cannot be read, or an empty one, is no world.
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(path, MAX_WORLD_FILE_BYTES, &bytes) != EFileRead::Ok || bytes.empty())
         return false;
+    const char* data = reinterpret_cast<const char*>(bytes.data());
+    const size_t size = bytes.size();
 
     strWorldReadState state;
     char line[WORLD_LINE_CHARS + 2];
     size_t pos = 0;
     while (pos < size) {
-        CutLine(data.get(), size, &pos, line);
+        CutLine(data, size, &pos, line);
         if (std::strchr(line, '>'))
             TextMgr.ExpandKeys(line, WORLD_LINE_CHARS + 1);
         std::strcpy(m_Keyword, GetWord(line, 0));
         ProcessLine(*this, state, line);
     }
-    data.reset();
+    std::vector<uint8_t>().swap(bytes);
 
     ReadBezierFile(path);
     return true;

@@ -61,22 +61,6 @@ void SaveAutomationScreenshot()
         LogStr2("Screenshot FAILED: ", g_Automation.screenshot);
 }
 
-// One pass of the frame: timing, engine, game, render, world start.
-void RunFrame()
-{
-    g_bLoadingDrawn = false;
-    Panel.m_bPanelDrawn = 0;
-    Engine.Update();
-    MainGame.Update();
-    if (Engine.m_bWorldReady || Menu.m_bShown)
-        D3DMain::Render();
-    if (Engine.m_WorldToStart[0]) {
-        if (g_Settings.Debug)
-            LogStr2("Starting world ", Engine.m_WorldToStart);
-        StartWorld(&Engine, Engine.m_WorldToStart);
-    }
-}
-
 void MainLoop()
 {
     int32_t framesRun = 0;
@@ -107,6 +91,21 @@ void MainLoop()
 }
 
 } // namespace
+
+bool RunFrame()
+{
+    g_bLoadingDrawn = false;
+    Panel.m_bPanelDrawn = 0;
+    Engine.Update();
+    MainGame.Update();
+    if (Engine.m_bWorldReady || Menu.m_bShown)
+        D3DMain::Render();
+    if (!Engine.m_WorldToStart[0])
+        return true;
+    if (g_Settings.Debug)
+        LogStr2("Starting world ", Engine.m_WorldToStart);
+    return StartWorld(&Engine, Engine.m_WorldToStart);
+}
 
 GResult InitWindow(const char* title)
 {

@@ -8,6 +8,10 @@
 // and 1 when it cannot go on: no window, no device, or an exit text (a fatal
 // start-up failure such as a required effect that cannot be made).
 int WinMain(const char* commandLine);
+// One frame after its timing (EEngine::UpdateFrameTime): the engine's and
+// the game's updates, the render, and the start of a world asked for during
+// the frame. False when that world failed to start.
+bool RunFrame();
 GResult InitWindow(const char* title);
 // Reads "video.cfg" and creates the device; on failure tells the player in
 // the "Error!" box and releases what was made.

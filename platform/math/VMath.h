@@ -33,6 +33,12 @@ struct alignas(16) Matrix { Vector r[4]; };
 static_assert(sizeof(Vector) == 16 && sizeof(Matrix) == 64, "packed vector types");
 static_assert(sizeof(Float4x4) == 64, "packed matrix storage");
 
+// The identity matrix, as a record's storage.
+constexpr Float4x4 IDENTITY_4X4{{{1.0f, 0.0f, 0.0f, 0.0f},
+                                 {0.0f, 1.0f, 0.0f, 0.0f},
+                                 {0.0f, 0.0f, 1.0f, 0.0f},
+                                 {0.0f, 0.0f, 0.0f, 1.0f}}};
+
 constexpr float PI = 3.141592654f;
 constexpr float PI_DIV2 = 1.570796327f;
 constexpr float TWO_PI = 6.283185307f;
@@ -156,13 +162,7 @@ inline Vector Vector3TransformNormal(Vector v, const Matrix& m)
 
 // ---- Matrices ---------------------------------------------------------------
 
-inline Matrix MatrixIdentity()
-{
-    return Matrix{{{1.0f, 0.0f, 0.0f, 0.0f},
-                   {0.0f, 1.0f, 0.0f, 0.0f},
-                   {0.0f, 0.0f, 1.0f, 0.0f},
-                   {0.0f, 0.0f, 0.0f, 1.0f}}};
-}
+inline Matrix MatrixIdentity() { return LoadFloat4x4(IDENTITY_4X4); }
 
 // a * b: the transform a, then b.
 inline Matrix MatrixMultiply(const Matrix& a, const Matrix& b)

@@ -80,7 +80,7 @@ protected:
         return action;
     }
     static std::string Log() { return testsupport::ReadWholeFile(plat::NativePath("!console.txt")); }
-    static bool Logged(const std::string& line) { return ("\n" + Log()).find("\n" + line + "\n") != std::string::npos; }
+    static bool Logged(const std::string& line) { return testsupport::Logged(line); }
     static std::vector<std::string> Calls()
     {
         std::vector<std::string> calls;

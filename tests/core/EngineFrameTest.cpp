@@ -99,11 +99,7 @@ protected:
         EXPECT_NE(v, nullptr) << name;
         return v ? v->value : -1.0f;
     }
-    static bool Logged(const std::string& line)
-    {
-        const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
-    }
+    static bool Logged(const std::string& line) { return testsupport::Logged(line); }
 
     EngineTraceList m_Trace;
 

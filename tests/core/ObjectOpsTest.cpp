@@ -440,11 +440,7 @@ protected:
     }
     void TearDown() override { Engine.DeleteAllObjects(); }
 
-    static bool LoggedLine(const std::string& line)
-    {
-        const std::string log = "\n" + testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        return log.find("\n" + line + "\n") != std::string::npos;
-    }
+    static bool LoggedLine(const std::string& line) { return testsupport::Logged(line); }
 };
 
 TEST_F(PalletBox, TheMostPlentifulFruitShowsAsASurfaceRaisedByTheTotal)

@@ -41,9 +41,9 @@ protected:
     // True when the file holds this whole line.
     static bool HasLine(const char* gamePath, const std::string& line)
     {
-        return ("\n" + FileText(gamePath)).find("\n" + line + "\n") != std::string::npos;
+        return testsupport::HasLine(FileText(gamePath), line);
     }
-    static bool Logged(const std::string& line) { return HasLine("!console.txt", line); }
+    static bool Logged(const std::string& line) { return testsupport::Logged(line); }
 
     static bool IsClear(const strObject& object)
     {

@@ -75,11 +75,7 @@ protected:
     {
         testsupport::WriteWholeFile(plat::NativePath(gamePath), text);
     }
-    static bool Logged(const std::string& line)
-    {
-        const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
-    }
+    static bool Logged(const std::string& line) { return testsupport::Logged(line); }
     static int ActiveObjects()
     {
         int count = 0;

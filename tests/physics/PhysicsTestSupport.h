@@ -28,20 +28,9 @@
 
 namespace physicstest {
 
-inline bool Logged(const std::string& line)
-{
-    const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-    return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
-}
+using testsupport::Logged;
 
-inline int CountLogged(const std::string& line)
-{
-    const std::string log = "\n" + testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-    int count = 0;
-    for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1))
-        ++count;
-    return count;
-}
+inline int CountLogged(const std::string& line) { return testsupport::LoggedCount(line); }
 
 inline strBodyInfo Body(HOBJECT object)
 {

@@ -44,10 +44,7 @@ inline std::string GameFile(const char* gamePath)
     return testsupport::ReadWholeFile(plat::NativePath(gamePath));
 }
 
-inline bool HasLine(const std::string& text, const std::string& line)
-{
-    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
-}
+using testsupport::HasLine;
 
 class EffectFixture : public GpuDeviceFixture {
 protected:

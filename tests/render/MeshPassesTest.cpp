@@ -377,7 +377,7 @@ TEST(MeshPassUsers, SkinnedUsersNeedADrawableObjectAndAKeyBelow256)
     EXPECT_FALSE(SkinDrawsUser(user, 1));
     EXPECT_TRUE(SkinMirrorDrawsUser(user, -1));
     EXPECT_FALSE(SkinShadowDrawsUser(user, -1));   // no shadow-map buffer
-    object->pCBSkyShadowWorldView = reinterpret_cast<strGpuBuffer*>(uintptr_t{0x40});
+    object->pCBSkyShadowWorldView = reinterpret_cast<plat::gpu::Buffer*>(uintptr_t{0x40});
     EXPECT_TRUE(SkinShadowDrawsUser(user, -1));
     object->pCBSkyShadowWorldView = nullptr;
 

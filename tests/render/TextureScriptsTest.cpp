@@ -174,7 +174,7 @@ void ClearLogs()
     plat::RemoveFile("!error.txt");
 }
 
-bool Logged(const std::string& line) { return ConsoleLog().find(line + "\n") != std::string::npos; }
+using testsupport::Logged;
 
 // The engine's quit request, read and withdrawn.
 std::string TakeExitText()

@@ -38,7 +38,7 @@ void WriteGameFile(const std::string& gamePath, const std::string& bytes)
     testsupport::WriteWholeFile(native, bytes);
 }
 
-bool Logged(const std::string& line) { return GameFile("!console.txt").find(line + "\n") != std::string::npos; }
+using testsupport::Logged;
 
 std::string TakeExitText()
 {

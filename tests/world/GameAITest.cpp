@@ -23,10 +23,7 @@ constexpr const char* SCRIPT = "ai_test_script.txt";
 
 std::string StartFile(const char* name) { return testsupport::ReadWholeFile(plat::NativePath(name)); }
 
-bool Logged(const std::string& line)
-{
-    return ("\n" + StartFile("!console.txt")).find("\n" + line + "\n") != std::string::npos;
-}
+using testsupport::Logged;
 
 class GameAITest : public ::testing::Test {
 protected:

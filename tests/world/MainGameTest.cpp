@@ -78,11 +78,7 @@ protected:
             std::snprintf(object->szName, sizeof(object->szName), "%s", name);
         return object;
     }
-    static bool Logged(const std::string& line)
-    {
-        const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
-    }
+    static bool Logged(const std::string& line) { return testsupport::Logged(line); }
     bool Traced(const char* step) const { return std::find(m_Trace.begin(), m_Trace.end(), step) != m_Trace.end(); }
 
     EngineTraceList m_Trace;

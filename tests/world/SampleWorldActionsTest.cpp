@@ -45,14 +45,7 @@ protected:
             }
         }
     }
-    static int Count(const std::string& line)
-    {
-        const std::string log = "\n" + testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        int count = 0;
-        for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1))
-            ++count;
-        return count;
-    }
+    static int Count(const std::string& line) { return testsupport::LoggedCount(line); }
     // How far the object is from the cart's loop, and how far along it.
     static void OnLoop(HOBJECT object, float* off, double* along)
     {

@@ -157,11 +157,7 @@ protected:
     std::string SaveFile(const std::string& suffix = ".sav") const { return m_User + "/save/save00" + suffix; }
     std::string Stream() const { return testsupport::ReadWholeFile(SaveFile()); }
     void WriteStream(const std::string& bytes) const { testsupport::WriteWholeFile(SaveFile(), bytes); }
-    static bool Logged(const std::string& line)
-    {
-        const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
-    }
+    static bool Logged(const std::string& line) { return testsupport::Logged(line); }
     // Offset of the first owner section in a stream of WORLD with an empty level text.
     static size_t OwnerSectionsAt() { return 4 + 4 + 4 + (4 + std::strlen(WORLD)) + 4 + 16 + GAME_STATE_BYTES; }
 

@@ -74,11 +74,7 @@ protected:
                 return &Engine.m_hObjects[i];
         return nullptr;
     }
-    static bool Logged(const std::string& line)
-    {
-        const std::string text = "\n" + testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        return text.find("\n" + line + "\n") != std::string::npos;
-    }
+    static bool Logged(const std::string& line) { return testsupport::Logged(line); }
     // Both lines in "!error.txt" and in the log (where an empty label adds no line).
     static bool TooLongLogged(const std::string& label)
     {

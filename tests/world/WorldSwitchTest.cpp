@@ -12,6 +12,7 @@
 #include "core/Automation.h"
 #include "core/EngineTrace.h"
 #include "core/WorkerThreads.h"
+#include "core/app/WinMain.h"
 #include "render/EffectMgr.h"
 #include "render/Renderer.h"
 
@@ -95,25 +96,16 @@ protected:
         frametest::CRunningGame::Close();
     }
 
-    // One frame as the main loop runs it (core/app/WinMain.cpp), with the
-    // fixed frame time. A world start queued during the frame runs at its
-    // end; its steps go to `steps`.
+    // One frame of the main loop, with the fixed frame time: the
+    // application's own frame. The frame's steps go to `steps`.
     static void RunFrame(EngineTraceList* steps = nullptr, bool* started = nullptr)
     {
         ASSERT_TRUE(Engine.UpdateFrameTime());
-        g_bLoadingDrawn = false;
-        Panel.m_bPanelDrawn = 0;
-        Engine.Update();
-        MainGame.Update();
-        if (Engine.m_bWorldReady || Menu.m_bShown)
-            D3DMain::Render();
-        if (Engine.m_WorldToStart[0]) {
-            InstallEngineTrace(steps);
-            const bool result = StartWorld(&Engine, Engine.m_WorldToStart);
-            InstallEngineTrace(nullptr);
-            if (started)
-                *started = result;
-        }
+        InstallEngineTrace(steps);
+        const bool result = ::RunFrame();
+        InstallEngineTrace(nullptr);
+        if (started)
+            *started = result;
     }
 
     // Asks for the world as world actions do and runs the frame that starts

@@ -1,37 +1,14 @@
 #include "tools/textures/YardPictures.h"
 
 #include "tools/textures/Noise.h"
+#include "tools/textures/PictureHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ddsw {
 
-namespace {
-
-constexpr float PI = 3.14159265358979f;
-
-struct Colour {
-    float r, g, b;
-};
-
-Colour Mix(Colour a, Colour b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
-Colour Scale(Colour c, float s) { return {c.r * s, c.g * s, c.b * s}; }
-
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
-
-Rgba8 ToRgba(Colour c) { return {Byte(c.r), Byte(c.g), Byte(c.b), 255}; }
-
-float SmoothStep(float lo, float hi, float x)
-{
-    const float t = std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
-float U(uint32_t x, uint32_t size) { return (static_cast<float>(x) + 0.5f) / static_cast<float>(size); }
-
-} // namespace
+using namespace paint;
 
 Picture PlasterPicture(uint32_t size)
 {
