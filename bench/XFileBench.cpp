@@ -1,7 +1,11 @@
-// Loading one large static mesh three ways: the game's .x text reader
-// (parse, weld, tangents), the game's mesh cache file of the same mesh, and
-// the model importer's own .x import (plain, and with the comparable welding
-// and tangent steps). The mesh is a generated flat grid of 100,352 triangles.
+// Loading .x models, each measured side by side with a reference in the same
+// run, the two loads interleaved:
+// - the game's .x reader (read, parse, weld, tangents, subsets) against the
+//   model importer's own .x import with triangulation only;
+// - the game's mesh cache file against a plain read of the same bytes.
+// The models: the largest sample model of the game folder and a generated
+// grid of 401,408 triangles. A second thread runs in the process throughout,
+// as the game's worker threads do (the C library locks its streams then).
 // The ratios are printed when the program ends.
 #include "core/Settings.h"
 #include "platform/os/Os.h"
@@ -16,42 +20,88 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
-constexpr int GRID_CELLS = 224;   // 2 * 224 * 224 = 100,352 triangles
-constexpr char GRID_MESH[] = "models\\bench\\grid.x";
+constexpr int GRID_CELLS = 448;   // 2 * 448 * 448 = 401,408 triangles
 constexpr double MIN_TIME_SECONDS = 1.0;
 
-enum { TIME_READER, TIME_CACHE, TIME_IMPORT_PLAIN, TIME_IMPORT_STEPS, TIME_COUNT };
-double g_MsPerLoad[TIME_COUNT] = {};
+struct strBenchModel {
+    const char* label;
+    const char* name;   // game path in the benchmark's start folder
+};
+const strBenchModel MODELS[] = {
+    {"largest sample model", "models\\yard\\ground.x"},
+    {"grid of 401,408 triangles", "models\\bench\\grid.x"},
+};
+constexpr int MODEL_COUNT = static_cast<int>(sizeof(MODELS) / sizeof(MODELS[0]));
+
+// Milliseconds per load, measured pairwise: [model][0] ours, [1] the reference.
+double g_ReaderMs[MODEL_COUNT][2] = {};
+double g_CacheMs[MODEL_COUNT][2] = {};
 
 void PrintRatios()
 {
-    const double* t = g_MsPerLoad;
-    std::printf("\n.x file of %d triangles: reader %.1f ms, mesh cache %.2f ms, importer %.1f ms (plain), "
-                "%.1f ms (welding and tangents)\n",
-                2 * GRID_CELLS * GRID_CELLS, t[TIME_READER], t[TIME_CACHE], t[TIME_IMPORT_PLAIN],
-                t[TIME_IMPORT_STEPS]);
-    if (t[TIME_READER] > 0.0 && t[TIME_CACHE] > 0.0)
-        std::printf("reader / cache = %.1f\n", t[TIME_READER] / t[TIME_CACHE]);
-    if (t[TIME_READER] > 0.0 && t[TIME_IMPORT_PLAIN] > 0.0)
-        std::printf("importer (plain) / reader = %.2f\n", t[TIME_IMPORT_PLAIN] / t[TIME_READER]);
-    if (t[TIME_READER] > 0.0 && t[TIME_IMPORT_STEPS] > 0.0)
-        std::printf("importer (welding and tangents) / reader = %.2f\n", t[TIME_IMPORT_STEPS] / t[TIME_READER]);
+    for (int m = 0; m < MODEL_COUNT; ++m) {
+        const double* r = g_ReaderMs[m];
+        const double* c = g_CacheMs[m];
+        if (r[0] > 0.0)
+            std::printf("%s: .x reader %.3f ms, importer (triangulate only) %.3f ms, importer / reader = %.2f\n",
+                        MODELS[m].label, r[0], r[1], r[1] / r[0]);
+        if (c[1] > 0.0)
+            std::printf("%s: mesh cache %.3f ms, plain read of its bytes %.3f ms, cache / read = %.2f\n",
+                        MODELS[m].label, c[0], c[1], c[0] / c[1]);
+    }
 }
 
-// Writes the grid into the start folder and its cache beside it, once.
-bool PrepareGrid()
+// A thread that waits until the program ends.
+class CParkedThread {
+public:
+    CParkedThread()
+        : m_Thread([this] {
+              std::unique_lock<std::mutex> lock(m_Mutex);
+              m_Wake.wait(lock, [this] { return m_bStop; });
+          })
+    {
+    }
+    ~CParkedThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bStop = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_bStop = false;
+    std::thread m_Thread;
+};
+
+// Writes the grid and copies the sample model into the start folder, makes
+// their cache files, and starts the second thread; once.
+bool PrepareModels()
 {
     static int s_State = 0;   // 0 not yet, 1 ready, -1 failed
     if (s_State != 0)
         return s_State > 0;
     s_State = -1;
+    static CParkedThread s_Second;
+
     xgen::XFile file;
     file.materials.push_back(xgen::Material{"mat_grid", 1, 1, 1, 1, "checker.dds"});
     xgen::Frame frame;
@@ -62,80 +112,119 @@ bool PrepareGrid()
     xgen::AddGrid(mesh, GRID_CELLS, 100.0f, 0);
     frame.meshes.push_back(std::move(mesh));
     file.frames.push_back(std::move(frame));
-    if (!xgen::SaveFile(plat::NativePath(GRID_MESH), xgen::WriteXText(file)))
+    std::error_code ec;
+    std::filesystem::create_directories(plat::NativePath("models\\bench"), ec);
+    if (!xgen::SaveFile(plat::NativePath(MODELS[1].name), xgen::WriteXText(file)))
         return false;
+    std::filesystem::create_directories(plat::NativePath("models\\yard"), ec);
+    std::filesystem::copy_file(TILLVANE_GAME_DIR "/models/yard/ground.x", plat::NativePath(MODELS[0].name),
+                               std::filesystem::copy_options::overwrite_existing, ec);
 
     // The cache folder belongs to the game folder; the benchmark's own start
     // folder needs one.
-    std::error_code ec;
     std::filesystem::create_directories(plat::NativePath("!ard"), ec);
     auto parsed = std::make_unique<strMeshData>();
     const uint8_t useOpt = g_Settings.UseOPT;
     g_Settings.UseOPT = 1;
-    const bool built = ReadMeshFromXFile(GRID_MESH, true, parsed.get());
+    bool built = true;
+    for (const strBenchModel& model : MODELS)
+        built = built && ReadMeshFromXFile(model.name, true, parsed.get()) && plat::FileExists(GetOptFileName(model.name));
     g_Settings.UseOPT = useOpt;
-    if (!built || !plat::FileExists(GetOptFileName(GRID_MESH)))
+    if (!built)
         return false;
     std::atexit(PrintRatios);
     s_State = 1;
     return true;
 }
 
-template <typename Load>
-void TimeLoads(benchmark::State& state, int slot, Load load)
+// The thread's own processor time: the machine may be busy with other work.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock, duration>;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(int64_t{t.tv_sec} * 1000000000 + t.tv_nsec));
+    }
+};
+using Clock = ThreadClock;
+
+// Runs the two loads in turn, the order alternating, and keeps each one's
+// milliseconds per load (processor time of this thread).
+template <typename Ours, typename Reference>
+void TimePair(benchmark::State& state, double* msPerLoad, Ours ours, Reference reference)
 {
-    if (!PrepareGrid()) {
-        state.SkipWithError("the grid could not be prepared");
+    if (!PrepareModels()) {
+        state.SkipWithError("the models could not be prepared");
         return;
     }
+    Clock::duration spent[2] = {};
     int64_t loads = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(load());
+        for (int k = 0; k < 2; ++k) {
+            const int which = (loads + k) % 2;
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(which == 0 ? ours() : reference());
+            spent[which] += Clock::now() - start;
+        }
         ++loads;
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    if (loads > 0)
-        g_MsPerLoad[slot] = elapsed.count() / static_cast<double>(loads);
+    for (int which = 0; which < 2 && loads > 0; ++which)
+        msPerLoad[which] = std::chrono::duration<double, std::milli>(spent[which]).count() / static_cast<double>(loads);
+    state.counters["ours_ms"] = msPerLoad[0];
+    state.counters["reference_ms"] = msPerLoad[1];
 }
 
-void BM_XFileReader(benchmark::State& state)
+void BM_XFileReaderAndImporter(benchmark::State& state)
 {
+    const int m = static_cast<int>(state.range(0));
     auto mesh = std::make_unique<strMeshData>();
+    const std::string path = plat::NativePath(MODELS[m].name);
     const uint8_t useOpt = g_Settings.UseOPT;
     g_Settings.UseOPT = 0;   // the parse alone, without writing the cache
-    TimeLoads(state, TIME_READER, [&] { return ReadMeshFromXFile(GRID_MESH, true, mesh.get()); });
+    TimePair(
+        state, g_ReaderMs[m], [&] { return ReadMeshFromXFile(MODELS[m].name, true, mesh.get()); },
+        [&] {
+            Assimp::Importer importer;
+            const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
+            return scene != nullptr && scene->mNumMeshes > 0;
+        });
     g_Settings.UseOPT = useOpt;
+    state.SetLabel(MODELS[m].label);
     state.counters["faces"] = mesh->dwIndices;
-    state.counters["vertices"] = mesh->dwVertices;
 }
 
-void BM_MeshCache(benchmark::State& state)
+// The reference: open, size, one read into a buffer of that size, close.
+size_t PlainRead(const std::string& path)
 {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    struct stat info {};
+    size_t read = 0;
+    if (fstat(fileno(file), &info) == 0) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+        read = std::fread(bytes.data(), 1, bytes.size(), file);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    std::fclose(file);
+    return read;
+}
+
+void BM_MeshCacheAndPlainRead(benchmark::State& state)
+{
+    const int m = static_cast<int>(state.range(0));
     auto mesh = std::make_unique<strMeshData>();
-    TimeLoads(state, TIME_CACHE, [&] { return ReadMeshFromYFile(GRID_MESH, mesh.get()); });
+    const std::string cache = plat::NativePath(GetOptFileName(MODELS[m].name));
+    TimePair(
+        state, g_CacheMs[m], [&] { return ReadMeshFromYFile(MODELS[m].name, mesh.get()); },
+        [&] { return PlainRead(cache) > 0; });
+    state.SetLabel(MODELS[m].label);
     state.counters["faces"] = mesh->dwIndices;
-    state.counters["vertices"] = mesh->dwVertices;
 }
 
-void BM_ImporterX(benchmark::State& state)
-{
-    const bool steps = state.range(0) != 0;
-    const unsigned flags =
-        steps ? (aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_CalcTangentSpace) : 0;
-    const std::string path = plat::NativePath(GRID_MESH);
-    unsigned faces = 0;
-    TimeLoads(state, steps ? TIME_IMPORT_STEPS : TIME_IMPORT_PLAIN, [&] {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, flags);
-        faces = scene && scene->mNumMeshes ? scene->mMeshes[0]->mNumFaces : 0;
-        return scene != nullptr;
-    });
-    state.counters["faces"] = faces;
-}
-
-BENCHMARK(BM_XFileReader)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeshCache)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImporterX)->Arg(0)->Arg(1)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XFileReaderAndImporter)->DenseRange(0, MODEL_COUNT - 1)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshCacheAndPlainRead)->DenseRange(0, MODEL_COUNT - 1)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMillisecond);
 
 } // namespace

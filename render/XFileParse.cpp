@@ -1,17 +1,17 @@
 #include "render/XFileParse.h"
 
-#include "core/CNumber.h"
-#include "core/Console.h"
-#include "core/ScriptLine.h"
-#include "core/TextCase.h"
-#include "render/XFileReader.h"
+#include "render/XFileTokens.h"
 
+#include "core/Console.h"
+#include "core/TextCase.h"
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
-
-constexpr int X_DATA_TOKENS = 20;
 
 // Bytes of the DeclData element types 0-16, in the order of the standard
 // vertex declaration types.
@@ -22,125 +22,159 @@ constexpr int64_t DECL_USAGE_TEXCOORD = 5;
 constexpr int64_t DECL_USAGE_TANGENT = 6;
 constexpr int64_t DECL_USAGE_BINORMAL = 7;
 
-// Copies at most X_NAME_CHARS - 1 characters and terminates.
-void CopyName(char* out, const char* text)
+// Blocks nested deeper than this are skipped whole instead of read.
+constexpr int MAX_X_NESTING = 64;
+// Fewest bytes one item of a list takes in the text ("0;0;0;," less one):
+// used only to keep the room reserved ahead within what the file can hold.
+constexpr size_t MIN_VERTEX_BYTES = 6;
+
+// ---- Keywords ------------------------------------------------------------------
+
+enum class EXKeyword : uint8_t {
+    Other, Template, FrameTransformMatrix, Mesh, Material, TextureFilename, MeshMaterialList, MeshNormals,
+    MeshTextureCoords, DeclData
+};
+
+// Keywords are compared ignoring the case of A-Z.
+bool WordIs(std::string_view word, const char* keyword)
 {
-    size_t n = 0;
-    while (text[n] && n < static_cast<size_t>(X_NAME_CHARS - 1)) {
-        out[n] = text[n];
-        ++n;
+    const size_t n = std::strlen(keyword);
+    if (word.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = word[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - ('a' - 'A'));
+        char k = keyword[i];
+        if (k >= 'a' && k <= 'z')
+            k = static_cast<char>(k - ('a' - 'A'));
+        if (c != k)
+            return false;
     }
+    return true;
+}
+
+EXKeyword KeywordOf(std::string_view word)
+{
+    static constexpr struct {
+        const char* text;
+        EXKeyword keyword;
+    } KEYWORDS[] = {
+        {"template", EXKeyword::Template},
+        {"FrameTransformMatrix", EXKeyword::FrameTransformMatrix},
+        {"Mesh", EXKeyword::Mesh},
+        {"Material", EXKeyword::Material},
+        {"TextureFilename", EXKeyword::TextureFilename},
+        {"MeshMaterialList", EXKeyword::MeshMaterialList},
+        {"MeshNormals", EXKeyword::MeshNormals},
+        {"MeshTextureCoords", EXKeyword::MeshTextureCoords},
+        {"DeclData", EXKeyword::DeclData},
+    };
+    for (const auto& k : KEYWORDS)
+        if (WordIs(word, k.text))
+            return k.keyword;
+    return EXKeyword::Other;
+}
+
+// Copies at most X_NAME_CHARS - 1 characters and terminates.
+void CopyName(char* out, std::string_view text)
+{
+    const size_t n = std::min(text.size(), static_cast<size_t>(X_NAME_CHARS - 1));
+    std::memcpy(out, text.data(), n);
     out[n] = 0;
 }
 
-// Lines of the file as script lines, and data lines split into numbers.
-class CXLines {
-public:
-    explicit CXLines(FILE* file) : m_File(file) {}
+// ---- The reader --------------------------------------------------------------
 
-    // Reads the next line; false (and an empty line) at the end of the file.
-    bool Next()
-    {
-        const int c = std::getc(m_File);
-        if (c == EOF) {
-            m_Line[0] = 0;
-            return false;
-        }
-        std::ungetc(c, m_File);
-        ReadScriptLine(m_Line, m_File, SCRIPT_LINE_CHARS);
-        return true;
-    }
-    const char* Line() const { return m_Line; }
-
-    // Splits the current line, punctuation blanked, into tokens.
-    void Split()
-    {
-        std::memcpy(m_Data, m_Line, sizeof(m_Data));
-        BlankXPunctuation(m_Data);
-        m_Count = 0;
-        char* p = m_Data;
-        while (*p && m_Count < X_DATA_TOKENS) {
-            while (*p == ' ')
-                ++p;
-            if (!*p)
-                break;
-            m_Tokens[m_Count++] = p;
-            while (*p && *p != ' ')
-                ++p;
-            if (*p)
-                *p++ = 0;
-        }
-    }
-    const char* Token(int i) const { return i < m_Count ? m_Tokens[i] : ""; }
-    float Number(int i) const { return static_cast<float>(CStrToDouble(Token(i))); }
-    int64_t Integer(int i) const { return CStrToLong(Token(i)); }
-
-    // The count on the next line. With `retryOnZero`, a line that yields 0
-    // (a lone brace, an empty line) is followed by one more.
-    int64_t ReadCount(bool retryOnZero)
-    {
-        Next();
-        Split();
-        int64_t count = Integer(0);
-        if (count == 0 && retryOnZero) {
-            Next();
-            Split();
-            count = Integer(0);
-        }
-        return count;
-    }
-
-private:
-    FILE* m_File;
-    char m_Line[SCRIPT_LINE_CHARS + 1] = {};
-    char m_Data[SCRIPT_LINE_CHARS + 1] = {};
-    const char* m_Tokens[X_DATA_TOKENS] = {};
-    int m_Count = 0;
+// A material list's reference: a name to look up, or an unnamed material
+// defined inside the list (its own registered index).
+struct strMaterialRef {
+    std::string name;
+    int32_t own = -1;
 };
 
-// The two passes over the file's lines.
+// A material list: its face entries (local indices, in FaceMaterials from
+// `first` up to `end`) are mapped to registered materials once the whole file
+// is read, as references may name materials defined further on.
+struct strPendingList {
+    uint32_t first = 0, end = 0;
+    int64_t materials = 0;
+    std::vector<strMaterialRef> refs;
+};
+
 class CXFileParser {
 public:
-    CXFileParser(const char* name, int64_t fileBytes, strXFileData& data)
-        : m_Name(name), m_FileBytes(fileBytes), m_Data(data)
+    CXFileParser(const char* text, size_t size, const char* name, strXFileData& data)
+        : m_Tokens(text, size), m_Name(name), m_Data(data)
     {
     }
 
-    void FirstPass(FILE* file);
-    void SecondPass(FILE* file);
-    bool Damaged() const { return m_bDamaged; }
-    // The per-face material array covers the faces read so far (faces a
-    // short material list left without one get NO_MATERIAL).
-    void PadFaceMaterials() { m_Data.FaceMaterials.resize(Faces(), NO_MATERIAL); }
+    // False when the file was refused.
+    bool Run();
 
 private:
-    void ReadFrameMatrix(CXLines& lines);
-    void ReadMeshHead(CXLines& lines);
-    void ReadFace(CXLines& lines);
-    void ReadMaterialList(CXLines& lines);
-    void ReadNormals(CXLines& lines);
-    void ReadTextureCoords(CXLines& lines);
-    void ReadDeclData(CXLines& lines);
-    bool ReadDeclElements(CXLines& lines);
+    void ParseBody(int depth);
+    // After an identifier: an optional name, then an opening brace
+    // (consumed). False, consuming nothing, when no brace follows or the word
+    // is no identifier: the word was data.
+    bool OpenObject(std::string_view word, std::string_view* name);
+    void ParseObject(EXKeyword keyword, std::string_view name, int depth);
 
-    // A count read from the file must fit the file: every item stands on a
-    // line of its own, so no list can hold more items than the file has bytes.
-    bool CountFits(int64_t count, const char* what);
-    // Logs why the file is refused and stops reading.
+    void ReadFrameMatrix();
+    void ReadMesh(int depth);
+    bool ReadFace();
+    int32_t ReadMaterial(std::string_view name, int depth);
+    void ReadMaterialList(int depth);
+    void ReadNormals();
+    void ReadTextureCoords();
+    void ReadDeclData();
+    bool ReadDeclElements();
+    void ResolveMaterialLists();
+
+    // A count: the next integer (0 when the block ends first; negative counts
+    // count as 0).
+    int64_t ReadCount()
+    {
+        int64_t count = 0;
+        if (!m_Tokens.Integer(&count) || count < 0)
+            return 0;
+        return count;
+    }
+    // A list the text cut short: its line, and at the end of the file the end
+    // of the reading.
+    void CutShort(const char* line)
+    {
+        Console.Print(line);
+        if (m_Tokens.AtEnd())
+            m_bStop = true;
+    }
+    // Room for `perItem` entries for each of the items a count announces,
+    // within what the rest of the text can hold.
+    template <typename T>
+    void Reserve(std::vector<T>& list, int64_t count, size_t bytesPerItem, size_t perItem = 1)
+    {
+        const size_t most = m_Tokens.Remaining() / bytesPerItem + 1;
+        list.reserve(list.size() + std::min(static_cast<size_t>(count), most) * perItem);
+    }
     void Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    uint32_t Faces() const { return static_cast<uint32_t>(m_Data.pIndices.size() / 3); }
+    uint32_t Triangles() const { return static_cast<uint32_t>(m_Data.pIndices.size() / 3); }
+    void PadFaceMaterials() { m_Data.FaceMaterials.resize(Triangles(), NO_MATERIAL); }
 
+    CXTokens m_Tokens;
     const char* m_Name;
-    int64_t m_FileBytes;
     strXFileData& m_Data;
-    bool m_bStop = false;       // end of the second pass (end of file or refusal)
+    bool m_bStop = false;       // the end of the file was reached inside a list, or the file is refused
     bool m_bDamaged = false;    // refuse the file
 
     vm::Matrix m_Frame = vm::MatrixIdentity();
-    int64_t m_VerticesLeft = 0;
-    int64_t m_FacesLeft = 0;
-    uint32_t m_VertexBase = 0;        // vertices read before the current Mesh block
-    uint32_t m_BlockVertices = 0;     // vertices of the current Mesh block
+    uint32_t m_VertexBase = 0;          // vertices read before the current Mesh block
+    uint32_t m_BlockVertices = 0;       // vertices of the current Mesh block
+    uint32_t m_BlockTriangleBase = 0;   // triangles read before the current Mesh block
+    // Per face of the current block, in file order: one past its last triangle
+    // (relative to the block). A face of n corners is n - 2 triangles.
+    std::vector<uint32_t> m_FaceEnds;
+    uint32_t m_FacesWithMaterial = 0;   // faces of the block a material list has covered
+    std::vector<strPendingList> m_Lists;
 };
 
 void CXFileParser::Refuse(const char* format, ...)
@@ -157,210 +191,405 @@ void CXFileParser::Refuse(const char* format, ...)
     m_bStop = true;
 }
 
-bool CXFileParser::CountFits(int64_t count, const char* what)
+bool CXFileParser::OpenObject(std::string_view word, std::string_view* name)
 {
-    if (count >= 0 && count <= m_FileBytes)
+    *name = {};
+    // Objects are named by identifiers; numbers are data.
+    const char first = word.empty() ? 0 : word[0];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_'))
+        return false;
+    const char* mark = m_Tokens.Mark();
+    char c = m_Tokens.Peek();
+    if (c && c != '{' && c != '}') {
+        *name = m_Tokens.Name();
+        c = m_Tokens.Peek();
+    }
+    if (c == '{') {
+        m_Tokens.TakeBrace();
         return true;
-    Refuse("impossible %s count %lld", what, static_cast<long long>(count));
+    }
+    m_Tokens.Restore(mark);
+    *name = {};
     return false;
 }
 
-void CXFileParser::FirstPass(FILE* file)
+void CXFileParser::ParseBody(int depth)
 {
-    CXLines lines(file);
-    while (lines.Next()) {
-        const char* line = lines.Line();
-        if (IsKeyword(line, "Material")) {
-            if (m_Data.dwMaterials < MAX_MESH_MATERIALS)
-                CopyName(m_Data.MaterialNames[m_Data.dwMaterials++], GetToken(line, 1));
-        } else if (IsKeyword(line, "TextureFilename")) {
-            lines.Next();
-            lines.Split();
-            if (m_Data.dwMaterials > 0)
-                CopyName(m_Data.MaterialTextures[m_Data.dwMaterials - 1], lines.Token(0));
+    while (!m_bStop) {
+        const char c = m_Tokens.Peek();
+        if (!c)
+            return;
+        if (c == '}') {
+            m_Tokens.TakeBrace();
+            return;
         }
+        if (c == '{') {
+            // A reference to a named object, "{ name }": nothing to read here.
+            m_Tokens.TakeBrace();
+            m_Tokens.SkipBlock();
+            continue;
+        }
+        if (c == '"') {
+            m_Tokens.Name();
+            continue;
+        }
+        const std::string_view word = m_Tokens.Word();
+        std::string_view name;
+        if (OpenObject(word, &name))
+            ParseObject(KeywordOf(word), name, depth);
     }
-    if (m_Data.dwMaterials == 0)
-        LogStr2("ERROR! No defined materials for ", m_Name);
 }
 
-void CXFileParser::ReadFrameMatrix(CXLines& lines)
+void CXFileParser::ParseObject(EXKeyword keyword, std::string_view name, int depth)
 {
-    lines.Next();
-    lines.Split();
+    if (depth >= MAX_X_NESTING) {
+        m_Tokens.SkipBlock();
+        return;
+    }
+    switch (keyword) {
+    case EXKeyword::Template:
+        m_Tokens.SkipBlock();
+        return;
+    case EXKeyword::FrameTransformMatrix:
+        ReadFrameMatrix();
+        break;
+    case EXKeyword::Mesh:
+        ReadMesh(depth);
+        return;
+    case EXKeyword::Material:
+        ReadMaterial(name, depth);
+        return;
+    case EXKeyword::MeshMaterialList:
+        ReadMaterialList(depth);
+        return;
+    case EXKeyword::MeshNormals:
+        ReadNormals();
+        break;
+    case EXKeyword::MeshTextureCoords:
+        ReadTextureCoords();
+        break;
+    case EXKeyword::DeclData:
+        ReadDeclData();
+        break;
+    case EXKeyword::TextureFilename:
+    case EXKeyword::Other:
+        // Frames and every other object: meshes and materials may stand inside.
+        ParseBody(depth + 1);
+        return;
+    }
+    if (!m_bStop)
+        m_Tokens.SkipBlock();
+}
+
+void CXFileParser::ReadFrameMatrix()
+{
+    // Frames are not nested: the last matrix read applies to all that follows.
+    float m[16] = {};
+    for (float& value : m) {
+        double number = 0.0;
+        if (!m_Tokens.Number(&number))
+            break;
+        value = static_cast<float>(number);
+    }
     for (int row = 0; row < 4; ++row)
-        m_Frame.r[row] = vm::Vector{lines.Number(row * 4), lines.Number(row * 4 + 1), lines.Number(row * 4 + 2),
-                                    lines.Number(row * 4 + 3)};
+        m_Frame.r[row] = vm::Vector{m[row * 4], m[row * 4 + 1], m[row * 4 + 2], m[row * 4 + 3]};
     m_Data.FrameNoTranslation = m_Frame;
     m_Data.FrameNoTranslation.r[3].x = 0.0f;
     m_Data.FrameNoTranslation.r[3].y = 0.0f;
     m_Data.FrameNoTranslation.r[3].z = 0.0f;
 }
 
-void CXFileParser::ReadMeshHead(CXLines& lines)
+void CXFileParser::ReadMesh(int depth)
 {
-    const int64_t count = lines.ReadCount(true);
-    if (!CountFits(count, "vertex"))
-        return;
+    const int64_t count = ReadCount();
     if (count == 0) {
         LogStr2("ERROR in ", m_Name);
+        m_Tokens.SkipBlock();
         return;
     }
     PadFaceMaterials();
     m_VertexBase = static_cast<uint32_t>(m_Data.pVertices.size());
-    m_BlockVertices = static_cast<uint32_t>(count);
-    m_VerticesLeft = count;
+    m_BlockTriangleBase = Triangles();
+    m_BlockVertices = 0;
+    m_FaceEnds.clear();
+    m_FacesWithMaterial = 0;
+
+    Reserve(m_Data.pVertices, count, MIN_VERTEX_BYTES);
+    bool complete = true;
+    for (int64_t i = 0; i < count; ++i) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (!m_Tokens.Number(&x) || !m_Tokens.Number(&y) || !m_Tokens.Number(&z)) {
+            CutShort("ReadMeshFromXFile: File too short, not finished reading vertices!");
+            complete = false;
+            break;
+        }
+        const vm::Vector p = vm::Vector3Transform(
+            vm::Vector{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 1.0f}, m_Frame);
+        m_Data.pVertices.push_back(vm::Float3{p.x, p.y, p.z});
+        ++m_BlockVertices;
+    }
+    if (complete) {
+        const int64_t faces = ReadCount();
+        if (faces == 0)
+            Console.Print("ReadMeshFromXFile: iIndeksowdoOdczytania == 0! Crash in 3... 2... 1... ");
+        Reserve(m_Data.pIndices, faces, MIN_VERTEX_BYTES, 3);
+        Reserve(m_FaceEnds, faces, MIN_VERTEX_BYTES);
+        for (int64_t f = 0; f < faces && !m_bStop; ++f) {
+            if (!ReadFace()) {
+                if (!m_bDamaged)
+                    CutShort("ReadMeshFromXFile: File too short, not finished reading indices!");
+                break;
+            }
+        }
+    }
+    if (!m_bStop)
+        ParseBody(depth + 1);
 }
 
-void CXFileParser::ReadFace(CXLines& lines)
+bool CXFileParser::ReadFace()
 {
-    // Token 0 is the corner count: only the first triangle of a face is read.
-    lines.Split();
-    uint32_t corners[3];
-    for (int k = 0; k < 3; ++k) {
-        const int64_t index = lines.Integer(k + 1);
+    // A face of n corners becomes the n - 2 triangles of a fan from its first
+    // corner, in the order written.
+    int64_t corners = 0;
+    if (!m_Tokens.Integer(&corners))
+        return false;
+    if (corners < 3) {
+        Refuse("face of %lld corners", static_cast<long long>(corners));
+        return false;
+    }
+    uint32_t first = 0, previous = 0;
+    for (int64_t k = 0; k < corners; ++k) {
+        int64_t index = 0;
+        if (!m_Tokens.Integer(&index))
+            return false;
         if (index < 0 || index >= static_cast<int64_t>(m_BlockVertices)) {
             Refuse("face index %lld of a mesh of %u vertices", static_cast<long long>(index), m_BlockVertices);
-            return;
+            return false;
         }
-        corners[k] = static_cast<uint32_t>(index) + m_VertexBase;
+        const uint32_t corner = static_cast<uint32_t>(index) + m_VertexBase;
+        if (k == 0) {
+            first = corner;
+        } else if (k >= 2) {
+            const uint32_t triangle[3] = {first, previous, corner};
+            m_Data.pIndices.insert(m_Data.pIndices.end(), triangle, triangle + 3);
+        }
+        previous = corner;
     }
-    m_Data.pIndices.insert(m_Data.pIndices.end(), corners, corners + 3);
+    m_FaceEnds.push_back(Triangles() - m_BlockTriangleBase);
+    return true;
 }
 
-void CXFileParser::ReadMaterialList(CXLines& lines)
+int32_t CXFileParser::ReadMaterial(std::string_view name, int depth)
 {
-    const int64_t materials = lines.ReadCount(false);
-    const int64_t entries = lines.ReadCount(false);
-    if (materials < 0 || materials > static_cast<int64_t>(MAX_MESH_MATERIALS)) {
+    int32_t index = -1;
+    if (m_Data.dwMaterials < MAX_MESH_MATERIALS) {
+        index = static_cast<int32_t>(m_Data.dwMaterials++);
+        CopyName(m_Data.MaterialNames[index], name);
+    }
+    while (!m_bStop) {
+        const char c = m_Tokens.Peek();
+        if (!c)
+            return index;
+        if (c == '}') {
+            m_Tokens.TakeBrace();
+            return index;
+        }
+        if (c == '{') {
+            m_Tokens.TakeBrace();
+            m_Tokens.SkipBlock();
+            continue;
+        }
+        if (c == '"') {
+            m_Tokens.Name();
+            continue;
+        }
+        const std::string_view word = m_Tokens.Word();
+        std::string_view childName;
+        if (!OpenObject(word, &childName))
+            continue;
+        const EXKeyword keyword = KeywordOf(word);
+        if (keyword == EXKeyword::TextureFilename) {
+            // The texture of the material last registered (none before the first).
+            const std::string_view texture = m_Tokens.Peek() == '}' ? std::string_view() : m_Tokens.Name();
+            if (m_Data.dwMaterials > 0)
+                CopyName(m_Data.MaterialTextures[m_Data.dwMaterials - 1], texture);
+            m_Tokens.SkipBlock();
+        } else {
+            ParseObject(keyword, childName, depth + 1);
+        }
+    }
+    return index;
+}
+
+void CXFileParser::ReadMaterialList(int depth)
+{
+    const int64_t materials = ReadCount();
+    const int64_t entries = ReadCount();
+    if (materials > static_cast<int64_t>(MAX_MESH_MATERIALS)) {
         Refuse("material list of %lld materials", static_cast<long long>(materials));
         return;
     }
-    // The list covers faces of the current block that have no entry yet
-    // (the array was made to cover the earlier blocks when this one began).
-    const int64_t facesWithout = static_cast<int64_t>(Faces()) - static_cast<int64_t>(m_Data.FaceMaterials.size());
-    if (entries < 0 || entries > facesWithout) {
-        Refuse("material list of %lld faces for %lld faces", static_cast<long long>(entries),
-               static_cast<long long>(facesWithout));
-        return;
-    }
-
-    std::vector<uint8_t> local;
-    local.reserve(static_cast<size_t>(entries));
-    for (int64_t f = 0; f < entries; ++f) {
-        if (!lines.Next()) {
-            LogStr2("FILE too short to read materials: ", m_Name);
-            m_bStop = true;
+    // One local index per face of the block that has none yet, given to all
+    // the face's triangles; entries beyond the faces are ignored.
+    strPendingList list;
+    list.materials = materials;
+    list.first = static_cast<uint32_t>(m_Data.FaceMaterials.size());
+    for (int64_t k = 0; k < entries; ++k) {
+        int64_t local = 0;
+        if (!m_Tokens.Integer(&local)) {
+            if (m_Tokens.AtEnd()) {
+                LogStr2("FILE too short to read materials: ", m_Name);
+                m_bStop = true;
+            }
             break;
         }
-        lines.Split();
-        const int64_t index = lines.Integer(0);
-        if (index < 0 || index >= materials) {
-            Refuse("material index %lld in a list of %lld materials", static_cast<long long>(index),
-                   static_cast<long long>(materials));
-            return;
-        }
-        local.push_back(static_cast<uint8_t>(index));
-    }
-
-    // The references: "{ name }" (blanks needed around the name) or an inline
-    // "Material name" definition.
-    char names[MAX_MESH_MATERIALS][X_NAME_CHARS];
-    int64_t found = 0;
-    while (!m_bStop && found < materials) {
-        if (!lines.Next()) {
-            LogStr2("FILE too short to read materials: ", m_Name);
-            m_bStop = true;
-            break;
-        }
-        if (IsKeyword(lines.Line(), "{") || IsKeyword(lines.Line(), "Material"))
-            CopyName(names[found++], GetToken(lines.Line(), 1));
-    }
-
-    // Local index -> registered material. A reference that names no
-    // registered material keeps its local index (kept as the game's files
-    // expect: such faces may then land in the material of that number).
-    uint8_t global[MAX_MESH_MATERIALS];
-    for (int64_t j = 0; j < materials; ++j) {
-        global[j] = static_cast<uint8_t>(j);
-        if (j >= found)
+        if (m_FacesWithMaterial >= m_FaceEnds.size())
             continue;
-        uint32_t m = 0;
-        while (m < m_Data.dwMaterials && StrCmpNoCase(m_Data.MaterialNames[m], names[j]) != 0)
-            ++m;
-        if (m < m_Data.dwMaterials) {
-            global[j] = static_cast<uint8_t>(m);
-        } else {
-            LogStr2("ReadMeshFromXFile ERROR in ", m_Name);
-            LogStr3("ReadMeshFromXFile error! material ", names[j],
-                    " definition not found up in file! Use PANDA to export.");
-        }
+        const uint32_t from = m_FacesWithMaterial ? m_FaceEnds[m_FacesWithMaterial - 1] : 0;
+        const uint32_t to = m_FaceEnds[m_FacesWithMaterial++];
+        // Kept as a byte, as the per-face material table holds it.
+        m_Data.FaceMaterials.insert(m_Data.FaceMaterials.end(), to - from, static_cast<uint8_t>(local));
     }
-    for (uint8_t index : local)
-        m_Data.FaceMaterials.push_back(global[index]);
+    list.end = static_cast<uint32_t>(m_Data.FaceMaterials.size());
+
+    // The references: "{ name }", or a material defined in the list.
+    while (!m_bStop) {
+        const char c = m_Tokens.Peek();
+        if (!c) {
+            if (static_cast<int64_t>(list.refs.size()) < materials)
+                LogStr2("FILE too short to read materials: ", m_Name);
+            m_bStop = true;
+            break;
+        }
+        if (c == '}') {
+            m_Tokens.TakeBrace();
+            break;
+        }
+        if (c == '{') {
+            m_Tokens.TakeBrace();
+            const std::string_view name = m_Tokens.Peek() == '}' ? std::string_view() : m_Tokens.Name();
+            if (static_cast<int64_t>(list.refs.size()) < materials)
+                list.refs.push_back(strMaterialRef{std::string(name), -1});
+            m_Tokens.SkipBlock();
+            continue;
+        }
+        if (c == '"') {
+            m_Tokens.Name();
+            continue;
+        }
+        const std::string_view word = m_Tokens.Word();
+        std::string_view name;
+        if (!OpenObject(word, &name))
+            continue;
+        const EXKeyword keyword = KeywordOf(word);
+        if (keyword != EXKeyword::Material) {
+            ParseObject(keyword, name, depth + 1);
+            continue;
+        }
+        // A named material is looked up by its name like a reference; an
+        // unnamed one is the material it defines.
+        const std::string nameText(name);
+        const int32_t own = ReadMaterial(name, depth + 1);
+        if (static_cast<int64_t>(list.refs.size()) < materials)
+            list.refs.push_back(strMaterialRef{nameText, nameText.empty() ? own : -1});
+    }
+    m_Lists.push_back(std::move(list));
 }
 
-void CXFileParser::ReadNormals(CXLines& lines)
+void CXFileParser::ResolveMaterialLists()
 {
-    const int64_t count = lines.ReadCount(true);
-    if (!CountFits(count, "normal"))
-        return;
+    for (const strPendingList& list : m_Lists) {
+        // Local index -> registered material. A reference that names no
+        // registered material keeps its local index (kept as the game's
+        // files expect: such faces may then land in the material of that
+        // number), and so does a local index beyond the list.
+        uint8_t global[MAX_MESH_MATERIALS];
+        for (int64_t j = 0; j < list.materials; ++j) {
+            global[j] = static_cast<uint8_t>(j);
+            if (j >= static_cast<int64_t>(list.refs.size()))
+                continue;
+            const strMaterialRef& ref = list.refs[static_cast<size_t>(j)];
+            if (ref.own >= 0) {
+                global[j] = static_cast<uint8_t>(ref.own);
+                continue;
+            }
+            uint32_t m = 0;
+            while (m < m_Data.dwMaterials &&
+                   (ref.name.empty() || StrCmpNoCase(m_Data.MaterialNames[m], ref.name.c_str()) != 0))
+                ++m;
+            if (m < m_Data.dwMaterials) {
+                global[j] = static_cast<uint8_t>(m);
+            } else {
+                LogStr2("ReadMeshFromXFile ERROR in ", m_Name);
+                LogStr3("ReadMeshFromXFile error! material ", ref.name.c_str(),
+                        " definition not found up in file! Use PANDA to export.");
+            }
+        }
+        for (uint32_t t = list.first; t < list.end; ++t) {
+            const uint8_t local = m_Data.FaceMaterials[t];
+            if (local < list.materials)
+                m_Data.FaceMaterials[t] = global[local];
+        }
+    }
+}
+
+void CXFileParser::ReadNormals()
+{
+    const int64_t count = ReadCount();
+    Reserve(m_Data.pNormals, count, MIN_VERTEX_BYTES);
     for (int64_t k = 0; k < count; ++k) {
-        if (!lines.Next()) {
-            Console.Print("ReadMeshFromXFile: File too short, not finished reading pNormals!");
-            m_bStop = true;
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (!m_Tokens.Number(&x) || !m_Tokens.Number(&y) || !m_Tokens.Number(&z)) {
+            CutShort("ReadMeshFromXFile: File too short, not finished reading pNormals!");
             return;
         }
-        lines.Split();
         const vm::Vector n = vm::Vector3TransformNormal(
-            vm::Vector{lines.Number(0), lines.Number(1), lines.Number(2), 0.0f}, m_Data.FrameNoTranslation);
+            vm::Vector{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0.0f},
+            m_Data.FrameNoTranslation);
         const vm::Vector unit = NormaliseOrKeep(n);
         m_Data.pNormals.push_back(vm::Float3{unit.x, unit.y, unit.z});
     }
+    // The face normal lists that follow are not used.
 }
 
-void CXFileParser::ReadTextureCoords(CXLines& lines)
+void CXFileParser::ReadTextureCoords()
 {
-    const int64_t count = lines.ReadCount(true);
-    if (!CountFits(count, "texture coordinate"))
-        return;
+    const int64_t count = ReadCount();
+    Reserve(m_Data.pUV, count, 4);
     for (int64_t k = 0; k < count; ++k) {
-        if (!lines.Next()) {
-            Console.Print("ReadMeshFromXFile: File too short, not finished reading pUV!");
-            m_bStop = true;
+        double u = 0.0, v = 0.0;
+        if (!m_Tokens.Number(&u) || !m_Tokens.Number(&v)) {
+            CutShort("ReadMeshFromXFile: File too short, not finished reading pUV!");
             return;
         }
-        lines.Split();
-        m_Data.pUV.push_back(vm::Float2{lines.Number(0), lines.Number(1)});
+        m_Data.pUV.push_back(vm::Float2{static_cast<float>(u), static_cast<float>(v)});
     }
 }
 
 // The element table of the first DeclData block: offsets of the attributes
-// the vertices take from it. False when the file was refused or ended.
-bool CXFileParser::ReadDeclElements(CXLines& lines)
+// the vertices take from it. False when the file was refused or the list
+// ended.
+bool CXFileParser::ReadDeclElements()
 {
-    const int64_t count = lines.ReadCount(false);
-    if (count < 0 || count > static_cast<int64_t>(MAX_DECL_ELEMENTS)) {
+    const int64_t count = ReadCount();
+    if (count > static_cast<int64_t>(MAX_DECL_ELEMENTS)) {
         Refuse("DeclData of %lld elements", static_cast<long long>(count));
         return false;
     }
     uint32_t offset = 0;
     for (int64_t e = 0; e < count; ++e) {
-        if (!lines.Next()) {
-            Console.Print("ReadMeshFromXFile: File too short, not finished reading DeclData!");
-            m_bStop = true;
+        int64_t type = 0, method = 0, usage = 0, usageIndex = 0;
+        if (!m_Tokens.Integer(&type) || !m_Tokens.Integer(&method) || !m_Tokens.Integer(&usage) ||
+            !m_Tokens.Integer(&usageIndex)) {
+            CutShort("ReadMeshFromXFile: File too short, not finished reading DeclData!");
             return false;
         }
-        lines.Split();
-        const int64_t type = lines.Integer(0);
-        const int64_t usage = lines.Integer(2);
-        const int64_t usageIndex = lines.Integer(3);
         if (type < 0 || type >= DECL_TYPE_COUNT) {
             Refuse("DeclData element of type %lld", static_cast<long long>(type));
             return false;
         }
-        m_Data.DeclElements[e] = strDeclElement{static_cast<uint32_t>(type), static_cast<uint32_t>(lines.Integer(1)),
-                                           static_cast<uint32_t>(usage), static_cast<uint32_t>(usageIndex)};
+        m_Data.DeclElements[e] = strDeclElement{static_cast<uint32_t>(type), static_cast<uint32_t>(method),
+                                                static_cast<uint32_t>(usage), static_cast<uint32_t>(usageIndex)};
         if (usage == DECL_USAGE_TANGENT) {
             m_Data.TangentOffset = offset;
             m_Data.bHasTangent = true;
@@ -392,106 +621,60 @@ bool CXFileParser::ReadDeclElements(CXLines& lines)
     return true;
 }
 
-void CXFileParser::ReadDeclData(CXLines& lines)
+void CXFileParser::ReadDeclData()
 {
     if (!m_Data.bDeclRead) {
-        if (!ReadDeclElements(lines))
+        if (!ReadDeclElements())
             return;
     } else {
-        // A later Mesh block: its element lines are read and ignored.
-        const int64_t count = lines.ReadCount(false);
-        if (!CountFits(count, "DeclData element"))
-            return;
-        for (int64_t e = 0; e < count; ++e) {
-            if (!lines.Next()) {
-                Console.Print("ReadMeshFromXFile: File too short, not finished reading DeclData!");
-                m_bStop = true;
+        // A later Mesh block: its element table is read and not used.
+        const int64_t count = ReadCount();
+        for (int64_t e = 0; e < count * 4; ++e) {
+            int64_t ignored = 0;
+            if (!m_Tokens.Integer(&ignored)) {
+                CutShort("ReadMeshFromXFile: File too short, not finished reading DeclData!");
                 return;
             }
         }
     }
-
-    const int64_t words = lines.ReadCount(false);
+    const int64_t words = ReadCount();
     if (words == 0)
         Console.Print("ReadMeshFromXFile: DWORD pDeclData do odczytania == 0! Crash in 3... 2... 1... ");
-    // The words must be exactly the DeclData of the block's vertices.
-    const int64_t expected = static_cast<int64_t>(m_BlockVertices) * (m_Data.DeclSize / 4);
-    if (words != expected) {
-        Refuse("DeclData of %lld words for %u vertices of %u bytes", static_cast<long long>(words), m_BlockVertices,
-               m_Data.DeclSize);
-        return;
-    }
+    Reserve(m_Data.pDeclData, words, 2);
     for (int64_t k = 0; k < words; ++k) {
-        if (!lines.Next()) {
-            Console.Print("ReadMeshFromXFile: File too short, not finished reading DeclData!");
-            m_bStop = true;
+        int64_t word = 0;
+        if (!m_Tokens.Integer(&word)) {
+            CutShort("ReadMeshFromXFile: File too short, not finished reading DeclData!");
             return;
         }
-        lines.Split();
-        m_Data.pDeclData.push_back(static_cast<uint32_t>(CStrToLong(lines.Token(0))));
+        m_Data.pDeclData.push_back(static_cast<uint32_t>(word));
     }
 }
 
-void CXFileParser::SecondPass(FILE* file)
+bool CXFileParser::Run()
 {
-    CXLines lines(file);
-    while (!m_bStop && lines.Next()) {
-        if (m_VerticesLeft > 0) {
-            lines.Split();
-            const vm::Vector p =
-                vm::Vector3Transform(vm::Vector{lines.Number(0), lines.Number(1), lines.Number(2), 1.0f}, m_Frame);
-            m_Data.pVertices.push_back(vm::Float3{p.x, p.y, p.z});
-            if (--m_VerticesLeft == 0) {
-                const int64_t faces = lines.ReadCount(true);
-                if (!CountFits(faces, "face"))
-                    return;
-                if (faces == 0)
-                    Console.Print("ReadMeshFromXFile: iIndeksowdoOdczytania == 0! Crash in 3... 2... 1... ");
-                m_FacesLeft = faces;
-            }
-            continue;
-        }
-        if (m_FacesLeft > 0) {
-            ReadFace(lines);
-            --m_FacesLeft;
-            continue;
-        }
-        const char* line = lines.Line();
-        if (IsKeyword(line, "FrameTransformMatrix"))
-            ReadFrameMatrix(lines);
-        else if (IsKeyword(line, "Mesh"))
-            ReadMeshHead(lines);
-        else if (IsKeyword(line, "MeshMaterialList"))
-            ReadMaterialList(lines);
-        else if (IsKeyword(line, "MeshNormals"))
-            ReadNormals(lines);
-        else if (IsKeyword(line, "MeshTextureCoords"))
-            ReadTextureCoords(lines);
-        else if (IsKeyword(line, "DeclData"))
-            ReadDeclData(lines);
-    }
-    if (m_bStop)
-        return;
-    if (m_VerticesLeft > 0)
-        Console.Print("ReadMeshFromXFile: File too short, not finished reading vertices!");
-    else if (m_FacesLeft > 0)
-        Console.Print("ReadMeshFromXFile: File too short, not finished reading indices!");
+    ParseBody(0);
+    if (m_bDamaged)
+        return false;
+    if (m_Data.dwMaterials == 0)
+        LogStr2("ERROR! No defined materials for ", m_Name);
+    ResolveMaterialLists();
+    PadFaceMaterials();
+    return true;
 }
 
 } // namespace
 
-bool ReadXFileText(FILE* file, const char* name, strXFileData* data)
+bool ReadXFileText(const char* text, size_t size, const char* name, strXFileData* data)
 {
-    int64_t fileBytes = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        fileBytes = std::ftell(file);
-    std::rewind(file);
-    CXFileParser parser(name, fileBytes, *data);
-    parser.FirstPass(file);
-    std::rewind(file);
-    parser.SecondPass(file);
-    if (parser.Damaged())
+    // Binary and compressed .x files have other words after "xof 0303".
+    if (size >= 16 && std::memcmp(text, "xof ", 4) == 0 && std::memcmp(text + 8, "txt ", 4) != 0) {
+        char line[512];
+        std::snprintf(line, sizeof(line), "ReadMeshFromXFile: %s is not a text .x file (format \"%.4s\")", name,
+                      text + 8);
+        Console.Print(line);
         return false;
-    parser.PadFaceMaterials();
-    return true;
+    }
+    CXFileParser parser(text, size, name, *data);
+    return parser.Run();
 }

@@ -1,14 +1,22 @@
 // Reading the text of a .x file into the working data of one parse: the
 // file's materials, and the vertices, faces, per-face materials, normals,
-// texture coordinates and DeclData of all its Mesh blocks. Only the subset
-// of the grammar our exporter writes is understood, line by line.
+// texture coordinates and DeclData of all its Mesh blocks.
+//
+// The text is read as a stream of tokens from one copy of the file in
+// memory: the numbers of a block are read across line ends, so one value a
+// line (our exporter's layout) and many a line read the same. Frames,
+// meshes, materials (named ones at the top, and named or unnamed ones inside
+// a material list), material lists, normals, texture coordinates and DeclData
+// are read; templates and every other object are skipped, the meshes and
+// materials inside them read. Faces of more than three corners become the
+// triangles of a fan from their first corner.
 #pragma once
 
 #include "render/MeshFormat.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstddef>
 #include <vector>
 
 constexpr uint32_t MAX_DECL_ELEMENTS = 8;
@@ -59,9 +67,11 @@ inline vm::Vector NormaliseOrKeep(vm::Vector v)
     return vm::Vector{v.x / length, v.y / length, v.z / length, 0.0f};
 }
 
-// Reads the open file (both passes; `name` is for the log). A list that the
-// end of the file cuts short keeps what was read. False when the file is
-// refused as damaged: a face index outside its Mesh block, a count that
-// cannot fit the file, a material list beyond the faces or the table, a
-// DeclData block that does not match its vertices; the reason is logged.
-bool ReadXFileText(FILE* file, const char* name, strXFileData* data);
+// Reads the text of a .x file (`name` is for the log). A list that the end
+// of the file cuts short keeps what was read. False when the file is refused:
+// a binary .x file, or what would be read or written outside a table (a face
+// index outside its Mesh block, a face of fewer than three corners, a
+// material list of more materials than a file holds, a DeclData element table
+// the tables cannot take or whose attributes do not fit a vertex); the reason
+// is logged.
+bool ReadXFileText(const char* text, size_t size, const char* name, strXFileData* data);

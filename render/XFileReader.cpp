@@ -5,7 +5,6 @@
 #include "core/FileUtil.h"
 #include "core/Settings.h"
 #include "core/TextCase.h"
-#include "platform/os/Os.h"
 #include "render/MeshCache.h"
 #include "render/MeshWeld.h"
 #include "render/XFileParse.h"
@@ -18,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+// Larger .x files are refused without being read.
+constexpr uint64_t MAX_X_FILE_BYTES = uint64_t{1} << 30;
 
 // One parse: the file's working data, then the finished mesh built from it.
 class CXMeshBuilder {
@@ -172,14 +174,17 @@ void CXMeshBuilder::Finish(strMeshData* mesh) const
 
 bool CXMeshBuilder::Run(strMeshData* mesh)
 {
-    FILE* file = plat::OpenFile(m_Name, "rt");
-    if (!file) {
+    std::vector<uint8_t> text;
+    const EFileRead result = ReadWholeFile(m_Name, MAX_X_FILE_BYTES, &text);
+    if (result == EFileRead::NotFound || result == EFileRead::AccessDenied || result == EFileRead::OpenFailed) {
         LogStr2("*** Failed to open mesh file ", m_Name);
         return false;
     }
-    const bool read = ReadXFileText(file, m_Name, &m_Data);
-    std::fclose(file);
-    if (!read)
+    if (result != EFileRead::Ok) {
+        LogStr4("ReadMeshFromXFile: cannot read ", m_Name, ": ", FileReadFailureText(result));
+        return false;
+    }
+    if (!ReadXFileText(reinterpret_cast<const char*>(text.data()), text.size(), m_Name, &m_Data))
         return false;
 
     if (m_Data.pVertices.empty() || m_Data.pIndices.empty()) {
@@ -207,17 +212,6 @@ bool CXMeshBuilder::Run(strMeshData* mesh)
 }
 
 } // namespace
-
-void BlankXPunctuation(char* line)
-{
-    if (!line)
-        return;
-    for (char* p = line; *p; ++p) {
-        const char c = *p;
-        if (c == '"' || c == ',' || c == ';' || c == '{' || c == '}')
-            *p = ' ';
-    }
-}
 
 void ComputeVertexBounds(const AR_VERTEX* vertices, uint32_t count, vm::Float3* minimum, vm::Float3* maximum)
 {

@@ -1,6 +1,6 @@
-// The engine's own reader of DirectX .x model files in text form: the
-// subset of the grammar our exporter writes, read line by line, turned into
-// one finished static mesh (welded vertices, tangents, subsets per material,
+// The engine's own reader of DirectX .x model files in text form (our
+// exporter's layout and those of other common .x writers), turned into one
+// finished static mesh (welded vertices, tangents, subsets per material,
 // bounds).
 #pragma once
 
@@ -17,7 +17,3 @@ bool ReadMeshFromXFile(const char* name, bool centred, strMeshData* mesh);
 
 // Minimum and maximum of the positions; zero for no vertices.
 void ComputeVertexBounds(const AR_VERTEX* vertices, uint32_t count, vm::Float3* minimum, vm::Float3* maximum);
-
-// Replaces '"', ',', ';', '{' and '}' by blanks in place, so that the numbers
-// of a data line read as blank-separated tokens.
-void BlankXPunctuation(char* line);

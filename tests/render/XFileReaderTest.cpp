@@ -228,14 +228,17 @@ TEST_F(XFileReader, FacesSplitIntoSubsetsInMaterialOrder)
     ASSERT_TRUE(ReadMeshFromXFile("models\\test\\order.x", true, &Mesh()));
     ASSERT_EQ(Mesh().dwNumSubsets, 2u);
     EXPECT_STREQ(Mesh().SubsetTextures[0], "red.dds");
-    EXPECT_EQ(Mesh().SubsetFaceCount[0], 2u);
     EXPECT_STREQ(Mesh().SubsetTextures[1], "blue.dds");
     EXPECT_EQ(Mesh().SubsetFaceCount[1], 1u);
-    // The quad gave only its first triangle, whose corners equal face 1's.
-    EXPECT_EQ(Mesh().SubsetVertexCount[0], 3u);
-    EXPECT_EQ(Mesh().pIndices[3], Mesh().pIndices[0]);
-    EXPECT_EQ(Mesh().pIndices[4], Mesh().pIndices[1]);
-    EXPECT_EQ(Mesh().pIndices[5], Mesh().pIndices[2]);
+    // The quad is fanned from its first corner: (0, 1, 2), whose corners
+    // equal face 1's, and (0, 2, 3).
+    EXPECT_EQ(Mesh().SubsetFaceCount[0], 3u);
+    EXPECT_EQ(Mesh().SubsetVertexCount[0], 4u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(Mesh().pIndices[3 + k], Mesh().pIndices[k]);
+    EXPECT_EQ(Mesh().pIndices[6], Mesh().pIndices[0]);
+    EXPECT_EQ(Mesh().pIndices[7], Mesh().pIndices[2]);
+    EXPECT_EQ(Mesh().pIndices[8], 3u);
 }
 
 TEST_F(XFileReader, GrassMeshesWeldCornersWithSlightlyDifferentNormals)
@@ -271,20 +274,29 @@ TEST_F(XFileReader, FrameTranslationMovesPositionsNotNormals)
         ExpectVector({v.nx, v.ny, v.nz}, {0.0f, 0.0f, -1.0f}, "normal");
 }
 
-TEST_F(XFileReader, CountsStandOnTheLineAfterTheirKeyword)
+TEST_F(XFileReader, CountsAreFoundAfterBracesNamesAndEmptyLines)
 {
-    // A lone opening brace before the count is allowed; a count two lines
-    // below its keyword is not found and the block is skipped.
+    // The values of a block are read across line ends: a count after a lone
+    // brace, a name or empty lines is found. A Mesh of no vertices is logged
+    // and skipped.
     const std::string block = "3;\n0;0;0;,\n0;1;0;,\n1;1;0;;\n1;\n3;0,1,2;;\n" + OneMaterialList(1) + "}\n";
-    WriteGameFile("models\\test\\brace.x", std::string(MATERIALS) + "Mesh\n{\n" + block);
-    WriteGameFile("models\\test\\far_count.x", std::string(MATERIALS) + "Mesh {\n\n\n" + block);
-
-    ASSERT_TRUE(ReadMeshFromXFile("models\\test\\brace.x", true, &Mesh()));
-    EXPECT_EQ(Mesh().dwIndices, 1u);
-
-    CLogMark mark("far count");
-    EXPECT_FALSE(ReadMeshFromXFile("models\\test\\far_count.x", true, &Mesh()));
-    EXPECT_TRUE(mark.LoggedSince("ERROR in models\\test\\far_count.x"));
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"models\\test\\brace.x", std::string(MATERIALS) + "Mesh\n{\n" + block},
+        {"models\\test\\far_count.x", std::string(MATERIALS) + "Mesh {\n\n\n" + block},
+        {"models\\test\\named.x", std::string(MATERIALS) + "Mesh\tblock_1\n{ " + block},
+        {"models\\test\\empty_block.x", std::string(MATERIALS) + "Mesh {\n0;\n0;\n}\nMesh {\n" + block},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteGameFile(c.name, c.text);
+        CLogMark mark(c.name);
+        ASSERT_TRUE(ReadMeshFromXFile(c.name, true, &Mesh()));
+        EXPECT_EQ(Mesh().dwIndices, 1u);
+        EXPECT_EQ(mark.LoggedSince(std::string("ERROR in ") + c.name), std::strstr(c.name, "empty") != nullptr);
+    }
 }
 
 TEST_F(XFileReader, UnreadableFilesAreReportedAndGiveNoMesh)
@@ -308,9 +320,18 @@ TEST_F(XFileReader, UnreadableFilesAreReportedAndGiveNoMesh)
          "FATAL! ReadMeshFromXFile = NO vertices!"},
         {"models\\test\\no_materials.x", triangle + "1;\n3;0,1,2;;\n}\n", true,
          "ERROR! No defined materials for models\\test\\no_materials.x"},
-        {"models\\test\\joined_ref.x", std::string(MATERIALS) + triangle + "1;\n3;0,1,2;;\n" +
-                                           OneMaterialList(1, "{red}") + "}\n",
-         true, "FILE too short to read materials: models\\test\\joined_ref.x"},
+        {"models\\test\\cut_list.x", std::string(MATERIALS) + triangle + "1;\n3;0,1,2;;\n" +
+                                         "MeshMaterialList {\n2;\n1;\n0;\n{ red }\n",
+         true, "FILE too short to read materials: models\\test\\cut_list.x"},
+        {"models\\test\\many_vertices.x", std::string(MATERIALS) + "Mesh {\n4000000000;\n0;0;0;;\n", false,
+         "ReadMeshFromXFile: File too short, not finished reading vertices!"},
+        {"models\\test\\negative_faces.x", std::string(MATERIALS) + triangle + "-5;\n3;0,1,2;;\n}\n", false,
+         "ReadMeshFromXFile: iIndeksowdoOdczytania == 0! Crash in 3... 2... 1... "},
+        {"models\\test\\many_normals.x", std::string(MATERIALS) + triangle + "1;\n3;0,1,2;;\n" + OneMaterialList(1) +
+                                             "MeshNormals {\n99999999;\n0;0;1;;\n}\n}\n",
+         true, "ReadMeshFromXFile: File too short, not finished reading pNormals!"},
+        {"models\\test\\binary.x", "xof 0303bin 0032" + std::string(40, '\x01'), false,
+         "ReadMeshFromXFile: models\\test\\binary.x is not a text .x file (format \"bin \")"},
         {"models\\test\\unknown_ref.x", std::string(MATERIALS) + triangle + "1;\n3;0,1,2;;\n" +
                                             OneMaterialList(1, "{ purple }") + "}\n",
          true, "material purple definition not found up in file! Use PANDA to export."},
@@ -341,6 +362,52 @@ TEST_F(XFileReader, ImproperNameStopsTheGame)
     Engine.m_ExitText[0] = 0;
 }
 
+// ---- Lists that do not match their blocks ----------------------------------------
+
+TEST_F(XFileReader, ListsThatDoNotMatchTheirBlocksAreReadAsWritten)
+{
+    const std::string head = std::string(MATERIALS) + "Mesh {\n3;\n0;0;0;,\n0;1;0;,\n1;1;0;;\n1;\n3;0,1,2;;\n";
+    // DeclData of one float3 normal: 3 words a vertex.
+    auto decl = [](int words) {
+        std::string text = "DeclData {\n1;\n2;0;3;0;;\n" + std::to_string(words) + ";\n";
+        for (int w = 0; w < words; ++w)
+            text += "1065353216,\n";
+        return text + "}\n";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* texture;   // the one subset's texture, null for none
+    };
+    const Case cases[] = {
+        // The words are taken as written; a vertex beyond them keeps no normal.
+        {"words for fewer vertices", head + OneMaterialList(1) + decl(6) + "}\n", "red.dds"},
+        {"words for more vertices", head + OneMaterialList(1) + decl(12) + "}\n", "red.dds"},
+        // Entries beyond the block's faces, and a second list, are ignored.
+        {"list longer than the faces", head + OneMaterialList(5) + "}\n", "red.dds"},
+        {"second list of a block", head + OneMaterialList(1, "{ blue }") + OneMaterialList(1) + "}\n", "blue.dds"},
+        // A local index beyond the list keeps its number: 2 is green, 7 is none.
+        {"index beyond the list", head + "MeshMaterialList {\n1;\n1;\n2;\n{ red }\n}\n}\n", "green.dds"},
+        {"index beyond every material", head + "MeshMaterialList {\n1;\n1;\n7;\n{ red }\n}\n}\n", nullptr},
+        // A reference without blanks around its name.
+        {"joined reference", head + OneMaterialList(1, "{blue}") + "}\n", "blue.dds"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "models\\test\\odd" + std::to_string(n++) + ".x";
+        WriteGameFile(name.c_str(), c.text);
+        CLogMark mark(c.name);
+        ASSERT_TRUE(ReadMeshFromXFile(name.c_str(), true, &Mesh()));
+        EXPECT_FALSE(mark.LoggedSince("damaged"));
+        ASSERT_EQ(Mesh().dwNumSubsets, c.texture ? 1u : 0u);
+        if (c.texture) {
+            EXPECT_STREQ(Mesh().SubsetTextures[0], c.texture);
+            EXPECT_EQ(Mesh().SubsetFaceCount[0], 1u);
+        }
+    }
+}
+
 // ---- Damaged files -------------------------------------------------------------
 
 TEST_F(XFileReader, DamagedFilesAreRefused)
@@ -366,28 +433,14 @@ TEST_F(XFileReader, DamagedFilesAreRefused)
          "face index -1 of a mesh of 3 vertices"},
         {"face index of an earlier block", head + face + "}\nMesh {\n1;\n0;0;0;;\n1;\n3;0,0,1;;\n}\n",
          "face index 1 of a mesh of 1 vertices"},
-        {"DeclData words for fewer vertices", head + face + decl("1;\n2;0;3;0;;\n", 6) + "}\n",
-         "DeclData of 6 words for 3 vertices of 12 bytes"},
-        {"DeclData words for more vertices", head + face + decl("1;\n2;0;3;0;;\n", 12) + "}\n",
-         "DeclData of 12 words for 3 vertices of 12 bytes"},
         {"DeclData of nine elements", head + face + decl("9;\n", 0) + "}\n", "DeclData of 9 elements"},
         {"DeclData element of an unknown type", head + face + decl("1;\n17;0;3;0;;\n", 3) + "}\n",
          "DeclData element of type 17"},
         {"DeclData normal in a 4-byte element", head + face + decl("1;\n0;0;3;0;;\n", 3) + "}\n",
          "DeclData attribute at byte 0 does not fit a vertex of 4 bytes"},
-        {"material list longer than the faces", head + face + OneMaterialList(5) + "}\n",
-         "material list of 5 faces for 1 faces"},
-        {"material list of two blocks counted once", head + face + OneMaterialList(1) + OneMaterialList(1) + "}\n",
-         "material list of 1 faces for 0 faces"},
-        {"material index beyond the list", head + face + "MeshMaterialList {\n1;\n1;\n3;\n{ red }\n}\n}\n",
-         "material index 3 in a list of 1 materials"},
         {"material list of 300 materials", head + face + "MeshMaterialList {\n300;\n1;\n0;\n{ red }\n}\n}\n",
          "material list of 300 materials"},
-        {"absurd vertex count", std::string(MATERIALS) + "Mesh {\n4000000000;\n0;0;0;;\n",
-         "impossible vertex count 4000000000"},
-        {"negative face count", head + "-5;\n3;0,1,2;;\n}\n", "impossible face count -5"},
-        {"absurd normal count", head + face + "MeshNormals {\n99999999;\n0;0;1;;\n}\n}\n",
-         "impossible normal count 99999999"},
+        {"face of two corners", head + "1;\n2;0,1;;\n}\n", "face of 2 corners"},
     };
     int n = 0;
     for (const Case& c : cases) {
