@@ -2,7 +2,8 @@
 // run, the two loads interleaved:
 // - the game's .x reader (read, parse, weld, tangents, subsets) against the
 //   model importer's own .x import with triangulation only;
-// - the game's mesh cache file against a plain read of the same bytes.
+// - the game's mesh cache file against a plain read of the same bytes (the
+//   same game path opened the same way).
 // The models: the largest sample model of the game folder and a generated
 // grid of 401,408 triangles. A second thread runs in the process throughout,
 // as the game's worker threads do (the C library locks its streams then).
@@ -195,10 +196,11 @@ void BM_XFileReaderAndImporter(benchmark::State& state)
     state.counters["faces"] = mesh->dwIndices;
 }
 
-// The reference: open, size, one read into a buffer of that size, close.
-size_t PlainRead(const std::string& path)
+// The reference: open (the game path resolved as every read of the game
+// resolves it), size, one read into a buffer of that size, close.
+size_t PlainRead(const char* gamePath)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = plat::OpenFile(gamePath, "rb");
     if (!file)
         return 0;
     struct stat info {};
@@ -216,7 +218,8 @@ void BM_MeshCacheAndPlainRead(benchmark::State& state)
 {
     const int m = static_cast<int>(state.range(0));
     auto mesh = std::make_unique<strMeshData>();
-    const std::string cache = plat::NativePath(GetOptFileName(MODELS[m].name));
+    char cache[OPT_FILE_NAME];
+    std::snprintf(cache, sizeof(cache), "%s", GetOptFileName(MODELS[m].name));
     TimePair(
         state, g_CacheMs[m], [&] { return ReadMeshFromYFile(MODELS[m].name, mesh.get()); },
         [&] { return PlainRead(cache) > 0; });

@@ -73,32 +73,48 @@ bool IsValidFileName(const char* name)
     return true;
 }
 
-EFileRead ReadWholeFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
+EFileRead OpenBoundedFile(const char* path, uint64_t maxBytes, FILE** file, uint64_t* size)
 {
-    bytes->clear();
-    FILE* file = path ? plat::OpenFile(path, "rb") : nullptr;
-    if (!file) {
+    *file = nullptr;
+    *size = 0;
+    FILE* opened = path ? plat::OpenFile(path, "rb") : nullptr;
+    if (!opened) {
         if (errno == ENOENT || errno == ENOTDIR)
             return EFileRead::NotFound;
         return errno == EACCES ? EFileRead::AccessDenied : EFileRead::OpenFailed;
     }
     struct stat info {};
     EFileRead result = EFileRead::Ok;
-    if (fstat(fileno(file), &info) != 0 || info.st_size < 0) {
+    if (fstat(fileno(opened), &info) != 0 || info.st_size < 0)
         result = EFileRead::SizeUnknown;
-    } else if (!S_ISREG(info.st_mode)) {
+    else if (!S_ISREG(info.st_mode))
         result = EFileRead::OpenFailed;   // a folder or a device is no file to read
-    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    else if (static_cast<uint64_t>(info.st_size) > maxBytes)
         result = EFileRead::TooLarge;
-    } else {
-        try {
-            bytes->resize(static_cast<size_t>(info.st_size));
-        } catch (const std::bad_alloc&) {
-            result = EFileRead::OutOfMemory;
-        }
-        if (result == EFileRead::Ok && std::fread(bytes->data(), 1, bytes->size(), file) != bytes->size())
-            result = EFileRead::ShortRead;
+    if (result != EFileRead::Ok) {
+        std::fclose(opened);
+        return result;
     }
+    *file = opened;
+    *size = static_cast<uint64_t>(info.st_size);
+    return EFileRead::Ok;
+}
+
+EFileRead ReadWholeFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
+{
+    bytes->clear();
+    FILE* file = nullptr;
+    uint64_t size = 0;
+    EFileRead result = OpenBoundedFile(path, maxBytes, &file, &size);
+    if (result != EFileRead::Ok)
+        return result;
+    try {
+        bytes->resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        result = EFileRead::OutOfMemory;
+    }
+    if (result == EFileRead::Ok && std::fread(bytes->data(), 1, bytes->size(), file) != bytes->size())
+        result = EFileRead::ShortRead;
     std::fclose(file);
     if (result != EFileRead::Ok)
         std::vector<uint8_t>().swap(*bytes);

@@ -22,7 +22,7 @@ bool IsFileOlder(const char* first, const char* second);
 // false for null.
 bool IsValidFileName(const char* name);
 
-// How ReadWholeFile ended.
+// How OpenBoundedFile or ReadWholeFile ended.
 enum class EFileRead : uint8_t {
     Ok,
     NotFound,       // no such file or folder
@@ -34,6 +34,10 @@ enum class EFileRead : uint8_t {
     ShortRead,      // fewer bytes than the size, or a read error
 };
 
+// Opens a file (a game path) for reading in binary: a plain file only, its
+// size taken and checked against maxBytes. On Ok, `*file` is open (the caller
+// closes it) and `*size` is its size; otherwise `*file` is null.
+EFileRead OpenBoundedFile(const char* path, uint64_t maxBytes, FILE** file, uint64_t* size);
 // Reads a whole file (a game path) into `bytes`, replacing what it held: one
 // open, the size taken and checked against maxBytes before anything is
 // allocated, one read. On failure `bytes` is empty.

@@ -6,6 +6,7 @@
 #include "platform/math/VMath.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 constexpr uint32_t MAX_MESH_SUBSETS = 256;     // rows of the subset tables
@@ -49,6 +50,20 @@ struct strMeshData {
     uint8_t bHasBinormal = 0;
     uint8_t bHasNormal = 0;
 
-    // Back to the empty state (the arrays' memory is freed).
-    void Clear() { *this = strMeshData{}; }
+    // Back to the empty state (the arrays' memory is freed; the texture
+    // names are emptied, not wiped).
+    void Clear()
+    {
+        dwNumSubsets = 0;
+        for (uint32_t* table : {SubsetVertexStart, SubsetVertexCount, SubsetFaceStart, SubsetFaceCount})
+            std::memset(table, 0, sizeof(uint32_t) * MAX_MESH_SUBSETS);
+        for (char* name : SubsetTextures)
+            name[0] = 0;
+        dwVertices = dwIndices = 0;
+        std::vector<AR_VERTEX>().swap(pArVertex);
+        std::vector<uint32_t>().swap(pIndices);
+        vBoxMin = vBoxMax = vSphereCentre = vm::Float3{0.0f, 0.0f, 0.0f};
+        fRadius = 0.0f;
+        bCentred = bFromCache = bHasTangent = bHasBinormal = bHasNormal = 0;
+    }
 };

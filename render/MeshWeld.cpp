@@ -2,6 +2,7 @@
 
 #include "core/Console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,9 @@ constexpr float WELD_NORMAL_GRASS = 2.001f;
 constexpr float WELD_UV = 0.0001f;
 constexpr float WELD_UV_GRASS = 0.1f;
 constexpr uint32_t NONE = UINT32_MAX;
+// The search tables are kept for the thread's next mesh while they hold at
+// most this much (fresh memory costs its first touch).
+constexpr size_t KEPT_TABLE_BYTES = size_t{32} << 20;
 
 // The search for an equal vertex looks only at vertices in nearby cells of a
 // grid whose cells are twice the position tolerance, so it finds the same
@@ -55,15 +59,18 @@ bool Finite(const AR_VERTEX& v) { return std::isfinite(v.x) && std::isfinite(v.y
 // each with a chain of the subset's vertex numbers.
 class CWeldGrid {
 public:
-    void Reset(size_t maxVertices)
+    // `maxPositions`: at most this many different positions are added, so
+    // the table stays at most half full.
+    void Reset(size_t maxPositions)
     {
         size_t capacity = 16;
-        while (capacity < maxVertices * 2)
+        while (capacity < maxPositions * 2)
             capacity *= 2;
         m_Mask = capacity - 1;
         m_Keys.assign(capacity, 0);
         m_Heads.assign(capacity, NONE);
         m_Next.clear();
+        m_Next.reserve(maxPositions);
     }
 
     // The lowest number of a subset vertex equal to v, or NONE.
@@ -120,6 +127,13 @@ private:
         return slot;
     }
 
+public:
+    size_t Bytes() const
+    {
+        return m_Keys.capacity() * sizeof(uint64_t) + (m_Heads.capacity() + m_Next.capacity()) * sizeof(uint32_t);
+    }
+
+private:
     size_t m_Mask = 0;
     std::vector<uint64_t> m_Keys;
     std::vector<uint32_t> m_Heads;
@@ -173,7 +187,19 @@ void WeldSubsets(const strWeldInput& input, strMeshData* mesh)
     mesh->pIndices.clear();
     mesh->pIndices.reserve(order.size() * 3);
     mesh->dwNumSubsets = 0;
-    CWeldGrid grid;
+    // At most one vertex per file vertex and subset, at most three per face.
+    mesh->pArVertex.reserve(std::min<size_t>(order.size() * 3, input.dwVertices));
+    thread_local CWeldGrid t_Grid;
+    thread_local std::vector<uint64_t> t_Taken;
+    CWeldGrid& grid = t_Grid;
+    // The subset vertex each file vertex became, tagged with its subset: a
+    // corner of a file vertex already met in this subset takes the same one.
+    // That is the vertex the search would find: it was the lowest match then,
+    // and later vertices have higher numbers (or it was appended, and no
+    // earlier vertex matched it). Kept only for vertices that weld with
+    // themselves (no undefined coordinates), which the search can find.
+    std::vector<uint64_t>& taken = t_Taken;
+    taken.assign(input.dwVertices, UINT64_MAX);
     for (uint32_t m = 0; m < materials; ++m) {
         if (input.bGrass)
             LogStr2("Postprocess mesha ", input.pName);
@@ -186,21 +212,35 @@ void WeldSubsets(const strWeldInput& input, strMeshData* mesh)
         mesh->SubsetFaceStart[s] = static_cast<uint32_t>(mesh->pIndices.size() / 3);
         mesh->SubsetFaceCount[s] = faceCount;
         CopyTexture(mesh->SubsetTextures[s], input.pMaterialTextures ? input.pMaterialTextures[m] : "");
-        grid.Reset(static_cast<size_t>(faceCount) * 3);
+        // Different positions in the subset: at most one per file vertex.
+        grid.Reset(std::min<size_t>(static_cast<size_t>(faceCount) * 3, input.dwVertices));
+        const uint64_t tag = static_cast<uint64_t>(s) << 32;
         for (uint32_t k = first[m]; k < first[m + 1]; ++k) {
             const uint32_t f = order[k];
             for (int corner = 0; corner < 3; ++corner) {
-                const AR_VERTEX& v = input.pVertices[input.pIndices[f * 3 + corner]];
+                const uint32_t source = input.pIndices[f * 3 + corner];
+                if ((taken[source] & ~uint64_t{UINT32_MAX}) == tag) {
+                    mesh->pIndices.push_back(static_cast<uint32_t>(taken[source]));
+                    continue;
+                }
+                const AR_VERTEX& v = input.pVertices[source];
                 uint32_t index = grid.Find(v, mesh->pArVertex, vertexStart, input.bGrass);
                 if (index == NONE) {
                     index = static_cast<uint32_t>(mesh->pArVertex.size() - vertexStart);
                     mesh->pArVertex.push_back(v);
                     grid.Add(v);
                 }
+                if (Finite(v) && WeldEqual(v, v, input.bGrass))
+                    taken[source] = tag | index;
                 mesh->pIndices.push_back(index);
             }
         }
         mesh->SubsetVertexCount[s] = static_cast<uint32_t>(mesh->pArVertex.size() - vertexStart);
+    }
+
+    if (grid.Bytes() + taken.capacity() * sizeof(uint64_t) > KEPT_TABLE_BYTES) {
+        grid = CWeldGrid();
+        std::vector<uint64_t>().swap(taken);
     }
 
     if (input.bGrass) {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 constexpr uint32_t MAX_DECL_ELEMENTS = 8;
@@ -56,6 +57,34 @@ struct strXFileData {
 
     // The last frame matrix read, without its translation.
     vm::Matrix FrameNoTranslation = vm::MatrixIdentity();
+
+    // Back to the state of a new parse; the lists keep their memory.
+    void Reset()
+    {
+        std::memset(MaterialNames, 0, sizeof(MaterialNames));
+        std::memset(MaterialTextures, 0, sizeof(MaterialTextures));
+        dwMaterials = 0;
+        pVertices.clear();
+        pIndices.clear();
+        FaceMaterials.clear();
+        pNormals.clear();
+        pUV.clear();
+        pDeclData.clear();
+        std::memset(DeclElements, 0, sizeof(DeclElements));
+        dwDeclElements = 0;
+        DeclSize = 0;
+        bDeclRead = false;
+        TexCoordOffset = TangentOffset = BinormalOffset = NormalOffset = DECL_ABSENT;
+        bHasTangent = bHasBinormal = bHasNormal = false;
+        FrameNoTranslation = vm::MatrixIdentity();
+    }
+    // The bytes the lists hold.
+    size_t ListBytes() const
+    {
+        return pVertices.capacity() * sizeof(vm::Float3) + pIndices.capacity() * sizeof(uint32_t) +
+               FaceMaterials.capacity() + pNormals.capacity() * sizeof(vm::Float3) +
+               pUV.capacity() * sizeof(vm::Float2) + pDeclData.capacity() * sizeof(uint32_t);
+    }
 };
 
 // The vector scaled to length 1; a zero length counts as 1 (the vector stays).

@@ -20,11 +20,45 @@ namespace {
 
 // Larger .x files are refused without being read.
 constexpr uint64_t MAX_X_FILE_BYTES = uint64_t{1} << 30;
+// The working memory of a parse is kept for the thread's next .x file while
+// it holds at most this much: fresh memory costs its first touch, for a
+// large file more than the parse itself.
+constexpr size_t KEPT_WORKSPACE_BYTES = size_t{128} << 20;
+
+// The working memory of one parse: the copy of the file, its data, the
+// vertices before welding.
+struct strXWorkspace {
+    std::vector<uint8_t> text;
+    strXFileData data;
+    std::vector<AR_VERTEX> vertices;
+
+    size_t Bytes() const { return text.capacity() + data.ListBytes() + vertices.capacity() * sizeof(AR_VERTEX); }
+};
+
+thread_local std::unique_ptr<strXWorkspace> t_Workspace;   // made at the thread's first .x file
+
+// Empties the thread's workspace for the next parse, and frees it when it
+// grew too large.
+void ReleaseWorkspace()
+{
+    strXWorkspace* w = t_Workspace.get();
+    if (!w)
+        return;
+    if (w->Bytes() > KEPT_WORKSPACE_BYTES) {
+        t_Workspace.reset();
+        return;
+    }
+    w->text.clear();
+    w->data.Reset();
+    w->vertices.clear();
+}
 
 // One parse: the file's working data, then the finished mesh built from it.
 class CXMeshBuilder {
 public:
-    CXMeshBuilder(const char* name, bool centred) : m_Name(name), m_bCentred(centred)
+    CXMeshBuilder(const char* name, bool centred, strXWorkspace& workspace)
+        : m_Name(name), m_bCentred(centred), m_Text(workspace.text), m_Data(workspace.data),
+          m_Vertices(workspace.vertices)
     {
         m_bGrass = ContainsNoCase(name, "grass");
     }
@@ -39,7 +73,9 @@ private:
     const char* m_Name;
     bool m_bCentred;
     bool m_bGrass = false;
-    strXFileData m_Data;
+    std::vector<uint8_t>& m_Text;
+    strXFileData& m_Data;
+    std::vector<AR_VERTEX>& m_Vertices;
 };
 
 void CXMeshBuilder::BuildVertices(std::vector<AR_VERTEX>& vertices) const
@@ -174,8 +210,7 @@ void CXMeshBuilder::Finish(strMeshData* mesh) const
 
 bool CXMeshBuilder::Run(strMeshData* mesh)
 {
-    std::vector<uint8_t> text;
-    const EFileRead result = ReadWholeFile(m_Name, MAX_X_FILE_BYTES, &text);
+    const EFileRead result = ReadWholeFile(m_Name, MAX_X_FILE_BYTES, &m_Text);
     if (result == EFileRead::NotFound || result == EFileRead::AccessDenied || result == EFileRead::OpenFailed) {
         LogStr2("*** Failed to open mesh file ", m_Name);
         return false;
@@ -184,14 +219,14 @@ bool CXMeshBuilder::Run(strMeshData* mesh)
         LogStr4("ReadMeshFromXFile: cannot read ", m_Name, ": ", FileReadFailureText(result));
         return false;
     }
-    if (!ReadXFileText(reinterpret_cast<const char*>(text.data()), text.size(), m_Name, &m_Data))
+    if (!ReadXFileText(reinterpret_cast<const char*>(m_Text.data()), m_Text.size(), m_Name, &m_Data))
         return false;
 
     if (m_Data.pVertices.empty() || m_Data.pIndices.empty()) {
         Console.Print("FATAL! ReadMeshFromXFile = NO vertices!");
         return false;
     }
-    std::vector<AR_VERTEX> vertices;
+    std::vector<AR_VERTEX>& vertices = m_Vertices;
     BuildVertices(vertices);
     if (!(m_Data.bHasTangent && m_Data.bHasBinormal))
         MakeTangents(vertices);
@@ -245,12 +280,15 @@ bool ReadMeshFromXFile(const char* name, bool centred, strMeshData* mesh)
     }
     bool built = false;
     try {
-        auto builder = std::make_unique<CXMeshBuilder>(name, centred);
-        built = builder->Run(mesh);
+        if (!t_Workspace)
+            t_Workspace = std::make_unique<strXWorkspace>();
+        CXMeshBuilder builder(name, centred, *t_Workspace);
+        built = builder.Run(mesh);
     } catch (const std::bad_alloc&) {
         Console.Print("FATAL! ReadMeshFromXFile failed to allocate AR_VERTEX table!");
         built = false;
     }
+    ReleaseWorkspace();
     if (!built) {
         mesh->Clear();
         return false;

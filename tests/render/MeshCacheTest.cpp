@@ -315,6 +315,64 @@ TEST_F(MeshCache, DamagedCachesAreRefusedAndRebuilt)
     }
 }
 
+TEST_F(MeshCache, LargeCachesReadTheirBlocksFromBeyondTheHead)
+{
+    // 4000 vertices and 4000 faces in two subsets: most of the file lies
+    // beyond the head the loader reads in one go.
+    const char* mesh = "models\\test\\large_cache.x";
+    const std::string cache = GetOptFileName(mesh);
+    auto large = std::make_unique<strMeshData>();
+    large->dwNumSubsets = 2;
+    std::strcpy(large->SubsetTextures[0], "a.dds");
+    std::strcpy(large->SubsetTextures[1], "b.dds");
+    const uint32_t vertexStart[2] = {0, 2000}, faceStart[2] = {0, 2500}, faceCount[2] = {2500, 1500};
+    for (uint32_t s = 0; s < 2; ++s) {
+        large->SubsetVertexStart[s] = vertexStart[s];
+        large->SubsetVertexCount[s] = 2000;
+        large->SubsetFaceStart[s] = faceStart[s];
+        large->SubsetFaceCount[s] = faceCount[s];
+        for (uint32_t f = 0; f < faceCount[s] * 3; ++f)
+            large->pIndices.push_back((f * 7) % 2000);
+    }
+    large->pArVertex.resize(4000);
+    float value = 0.0f;
+    for (AR_VERTEX& v : large->pArVertex)
+        for (float* f : {&v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz, &v.tx, &v.ty, &v.tz, &v.bx, &v.by, &v.bz, &v.u, &v.v})
+            *f = value += 0.25f;
+    large->dwVertices = 4000;
+    large->dwIndices = 4000;
+    large->vBoxMax = vm::Float3{1.0f, 2.0f, 3.0f};
+    large->fRadius = 4.0f;
+    ASSERT_TRUE(SaveMeshToOpt(*large, mesh));
+    ASSERT_TRUE(ReadMeshFromYFile(mesh, &Loaded()));
+    ExpectSameMesh(*large, Loaded());
+
+    const std::string good = meshtest::ReadGameFile(cache.c_str());
+    const size_t faceCountAt = 4153 - 40 - 4 + 2 * (4 + 5) + 56 * 4000;
+    ASSERT_EQ(GetU32(good, faceCountAt), 4000u);
+    std::string outside = good;
+    PutU32(outside, good.size() - 40 - 4, 2000);   // the last index of subset 1
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"cut inside the vertices", good.substr(0, 200000), "vertex count 4000 beyond the file"},
+        {"cut inside the indices", good.substr(0, faceCountAt + 4 + 12 * 3000), "face count 4000 beyond the file"},
+        {"cut by one byte", good.substr(0, good.size() - 1), "cut short"},
+        {"index outside its subset", outside, "index 2000 of subset 1 with 2000 vertices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        meshtest::WriteGameFile(cache.c_str(), c.bytes);
+        CLogMark mark(c.what);
+        EXPECT_FALSE(ReadMeshFromYFile(mesh, &Loaded()));
+        EXPECT_TRUE(mark.LoggedSince(c.logged));
+        EXPECT_TRUE(Loaded().pArVertex.empty());
+    }
+    RemoveCache(mesh);
+}
+
 TEST_F(MeshCache, ImproperNameStopsTheGame)
 {
     const uint8_t quit = Engine.m_bQuit;
