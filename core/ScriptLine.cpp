@@ -1,6 +1,7 @@
 #include "core/ScriptLine.h"
 
 #include "core/CNumber.h"
+#include "core/FileUtil.h"
 #include "core/TextMgr.h"
 #include "platform/math/VMath.h"
 
@@ -12,21 +13,46 @@ constexpr char kTooLong[] = "_string too long!";
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
+// The characters of an open file.
+struct strFileChars {
+    FILE* file;
+    int Get() { return std::getc(file); }
+    void Unget(int c) { std::ungetc(c, file); }
+};
+
+// The characters of a file's text in memory; meeting its end sets the flag.
+struct strTextChars {
+    const uint8_t* text;
+    size_t size;
+    size_t* pos;
+    bool* end;
+    int Get()
+    {
+        if (*pos >= size) {
+            *end = true;
+            return EOF;
+        }
+        return text[(*pos)++];
+    }
+    void Unget(int) { --*pos; }
+};
+
 // Reads one line of at most maxChars characters into buffer (maxChars + 1).
 // Lines may end in LF or CR LF; the CR of a CR LF pair is not stored.
-void ReadLineChars(char* buffer, FILE* file, int maxChars, bool tabsToBlanks)
+template <typename Chars>
+void ReadLineChars(char* buffer, Chars chars, int maxChars, bool tabsToBlanks)
 {
     int n = 0;
     for (;;) {
-        int c = std::getc(file);
+        int c = chars.Get();
         if (c == EOF || c == '\n')
             break;
         if (c == '\r') {
-            const int next = std::getc(file);
+            const int next = chars.Get();
             if (next == '\n')
                 break;
             if (next != EOF)
-                std::ungetc(next, file);
+                chars.Unget(next);
         }
         if (n >= maxChars)
             break;   // the character after a full line is dropped; the rest is the next line
@@ -73,7 +99,7 @@ void ReadScriptLine(char* buffer, FILE* file, int maxChars, const ETextMgr& keys
         buffer[0] = 0;
         return;
     }
-    ReadLineChars(buffer, file, maxChars, true);
+    ReadLineChars(buffer, strFileChars{file}, maxChars, true);
     keys.ExpandKeys(buffer, static_cast<size_t>(maxChars) + 1);
 }
 
@@ -90,7 +116,34 @@ void ReadLineRaw(char* buffer, FILE* file)
         buffer[0] = 0;
         return;
     }
-    ReadLineChars(buffer, file, RAW_LINE_CHARS, false);
+    ReadLineChars(buffer, strFileChars{file}, RAW_LINE_CHARS, false);
+}
+
+bool CScriptFile::Open(const char* path)
+{
+    m_Pos = 0;
+    m_bEnd = false;
+    return ReadWholeFile(path, MAX_SCRIPT_FILE_BYTES, &m_Text) == EFileRead::Ok;
+}
+
+void CScriptFile::ReadLine(char* buffer, int maxChars, const ETextMgr& keys)
+{
+    if (!buffer)
+        return;
+    if (maxChars < 0) {
+        buffer[0] = 0;
+        return;
+    }
+    ReadLineChars(buffer, strTextChars{m_Text.data(), m_Text.size(), &m_Pos, &m_bEnd}, maxChars, true);
+    keys.ExpandKeys(buffer, static_cast<size_t>(maxChars) + 1);
+}
+
+void CScriptFile::ReadLine(char* buffer, int maxChars) { ReadLine(buffer, maxChars, TextMgr); }
+
+void CScriptFile::ReadRawLine(char* buffer)
+{
+    if (buffer)
+        ReadLineChars(buffer, strTextChars{m_Text.data(), m_Text.size(), &m_Pos, &m_bEnd}, RAW_LINE_CHARS, false);
 }
 
 void TrimTrailingBlanks(char* line)

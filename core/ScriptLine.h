@@ -3,7 +3,9 @@
 // valid until the next call of the same routine on the same thread.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace vm { struct Float3; }
 class ETextMgr;
@@ -24,6 +26,29 @@ void ReadScriptLine(char* buffer, FILE* file, int maxChars, const ETextMgr& keys
 // The same without tab conversion and key expansion, at most 512 characters
 // (`buffer` holds 513).
 void ReadLineRaw(char* buffer, FILE* file);
+
+constexpr uint64_t MAX_SCRIPT_FILE_BYTES = uint64_t{1} << 28;   // larger script files are not read
+
+// A whole script file in memory (one read of the file), read line by line
+// exactly as ReadScriptLine and ReadLineRaw read the open file.
+class CScriptFile {
+public:
+    // Reads the file (a game path); false when it cannot be opened or read,
+    // is no plain file or is larger than MAX_SCRIPT_FILE_BYTES.
+    bool Open(const char* path);
+    void ReadLine(char* buffer, int maxChars);
+    void ReadLine(char* buffer, int maxChars, const ETextMgr& keys);
+    void ReadRawLine(char* buffer);
+    // True once a read met the end of the text, as the end-of-file flag of
+    // the open file would be.
+    bool AtEnd() const { return m_bEnd; }
+
+private:
+    std::vector<uint8_t> m_Text;
+    size_t m_Pos = 0;
+    bool m_bEnd = false;
+};
+
 // Removes trailing blanks and tabs; the first character always stays.
 void TrimTrailingBlanks(char* line);
 // The first blank-delimited token equals the keyword ignoring the case of A-Z.

@@ -43,14 +43,14 @@ void AddDescription(const char* model, const char* line)
 
 void LoadAnimationDescriptions()
 {
-    FILE* file = plat::OpenFile(DESCRIPTION_FILE, "rt");
-    if (!file)
+    CScriptFile file;
+    if (!file.Open(DESCRIPTION_FILE))
         return;
     char model[SKIN_NAME] = {};
     bool haveModel = false;
     char line[SCRIPT_LINE_CHARS + 1];
     for (;;) {
-        ReadScriptLine(line, file, SCRIPT_LINE_CHARS);
+        file.ReadLine(line, SCRIPT_LINE_CHARS);
         if (IsKeyword(line, "model")) {
             CopySkinName(model, sizeof(model), GetLineRest(line), "Model");
             haveModel = true;
@@ -65,10 +65,9 @@ void LoadAnimationDescriptions()
                 break;
             }
         }
-        if (std::feof(file) || std::ferror(file))
+        if (file.AtEnd())
             break;
     }
-    std::fclose(file);
 }
 
 void ClearAnimationDescriptions()

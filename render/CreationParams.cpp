@@ -13,13 +13,13 @@
 
 void EMeshMgr::LoadCreationParams()
 {
-    FILE* file = plat::OpenFile("scripts\\creation_params.txt", "rt");
-    if (!file)
+    CScriptFile file;
+    if (!file.Open("scripts\\creation_params.txt"))
         return;
     strCreationParams* open = nullptr;
     char line[SCRIPT_LINE_CHARS + 1];
     do {
-        ReadScriptLine(line, file, SCRIPT_LINE_CHARS);
+        file.ReadLine(line, SCRIPT_LINE_CHARS);
         if (line[0] == '/' && line[1] == '/')
             continue;
         if (IsKeyword(line, "wildcart")) {
@@ -37,8 +37,7 @@ void EMeshMgr::LoadCreationParams()
             open->fPhysicsValue = static_cast<float>(CStrToDouble(GetToken(line, 2)));
             std::snprintf(open->szPhysicsText, sizeof(open->szPhysicsText), "%s", GetToken(line, 3));
         }
-    } while (!std::feof(file) && !std::ferror(file));
-    std::fclose(file);
+    } while (!file.AtEnd());
 }
 
 const strCreationParams* EMeshMgr::FindCreationParams(const char* objectFileName) const

@@ -47,18 +47,18 @@ void BuildSubsetMap(const strMesh& mesh, const strMesh& level, uint32_t* map)
 
 void EMeshMgr::LoadMeshLods()
 {
-    FILE* file = plat::OpenFile("scripts\\mesh_lods.txt", "rt");
-    if (!file)
+    CScriptFile file;
+    if (!file.Open("scripts\\mesh_lods.txt"))
         return;
     strMeshLod* open = nullptr;
     char line[SCRIPT_LINE_CHARS + 1];
     for (;;) {
-        ReadScriptLine(line, file, SCRIPT_LINE_CHARS);
+        file.ReadLine(line, SCRIPT_LINE_CHARS);
         if (IsKeyword(line, "prefab"))
             open = GetLodEntry(GetToken(line, 1));
         // Kept as the game reads it: a level line that ends the file without
         // a line break is not applied (a prefab line is).
-        if (std::feof(file) || std::ferror(file))
+        if (file.AtEnd())
             break;
         if (!open)
             continue;
@@ -67,7 +67,6 @@ void EMeshMgr::LoadMeshLods()
         else if (IsKeyword(line, "LOD2"))
             ReadLevel(line, open->szLod2, &open->iLod2Distance);
     }
-    std::fclose(file);
 }
 
 strMeshLod* EMeshMgr::GetLodEntry(const char* prefabName)

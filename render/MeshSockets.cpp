@@ -65,8 +65,8 @@ bool MeshSocketsMgr::ReadFile(const char* path)
         Console.Print("ERROR in  MeshSocketsMgr: MAX_FILES_WITH_SOCKETS exceeded!");
         return false;
     }
-    FILE* file = path ? plat::OpenFile(path, "rt") : nullptr;
-    if (!file)
+    CScriptFile file;
+    if (!path || !file.Open(path))
         return false;
     MeshSocketFile& entry = m_Files[m_dwFiles];
     entry.szMeshName[0] = 0;
@@ -74,7 +74,7 @@ bool MeshSocketsMgr::ReadFile(const char* path)
     char meshName[MESH_SOCKET_FILE_NAME] = {};
     char line[MESH_SOCKET_LINE_CHARS + 1];
     for (;;) {
-        ReadScriptLine(line, file, MESH_SOCKET_LINE_CHARS);
+        file.ReadLine(line, MESH_SOCKET_LINE_CHARS);
         if (IsFirstWord(line, "mesh_filename")) {
             char name[MESH_SOCKET_FILE_NAME];
             if (GetWord(line, 1, name, sizeof(name)) < sizeof(name))
@@ -98,10 +98,9 @@ bool MeshSocketsMgr::ReadFile(const char* path)
             Console.Print("ERROR in  MeshSocketsMgr: MAX_SOCKETS_IN_ONE_FILE exceeded!");
             break;
         }
-        if (std::feof(file) || std::ferror(file))
+        if (file.AtEnd())
             break;
     }
-    std::fclose(file);
     std::memcpy(entry.szMeshName, meshName, sizeof(meshName));
     ++m_dwFiles;
     return true;

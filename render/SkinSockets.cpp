@@ -59,18 +59,17 @@ void LoadSockets(strSkinMesh* model)
         return;
     char path[SKIN_NAME + sizeof(SOCKET_FILE)];
     std::snprintf(path, sizeof(path), "%.*s%s", static_cast<int>(slash - model->szName), model->szName, SOCKET_FILE);
-    FILE* file = plat::OpenFile(path, "rt");
-    if (!file) {
+    CScriptFile file;
+    if (!file.Open(path)) {
         LogStr2("Cannot open socket file ", path);
         return;
     }
     char line[SOCKET_LINE_CHARS + 1];
     for (;;) {
-        ReadScriptLine(line, file, SOCKET_LINE_CHARS);
+        file.ReadLine(line, SOCKET_LINE_CHARS);
         if (!ReadSocket(model, line))
             break;
-        if (std::feof(file) || std::ferror(file))
+        if (file.AtEnd())
             break;
     }
-    std::fclose(file);
 }

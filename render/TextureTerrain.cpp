@@ -20,17 +20,16 @@ void ETextureTable::LoadTerrainLayers()
         return;
     char path[TERRAIN_NAME_CHARS + 32];
     std::snprintf(path, sizeof(path), "scripts\\terrain\\%s.txt", m_TerrainName);
-    FILE* f = plat::OpenFile(path, "rt");
-    if (!f)
+    CScriptFile f;
+    if (!f.Open(path))
         return;
     for (int i = 0; i < TERRAIN_LAYERS; ++i) {
         // Lines past the end of the file read empty: no texture, density 0.
         char line[SCRIPT_LINE_CHARS + 1];
-        ReadScriptLine(line, f, SCRIPT_LINE_CHARS);
+        f.ReadLine(line, SCRIPT_LINE_CHARS);
         std::snprintf(m_TerrainLayers.names[i], TEXTURE_NAME_CHARS, "%s", GetToken(line, 0));
         m_TerrainLayers.detailDensity[i] = static_cast<float>(CStrToDouble(GetToken(line, 1)));
     }
-    std::fclose(f);
     CreateTerrainLayerTextures();
 }
 

@@ -2,6 +2,8 @@
 // line, vectors and decimal counts.
 #include "core/ScriptLine.h"
 #include "platform/math/VMath.h"
+#include "platform/os/Os.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,24 @@ std::vector<std::string> ReadAll(const std::string& bytes, Reader read)
 
 using Lines = std::vector<std::string>;
 
+// The same through the file read whole into memory, looping on its end flag.
+Lines ReadAllInMemory(const std::string& bytes, int maxChars, bool raw)
+{
+    testsupport::WriteWholeFile(plat::NativePath("script_line_test.txt"), bytes);
+    CScriptFile file;
+    EXPECT_TRUE(file.Open("script_line_test.txt"));
+    Lines lines;
+    while (!file.AtEnd() && lines.size() < 100) {
+        std::vector<char> buffer(static_cast<size_t>(maxChars) + 1, '#');
+        if (raw)
+            file.ReadRawLine(buffer.data());
+        else
+            file.ReadLine(buffer.data(), maxChars);
+        lines.emplace_back(buffer.data());
+    }
+    return lines;
+}
+
 TEST(ScriptLine, ReadScriptLineSplitsLines)
 {
     struct Case {
@@ -48,6 +68,8 @@ TEST(ScriptLine, ReadScriptLineSplitsLines)
         {"last line without newline", "one\ntwo", 256, {"one", "two"}},
         {"LF and CR LF mixed", "one\r\ntwo\nthree\r\n", 256, {"one", "two", "three", ""}},
         {"CR not before LF stays", "a\rb\n", 256, {"a\rb", ""}},
+        {"CR ends the file", "a\r", 256, {"a\r"}},
+        {"empty file", "", 256, {""}},
         {"trailing blanks stay", "x  \n", 256, {"x  ", ""}},
         {"long line: one character dropped", "abcdefg", 4, {"abcd", "fg"}},
         {"full line ended by LF", "abcd\nxy", 4, {"abcd", "xy"}},
@@ -62,6 +84,7 @@ TEST(ScriptLine, ReadScriptLineSplitsLines)
             return std::string(buffer.data());
         });
         EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_EQ(ReadAllInMemory(c.bytes, c.maxChars, false), c.lines) << c.what;
     }
 }
 
@@ -85,6 +108,7 @@ TEST(ScriptLine, ReadLineRawKeepsTabsAndCuts512)
             return std::string(buffer);
         });
         EXPECT_EQ(lines, c.lines) << c.bytes.substr(0, 12);
+        EXPECT_EQ(ReadAllInMemory(c.bytes, RAW_LINE_CHARS, true), c.lines) << c.bytes.substr(0, 12);
     }
 }
 
