@@ -74,6 +74,8 @@ public:
             m_bFailed = true;
             return false;
         }
+        if (n == 0)
+            return true;   // `out` may be the null data of an empty array
         uint8_t* to = static_cast<uint8_t*>(out);
         if (m_Pos < m_Held) {
             const size_t held = static_cast<size_t>(std::min<uint64_t>(n, m_Held - m_Pos));

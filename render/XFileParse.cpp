@@ -80,7 +80,8 @@ EXKeyword KeywordOf(std::string_view word)
 void CopyName(char* out, std::string_view text)
 {
     const size_t n = std::min(text.size(), static_cast<size_t>(X_NAME_CHARS - 1));
-    std::memcpy(out, text.data(), n);
+    if (n > 0)   // an empty view may have no characters at all
+        std::memcpy(out, text.data(), n);
     out[n] = 0;
 }
 
