@@ -4,9 +4,10 @@
 //   model importer's own .x import with triangulation only;
 // - the game's mesh cache file against a plain read of the same bytes (the
 //   same game path opened the same way).
-// The models: the largest sample model of the game folder and a generated
-// grid of 401,408 triangles. A second thread runs in the process throughout,
-// as the game's worker threads do (the C library locks its streams then).
+// The models: the sample models of the most triangles and of the most bytes,
+// and a generated grid of 401,408 triangles. A second thread runs in the
+// process throughout, as the game's worker threads do (the C library locks
+// its streams then).
 // The ratios are printed when the program ends.
 #include "core/Settings.h"
 #include "platform/os/Os.h"
@@ -40,12 +41,15 @@ constexpr double MIN_TIME_SECONDS = 1.0;
 
 struct strBenchModel {
     const char* label;
-    const char* name;   // game path in the benchmark's start folder
+    const char* name;     // game path in the benchmark's start folder
+    const char* sample;   // the file in the assembled game folder, null for the generated grid
 };
 const strBenchModel MODELS[] = {
-    {"largest sample model", "models\\yard\\ground.x"},
-    {"grid of 401,408 triangles", "models\\bench\\grid.x"},
+    {"sample model of the most triangles", "models\\yard\\ground.x", "models/yard/ground.x"},
+    {"largest sample file", "models\\yard\\cart.x", "models/yard/cart.x"},
+    {"grid of 401,408 triangles", "models\\bench\\grid.x", nullptr},
 };
+constexpr int GRID_MODEL = 2;
 constexpr int MODEL_COUNT = static_cast<int>(sizeof(MODELS) / sizeof(MODELS[0]));
 
 // Milliseconds per load, measured pairwise: [model][0] ours, [1] the reference.
@@ -115,11 +119,13 @@ bool PrepareModels()
     file.frames.push_back(std::move(frame));
     std::error_code ec;
     std::filesystem::create_directories(plat::NativePath("models\\bench"), ec);
-    if (!xgen::SaveFile(plat::NativePath(MODELS[1].name), xgen::WriteXText(file)))
+    if (!xgen::SaveFile(plat::NativePath(MODELS[GRID_MODEL].name), xgen::WriteXText(file)))
         return false;
     std::filesystem::create_directories(plat::NativePath("models\\yard"), ec);
-    std::filesystem::copy_file(TILLVANE_GAME_DIR "/models/yard/ground.x", plat::NativePath(MODELS[0].name),
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    for (const strBenchModel& model : MODELS)
+        if (model.sample)
+            std::filesystem::copy_file(std::string(TILLVANE_GAME_DIR "/") + model.sample, plat::NativePath(model.name),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
 
     // The cache folder belongs to the game folder; the benchmark's own start
     // folder needs one.
