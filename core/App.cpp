@@ -27,6 +27,7 @@ namespace {
 
 std::string s_AppDataCopy;
 bool s_FontReady = false;
+ScreenTextHook s_ScreenTextHook = nullptr;
 
 void CreateUserSubfolder(const char* format)
 {
@@ -87,16 +88,15 @@ void BuildJoystickList()
 {
     std::snprintf(g_JoystickList[0], JOYSTICK_NAME_CHARS, "%s", TextMgr.GetText(">Lt03"));
     g_JoystickCount = 1;
-    const int devices = GetControllerCount();
-    for (int i = 0; i < devices && g_JoystickCount < MAX_JOYSTICK_LIST; ++i) {
+    for (int i = 0; i < g_Controllers.deviceCount && g_JoystickCount < MAX_JOYSTICK_LIST; ++i) {
         char* entry = g_JoystickList[g_JoystickCount];
-        std::strncpy(entry, GetControllerName(i), 30);
+        std::strncpy(entry, g_Controllers.devices[i].szProductName, 30);
         entry[30] = 0;
         ++g_JoystickCount;
     }
     if (g_Settings.SelectedJoystick < 0 || g_Settings.SelectedJoystick >= g_JoystickCount)
         g_Settings.SelectedJoystick = 0;
-    SelectController(g_Settings.SelectedJoystick - 1);
+    SelectJoystick(g_Settings.SelectedJoystick - 1);
 }
 
 bool CreateScreenFont()
@@ -112,8 +112,15 @@ void ReleaseScreenFont()
     s_FontReady = false;
 }
 
+void SetScreenTextHook(ScreenTextHook hook) { s_ScreenTextHook = hook; }
+
 void DrawScreenText(const char* text, uint32_t argb, float x, float y, float size, bool centre, bool right)
 {
+    if (s_ScreenTextHook) {
+        if (text && text[0])
+            s_ScreenTextHook(text, argb, x, y, size, centre, right);
+        return;
+    }
     if (!s_FontReady || !text || !text[0])
         return;
     const int align = centre ? 1 : (right ? 2 : 0);

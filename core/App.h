@@ -24,6 +24,11 @@ void BuildJoystickList();
 // Draws one line of text; size is for a 768-pixel-high screen. Centre wins
 // over right; left when neither.
 void DrawScreenText(const char* text, uint32_t argb, float x, float y, float size, bool centre, bool right);
+// Tests: every DrawScreenText call goes to the hook instead of the font
+// (null draws again).
+using ScreenTextHook = void (*)(const char* text, uint32_t argb, float x, float y, float size, bool centre,
+                                bool right);
+void SetScreenTextHook(ScreenTextHook hook);
 // Font for screen text ("Tahoma" in the game's data; our own font file stands for it).
 bool CreateScreenFont();
 void ReleaseScreenFont();

@@ -3,6 +3,7 @@
 #include "core/FileUtil.h"
 #include "platform/math/VMath.h"
 #include "platform/os/Os.h"
+#include "render/Rect.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,9 @@ constexpr int kLogLine = 256;
 } // namespace
 
 EConsole::EConsole()
+    : m_pBackground(std::make_unique<ERect>()),
+      m_pLoadingPicture(std::make_unique<ERect>()),
+      m_pProgressBar(std::make_unique<ERect>())
 {
     std::memset(m_History, 0, sizeof(m_History));
     std::memset(m_Ring, 0, sizeof(m_Ring));

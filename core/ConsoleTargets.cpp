@@ -4,6 +4,7 @@
 #include "core/ConsoleTargets.h"
 
 #include "core/BezierMovers.h"
+#include "core/Debug.h"
 #include "core/Engine.h"
 #include "render/Camera.h"
 #include "render/PostProcess.h"
@@ -127,8 +128,16 @@ void ConsoleUnlockAllTractors() { Note("UnlockAllTractors", nullptr, 0.0f); }
 void ConsoleSowField(int crop) { Note("SowField", nullptr, static_cast<float>(crop)); }
 
 // Debug statistics and the quest system.
-void ConsoleMemoryReport() { Note("MemoryReport", nullptr, 0.0f); }
-void ConsoleMeshReport() { Note("MeshReport", nullptr, 0.0f); }
+void ConsoleMemoryReport()
+{
+    Note("MemoryReport", nullptr, 0.0f);
+    EDebug::PrintMemoryAllocations();
+}
+void ConsoleMeshReport()
+{
+    Note("MeshReport", nullptr, 0.0f);
+    EDebug::DumpMeshes();
+}
 void ConsoleQuestReport() { Note("QuestReport", nullptr, 0.0f); }
 void ConsoleNextQuest() { Note("NextQuest", nullptr, 0.0f); }
 

@@ -1,15 +1,14 @@
-// The developer console's opening and its start-up state.
-//
-// Stand-in until the developer console is built (engine core): opening
-// follows the console's rules for when it may open, leaves keyboard direct
-// mode and registers the vocabulary; there is no overlay, typing or history
-// yet. The developer-console unit replaces this one.
+// The developer console's entry points for the engine: the console itself
+// (typing, history, completion, commands, drawing) is EConsole's, in
+// DevConsole.cpp and DevConsoleRender.cpp.
 #pragma once
 
-// Engine initialisation: the console's input state is cleared.
+// Engine initialisation: a fresh input line, cursor and history position.
 void ResetDeveloperConsole();
-// Opens the console unless it is open, "WarzywnikEnable" is off or the menu
-// is shown.
+// A fresh press of the console command: opens the console unless it is open,
+// a level dialogue runs, "WarzywnikEnable" is off or the menu is shown; keys
+// then arrive as window messages, and the vocabulary is registered again
+// with its current values. The hour change reopens the console through it.
 void OpenDeveloperConsole();
-// World leave with the console open: the console's own device object.
+// World leave with the console open: the background's device buffer.
 void ReleaseDeveloperConsoleObject();

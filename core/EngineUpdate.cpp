@@ -8,6 +8,7 @@
 #include "core/ActionContext.h"
 #include "core/BezierMovers.h"
 #include "core/CommandMgr.h"
+#include "core/Debug.h"
 #include "core/Console.h"
 #include "core/ConsoleTargets.h"
 #include "core/DevConsole.h"
@@ -131,9 +132,12 @@ bool EEngine::Update()
     UpdateLamps();
 
     // The developer-console key, read only while the engine reads the
-    // keyboard directly: a fresh press opens the console. (With
+    // keyboard directly: a fresh press opens the console. With
     // "DebugPerformance" this step, the object update and the renderer's
-    // update are timed by debug timers 416, 408 and 409 once those exist.)
+    // update are timed for the frame-share report.
+    const bool timed = g_Settings.DebugPerformance != 0;
+    if (timed)
+        EDebug::StartTimer(TIMER_MOVABLE);
     if (m_bKeyboardDirectMode) {
         const uint8_t held = CommandMgr.IsCommandHeld(CMD_CONSOLE) ? 1 : 0;
         if (held && !m_bConsoleKeyHeld) {
@@ -142,14 +146,24 @@ bool EEngine::Update()
         }
         m_bConsoleKeyHeld = held;
     }
+    if (timed) {
+        g_Debug.m_Movable = EDebug::GetTime(TIMER_MOVABLE);
+        EDebug::StartTimer(TIMER_ENGINE_OBJECTS);
+    }
 
     TraceEngineStep("ObjectMgr::Update");
     g_ObjectMgr.Update();
     TraceEngineStep("EEngine::UpdateObjects");
     UpdateObjects();
+    if (timed) {
+        g_Debug.m_EngineObjects = EDebug::GetTime(TIMER_ENGINE_OBJECTS);
+        EDebug::StartTimer(TIMER_RENDERER);
+    }
 
     TraceEngineStep("ERenderer::Update");
     Renderer.Update();
+    if (timed)
+        g_Debug.m_Renderer = EDebug::GetTime(TIMER_RENDERER);
     TraceEngineStep("EPostProcess::UpdateSunScreenPosition");
     PostProcess.UpdateSunScreenPosition();
 

@@ -65,6 +65,10 @@ public:
     // The effects' heat distortion over the lit scene (stand-in: none until
     // the effect system draws it).
     void RenderDistortion();
+
+    // Effects drawn this frame (the light inspection shows it); none are
+    // drawn until effects exist.
+    int32_t m_NumRendered = 0;
 };
 
 extern CFX& FX;

@@ -12,3 +12,8 @@ void EPlantGrassMgr::CreateAll() {}
 void EPlantGrassMgr::ReleaseAll() {}
 void EPlantGrassMgr::CheckIfRebuild() {}
 void EPlantGrassMgr::Render(plat::gpu::Context*) {}
+
+const strGrassGridCell* EPlantGrassMgr::GetGridCell(const vm::Float3&) const
+{
+    return nullptr;
+}

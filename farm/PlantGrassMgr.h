@@ -7,8 +7,17 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace plat::gpu { class Context; }
+namespace vm { struct Float3; }
+
+// A cell of the grass grid (1.7 m squares).
+struct strGrassGridCell {
+    const char* szMesh;     // the grass mesh of the cell, null when it has none
+    int8_t Rotation[3];     // x 0.01 for the rotation vector
+    uint8_t Scale;          // / 127 + 1 for the scale
+};
 
 class EPlantGrassMgr {
 public:
@@ -29,6 +38,9 @@ public:
     void CheckIfRebuild();
     // The scene pass: the grass (off until grass exists).
     void Render(plat::gpu::Context* context);
+    // The grid cell under a world point; null without a grass grid (always,
+    // until grass exists).
+    const strGrassGridCell* GetGridCell(const vm::Float3& point) const;
 
     // Set by the grass worker when it has built new instance tables.
     std::atomic<bool> m_bTablesBuilt{false};

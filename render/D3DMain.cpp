@@ -1,10 +1,13 @@
 #include "render/D3DMain.h"
 
 #include "core/App.h"
+#include "core/CommandMgr.h"
 #include "core/Console.h"
+#include "core/Controllers.h"
 #include "core/Engine.h"
 #include "core/EngineTrace.h"
 #include "core/LoadingScreen.h"
+#include "core/Mouse.h"
 #include "core/Settings.h"
 #include "core/WorkerThreads.h"
 #include "environment/FX.h"
@@ -16,6 +19,7 @@
 #include "physics/PhysicsPanel.h"
 #include "platform/gpu/AmbientOcclusion.h"
 #include "platform/gpu/BackBuffer.h"
+#include "platform/window/KeyCodes.h"
 #include "platform/window/Window.h"
 #include "render/Camera.h"
 #include "render/DisplayModes.h"
@@ -377,8 +381,28 @@ void Render()
         LogUnsigned("*** exit D3DMain::Render klatka ", Engine.m_FrameNumber);
 }
 
-// Stand-in: the console and menu key routing and the input-device polling
-// arrive with those subsystems.
-void HandleMessage(const plat::WindowEvent&) {}
+void HandleMessage(const plat::WindowEvent& message)
+{
+    switch (message.kind) {
+    case plat::WindowEventKind::KeyDown:
+        if (Console.m_bOpen)
+            Console.OnKey(message.vkey);
+        else if (Menu.m_bShown)
+            Menu.OnKey(message.vkey);
+        break;
+    case plat::WindowEventKind::KeyUp:
+        if (!Console.m_bOpen && Menu.m_bShown && message.vkey == plat::VK_SHIFT)
+            Menu.m_bShiftHeld = 0;
+        break;
+    case plat::WindowEventKind::Timer:
+        // The input devices in their order: mouse, keyboard, controller.
+        Mouse.Poll();
+        CommandMgr.PollKeyboard();
+        PollJoystick();
+        break;
+    default:
+        break;
+    }
+}
 
 } // namespace D3DMain

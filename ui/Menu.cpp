@@ -5,7 +5,9 @@
 #include "core/Settings.h"
 #include "core/Mouse.h"
 #include "core/TextMgr.h"
+#include "platform/window/KeyCodes.h"
 #include "render/Camera.h"
+#include "render/Rect.h"
 #include "world/SaveMgr.h"
 
 #include <cstdio>
@@ -36,11 +38,44 @@ void EMenu::Render()
 
 void EMenu::CacheTexts() {}
 
+void EMenu::DrawBackground(ERect* picture)
+{
+    if (!picture || !picture->m_bCreated)
+        return;
+    // Covers the screen: a wider screen crops the picture's top and bottom,
+    // a narrower one its sides.
+    const float w = static_cast<float>(g_Settings.ScreenWidth);
+    const float h = static_cast<float>(g_Settings.ScreenHeight);
+    constexpr float ASPECT = 16.0f / 9.0f;
+    float pw = w, ph = w / ASPECT;
+    if (ph < h) {
+        ph = h;
+        pw = h * ASPECT;
+    }
+    const float left = (w - pw) * 0.5f;
+    const float top = (h - ph) * 0.5f;
+    picture->SetRect(left, top, left + pw, top + ph);
+    picture->Draw(true);
+}
+
+void EMenu::OnKey(uint32_t key)
+{
+    // The menu's pages (going back, closing the tablet, text fields) come
+    // with the menu system.
+    if (key == plat::VK_SHIFT)
+        m_bShiftHeld = 1;
+}
+
 void MenuUpdate() {}
 
 void CPanel::LoadTextures() {}
 void CPanel::ReleaseTextures() {}
-void CPanel::Render() {}
+void CPanel::Render()
+{
+    // The HUD draws over the world from here on: the loading screen is over.
+    if (!g_bLoadingDrawn)
+        m_bLoadingOver = 1;
+}
 
 void HintBox(const char* keyOrText, bool)
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class ERect;
+
 // Stand-in for the menu system until it is built: it only knows whether it is
 // shown, and draws the game's name while it is.
 class EMenu {
@@ -16,7 +18,15 @@ public:
     // Copies the menu's texts into its fixed buffers (engine start; the
     // stand-in has no texts of its own).
     void CacheTexts();
+    // Draws the rectangle's picture fitted to 16:9 over the whole screen
+    // (the loading picture).
+    static void DrawBackground(ERect* picture);
+    // A key-down message (virtual-key code) while the menu is shown and the
+    // console is closed. Stand-in: only Shift is noted (the shift-held flag).
+    void OnKey(uint32_t key);
     uint8_t m_bShown = 0;
+    uint8_t m_bShiftHeld = 0;   // cleared by the input routing when Shift goes up
+    uint32_t m_TextColour = 0xFFF0F0E0u;   // ARGB of the menu's texts (also the credits')
     // A menu state byte the world start clears (its use comes with the menu).
     uint8_t m_bWorldStartByte = 0;
     int32_t m_Page = 0;
@@ -37,6 +47,9 @@ public:
     void ClearMessages();
 
     uint8_t m_bPanelDrawn = 0;
+    // A frame was drawn without a loading frame: the loading screen is over
+    // until the main loop clears this before the next world start.
+    uint8_t m_bLoadingOver = 0;
     char m_Messages[PANEL_MESSAGE_BYTES] = {};
     int32_t m_MessageCount = 0;
     float m_fScreenFade = 0.0f;   // opacity of the HUD's black screen (held at 1.2 while a world starts)

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 
+class ERect;
+
 constexpr int CAMERA_LOOK_AT_NAME = 76;
 
 // Start-up frame landmarks of a world.
@@ -54,6 +56,9 @@ public:
     void DrawWorldStartFade();
     // The fade's rectangle goes with the world's textures.
     void ReleaseWorldStartFade();
+    // The game overlay's full-screen rectangle (the world-start fade), null
+    // before the first fade; the credits darken the screen with it.
+    static ERect* OverlayRect();
     // Deletes every object named "self_delete".
     void DeleteSelfDeleteObjects();
     // Queues a world start from an action or a quest command; an empty or

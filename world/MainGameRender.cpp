@@ -80,6 +80,11 @@ void CMainGame::DrawWorldStartFade()
     ERect::EndDraw();
 }
 
+ERect* CMainGame::OverlayRect()
+{
+    return s_pFadeRect;
+}
+
 void CMainGame::ReleaseWorldStartFade()
 {
     delete s_pFadeRect;

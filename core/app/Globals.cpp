@@ -6,6 +6,8 @@
 #include "core/ActionContext.h"
 #include "core/CommandMgr.h"
 #include "core/Console.h"
+#include "core/Controllers.h"
+#include "core/Debug.h"
 #include "core/Engine.h"
 #include "core/LoadTimes.h"
 #include "core/Mouse.h"
@@ -47,6 +49,7 @@ struct GlobalStorage {
 GlobalStorage<strCameraBlock> s_Camera;
 GlobalStorage<CCommandMgr> s_CommandMgr;
 GlobalStorage<EConsole> s_Console;
+GlobalStorage<EDebug> s_Debug;
 GlobalStorage<EEffectMgr> s_EffectMgr;
 GlobalStorage<EEngine> s_Engine;
 GlobalStorage<strActionContext> s_ActionContext;
@@ -54,6 +57,7 @@ GlobalStorage<EEnv> s_Env;
 GlobalStorage<FBMgr> s_FBMgr;
 GlobalStorage<CFX> s_FX;
 GlobalStorage<strEngineSettings> s_Settings;
+GlobalStorage<strControllers> s_Controllers;
 GlobalStorage<CMainGame> s_MainGame;
 GlobalStorage<EMenu> s_Menu;
 GlobalStorage<EMeshMgr> s_MeshMgr;
@@ -82,6 +86,7 @@ bool s_Constructed = false;
 strCameraBlock& g_Camera = s_Camera.Get();
 CCommandMgr& CommandMgr = s_CommandMgr.Get();
 EConsole& Console = s_Console.Get();
+EDebug& g_Debug = s_Debug.Get();
 EEffectMgr& EffectMgr = s_EffectMgr.Get();
 EEngine& Engine = s_Engine.Get();
 strActionContext& g_ActionContext = s_ActionContext.Get();
@@ -89,6 +94,7 @@ EEnv& Env = s_Env.Get();
 FBMgr& g_FBMgr = s_FBMgr.Get();
 CFX& FX = s_FX.Get();
 strEngineSettings& g_Settings = s_Settings.Get();
+strControllers& g_Controllers = s_Controllers.Get();
 CMainGame& MainGame = s_MainGame.Get();
 EMenu& Menu = s_Menu.Get();
 EMeshMgr& MeshMgr = s_MeshMgr.Get();
@@ -116,6 +122,7 @@ void ConstructGlobals()
     new (&g_Camera) strCameraBlock();
     new (&CommandMgr) CCommandMgr();
     new (&Console) EConsole();
+    new (&g_Debug) EDebug();
     new (&EffectMgr) EEffectMgr();
     new (&Engine) EEngine();
     new (&g_ActionContext) strActionContext();
@@ -123,6 +130,7 @@ void ConstructGlobals()
     new (&g_FBMgr) FBMgr();
     new (&FX) CFX();
     new (&g_Settings) strEngineSettings();
+    new (&g_Controllers) strControllers();
     new (&MainGame) CMainGame();
     new (&Menu) EMenu();
     new (&MeshMgr) EMeshMgr();
@@ -170,6 +178,7 @@ void DestroyGlobals()
     MeshMgr.~EMeshMgr();
     Menu.~EMenu();
     MainGame.~CMainGame();
+    g_Controllers.~strControllers();
     g_Settings.~strEngineSettings();
     FX.~CFX();
     g_FBMgr.~FBMgr();
@@ -177,6 +186,7 @@ void DestroyGlobals()
     g_ActionContext.~strActionContext();
     Engine.~EEngine();
     EffectMgr.~EEffectMgr();
+    g_Debug.~EDebug();
     Console.~EConsole();
     CommandMgr.~CCommandMgr();
     g_Camera.~strCameraBlock();

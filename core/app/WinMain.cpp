@@ -4,6 +4,7 @@
 #include "core/Automation.h"
 #include "core/Console.h"
 #include "core/Controllers.h"
+#include "core/Debug.h"
 #include "core/Engine.h"
 #include "core/Settings.h"
 #include "core/TextMgr.h"
@@ -27,7 +28,8 @@ namespace {
 constexpr int kWindowedWidth = 1280;
 constexpr int kWindowedHeight = 720;
 
-// The window procedure: every message goes to the device module first.
+} // namespace
+
 void WndProc(const plat::WindowEvent& message)
 {
     D3DMain::HandleMessage(message);
@@ -39,7 +41,12 @@ void WndProc(const plat::WindowEvent& message)
         Console.Print("Received OnWMSize");
         break;
     case plat::WindowEventKind::FocusGained:
-        // Keyboard re-creation on focus arrives with the input devices.
+        // The keyboard is made again for the window that has the focus now;
+        // the open developer console reads keys as messages instead.
+        if (!Console.m_bOpen) {
+            Engine.KeyboardDirectModeOff();
+            Engine.KeyboardDirectModeOn();
+        }
         Console.Print("Received OnWMSize");
         // Full screen is restored only when the game runs full screen: a
         // windowed game stays windowed when it regains focus.
@@ -50,6 +57,8 @@ void WndProc(const plat::WindowEvent& message)
         break;
     }
 }
+
+namespace {
 
 void SaveAutomationScreenshot()
 {
@@ -96,14 +105,31 @@ bool RunFrame()
 {
     g_bLoadingDrawn = false;
     Panel.m_bPanelDrawn = 0;
+    // With "DebugPerformance" the updates and the render are timed for the
+    // frame-share report.
+    const bool timed = g_Settings.DebugPerformance != 0;
+    if (timed)
+        EDebug::StartTimer(TIMER_ENGINE);
     Engine.Update();
+    if (timed) {
+        g_Debug.m_Engine = EDebug::GetTime(TIMER_ENGINE);
+        EDebug::StartTimer(TIMER_MAIN_GAME);
+    }
     MainGame.Update();
+    if (timed) {
+        g_Debug.m_MainGame = EDebug::GetTime(TIMER_MAIN_GAME);
+        g_Debug.m_Update = g_Debug.m_Engine + g_Debug.m_MainGame;
+        EDebug::StartTimer(TIMER_RENDER);
+    }
     if (Engine.m_bWorldReady || Menu.m_bShown)
         D3DMain::Render();
+    if (timed)
+        g_Debug.m_Render = EDebug::GetTime(TIMER_RENDER);
     if (!Engine.m_WorldToStart[0])
         return true;
     if (g_Settings.Debug)
         LogStr2("Starting world ", Engine.m_WorldToStart);
+    Panel.m_bLoadingOver = 0;
     return StartWorld(&Engine, Engine.m_WorldToStart);
 }
 

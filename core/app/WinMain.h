@@ -3,6 +3,8 @@
 
 #include "core/Result.h"
 
+namespace plat { struct WindowEvent; }
+
 // Runs the game with its own command line (what follows the automation
 // options). Returns 0 when the game ends normally (a second instance included)
 // and 1 when it cannot go on: no window, no device, or an exit text (a fatal
@@ -16,3 +18,6 @@ GResult InitWindow(const char* title);
 // Reads "video.cfg" and creates the device; on failure tells the player in
 // the "Error!" box and releases what was made.
 GResult InitDevice();
+// The window procedure: every message goes to the device module first (key
+// routing, the input polls on the timer), then the window's own handling.
+void WndProc(const plat::WindowEvent& message);

@@ -39,12 +39,35 @@ constexpr uint16_t KEY_NEXT = 0xD1;    // Page Down
 constexpr uint16_t KEY_INSERT = 0xD2;
 constexpr uint16_t KEY_DELETE = 0xD3;
 
-// Every game key code is below MAX_KEY_CODES: the size of a key-state table.
-constexpr int MAX_KEY_CODES = 256;
-
 // The game key of an SDL scancode (a position on the keyboard, independent of
 // the layout); KEY_NONE for keys the numbering has no code for and for
 // values out of range.
 uint16_t GameKeyFromScancode(int sdlScancode);
+
+// Virtual-key codes: what the game's text input (the developer console, the
+// menu) receives with a key-down, in the numbering of the system the game
+// was made for. Letters and digits are their capitals and digits; the keys
+// used by name:
+constexpr uint16_t VK_BACK = 0x08;
+constexpr uint16_t VK_TAB = 0x09;
+constexpr uint16_t VK_RETURN = 0x0D;
+constexpr uint16_t VK_SHIFT = 0x10;
+constexpr uint16_t VK_ESCAPE = 0x1B;
+constexpr uint16_t VK_SPACE = 0x20;
+constexpr uint16_t VK_LEFT = 0x25;
+constexpr uint16_t VK_UP = 0x26;
+constexpr uint16_t VK_RIGHT = 0x27;
+constexpr uint16_t VK_DOWN = 0x28;
+constexpr uint16_t VK_INSERT = 0x2D;
+constexpr uint16_t VK_DELETE = 0x2E;
+constexpr uint16_t VK_OEM_MINUS = 0xBD;
+constexpr uint16_t VK_OEM_PERIOD = 0xBE;
+constexpr uint16_t VK_OEM_3 = 0xC0;   // the grave / tilde key
+constexpr uint16_t VK_OEM_5 = 0xDC;   // the backslash key
+
+// The virtual-key code of the key at an SDL scancode (by its place on a US
+// keyboard, so that one key opens and closes the developer console whatever
+// the layout); 0 for keys without one and for values out of range.
+uint16_t VirtualKeyFromScancode(int sdlScancode);
 
 } // namespace plat

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/GlFunctions.h"
+#include "platform/input/InputInternal.h"
 #include "platform/text/TextDraw.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/WindowGl.h"
@@ -109,6 +110,8 @@ bool Translate(const SDL_Event& ev, WindowEvent* out)
     case SDL_KEYUP:
         *out = MakeEvent(ev.type == SDL_KEYDOWN ? WindowEventKind::KeyDown : WindowEventKind::KeyUp);
         out->key = GameKeyFromScancode(ev.key.keysym.scancode);
+        out->vkey = VirtualKeyFromScancode(ev.key.keysym.scancode);
+        input::OnKey(out->key, ev.type == SDL_KEYDOWN);
         return true;
     case SDL_TEXTINPUT: {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(ev.text.text);
@@ -120,6 +123,10 @@ bool Translate(const SDL_Event& ev, WindowEvent* out)
         return PopPending(out);
     }
     case SDL_MOUSEMOTION:
+        if (ev.motion.xrel != 0)
+            input::OnMouse(MouseEventPart::X, ev.motion.xrel);
+        if (ev.motion.yrel != 0)
+            input::OnMouse(MouseEventPart::Y, ev.motion.yrel);
         *out = MakeEvent(WindowEventKind::MouseMove);
         out->x = ev.motion.x;
         out->y = ev.motion.y;
@@ -129,12 +136,17 @@ bool Translate(const SDL_Event& ev, WindowEvent* out)
         *out = MakeEvent(ev.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::MouseButtonDown
                                                          : WindowEventKind::MouseButtonUp);
         out->button = GameMouseButton(ev.button.button);
+        if (out->button >= 0 && out->button <= 3)
+            input::OnMouse(static_cast<MouseEventPart>(static_cast<int>(MouseEventPart::Button0) + out->button),
+                           ev.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0);
         out->x = ev.button.x;
         out->y = ev.button.y;
         return true;
     case SDL_MOUSEWHEEL:
         *out = MakeEvent(WindowEventKind::MouseWheel);
         out->wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        if (out->wheel != 0)
+            input::OnMouse(MouseEventPart::Wheel, out->wheel * MOUSE_WHEEL_NOTCH);
         return out->wheel != 0;
     case SDL_WINDOWEVENT:
         switch (ev.window.event) {
@@ -142,9 +154,11 @@ bool Translate(const SDL_Event& ev, WindowEvent* out)
             *out = MakeEvent(WindowEventKind::Close);
             return true;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            input::OnFocus(true);
             *out = MakeEvent(WindowEventKind::FocusGained);
             return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            input::OnFocus(false);
             *out = MakeEvent(WindowEventKind::FocusLost);
             return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -159,6 +173,11 @@ bool Translate(const SDL_Event& ev, WindowEvent* out)
             return false;
         }
     default:
+        if (ev.type != 0 && ev.type == input::TimerEventType()) {
+            input::OnTimerTickTaken();
+            *out = MakeEvent(WindowEventKind::Timer);
+            return true;
+        }
         return false;
     }
 }
@@ -174,7 +193,11 @@ void CloseAll()
         g_win.window = nullptr;
     }
     gl::ClearFunctions();
-    SDL_Quit();
+    input::OnWindowDestroyed();
+    // The controllers may outlive the window: only what the window started stops.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
     g_win.pendingFirst = 0;
     g_win.pendingCount = 0;
 }
@@ -187,9 +210,10 @@ bool CreateMainWindow(const WindowDesc& desc)
         PlatformLog("CreateMainWindow: the window already exists");
         return false;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         PlatformLog("SDL_Init failed: %s", SDL_GetError());
-        SDL_Quit();
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
         return false;
     }
     SDL_GL_ResetAttributes();
@@ -217,6 +241,7 @@ bool CreateMainWindow(const WindowDesc& desc)
     }
     g_win.quitPosted = false;
     g_win.displayModeSet = false;
+    input::OnWindowCreated((SDL_GetWindowFlags(g_win.window) & SDL_WINDOW_INPUT_FOCUS) != 0);
     // Without GL 4.5 the window stays: the game's device creation finds no
     // context and tells the player, as it does for any unusable device.
     g_win.context = SDL_GL_CreateContext(g_win.window);
@@ -247,6 +272,11 @@ void DestroyMainWindow()
 bool HasMainWindow()
 {
     return g_win.window != nullptr;
+}
+
+bool WindowHasFocus()
+{
+    return g_win.window != nullptr && input::HasFocus();
 }
 
 void GetWindowSize(int* w, int* h)

@@ -25,6 +25,9 @@ bool CreateMainWindow(const WindowDesc& desc);
 // shuts the subsystems down. Harmless when there is no window.
 void DestroyMainWindow();
 bool HasMainWindow();
+// The window has the input focus: as its focus events last said (the
+// offscreen driver sends none, so there only pushed events give it).
+bool WindowHasFocus();
 // Client-area size in window units; 0 x 0 without a window.
 void GetWindowSize(int* w, int* h);
 void SetWindowFullscreen(bool on);
@@ -69,11 +72,13 @@ enum class WindowEventKind {
     MouseButtonDown, // button (0 left, 1 right, 2 middle, 3 and 4 the side buttons), x, y
     MouseButtonUp,   // as MouseButtonDown
     MouseWheel,      // wheel: notches, positive away from the user
+    Timer,           // a tick of the input timer (platform/input/Input.h)
 };
 
 struct WindowEvent {
     WindowEventKind kind;
     uint16_t key;        // game key code (see KeyCodes.h); 0 for unmapped keys
+    uint16_t vkey;       // virtual-key code of the same key (KeyCodes.h); 0 when none
     uint32_t codepoint;
     int x, y, width, height, button, wheel;
 };

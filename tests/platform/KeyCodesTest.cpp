@@ -1,5 +1,6 @@
 // SDL scancodes to the game's key codes (the numbering "keys.cfg" stores).
 
+#include "platform/input/Input.h"
 #include "platform/window/KeyCodes.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(KeyCodesTest, EveryGameKeyComesFromOneScancode)
         if (key == plat::KEY_NONE)
             continue;
         ++mapped;
-        EXPECT_LT(key, plat::MAX_KEY_CODES) << "scancode " << scancode;
+        EXPECT_LT(key, plat::KEYBOARD_KEYS) << "scancode " << scancode;
         const auto [it, inserted] = owner.emplace(key, scancode);
         if (!inserted && !(it->second == 49 && scancode == 50))
             ADD_FAILURE() << "scancodes " << it->second << " and " << scancode << " both give 0x"

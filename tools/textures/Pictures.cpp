@@ -326,7 +326,68 @@ Image WindFlowPicture(uint32_t size)
     return image;
 }
 
+namespace {
+
+// The sky over a horizon at height `hill` (0 top, 1 bottom).
+Colour SkyColour(float u, float v, float hill)
+{
+    const float clouds = SmoothStep(0.55f, 0.75f, TileFbm(u, v * 0.5f, 4, 3, 123));
+    return Mix(Mix({96, 150, 214}, {196, 222, 240}, v / hill), {244, 244, 244}, clouds * 0.8f);
+}
+
+// Striped fields in bands that narrow towards the horizon.
+Colour FieldColour(float u, float v, float hill)
+{
+    const float depth = (v - hill) / (1.0f - hill);
+    const float spread = (u - 0.5f) / (0.35f + depth);
+    const float band = std::floor(spread * 6.0f);
+    const Colour crops[3] = {{92, 140, 50}, {204, 176, 84}, {110, 80, 52}};
+    Colour c = crops[static_cast<int>(Hash01(static_cast<int32_t>(band), 0, 9, 125) * 3.0f) % 3];
+    const float rows = 0.5f + 0.5f * std::sin(2.0f * PI * 4.0f / (0.15f + depth));
+    return Scale(c, (0.8f + 0.2f * depth) * (0.88f + 0.12f * rows));
+}
+
+// Rows of round fruit trees on grass, smaller towards the horizon.
+Colour OrchardColour(float u, float v, float hill)
+{
+    const float depth = (v - hill) / (1.0f - hill);
+    const Colour grass = Scale({96, 150, 60}, 0.75f + 0.25f * depth);
+    const float rowsAcross = 3.0f + 9.0f * (1.0f - depth);
+    const float cellU = u * rowsAcross * 2.0f;
+    const float cellV = depth * rowsAcross;
+    const float du = cellU - std::floor(cellU) - 0.5f;
+    const float dv = cellV - std::floor(cellV) - 0.5f;
+    const float r = std::sqrt(du * du + dv * dv);
+    if (r > 0.36f)
+        return grass;
+    const float fruit = Hash01(static_cast<int32_t>(std::floor(cellU)), static_cast<int32_t>(std::floor(cellV)), 4, 131);
+    const Colour leaves = Scale({52, 108, 40}, 1.1f - r);
+    return fruit > 0.7f ? Mix(leaves, {200, 40, 30}, 0.6f) : leaves;
+}
+
+// Snow-capped peaks above green slopes.
+Colour MountainColour(float u, float v, float hill)
+{
+    const float ridge = hill - 0.28f * (0.5f + 0.5f * std::sin(2.0f * PI * (u * 1.7f + 0.15f))) -
+                        0.08f * TileNoise(u, 0.3f, 5, 137);
+    if (v < ridge)
+        return SkyColour(u, v, hill);
+    const float height = (v - ridge) / (1.0f - ridge);
+    if (v < hill) {
+        const Colour rock = Scale({120, 116, 112}, 0.8f + 0.2f * TileNoise(u, v, 9, 139));
+        return height < 0.25f ? Mix({250, 250, 252}, rock, height * 4.0f) : rock;
+    }
+    return FieldColour(u, v, hill);
+}
+
+} // namespace
+
 Image MenuLandscapePicture(uint32_t width, uint32_t height)
+{
+    return LoadingPicture(width, height, LoadingScene::Fields);
+}
+
+Image LoadingPicture(uint32_t width, uint32_t height, LoadingScene scene)
 {
     Image image(width, height);
     for (uint32_t y = 0; y < height; ++y)
@@ -334,20 +395,26 @@ Image MenuLandscapePicture(uint32_t width, uint32_t height)
             const float u = U(x, width), v = U(y, height);
             const float hill = 0.42f + 0.06f * std::sin(2.0f * PI * u) + 0.04f * TileNoise(u, 0.5f, 6, 121);
             Colour c;
-            if (v < hill) {
-                const float clouds = SmoothStep(0.55f, 0.75f, TileFbm(u, v * 0.5f, 4, 3, 123));
-                c = Mix(Mix({96, 150, 214}, {196, 222, 240}, v / hill), {244, 244, 244}, clouds * 0.8f);
-            } else {
-                // Fields in bands that narrow towards the hill line.
-                const float depth = (v - hill) / (1.0f - hill);
-                const float spread = (u - 0.5f) / (0.35f + depth);
-                const float band = std::floor(spread * 6.0f);
-                const Colour crops[3] = {{92, 140, 50}, {204, 176, 84}, {110, 80, 52}};
-                c = crops[static_cast<int>(Hash01(static_cast<int32_t>(band), 0, 9, 125) * 3.0f) % 3];
-                const float rows = 0.5f + 0.5f * std::sin(2.0f * PI * 4.0f / (0.15f + depth));
-                c = Scale(c, (0.8f + 0.2f * depth) * (0.88f + 0.12f * rows));
-            }
+            if (scene == LoadingScene::Mountains)
+                c = MountainColour(u, v, hill + 0.1f);
+            else if (v < hill)
+                c = SkyColour(u, v, hill);
+            else
+                c = scene == LoadingScene::Orchard ? OrchardColour(u, v, hill) : FieldColour(u, v, hill);
             image.At(x, y) = ToRgba(c);
+        }
+    return image;
+}
+
+Image ProgressBarPicture(uint32_t width, uint32_t height)
+{
+    Image image(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            // Brightest just above the middle, like a lit rounded bar.
+            const float v = U(y, height);
+            const float shade = 1.0f - 0.35f * std::fabs(v - 0.4f) * 2.0f;
+            image.At(x, y) = ToRgba(Scale({255, 255, 255}, shade));
         }
     return image;
 }

@@ -63,6 +63,11 @@ Image WindFlowPicture(uint32_t size);
 
 // The menu's picture: a sky over a hill and striped fields.
 Image MenuLandscapePicture(uint32_t width, uint32_t height);
+// The loading pictures of the three worlds: fields, an orchard, mountains.
+enum class LoadingScene { Fields, Orchard, Mountains };
+Image LoadingPicture(uint32_t width, uint32_t height, LoadingScene scene);
+// The loading screen's progress bar: white, shaded top to bottom.
+Image ProgressBarPicture(uint32_t width, uint32_t height);
 
 // A tangent-space normal map of a height field: x along the row, y down the
 // rows, z out of the surface, each stored as 0..255 for -1..1.

@@ -100,6 +100,12 @@ void WriteUtilityTextures(TextureFolder& out)
     out.Save2D("palette_texture.dds", FMT_B8G8R8A8_UNORM, PaletteTable(), false, true);
     // The menu's picture for the English language (scripts\languages.txt).
     out.Save2D("lang_en.dds", FMT_BC1_UNORM, MenuLandscapePicture(256, 128), false);
+    // The loading screen: a picture of each world, 16:9, and the progress bar.
+    out.Save2D("hud_level_loading_land.dds", FMT_BC1_UNORM, LoadingPicture(512, 288, LoadingScene::Fields), false);
+    out.Save2D("hud_level_loading_fruit.dds", FMT_BC1_UNORM, LoadingPicture(512, 288, LoadingScene::Orchard), false);
+    out.Save2D("hud_level_loading_alps.dds", FMT_BC1_UNORM, LoadingPicture(512, 288, LoadingScene::Mountains),
+               false);
+    out.Save2D("hud_progress_bar.dds", FMT_B8G8R8A8_UNORM, ProgressBarPicture(64, 16), false);
 
     const Picture dirt = DirtPicture(128);
     out.Save2D("special_global_dirt.dds", FMT_BC3_UNORM, dirt.colour);
