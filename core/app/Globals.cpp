@@ -9,6 +9,7 @@
 #include "core/Controllers.h"
 #include "core/Debug.h"
 #include "core/Engine.h"
+#include "core/EngineTrace.h"
 #include "core/LoadTimes.h"
 #include "core/Mouse.h"
 #include "core/Settings.h"
@@ -158,17 +159,22 @@ void DestroyGlobals()
 {
     if (!s_Constructed)
         return;
+    // The text keys go before the renderer, the physics and the object
+    // table; those steps are named to the engine trace for tests.
     WorldMgr.~EWorldMgr();
+    TraceEngineStep("~ETextMgr");
     TextMgr.~ETextMgr();
     Terrain.~ETerrain();
     SoundMgr.~CSoundMgr();
     SaveMgr.~CSaveMgr();
+    TraceEngineStep("~ERenderer");
     Renderer.~ERenderer();
     g_LoadTimes.~strLoadTimes();
     PostProcess.~EPostProcess();
     Player.~CPlayer();
     PlantMgr.~EPlantMgr();
     PlantGrassMgr.~EPlantGrassMgr();
+    TraceEngineStep("~EPhysics");
     Physics.~EPhysics();
     g_PGroundMgr.~PGroundMgr();
     Panel.~CPanel();
@@ -184,6 +190,7 @@ void DestroyGlobals()
     g_FBMgr.~FBMgr();
     Env.~EEnv();
     g_ActionContext.~strActionContext();
+    TraceEngineStep("~EEngine");
     Engine.~EEngine();
     EffectMgr.~EEffectMgr();
     g_Debug.~EDebug();

@@ -51,7 +51,7 @@ protected:
     void TearDown() override { testsupport::RemoveTree(m_Root); }
 
     // extraEnv: further "NAME=value" entries. The run's stderr goes to StderrText().
-    RunResult Start(std::vector<std::string> args, std::vector<std::string> extraEnv = {})
+    RunResult Start(std::vector<std::string> args, std::vector<std::string> extraEnv = {}, bool withData = true)
     {
         std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
                                         "XDG_DATA_HOME=" + m_UserData, "XDG_RUNTIME_DIR=" + m_Runtime};
@@ -61,7 +61,11 @@ protected:
             if (entry.rfind("XDG_", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0)
                 env.push_back(entry);
         }
-        args.insert(args.begin(), {TILLVANE_EXE, "--data", m_Game});
+        // Without --data the game runs in the folder it is started in.
+        if (withData)
+            args.insert(args.begin(), {TILLVANE_EXE, "--data", m_Game});
+        else
+            args.insert(args.begin(), TILLVANE_EXE);
         std::vector<char*> argv, envp;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -77,6 +81,8 @@ protected:
         posix_spawn_file_actions_init(&actions);
         const std::string errPath = m_Root + "/stderr.txt";
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!withData)
+            posix_spawn_file_actions_addchdir_np(&actions, m_Game.c_str());
         const int spawned = posix_spawn(&pid, TILLVANE_EXE, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0)
@@ -199,6 +205,45 @@ TEST_F(GameRun, BackupConsoleKeepsThePreviousLog)
             ++backups;
             EXPECT_EQ(testsupport::ReadWholeFile(e.path().string()), "previous run\n");
         }
+    }
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(ConsoleLog().rfind("Welcome", 0), 0u);
+}
+
+TEST_F(GameRun, GameNameNamesTheInstanceWithAndWithoutDataFolder)
+{
+    // The language texts are read by the globals' construction, before the
+    // entry point's first line takes the title from them.
+    const std::string keys = m_Game + "/scripts/lockit/text_keys.txt";
+    std::string texts = testsupport::ReadWholeFile(keys);
+    const std::string name = ">GameName = Tillvane 2015";
+    ASSERT_EQ(texts.rfind(name, 0), 0u);
+    testsupport::WriteWholeFile(keys, ">GameName = Orchard Title Check" + texts.substr(name.size()));
+    for (const bool withData : {true, false}) {
+        SCOPED_TRACE(withData ? "--data" : "started in the game folder");
+        fs::remove(m_Runtime + "/Orchard Title Check.lock");
+        ASSERT_EQ(Start({"--frames", "2", "--size", "160x120"}, {}, withData).exitCode, 0);
+        EXPECT_TRUE(fs::exists(m_Runtime + "/Orchard Title Check.lock"));
+        EXPECT_FALSE(fs::exists(m_Runtime + "/Tillvane 2015.lock"));
+    }
+}
+
+TEST_F(GameRun, AConstructorsLogLineReachesTheLogBeforeItsBackup)
+{
+    // The engine's construction reads the name prefixes; a file too short
+    // is logged while the globals are built.
+    testsupport::WriteWholeFile(m_Game + "/save/NamePrefixes.cfg", "m");
+    testsupport::WriteWholeFile(m_Game + "/ar.cfg", "Windowed 1\r\nStartMenu 1\r\nBackupConsole 1\r\n");
+    ASSERT_EQ(Start({"--frames", "2", "--size", "160x120"}).exitCode, 0);
+    int backups = 0;
+    for (const auto& e : fs::directory_iterator(m_Game)) {
+        const std::string file = e.path().filename().string();
+        if (file.rfind("!Console ", 0) != 0)
+            continue;
+        ++backups;
+        EXPECT_NE(testsupport::ReadWholeFile(e.path().string()).find(
+                      "save\\NamePrefixes.cfg too short, default prefixes used\n"),
+                  std::string::npos);
     }
     EXPECT_EQ(backups, 1);
     EXPECT_EQ(ConsoleLog().rfind("Welcome", 0), 0u);

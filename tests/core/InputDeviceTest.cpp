@@ -8,6 +8,7 @@
 
 #include "core/Automation.h"
 #include "core/CommandMgr.h"
+#include "core/Debug.h"
 #include "core/Controllers.h"
 #include "core/LoadingScreen.h"
 #include "core/Mouse.h"
@@ -237,6 +238,25 @@ TEST_F(InputDevices, TheOpenConsoleIsDrawnAndListsObjects)
     sdltest::PushKeyPress(sdltest::SC_GRAVE);
     HandleMessages();
     EXPECT_EQ(Console.m_bOpen, 0);
+}
+
+TEST_F(InputDevices, PerformanceReportOnceTheSharesAreMeasured)
+{
+    g_Debug.m_Update = g_Debug.m_MainGame = g_Debug.m_Engine = g_Debug.m_Render = 0.0;
+    plat::RemoveFile("!console.txt");
+    g_Settings.DebugPerformance = 1;
+    Frame();
+    Frame();
+    g_Settings.DebugPerformance = 0;
+    const std::string log = Log();
+    // The first frame's render is not measured yet when the report runs.
+    const size_t partial = log.find("Szczatkowe == 0\n");
+    const size_t full = log.find("Debug performance\n");
+    EXPECT_NE(partial, std::string::npos);
+    ASSERT_NE(full, std::string::npos);
+    EXPECT_LT(partial, full);
+    EXPECT_NE(log.find("\nRender: ", full), std::string::npos);
+    EXPECT_NE(log.find("\n    EngineObject: ", full), std::string::npos);
 }
 
 TEST_F(InputDevices, VirtualJoysticksListEightAndButtonsHoldCommands)
