@@ -61,23 +61,6 @@ char TypedCharacter(uint32_t key)
     return 0;
 }
 
-// A-Z folded to lower case: does the name begin with the prefix?
-bool BeginsWithNoCase(const char* name, const char* prefix)
-{
-    for (; *prefix; ++name, ++prefix) {
-        if (!*name)
-            return false;
-        char a = *name, b = *prefix;
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
 // "Anim" object [animation]; the whole line is logged when it plays.
 void AnimCommand(const char* objectName, const char* animation, const char* line)
 {
@@ -225,7 +208,7 @@ void EConsole::Complete()
     int matches = 0;
     const strConsoleVariable* match = nullptr;
     for (const strConsoleVariable* node = m_pVariables; node; node = node->next) {
-        if (BeginsWithNoCase(node->name, m_InputLine)) {
+        if (StartsWithNoCase(node->name, m_InputLine)) {
             ++matches;
             match = node;
         }
@@ -241,7 +224,7 @@ void EConsole::Complete()
     }
     if (matches > 1) {
         for (const strConsoleVariable* node = m_pVariables; node; node = node->next) {
-            if (!BeginsWithNoCase(node->name, m_InputLine))
+            if (!StartsWithNoCase(node->name, m_InputLine))
                 continue;
             char line[CONSOLE_VARIABLE_NAME + 64];
             std::snprintf(line, sizeof(line), "%s %f", node->name, static_cast<double>(node->value));

@@ -76,6 +76,14 @@ void BuildCaseTables()
 
 const strCaseTables& CaseTables() { return g_CaseTables; }
 
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (!*text || FoldAZ(*text) != FoldAZ(*prefix))
+            return false;
+    return true;
+}
+
 int StrCmpNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {

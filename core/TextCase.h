@@ -22,6 +22,9 @@ const strCaseTables& CaseTables();
 // -1, 0 or 1. Folds only A-Z; other differing characters compare as signed
 // bytes, and a text that ends first is the smaller.
 int StrCmpNoCase(const char* a, const char* b);
+// True when `text` begins with `prefix`, folding only A-Z (an empty prefix
+// begins every text).
+bool StartsWithNoCase(const char* text, const char* prefix);
 // True when `part` occurs in `text` ignoring the case of all 50 letter pairs;
 // false when either is null or empty. Looks at the first 2,047 characters of each.
 bool ContainsNoCase(const char* text, const char* part);

@@ -18,7 +18,6 @@ constexpr int STICK_AXES = 4;
 constexpr int32_t SDL_AXIS_MIN = -32768;
 constexpr int32_t SDL_AXIS_SPAN = 65535;
 constexpr int32_t SDL_FORCE_MAX = 32767;
-constexpr uint16_t SDL_LEVEL_MAX = 32767;
 // The axes of a joystick without a mapping that make its two sticks.
 constexpr int PLAIN_STICK_AXES[STICK_AXES] = {0, 1, 3, 4};
 
@@ -54,6 +53,17 @@ uint32_t Length(int32_t ms)
     return ms < 0 ? SDL_HAPTIC_INFINITY : static_cast<uint32_t>(ms);
 }
 
+// Length and envelope of a constant, ramp or periodic effect.
+template <typename Effect>
+void SetTimeAndEnvelope(const ForceEffectDesc& d, Effect* e)
+{
+    e->length = Length(d.durationMs);
+    e->attack_level = Level(d.attackLevel, d.gain);
+    e->attack_length = Time(d.attackMs);
+    e->fade_level = Level(d.fadeLevel, d.gain);
+    e->fade_length = Time(d.fadeMs);
+}
+
 // The SDL form of an effect; false for a kind SDL has no type for.
 bool ToSdlEffect(const ForceEffectDesc& d, SDL_HapticEffect* e)
 {
@@ -66,23 +76,15 @@ bool ToSdlEffect(const ForceEffectDesc& d, SDL_HapticEffect* e)
     case ForceEffectKind::Constant:
         e->type = SDL_HAPTIC_CONSTANT;
         e->constant.direction = direction;
-        e->constant.length = Length(d.durationMs);
+        SetTimeAndEnvelope(d, &e->constant);
         e->constant.level = Force(d.values[0], d.gain);
-        e->constant.attack_level = Level(d.attackLevel, d.gain);
-        e->constant.attack_length = Time(d.attackMs);
-        e->constant.fade_level = Level(d.fadeLevel, d.gain);
-        e->constant.fade_length = Time(d.fadeMs);
         return true;
     case ForceEffectKind::Ramp:
         e->type = SDL_HAPTIC_RAMP;
         e->ramp.direction = direction;
-        e->ramp.length = Length(d.durationMs);
+        SetTimeAndEnvelope(d, &e->ramp);
         e->ramp.start = Force(d.values[0], d.gain);
         e->ramp.end = Force(d.values[1], d.gain);
-        e->ramp.attack_level = Level(d.attackLevel, d.gain);
-        e->ramp.attack_length = Time(d.attackMs);
-        e->ramp.fade_level = Level(d.fadeLevel, d.gain);
-        e->ramp.fade_length = Time(d.fadeMs);
         return true;
     case ForceEffectKind::Sine:
     case ForceEffectKind::Triangle:
@@ -92,15 +94,11 @@ bool ToSdlEffect(const ForceEffectDesc& d, SDL_HapticEffect* e)
                                              SDL_HAPTIC_SAWTOOTHDOWN};
         e->type = TYPES[static_cast<int>(d.kind) - static_cast<int>(ForceEffectKind::Sine)];
         e->periodic.direction = direction;
-        e->periodic.length = Length(d.durationMs);
+        SetTimeAndEnvelope(d, &e->periodic);
         e->periodic.magnitude = Force(d.values[0], d.gain);
         e->periodic.period = Time(d.values[1]);
         e->periodic.offset = Force(d.values[2], d.gain);
         e->periodic.phase = static_cast<uint16_t>(Clamp(d.values[3], 0, FORCE_MAX_PHASE));
-        e->periodic.attack_level = Level(d.attackLevel, d.gain);
-        e->periodic.attack_length = Time(d.attackMs);
-        e->periodic.fade_level = Level(d.fadeLevel, d.gain);
-        e->periodic.fade_length = Time(d.fadeMs);
         return true;
     }
     case ForceEffectKind::Spring:
