@@ -255,6 +255,8 @@ TEST_F(Controllers, EffectLimitsAndBadFiles)
         log.lines.clear();
         PlayForceFeedbackHit(true);
         EXPECT_EQ(log.Count("start"), c.hitbigLength);
+        // The effects note their release in the log: released while it lives.
+        ReleaseDirectInput();
     }
 
     // A device that cannot play effects: empty groups.
@@ -266,6 +268,7 @@ TEST_F(Controllers, EffectLimitsAndBadFiles)
     SelectJoystick(0);
     EXPECT_EQ(g_Controllers.effectCount, 0);
     EXPECT_EQ(g_Controllers.groups[FF_HITBIG][0], FF_NO_EFFECT);
+    ReleaseDirectInput();
 }
 
 TEST(ForceEffectLines, ReadOrRefused)

@@ -6,12 +6,13 @@
 #include "core/Debug.h"
 #include "core/Engine.h"
 #include "core/Settings.h"
-#include "physics/ScriptedSegments.h"
+#include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
 #include "render/EffectMgr.h"
 #include "render/RenderStats.h"
 #include "tests/TestSupport.h"
+#include "tests/physics/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
         g_Debug.m_Update = g_Debug.m_MainGame = g_Debug.m_Engine = 0.0;
         g_Debug.m_EngineObjects = g_Debug.m_Movable = g_Debug.m_Renderer = g_Debug.m_Render = 0.0;
         ResetRenderStats();
-        ClearScriptedSegmentHits();
+        Physics.Delete();
         Engine.DeleteAllObjects();
         g_Camera = strCameraBlock{};
     }
@@ -201,9 +202,12 @@ TEST_F(DebugStats, LightLabelsOnlyAheadAndTheObjectInFront)
     box.dwFlags = 1;
     std::snprintf(box.szName, sizeof(box.szName), "crate");
     std::snprintf(box.szFileName, sizeof(box.szFileName), "models\\crate.x");
-    ASSERT_TRUE(AddScriptedSegmentHit(&box, vm::Float3{0, 0, 5}, vm::Float3{0, 0, -1}));
+    Physics.Create();
+    physicstest::PlaceRayTarget(box, vm::Float3{0, 0, 5}, 0.5f);
 
     EDebug::DrawLightDebug();
+    Physics.RemoveObjectBody(&box);
+    Physics.Delete();
     for (int i = FIRST_LIGHT; i < slot; ++i)
         std::memset(static_cast<void*>(&Engine.m_hObjects[i]), 0, sizeof(strObject));
     std::memset(static_cast<void*>(&Engine.m_hObjects[FIRST_PROJECTOR]), 0, sizeof(strObject));
