@@ -3,6 +3,7 @@
 // named to the engine trace as they run.
 #include "core/Engine.h"
 
+#include "audio/SoundCache.h"
 #include "audio/SoundMgr.h"
 #include "core/App.h"
 #include "core/CommandMgr.h"
@@ -172,7 +173,7 @@ void EEngine::Shutdown()
     TraceEngineStep("CSoundCache::Clear");
     CSoundCache::Clear();
     TraceEngineStep("CSoundMgr::Release");
-    SoundMgr.Release();
+    SoundMgr.Shutdown();
 
     TraceEngineStep("ReleaseScreenFont");
     ReleaseScreenFont();

@@ -206,8 +206,8 @@ void EEngine::UpdateObjects()
         context.fAmbientTimer = AMBIENT_TIMER_PERIOD;
         const vm::Float3 left = Offset(g_Camera.vPosition, -80.0f, 0.0f, 0.0f);
         const vm::Float3 right = Offset(g_Camera.vPosition, 60.0f, 0.0f, 24.0f);
-        SoundMgr.SetSoundPosition(context.hAmbientSound[0], &left);
-        SoundMgr.SetSoundPosition(context.hAmbientSound[1], &right);
+        SoundMgr.SetSoundPosition(&left, context.hAmbientSound[0]);
+        SoundMgr.SetSoundPosition(&right, context.hAmbientSound[1]);
     }
 
     if (g_Settings.UpdateObjects)

@@ -1,7 +1,7 @@
 // The one-time finishing step of an engine object.
 #include "core/FinalizeObject.h"
 
-#include "audio/SoundMgr.h"
+#include "audio/SoundCache.h"
 #include "core/ActionContext.h"
 #include "core/Console.h"
 #include "core/Engine.h"

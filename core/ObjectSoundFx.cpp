@@ -102,7 +102,8 @@ void UpdateObjectSound(HOBJECT object)
             StopObjectSound(sound);
         if (needsVariable && !GameAI::IsVariableSet(sound->szVariable))
             return;
-        sound->hSound = SoundMgr.NewSound(sound->szFile, &object->vPosition, sound->fRange, sound->iLooping != 0);
+        sound->hSound =
+            SoundMgr.StartSound3D(&object->vPosition, sound->szFile, sound->fRange, sound->iLooping != 0 ? 1 : 0, 0);
         return;
     }
     if (needsVariable && !GameAI::IsVariableSet(sound->szVariable))

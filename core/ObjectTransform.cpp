@@ -28,7 +28,7 @@ void SoundFollows(HOBJECT object)
         Player.m_bTrackedObjectMoved = 1;
     const strObjectSound* sound = object->pObjectSound;
     if (sound && sound->hSound && SoundMgr.IsSoundPlaying(sound->hSound))
-        SoundMgr.SetSoundPosition(sound->hSound, &object->vPosition);
+        SoundMgr.SetSoundPosition(&object->vPosition, sound->hSound);
 }
 
 void PalletFollows(HOBJECT object)

@@ -4,6 +4,7 @@
 // step is named to the engine trace as it runs. Main thread only.
 #include "core/Engine.h"
 
+#include "audio/SoundCache.h"
 #include "audio/SoundMgr.h"
 #include "core/ActionContext.h"
 #include "core/BezierMovers.h"

@@ -42,8 +42,6 @@ namespace {
 
 // Far below the world, so that nothing is heard before a world starts.
 constexpr float LISTENER_PARKED_Y = -100000000.0f;
-// Below this music option the music is silent.
-constexpr float MUSIC_AUDIBLE_OPTION = 0.05f;
 
 vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
@@ -57,13 +55,6 @@ vm::Float3 Normalised(const vm::Float3& v)
 }
 
 HOBJECT FindNamed(const char* name) { return Engine.FindObjectByName(name, false, false); }
-
-// The music option as the music thread's volume: a fourth root, silent
-// below the audible threshold.
-float MusicThreadVolume(float option)
-{
-    return option >= MUSIC_AUDIBLE_OPTION ? std::sqrt(std::sqrt(option)) : 0.0f;
-}
 
 } // namespace
 
@@ -109,10 +100,14 @@ void CMainGame::Init()
         return;
     }
 
-    TraceEngineStep("CSoundMgr::SetMusicThreadVolume");
-    SoundMgr.SetMusicThreadVolume(MusicThreadVolume(g_Settings.MusicVolume), 0.0f);
+    // The sound manager maps both settings itself (root and fourth root).
+    SoundMgr.m_fMusicVolume = g_Settings.MusicVolume;
+    if (SoundMgr.m_pMusicThread) {
+        TraceEngineStep("CSoundMgr::Music_SetVolume");
+        SoundMgr.Music_SetVolume();
+    }
     TraceEngineStep("CSoundMgr::SetMasterVolume");
-    SoundMgr.SetMasterVolume(std::sqrt(g_Settings.SoundVolume));
+    SoundMgr.SetMasterVolume(g_Settings.SoundVolume);
     TraceEngineStep("EEngine::SetWorldToStart");
     Engine.SetWorldToStart(g_Settings.runworld);
     Engine.m_bWorldReady = 0;
@@ -150,7 +145,8 @@ void CMainGame::OnEnterWorld()
 
     TraceEngineStep("CSoundMgr::Music_Stop");
     SoundMgr.Music_Stop();
-    MusicPlaylist::s_Position = MUSIC_LIST_RESTART;
+    SoundMgr.Music_Delete();
+    MusicPlaylist::s_Index = MUSIC_LIST_RESTART;
 
     TraceEngineStep("CCivilians::OnEnterWorld");
     CCivilians::ResetZones();
@@ -219,6 +215,7 @@ void CMainGame::OnLeaveWorld()
     ReleaseWorldStartFade();
     TraceEngineStep("CSoundMgr::Music_Stop");
     SoundMgr.Music_Stop();
+    SoundMgr.Music_Delete();
 
     TraceEngineStep("CDust::Release");
     CDust::Release();

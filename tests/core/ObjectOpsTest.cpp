@@ -245,8 +245,7 @@ TEST_F(EngineObjects, SoundIsSetReadAndReplaced)
     EXPECT_EQ(mesh->bNeedsUpdate, 1);
 
     // Replacing a playing sound stops and deletes it (leaks show in sanitizer runs).
-    mesh->pObjectSound->hSound = new strSound();
-    mesh->pObjectSound->hSound->bPlaying = 1;
+    mesh->pObjectSound->hSound = TestSound(true);
     SetObjectSound(mesh, "sounds\\pump.wav", 10.0f, nullptr);
     GetObjectSound(mesh, file, nullptr, &range);
     EXPECT_STREQ(file, "sounds\\pump.wav");
@@ -277,8 +276,7 @@ TEST_F(EngineObjects, SoundUpdateStopsBeyondRangeAndWithoutItsVariable)
         HOBJECT mesh = Add(OBJECT_MESH);
         SetObjectSound(mesh, "sounds\\mill.wav", 40.0f, c.variable);
         if (c.playing) {
-            mesh->pObjectSound->hSound = new strSound();
-            mesh->pObjectSound->hSound->bPlaying = 1;
+            mesh->pObjectSound->hSound = TestSound(true);
         }
         const HSOUND before = mesh->pObjectSound->hSound;
         mesh->fCameraDistance = c.distance;

@@ -199,8 +199,7 @@ TEST_F(EngineObjects, DeletingReleasesOwnedBlocksAndTheLinkedSurface)
     HOBJECT surface = Add(OBJECT_MESH, "models\\surface.x");
     box->hPalletSurface = surface;
     box->pObjectSound = new strObjectSound();
-    box->pObjectSound->hSound = new strSound();
-    box->pObjectSound->hSound->bPlaying = 1;
+    box->pObjectSound->hSound = TestSound(true);
     box->pBlinking = new strBlinking();
     box->pLightControl = new strLightControl();
     box->pPhysics = new strObjectPhysics();
@@ -217,6 +216,7 @@ TEST_F(EngineObjects, DeletingReleasesOwnedBlocksAndTheLinkedSurface)
     EXPECT_TRUE(IsClear(*box));
     EXPECT_TRUE(IsClear(*surface));
     EXPECT_TRUE(IsClear(*man));
+    EXPECT_EQ(SoundMgr.m_pFirstSound, nullptr);
     EXPECT_EQ(engine().m_TotalObjects, 0u);
     EXPECT_EQ(engine().m_MeshMark, 0);
     EXPECT_EQ(engine().m_MeshCursor, 0u);

@@ -2,6 +2,7 @@
 // empty), the stand-in mesh manager, and the log of the test.
 #pragma once
 
+#include "audio/SoundMgr.h"
 #include "core/Engine.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
@@ -32,6 +33,19 @@ protected:
         params.ObjectType = type;
         std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", file);
         return m_Engine->AddObject(&params);
+    }
+
+    // A real 3D sound of the sample hum (the sound device opened on first
+    // use), looping when asked to play.
+    static HSOUND TestSound(bool playing)
+    {
+        if (!SoundMgr.m_pDS)
+            SoundMgr.Init();
+        HSOUND sound = SoundMgr.CreateSound3D("sounds\\hum.wav", 0);
+        EXPECT_NE(sound, nullptr);
+        if (playing)
+            SoundMgr.PlaySound(sound, 1);
+        return sound;
     }
 
     static std::string FileText(const char* gamePath)

@@ -189,8 +189,7 @@ TEST_F(EngineObjects, EffectSoundAndPlayerFollowAMovedObject)
         object->pEffect = new strFXInstance();
         object->pEffect->bFollowObject = c.following ? 1 : 0;
         object->pObjectSound = new strObjectSound();
-        object->pObjectSound->hSound = new strSound();
-        object->pObjectSound->hSound->bPlaying = c.playing ? 1 : 0;
+        object->pObjectSound->hSound = TestSound(c.playing);
         Player.m_hTrackedObject = object;
         Player.m_bTrackedObjectMoved = 0;
         const bool mesh = c.type == OBJECT_MESH;
@@ -203,7 +202,7 @@ TEST_F(EngineObjects, EffectSoundAndPlayerFollowAMovedObject)
         // Sounds and the player's tracking follow meshes, not lights.
         EXPECT_EQ(Player.m_bTrackedObjectMoved, mesh ? 1 : 0);
         const float heard = mesh && c.playing ? 30.0f : 0.0f;
-        EXPECT_EQ(object->pObjectSound->hSound->vPosition.z, heard);
+        EXPECT_EQ(object->pObjectSound->hSound->vPos.z, heard);
 
         SetObjectOrientation(object, &turn);
         EXPECT_EQ(object->pEffect->bOrientationChanged, c.following ? 1 : 0);

@@ -8,6 +8,7 @@
 #include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/Settings.h"
+#include "platform/sound/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -154,10 +155,11 @@ std::vector<int> ListenerMoves(int frames, float frameTime)
 {
     std::vector<int> moved;
     Engine.m_FrameTime = frameTime;
+    const vm::Float3 away{-1.0f, -1.0f, -1.0f};
     for (int i = 0; i < frames; ++i) {
-        const uint32_t before = SoundMgr.m_ListenerCommits;
+        SoundMgr.m_vListenerPos = away;
         UpdateSoundListener();
-        if (SoundMgr.m_ListenerCommits != before)
+        if (SoundMgr.m_vListenerPos.x != away.x)
             moved.push_back(i);
     }
     return moved;
@@ -172,16 +174,19 @@ TEST_F(CameraTest, TheListenerFollowsTheCameraAFewTimesASecond)
     SetCameraPosition(&position);
     SetCameraTransform(&o);
 
+    SoundMgr.Init();
+    ASSERT_NE(SoundMgr.m_pListener, nullptr);
     g_Settings.sound = 0;
-    SoundMgr.m_vListenerPosition = {0.0f, 0.0f, 0.0f};
     EXPECT_TRUE(ListenerMoves(20, 1.0f).empty());
-    EXPECT_FLOAT_EQ(SoundMgr.m_vListenerPosition.x, 0.0f);
 
     g_Settings.sound = 1;
     EXPECT_EQ(ListenerMoves(20, 1.0f).size(), 20u);
-    EXPECT_FLOAT3_NEAR(SoundMgr.m_vListenerPosition, 4.0f, 5.0f, 6.0f, 0.0f);
-    EXPECT_FLOAT3_NEAR(SoundMgr.m_vListenerFront, 1.0f, 0.0f, 0.0f, 1e-5f);
-    EXPECT_FLOAT3_NEAR(SoundMgr.m_vListenerTop, 0.0f, 1.0f, 0.0f, 0.0f);
+    // What the device's listener holds after the commit, back in game axes.
+    vm::Float3 heard, front, top;
+    SoundMgr.m_pListener->GetListener(&heard.x, &front.x, &top.x);
+    EXPECT_FLOAT3_NEAR(heard, 4.0f, 5.0f, 6.0f, 0.0f);
+    EXPECT_FLOAT3_NEAR(front, 1.0f, 0.0f, 0.0f, 1e-5f);
+    EXPECT_FLOAT3_NEAR(top, 0.0f, 1.0f, 0.0f, 0.0f);
 
     // At 100 frames a second it moves every 0.125 to 0.25 s.
     const std::vector<int> moves = ListenerMoves(1000, 0.01f);
@@ -191,6 +196,7 @@ TEST_F(CameraTest, TheListenerFollowsTheCameraAFewTimesASecond)
         EXPECT_GE(gap, 12) << i;
         EXPECT_LE(gap, 26) << i;
     }
+    SoundMgr.Shutdown();
 }
 
 } // namespace

@@ -1,0 +1,278 @@
+// Writes the sample game's sounds: short mono waves for steps, the hero,
+// the cab and machines, the menu, the ambient loops and the barn's hum, and
+// three short music tracks in "Music" (Ogg Vorbis). Everything is made from
+// sine tones and seeded noise, so every build writes the same files.
+//
+// Usage: make_sounds <game folder>
+#include "tools/sounds/WaveFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sounds::strPcm;
+
+constexpr float TWO_PI = 6.28318530718f;
+constexpr uint32_t EFFECT_RATE = 22050;
+// The engine loop's rate: the vehicles' default base frequency plays it at pitch 1.
+constexpr uint32_t ENGINE_RATE = 24000;
+
+// Seeded noise, -1..1.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : m_State(seed) {}
+    float Next()
+    {
+        m_State = m_State * 1664525u + 1013904223u;
+        return static_cast<float>(m_State >> 8) / 8388608.0f - 1.0f;
+    }
+
+private:
+    uint32_t m_State;
+};
+
+// A mono sound of `seconds`, each sample from f(t).
+strPcm Mono(float seconds, const std::function<float(float)>& f, uint32_t rate = EFFECT_RATE)
+{
+    strPcm pcm;
+    pcm.rate = rate;
+    const size_t n = static_cast<size_t>(seconds * static_cast<float>(rate));
+    pcm.samples.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        pcm.samples[i] = f(static_cast<float>(i) / static_cast<float>(rate));
+    return pcm;
+}
+
+float Sine(float hz, float t) { return std::sin(TWO_PI * hz * t); }
+float Decay(float t, float rate) { return std::exp(-t * rate); }
+// A short fade in and out so that one-shots do not click.
+float Edges(float t, float length, float edge = 0.005f)
+{
+    return std::fmin(1.0f, std::fmin(t / edge, (length - t) / edge));
+}
+
+// A noise burst through a one-pole low-pass: a footstep, a thud, rain.
+strPcm Burst(float seconds, uint32_t seed, float smoothing, float decay, float level)
+{
+    Noise noise(seed);
+    float low = 0.0f;
+    return Mono(seconds, [&](float t) {
+        low += (noise.Next() - low) * smoothing;
+        return low * level * Decay(t, decay) * Edges(t, seconds);
+    });
+}
+
+strPcm Step(const char* kind, int foot, int n)
+{
+    const uint32_t seed = static_cast<uint32_t>(n * 7 + foot * 131 + kind[0]);
+    if (kind[0] == 'w') {   // water: a soft splash with a falling chirp
+        Noise noise(seed);
+        float low = 0.0f;
+        return Mono(0.25f, [&](float t) {
+            low += (noise.Next() - low) * 0.2f;
+            return (0.5f * low + 0.2f * Sine(900.0f - 1500.0f * t, t)) * Decay(t, 14.0f) * Edges(t, 0.25f);
+        });
+    }
+    if (kind[0] == 'm') {   // metal: a knock with two ringing partials
+        Noise noise(seed);
+        const float ring = 700.0f + 40.0f * static_cast<float>(n);
+        return Mono(0.3f, [&](float t) {
+            return (0.3f * noise.Next() * Decay(t, 60.0f) +
+                    0.4f * (Sine(ring, t) + 0.5f * Sine(ring * 2.76f, t)) * Decay(t, 12.0f)) *
+                   Edges(t, 0.3f);
+        });
+    }
+    return Burst(0.12f, seed, 0.35f + 0.03f * static_cast<float>(n), 35.0f, 0.9f);   // concrete
+}
+
+// A vowel-like voice: harmonics of a gliding pitch under a hump.
+strPcm Voice(float seconds, float fromHz, float toHz)
+{
+    float phase = 0.0f;
+    return Mono(seconds, [&, seconds](float t) {
+        const float hz = fromHz + (toHz - fromHz) * t / seconds;
+        phase += TWO_PI * hz / static_cast<float>(EFFECT_RATE);
+        float v = 0.0f;
+        for (int h = 1; h <= 6; ++h)
+            v += std::sin(phase * static_cast<float>(h)) / static_cast<float>(h * h) * (h == 3 ? 2.0f : 1.0f);
+        return 0.5f * v * std::sin(3.14159f * t / seconds);
+    });
+}
+
+strPcm Tone(float seconds, float hz, float level, float decay = 0.0f)
+{
+    return Mono(seconds, [=](float t) { return level * Sine(hz, t) * Decay(t, decay) * Edges(t, seconds); });
+}
+
+// The engine loop: a firing rumble whose period divides the loop exactly.
+strPcm EngineLoop()
+{
+    Noise noise(77);
+    return Mono(0.5f, [&](float t) {
+        const float fire = 40.0f;   // 20 cycles in 0.5 s
+        float v = 0.0f;
+        for (int h = 1; h <= 8; ++h)
+            v += Sine(fire * static_cast<float>(h), t) / static_cast<float>(h);
+        return 0.35f * v + 0.05f * noise.Next();
+    }, ENGINE_RATE);
+}
+
+// The barn's hum: 100 Hz mains with its harmonics, 100 whole cycles.
+strPcm Hum()
+{
+    return Mono(1.0f, [](float t) {
+        return 0.5f * Sine(100.0f, t) + 0.25f * Sine(200.0f, t) + 0.12f * Sine(300.0f, t);
+    });
+}
+
+// Ambient loops, two seconds each.
+strPcm Rain(bool heavy)
+{
+    Noise noise(heavy ? 11 : 12);
+    Noise drops(heavy ? 13 : 14);
+    float low = 0.0f, drop = 0.0f;
+    return Mono(2.0f, [&](float) {
+        low += (noise.Next() - low) * (heavy ? 0.6f : 0.3f);
+        if (drops.Next() > (heavy ? 0.995f : 0.999f))
+            drop = 0.6f;
+        drop *= 0.995f;
+        return (heavy ? 0.45f : 0.15f) * low + drop * noise.Next();
+    });
+}
+
+strPcm Birds()
+{
+    Noise noise(21);
+    float low = 0.0f;
+    return Mono(2.0f, [&](float t) {
+        low += (noise.Next() - low) * 0.05f;
+        const float chirp = std::fmod(t, 0.5f);
+        const float bird = chirp < 0.12f ? Sine(3000.0f + 8000.0f * chirp, t) * std::sin(3.14159f * chirp / 0.12f) : 0.0f;
+        return 0.2f * low + 0.25f * bird;
+    });
+}
+
+strPcm Crickets()
+{
+    return Mono(2.0f, [](float t) {
+        const float pulse = std::fmod(t, 0.25f) < 0.08f ? 1.0f : 0.0f;
+        return 0.2f * Sine(4400.0f, t) * Sine(30.0f, t) * pulse;
+    });
+}
+
+// A short tune over a held chord, at the track's rate and channels.
+strPcm Track(uint32_t rate, uint16_t channels, float seconds, float root)
+{
+    strPcm pcm;
+    pcm.rate = rate;
+    pcm.channels = channels;
+    const size_t frames = static_cast<size_t>(seconds * static_cast<float>(rate));
+    pcm.samples.resize(frames * channels);
+    const float notes[] = {1.0f, 1.25f, 1.5f, 2.0f, 1.5f, 1.25f};
+    for (size_t i = 0; i < frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(rate);
+        const size_t note = static_cast<size_t>(t / 0.25f) % 6;
+        const float inNote = std::fmod(t, 0.25f);
+        const float melody = 0.3f * Sine(root * 2.0f * notes[note], t) * Decay(inNote, 6.0f);
+        const float chord = 0.15f * (Sine(root, t) + Sine(root * 1.5f, t));
+        for (uint16_t c = 0; c < channels; ++c)
+            pcm.samples[i * channels + c] = channels == 2 && c == 1 ? chord + 0.7f * melody : chord + melody;
+    }
+    return pcm;
+}
+
+bool g_Ok = true;
+
+void Wave(const fs::path& game, const std::string& path, const strPcm& pcm)
+{
+    const fs::path file = game / path;
+    fs::create_directories(file.parent_path());
+    if (!sounds::WriteWave(file.string(), pcm)) {
+        std::fprintf(stderr, "make_sounds: cannot write %s\n", file.string().c_str());
+        g_Ok = false;
+    }
+}
+
+void Music(const fs::path& game, const std::string& name, const strPcm& pcm)
+{
+    const fs::path file = game / "Music" / name;
+    fs::create_directories(file.parent_path());
+    if (!sounds::WriteOgg(file.string(), pcm, 0.2f)) {
+        std::fprintf(stderr, "make_sounds: cannot write %s\n", file.string().c_str());
+        g_Ok = false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sounds <game folder>\n");
+        return 2;
+    }
+    const fs::path game = argv[1];
+
+    for (int n = 1; n <= 5; ++n) {
+        Wave(game, "sounds/steps/concreteL" + std::to_string(n) + ".wav", Step("concrete", 0, n));
+        Wave(game, "sounds/steps/concreteR" + std::to_string(n) + ".wav", Step("concrete", 1, n));
+        Wave(game, "sounds/steps/metall" + std::to_string(n) + ".wav", Step("metal", 0, n));
+        Wave(game, "sounds/steps/metalr" + std::to_string(n) + ".wav", Step("metal", 1, n));
+    }
+    for (int n = 1; n <= 2; ++n) {
+        Wave(game, "sounds/steps/waterL" + std::to_string(n) + ".wav", Step("water", 0, n));
+        Wave(game, "sounds/steps/waterR" + std::to_string(n) + ".wav", Step("water", 1, n));
+    }
+
+    Wave(game, "sounds/hero/skok.wav", Burst(0.15f, 31, 0.15f, 20.0f, 1.0f));
+    Wave(game, "sounds/hero/spad.wav", Mono(0.3f, [](float t) {
+             return 0.8f * Sine(70.0f - 60.0f * t, t) * Decay(t, 12.0f) * Edges(t, 0.3f);
+         }));
+    for (int n = 0; n <= 2; ++n)
+        Wave(game, "voices/Hero/hero0jump" + std::to_string(n) + ".wav",
+             Voice(0.3f, 180.0f + 15.0f * static_cast<float>(n), 260.0f));
+    for (int n = 0; n <= 3; ++n)
+        Wave(game, "voices/Hero/hero0fall" + std::to_string(n) + ".wav",
+             Voice(0.45f, 240.0f + 10.0f * static_cast<float>(n), 150.0f));
+
+    Wave(game, "sounds/door_open.wav", Burst(0.35f, 41, 0.08f, 8.0f, 1.0f));
+    Wave(game, "sounds/door_close.wav", Burst(0.25f, 42, 0.12f, 25.0f, 1.0f));
+    Wave(game, "sounds/zmiana_biegu_04c.wav", Step("metal", 0, 4));
+    Wave(game, "sounds/zmiana_biegu_05c.wav", Step("metal", 1, 5));
+    Wave(game, "sounds/reverse_beep.wav", Tone(0.3f, 1000.0f, 0.5f));
+    Wave(game, "sounds/hot.wav", Burst(0.4f, 43, 0.9f, 6.0f, 0.4f));
+    const strPcm start = Mono(1.0f, [](float t) {
+        return 0.5f * Sine(30.0f + 30.0f * t, t) * std::fmin(1.0f, t * 4.0f) * Edges(t, 1.0f);
+    });
+    Wave(game, "sounds/engine_start.wav", start);
+    Wave(game, "sounds/engine_start01.wav", start);
+    Wave(game, "sounds/horn1.wav", Mono(0.8f, [](float t) {
+             return 0.3f * (Sine(400.0f, t) + Sine(500.0f, t)) * Edges(t, 0.8f, 0.02f);
+         }));
+    Wave(game, "sounds/combine_mowing.wav", Rain(true));
+    Wave(game, "sounds/engine_idle02.wav", EngineLoop());
+    Wave(game, "sounds/engine_idle03.wav", EngineLoop());
+    Wave(game, "sounds/hum.wav", Hum());
+
+    Wave(game, "sounds/special/menu.wav", Tone(0.03f, 2000.0f, 0.5f, 80.0f));
+    Wave(game, "sounds/special/new_task.wav", Mono(0.6f, [](float t) {
+             return 0.4f * (t < 0.2f ? Sine(880.0f, t) : Sine(1320.0f, t)) * Decay(std::fmod(t, 0.2f), 5.0f) *
+                    Edges(t, 0.6f);
+         }));
+
+    Wave(game, "sounds/ambient/HeavyRain.wav", Rain(true));
+    Wave(game, "sounds/ambient/LightRain.wav", Rain(false));
+    Wave(game, "sounds/ambient/afternoon_ambience.wav", Birds());
+    Wave(game, "sounds/ambient/ambient_night.wav", Crickets());
+
+    Music(game, "track1.ogg", Track(44100, 2, 2.0f, 220.0f));
+    Music(game, "track2.ogg", Track(44100, 1, 1.5f, 196.0f));
+    Music(game, "track3.ogg", Track(48000, 2, 1.5f, 247.0f));
+    return g_Ok ? 0 : 1;
+}
