@@ -2,7 +2,7 @@
 // steps; choosing the level of the current world; preloading its sounds.
 #include "world/GameAI.h"
 
-#include "audio/SoundMgr.h"
+#include "audio/SoundCache.h"
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/FileUtil.h"

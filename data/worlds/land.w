@@ -501,3 +501,14 @@ ypos 1.0
 zpos -4
 rotation_angles 0 -10 0
 flags 5
+
+// Sound: the hum of the barn's machinery, heard across the yard.
+
+mesh prefabs\special\marker.x
+name barn_hum
+xpos 6
+ypos 1.5
+zpos 6
+flags 129
+invisible_in_game 1
+sound_for_mesh 80 sounds\hum.wav

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,12 +54,16 @@ protected:
     // extraEnv: further "NAME=value" entries. The run's stderr goes to StderrText().
     RunResult Start(std::vector<std::string> args, std::vector<std::string> extraEnv = {}, bool withData = true)
     {
-        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null",
-                                        "XDG_DATA_HOME=" + m_UserData, "XDG_RUNTIME_DIR=" + m_Runtime};
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        // A test's own variables come first, so they win over the defaults.
+        std::vector<std::string> env = extraEnv;
+        for (const char* entry : {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"})
+            env.push_back(entry);
+        env.push_back("XDG_DATA_HOME=" + m_UserData);
+        env.push_back("XDG_RUNTIME_DIR=" + m_Runtime);
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("XDG_", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0)
+            if (entry.rfind("XDG_", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+                entry.rfind("ALSOFT_", 0) != 0)
                 env.push_back(entry);
         }
         // Without --data the game runs in the folder it is started in.
@@ -542,6 +547,36 @@ TEST_P(DamagedGameFolder, RunsLogsTheFileAndStartsAgain)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedGameFolder, ::testing::ValuesIn(DAMAGED_FOLDERS),
                          [](const ::testing::TestParamInfo<strDamagedFolder>& info) { return info.param.what; });
+
+TEST_F(GameRun, WithoutASoundDeviceTheGameRunsSilent)
+{
+    const RunResult run = Start({"--frames", "60"}, {"ALSOFT_DRIVERS=none"});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string log = ConsoleLog();
+    EXPECT_NE(log.find("\nSound Initialize Failed... (DirectSoundCreate8)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Corvex 7 exiting properly, good bye!"), std::string::npos);
+}
+
+// The yard's hum (a looping sound on an object of "worlds\land.w") is heard
+// through OpenAL Soft's wave writer once the world's first frames are past.
+TEST_F(GameRun, TheYardsHumIsHeard)
+{
+    const std::string heard = m_Root + "/heard.wav";
+    const std::string conf = m_Root + "/alsoft.conf";
+    testsupport::WriteWholeFile(conf, "[general]\nchannels=stereo\nsample-type=int16\n[wave]\nfile=" + heard + "\n");
+    const RunResult run = Start({"--frames", "60"}, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf});
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string bytes = testsupport::ReadWholeFile(heard);
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    int peak = 0;
+    for (size_t at = data + 8; at + 2 <= bytes.size(); at += 2) {
+        int16_t sample = 0;
+        std::memcpy(&sample, bytes.data() + at, 2);
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(peak, 500) << "the recording is silent";
+}
 
 TEST_F(GameRun, BadOptionsAreRefused)
 {

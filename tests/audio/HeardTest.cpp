@@ -1,0 +1,142 @@
+// What is heard: OpenAL Soft's wave writer records the mix into a file,
+// which the tests read back after the device is closed.
+#include "audio/SoundMgr.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "world/MainGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace audiotest;
+
+constexpr double OUTPUT_RATE = 44100.0;
+
+// The recorded mix: 16-bit stereo frames.
+struct strRecording {
+    std::vector<int16_t> left, right;
+
+    double Rms(const std::vector<int16_t>& s) const
+    {
+        double sum = 0.0;
+        for (int16_t v : s)
+            sum += static_cast<double>(v) * v;
+        return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
+    }
+    // Seconds from the first to the last frame louder than the threshold.
+    double AudibleSeconds(int threshold) const
+    {
+        size_t first = left.size(), last = 0;
+        for (size_t i = 0; i < left.size(); ++i)
+            if (std::abs(left[i]) > threshold || std::abs(right[i]) > threshold) {
+                first = std::min(first, i);
+                last = i;
+            }
+        return first < last ? static_cast<double>(last - first) / OUTPUT_RATE : 0.0;
+    }
+};
+
+class Heard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Before OpenAL is first used in this process: the writer's settings.
+        m_Output = plat::NativePath("heard.wav");
+        const std::string conf = plat::NativePath("alsoft.conf");
+        testsupport::WriteWholeFile(conf, "[general]\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
+                                          "[wave]\nfile=" + m_Output + "\n");
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        SoundMgr.Init();
+        ASSERT_NE(SoundMgr.m_pDS, nullptr);
+        MainGame.m_StartupFrames = 21;
+        const vm::Float3 origin{0.0f, 0.0f, 0.0f}, front{0.0f, 0.0f, 1.0f}, top{0.0f, 1.0f, 0.0f};
+        SoundMgr.SetListenerPosition(&origin);
+        SoundMgr.SetListenerOrientation(&front, &top);
+        SoundMgr.CommitListener();
+    }
+    void TearDown() override
+    {
+        SoundMgr.Shutdown();
+        MainGame.m_StartupFrames = 0;
+    }
+
+    // Closes the device, which finishes the file, and reads its "data" chunk.
+    strRecording Record()
+    {
+        SoundMgr.Shutdown();
+        const std::string bytes = testsupport::ReadWholeFile(m_Output);
+        strRecording out;
+        for (size_t at = 12; at + 8 <= bytes.size();) {
+            uint32_t size = 0;
+            std::memcpy(&size, bytes.data() + at + 4, 4);
+            if (bytes.compare(at, 4, "data") == 0) {
+                const size_t frames = std::min<size_t>(size, bytes.size() - at - 8) / 4;
+                const auto* samples = reinterpret_cast<const int16_t*>(bytes.data() + at + 8);
+                for (size_t i = 0; i < frames; ++i) {
+                    out.left.push_back(samples[2 * i]);
+                    out.right.push_back(samples[2 * i + 1]);
+                }
+                break;
+            }
+            at += 8 + size + (size & 1);
+        }
+        return out;
+    }
+
+    static void Wait(double seconds) { WaitFor([] { return false; }, seconds); }
+
+    std::string m_Output;
+};
+
+TEST_F(Heard, ATwoDToneIsHeard)
+{
+    SoundMgr.PlaySound2DOnce("sounds\\reverse_beep.wav", 1.0f);
+    Wait(0.5);
+    const strRecording r = Record();
+    ASSERT_GT(r.left.size(), 10000u);
+    EXPECT_GT(r.Rms(r.left), 300.0);
+    EXPECT_NEAR(r.Rms(r.left), r.Rms(r.right), r.Rms(r.left) * 0.1);   // centred
+}
+
+TEST_F(Heard, AThreeDSoundOnTheRightIsLouderOnTheRight)
+{
+    const vm::Float3 right{5.0f, 0.0f, 0.0f};
+    ASSERT_NE(SoundMgr.StartSound3D(&right, "sounds\\hum.wav", 40.0f, 1, 0), nullptr);
+    Wait(0.5);
+    const strRecording r = Record();
+    EXPECT_GT(r.Rms(r.right), 300.0);
+    EXPECT_GT(r.Rms(r.right), 1.5 * r.Rms(r.left));
+}
+
+TEST_F(Heard, ASoundBeyondItsRangeIsSilent)
+{
+    const vm::Float3 far{0.0f, 0.0f, 50.0f};
+    HSOUND sound = SoundMgr.StartSound3D(&far, "sounds\\hum.wav", 40.0f, 1, 0);
+    ASSERT_NE(sound, nullptr);
+    SoundMgr.SetSoundVolume(sound, 1.0f);   // even at full volume
+    Wait(0.4);
+    const strRecording r = Record();
+    ASSERT_GT(r.left.size(), 5000u);
+    EXPECT_EQ(r.AudibleSeconds(50), 0.0);   // the output's dither stays below
+    EXPECT_LT(r.Rms(r.left), 5.0);
+}
+
+TEST_F(Heard, AFortyEightKilohertzTrackLastsItsOwnLength)
+{
+    SoundMgr.Music_Play("Music\\track3.ogg");   // 1.5 s at 48,000 Hz
+    ASSERT_NE(SoundMgr.m_pMusicThread, nullptr);
+    ASSERT_TRUE(WaitFor([] { return SoundMgr.Music_IsPlaying() == 0; }, 5.0));
+    Wait(0.2);
+    const strRecording r = Record();
+    // Played at 44,100 Hz it would last 8 % longer (1.63 s).
+    EXPECT_NEAR(r.AudibleSeconds(300), 1.5, 0.05);
+}
+
+} // namespace
