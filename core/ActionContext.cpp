@@ -108,8 +108,8 @@ void SetAmbientSound(strActionContext* context, const char* file)
     const vm::Float3 camera = g_Camera.vPosition;
     const vm::Float3 left{camera.x - 80.0f, camera.y, camera.z};
     const vm::Float3 right{camera.x + 60.0f, camera.y, camera.z + 24.0f};
-    context->hAmbientSound[0] = SoundMgr.NewSound(file, &left, AMBIENT_SOUND_RANGE, true);
-    context->hAmbientSound[1] = SoundMgr.NewSound(file, &right, AMBIENT_SOUND_RANGE, true);
+    context->hAmbientSound[0] = SoundMgr.StartSound3D(&left, file, AMBIENT_SOUND_RANGE, 1, 0);
+    context->hAmbientSound[1] = SoundMgr.StartSound3D(&right, file, AMBIENT_SOUND_RANGE, 1, 0);
     context->fAmbientTimer = AMBIENT_TIMER_PERIOD;
 }
 
