@@ -8,6 +8,7 @@
 #include "core/Engine.h"
 #include "render/Camera.h"
 #include "render/PostProcess.h"
+#include "world/QuestSystem.h"
 
 #include <cstdio>
 #include <cstring>
@@ -127,7 +128,7 @@ void ConsoleUnlockAllTractors() { Note("UnlockAllTractors", nullptr, 0.0f); }
 // Plant manager (fields).
 void ConsoleSowField(int crop) { Note("SowField", nullptr, static_cast<float>(crop)); }
 
-// Debug statistics and the quest system.
+// Debug statistics.
 void ConsoleMemoryReport()
 {
     Note("MemoryReport", nullptr, 0.0f);
@@ -138,8 +139,10 @@ void ConsoleMeshReport()
     Note("MeshReport", nullptr, 0.0f);
     EDebug::DumpMeshes();
 }
-void ConsoleQuestReport() { Note("QuestReport", nullptr, 0.0f); }
-void ConsoleNextQuest() { Note("NextQuest", nullptr, 0.0f); }
+
+// The quest system: its status, and the current command's successor runs.
+void ConsoleQuestReport() { QuestSystem::PrintStatus(); }
+void ConsoleNextQuest() { QuestSystem::Next(); }
 
 // Repeated-object manager.
 void ConsoleDumpOm() { Note("DumpOm", nullptr, 0.0f); }

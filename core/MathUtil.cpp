@@ -211,3 +211,20 @@ int32_t PositionKey(const vm::Float3* position)
     const uint32_t z = static_cast<uint32_t>(static_cast<int32_t>(position->z));
     return static_cast<int32_t>(((x << 8 | y) << 8) | z);
 }
+
+int32_t TruncateToInt32(float x)
+{
+    if (!(x == x))
+        return 0;
+    if (x >= 2147483648.0f)
+        return INT32_MAX;
+    if (x <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(x);
+}
+
+int32_t AddClamped(int32_t a, int32_t b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}

@@ -59,5 +59,9 @@ float PositionRandom(const vm::Float3* position, float range);
 void PositionRandomVector(const vm::Float3* position, vm::Float3* out);
 // x rounded half up; 0 for x <= 0.
 uint32_t RoundPositive(float x);
+// A script's number as an int32: truncated toward zero, held to the int32
+// range (NaN gives 0); and a sum held to that range.
+int32_t TruncateToInt32(float x);
+int32_t AddClamped(int32_t a, int32_t b);
 // The whole parts of x, y and z packed 8 bits apart (not masked); 0 for null.
 int32_t PositionKey(const vm::Float3* position);

@@ -108,6 +108,20 @@ void ReadScriptLine(char* buffer, FILE* file, int maxChars)
     ReadScriptLine(buffer, file, maxChars, TextMgr);
 }
 
+bool ReadNextScriptLine(char* buffer, FILE* file, int maxChars)
+{
+    if (buffer)
+        buffer[0] = 0;
+    if (!buffer || !file)
+        return false;
+    const int next = std::fgetc(file);
+    if (next == EOF)
+        return false;
+    std::ungetc(next, file);
+    ReadScriptLine(buffer, file, maxChars);
+    return true;
+}
+
 void ReadLineRaw(char* buffer, FILE* file)
 {
     if (!buffer)

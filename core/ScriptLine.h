@@ -23,6 +23,9 @@ void ReadScriptLine(char* buffer, FILE* file, int maxChars);
 // The same, expanding the keys of the given text manager instead of the
 // global one (the text manager reads its language list this way).
 void ReadScriptLine(char* buffer, FILE* file, int maxChars, const ETextMgr& keys);
+// ReadScriptLine for reading loops: false (and the buffer empty) when the
+// file has ended, so that no line is counted past the last one.
+bool ReadNextScriptLine(char* buffer, FILE* file, int maxChars);
 // The same without tab conversion and key expansion, at most 512 characters
 // (`buffer` holds 513).
 void ReadLineRaw(char* buffer, FILE* file);

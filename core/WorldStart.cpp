@@ -157,8 +157,8 @@ bool StartWorld(EEngine* engine, const char* name)
     GameAI::SelectLevel();
     TraceEngineStep("StartLoadingScreen");
     StartLoadingScreen(world);
-    TraceEngineStep("ResetLevelDialogues");
-    ResetLevelDialogues();
+    TraceEngineStep("ResetDialogs");
+    ResetDialogs();
 
     const bool loadsWorld = world[0] != 0;
     if (loadsWorld) {

@@ -69,6 +69,8 @@ void SetObjectDiffuse(const vm::Float3* colour, HOBJECT object)
 // Stand-ins: no hour record is read yet, and the set-up has nothing to do.
 void EEnv::ClearHourRecords() {}
 void EEnv::OnEnterWorld() {}
+void EEnv::NextMonth() { ++m_MonthsAdvanced; }
+void EEnv::SetDay(int dayOfYear) { m_LastDaySet = dayOfYear; }
 bool EEnv::Save(FILE*) { return true; }
 bool EEnv::Load(FILE*) { return true; }
 void EEnv::RenderSky(int) {}

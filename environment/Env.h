@@ -41,6 +41,16 @@ public:
     bool Save(FILE* file);
     bool Load(FILE* file);
 
+    // The calendar: jumps to the first day of the next month / to a day of
+    // the year (stand-ins: the calendar does not exist yet; the requests are
+    // counted).
+    void NextMonth();
+    void SetDay(int dayOfYear);
+    int32_t m_MonthsAdvanced = 0;
+    int32_t m_LastDaySet = -1;
+    // The wind switch (saved with the environment; quests calm the wind).
+    uint8_t m_bWind = 1;
+
     // Cleared by the engine every frame and by the wind randomiser; saved
     // with the environment.
     float m_fWindValue = 0.0f;

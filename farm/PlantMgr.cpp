@@ -1,6 +1,11 @@
 #include "farm/PlantMgr.h"
 
+#include "core/FileUtil.h"
+#include "core/Object.h"
+#include "core/TextCase.h"
 #include "core/WorkerThreads.h"
+
+#include <cstdio>
 
 EPlantMgr::EPlantMgr() = default;
 EPlantMgr::~EPlantMgr() = default;
@@ -25,6 +30,37 @@ void EPlantMgr::ReleaseAll() {}
 void EPlantMgr::RepaintCoverings() {}
 void EPlantMgr::CheckIfRebuild() {}
 void EPlantMgr::RenderFields(plat::gpu::Context*) {}
+int EPlantMgr::FindField(const char* fieldName) const
+{
+    if (!fieldName || !fieldName[0])
+        return -1;
+    for (int i = 0; i < m_FieldCount && i < MAX_FIELDS; ++i) {
+        const HOBJECT object = m_Progress[i].hObject;
+        if (object && object->bActive && StrCmpNoCase(object->szName, fieldName) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void EPlantMgr::AllowFieldWork(const char* fieldName)
+{
+    const int field = FindField(fieldName);
+    if (field < 0) {
+        char line[320];
+        std::snprintf(line, sizeof(line), "AllowFieldWork cannot find field %s", fieldName ? fieldName : "");
+        AppendLineToFile("!QSErrors.txt", line);
+        return;
+    }
+    m_bWorkAllowed[field] = 1;
+}
+
+void EPlantMgr::ForbidFieldWork(const char* fieldName)
+{
+    const int field = FindField(fieldName);
+    if (field >= 0)
+        m_bWorkAllowed[field] = 0;
+}
+
 bool EPlantMgr::Save(FILE*) { return true; }
 bool EPlantMgr::Load(FILE*) { return true; }
 void CreatePlantDscPrefabs() {}

@@ -8,10 +8,33 @@
 // subsystem replaces this unit.
 #pragma once
 
+#include "core/ObjectHandle.h"
+
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 namespace plat::gpu { class Context; }
+
+constexpr int MAX_FIELDS = 160;
+constexpr int FIELD_STATE_COUNTERS = 18;
+constexpr int FIELD_STATE_BALES = 1;   // the bale counter among the work counters
+
+// What other subsystems read of a field (stand-in: only the owner flag).
+struct strField {
+    uint8_t bOwnedByPlayer;
+};
+
+// The work done on a field, in field order.
+struct strFieldProgress {
+    HOBJECT hObject;          // the field's engine object (its name names the field)
+    uint8_t bMarked;          // outline marking (quests)
+    float fPloughed;
+    float fCultivated;
+    float fSown;
+    float fHarvested;         // mown or harvested
+    float fFertilised;
+};
 
 class EPlantMgr {
 public:
@@ -45,6 +68,21 @@ public:
     // farm subsystem adds its section); false when it cannot be read.
     bool Save(FILE* file);
     bool Load(FILE* file);
+
+    // Machine work on a named field is allowed or forbidden; a missing field
+    // writes "AllowFieldWork cannot find field %s" to "!QSErrors.txt".
+    void AllowFieldWork(const char* fieldName);
+    void ForbidFieldWork(const char* fieldName);
+    // The field of that name (its object's name, A-Z folded), or -1.
+    int FindField(const char* fieldName) const;
+
+    // The fields of the world (stand-in: none until the fields exist) and
+    // the work counters (FieldStatesBlock).
+    strField m_Fields[MAX_FIELDS] = {};
+    strFieldProgress m_Progress[MAX_FIELDS] = {};
+    uint8_t m_bWorkAllowed[MAX_FIELDS] = {};
+    int32_t m_FieldCount = 0;
+    int32_t m_FieldStates[FIELD_STATE_COUNTERS] = {};
 
     // Set by the plant worker when it has rebuilt field data.
     std::atomic<bool> m_bFieldDataReady{false};

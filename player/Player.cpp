@@ -57,5 +57,18 @@ void CPlayer::StopBezierMove()
     NoteStandInCall("CPlayer::StopBezierMove", nullptr);
     m_bBezierWalk = 0;
 }
+
+void CPlayer::StartMovingOnObject(const char* objectName, const char*)
+{
+    NoteStandInCall("CPlayer::StartMovingOnObject", objectName);
+    m_bMovingOnObject = 1;
+}
+
+void CPlayer::StopMovingOnObject()
+{
+    NoteStandInCall("CPlayer::StopMovingOnObject", nullptr);
+    m_bMovingOnObject = 0;
+}
+
 bool CPlayer::Save(FILE*) { return true; }
 bool CPlayer::Load(FILE*) { return true; }

@@ -64,6 +64,10 @@ public:
     // Walks the player along the named bezier path.
     void StartBezierMove(const char* bezierName, bool running);
     void StopBezierMove();
+    // The player rides on the named object with the named animation, or stops.
+    void StartMovingOnObject(const char* objectName, const char* animation);
+    void StopMovingOnObject();
+    uint8_t m_bMovingOnObject = 0;
     float m_fMouseInertia = 0.0f;
     uint8_t m_bMovementRadius = 0;          // the movement-radius limit is on
     vm::Float3 m_vMovementCentre{0.0f, 0.0f, 0.0f};

@@ -58,6 +58,9 @@ public:
     // the text and shows nothing, so no hint is up).
     char m_szHint[256] = {};
     float m_fHintTime = 0.0f;
+    // The award display: seconds left and the amount shown.
+    float m_fAwardTime = 0.0f;
+    int32_t m_iAwardValue = 0;
 };
 
 // The HUD hint box shows the text of a key (or a text); the flag asks for a

@@ -7,8 +7,6 @@
 
 #include <cstdio>
 
-constexpr int TASK_TEXT_CHARS = 256;
-
 class TaskNews {
 public:
     // World entry: no news, timer at 0.
@@ -22,6 +20,14 @@ public:
     // Game start and joining a server: no task text.
     static void ClearText();
 
+    // Pushes a text on top of the five news lines (stand-in: kept, not drawn).
+    static void Add(const char* text);
+    // Adds the text of a key (without '>') as a news line.
+    static void AddKey(const char* key);
+
     static inline float s_fTimer = 0.0f;
-    static inline char s_Text[TASK_TEXT_CHARS] = {};   // the task the HUD shows
+    static constexpr int NEWS_LINES = 5;
+    static constexpr int NEWS_TEXT = 256;
+    static inline char s_News[NEWS_LINES][NEWS_TEXT] = {};   // 0 the newest
+    static inline char s_TaskText[NEWS_TEXT] = {};           // the task text the HUD shows
 };

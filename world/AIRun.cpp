@@ -5,6 +5,7 @@
 
 #include "core/Console.h"
 #include "core/Engine.h"
+#include "core/MathUtil.h"
 #include "core/ObjectOps.h"
 #include "core/Settings.h"
 #include "core/TextCase.h"
@@ -138,8 +139,10 @@ void StepIntVariable(const strAIAction* step)
     strVariable* variable = GameAI::FindVariable(step->text);
     if (!variable)
         return;
-    const int32_t amount = static_cast<int32_t>(step->number);
-    variable->value += step->kind == EAIStep::Inc ? amount : -amount;
+    // A script's amount and the sum are held to the int32 range.
+    const int32_t amount = TruncateToInt32(step->number);
+    variable->value = step->kind == EAIStep::Inc ? AddClamped(variable->value, amount)
+                                                 : AddClamped(variable->value, amount == INT32_MIN ? INT32_MAX : -amount);
 }
 
 // Runs a command step; false when the run ends there (a world start).

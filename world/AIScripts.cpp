@@ -383,8 +383,7 @@ bool GameAI::ReadScript(const char* path)
     // "level" line, as within one file.
     state.pLevel = g_GameAIState.pLevels;
     char line[AI_LINE_CHARS + 1];
-    while (!std::feof(file) && !std::ferror(file)) {
-        ReadScriptLine(line, file, AI_LINE_CHARS);
+    while (ReadNextScriptLine(line, file, AI_LINE_CHARS)) {
         TrimTrailingBlanks(line);
         if (!line[0])
             continue;

@@ -192,6 +192,7 @@ void CMainGame::UpdateWorldStart()
         DrawLoadingScreen(true);
     }
     if (frame == STARTUP_DIALOGUE_STOP) {
+        g_DialogState.bHold = false;
         TraceEngineStep("StopDialog");
         StopDialog();
     }

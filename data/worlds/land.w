@@ -512,3 +512,14 @@ zpos 6
 flags 129
 invisible_in_game 1
 sound_for_mesh 80 sounds\hum.wav
+
+// Game state: where a new career starts, beside "home"; the career's warzone is
+// centred on it.
+
+mesh prefabs\special\marker.x
+name game_start_point
+xpos -2
+ypos 1.8
+zpos -13
+flags 129
+invisible_in_game 1

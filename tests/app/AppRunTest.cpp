@@ -164,6 +164,23 @@ TEST_F(GameRun, EngineFramesRunAndTheEngineShutsDown)
     EXPECT_EQ(log.substr(log.size() - bye.size()), bye);
 }
 
+TEST_F(GameRun, TheSampleCareerAndWorldScriptsRunWithoutFaults)
+{
+    // "RaportVariables" reports every world-script variable change.
+    std::string config = testsupport::ReadWholeFile(m_Game + "/ar.cfg");
+    testsupport::WriteWholeFile(m_Game + "/ar.cfg", config + "RaportVariables 1\r\n");
+    const RunResult run = Start({"--frames", "300", "--fixed-dt", "0.02"});
+    ASSERT_EQ(run.exitCode, 0);
+    // The quest script of the farm yard parsed without a fault.
+    EXPECT_FALSE(fs::exists(m_Game + "/!QSErrors.txt"));
+    EXPECT_FALSE(fs::exists(m_Game + "/QSErrors.txt"));
+    // The yard's AI script set its variables and printed its line.
+    const std::string variables = testsupport::ReadWholeFile(m_Game + "/!variables.txt");
+    for (const char* line : {"zmienna yard_open set\n", "zmienna yard_greeted set\n", "zmienna yard_clock set\n"})
+        EXPECT_NE(variables.find(line), std::string::npos) << line << variables;
+    EXPECT_NE(ConsoleLog().find("\nThe farm yard is open.\n"), std::string::npos);
+}
+
 TEST_F(GameRun, SecondInstanceReturnsAtOnce)
 {
     // Another process of the game holds the instance lock.

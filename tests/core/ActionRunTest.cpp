@@ -20,6 +20,7 @@
 #include "tests/core/StandInMeshes.h"
 #include "world/GameAI.h"
 #include "world/GameState.h"
+#include "world/QuestSystem.h"
 #include "world/SaveMgr.h"
 
 #include <gtest/gtest.h>
@@ -260,18 +261,26 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
     SetOrientationEuler(&object->Orientation, 0.5f, 0.0f, 0.0f);
     SetObjectOrientation(object, &object->Orientation);
 
+    // A quest waiting for the door to be used.
+    QuestSystem::FreeScript();
+    QuestSystem::ParseLine("use barn_door", 1);
+    QuestSystem::ParseLine("set quest_moved_on", 2);
+    g_QuestSystem.pCurrent = g_QuestSystem.pHead;
+
     Physics.Create();
     Engine.RunAction(&g_ActionContext, object, true);
 
-    const std::vector<std::string> expected = {
-        "QuestSystem::HandleUse", "CPlayer::SetMovementRadius", "CPlayer::StartBezierMove",
-        "CPlayer::StopBezierMove", "CPlayer::TeleportTo"};
+    const std::vector<std::string> expected = {"CPlayer::SetMovementRadius", "CPlayer::StartBezierMove",
+                                               "CPlayer::StopBezierMove", "CPlayer::TeleportTo"};
     EXPECT_EQ(Calls(), expected);
     // The camera sits in "camera_post" looking at the door, and the action
     // camera runs.
     EXPECT_EQ(Engine.m_hForcedLookFrom, camera);
     EXPECT_EQ(Engine.m_hForcedLookAt, object);
     EXPECT_EQ(g_ActionContext.bCameraActive, 1);
+    // The quest heard of the use first.
+    EXPECT_TRUE(GameAI::IsVariableSet("quest_moved_on"));
+    QuestSystem::FreeScript();
     // The checkpoint asked for a save (before the mission failed).
     EXPECT_EQ(SaveMgr.m_bSavePending, 1);
     EXPECT_FLOAT_EQ(SaveMgr.m_fCountdown, 5.0f);

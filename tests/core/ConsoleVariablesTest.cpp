@@ -338,8 +338,9 @@ TEST_F(ConsoleVariablesTest, CommandsReachTheirActions)
         {"WipeOut", "30", "WipeOut", "", 30, true, false, nullptr},
         {"Action", "gate 1", "FireAction", "gate 1", 0, true, false, nullptr},
         {"CutScene", "1", nullptr, "", 0, true, false, nullptr},
-        {"NextQuest", "1", "NextQuest", "", 0, true, true, nullptr},
-        {"QuestRaport", "0", "QuestReport", "", 0, true, true, nullptr},
+        // The quest system's own (its report goes to the game's console).
+        {"NextQuest", "1", nullptr, "", 0, true, true, nullptr},
+        {"QuestRaport", "0", nullptr, "", 0, true, true, nullptr},
         {"DumpOm", "0", "DumpOm", "", 0, true, true, nullptr},
         {"ListObjects", "50", nullptr, "", 0, true, true, nullptr},
         {"BezierCamera", "path1 3", "BezierCamera", "path1 3", 0, true, true, nullptr},

@@ -24,6 +24,20 @@ TEST(MathUtil, NearlyEqualAndRoundPositive)
         EXPECT_EQ(RoundPositive(tc.x), tc.expected) << tc.x;
 }
 
+// Scripts' numbers as int32 values: truncated, held to the range, NaN 0.
+TEST(MathUtil, ScriptNumbersHeldToInt32)
+{
+    const struct {
+        float x;
+        int32_t expected;
+    } cases[] = {{2.9f, 2}, {-2.9f, -2}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {NAN, 0}, {INFINITY, INT32_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TruncateToInt32(c.x), c.expected) << c.x;
+    EXPECT_EQ(AddClamped(INT32_MAX - 1, 5), INT32_MAX);
+    EXPECT_EQ(AddClamped(INT32_MIN + 1, -5), INT32_MIN);
+    EXPECT_EQ(AddClamped(20000, 500), 20500);
+}
+
 TEST(MathUtil, PositionHashAndRandom)
 {
     const vm::Float3 origin{0, 0, 0};

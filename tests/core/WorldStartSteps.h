@@ -14,7 +14,7 @@ namespace worldsteps {
 // A world start up to the engine's enter-world step, nothing loaded before.
 inline const EngineTraceList START_HEAD = {
     "ResetAntialiasingVariable", "EMeshMgr::ReleaseAll", "ERenderer::ReleaseTextures", "CSoundCache::Clear",
-    "GameAI::SelectLevel", "StartLoadingScreen", "ResetLevelDialogues", "EWorldMgr::LoadWorld", "ObjectMgr::LoadOm",
+    "GameAI::SelectLevel", "StartLoadingScreen", "ResetDialogs", "EWorldMgr::LoadWorld", "ObjectMgr::LoadOm",
     "EEngine::OnEnterWorld",
 };
 // EEngine::OnEnterWorld.

@@ -234,11 +234,11 @@ TEST_F(MainGameTest, InitOpensTheMenuOrStartsTheWorldButNotWhileAJoinIsPending)
 
 TEST_F(MainGameTest, GameStartAndAJoinClearTheTaskText)
 {
-    std::snprintf(TaskNews::s_Text, sizeof(TaskNews::s_Text), "%s", "Plough the north field");
+    std::snprintf(TaskNews::s_TaskText, sizeof(TaskNews::s_TaskText), "%s", "Plough the north field");
     g_Settings.StartMenu = 1;
     MainGame.Init();
     Menu.m_bShown = 0;
-    EXPECT_STREQ(TaskNews::s_Text, "");
+    EXPECT_STREQ(TaskNews::s_TaskText, "");
 
     // "+connect 10.0.0.7:27015" finds its server in the list and joins it.
     strServerEntry server;
@@ -246,7 +246,7 @@ TEST_F(MainGameTest, GameStartAndAJoinClearTheTaskText)
     server.Port = 27015;
     server.MaxPlayers = 3;
     std::snprintf(server.Map, sizeof(server.Map), "%s", "1");
-    std::snprintf(TaskNews::s_Text, sizeof(TaskNews::s_Text), "%s", "Sell the wheat");
+    std::snprintf(TaskNews::s_TaskText, sizeof(TaskNews::s_TaskText), "%s", "Sell the wheat");
     Multi.m_pServers = &server;
     g_pServerToConnect = "10.0.0.7:27015";
     g_bPendingConnect = true;
@@ -255,7 +255,7 @@ TEST_F(MainGameTest, GameStartAndAJoinClearTheTaskText)
     Multi.m_bMultiOn = 0;
     EXPECT_FALSE(g_bPendingConnect);
     EXPECT_STREQ(Engine.m_WorldToStart, "worlds\\land.w");
-    EXPECT_STREQ(TaskNews::s_Text, "");
+    EXPECT_STREQ(TaskNews::s_TaskText, "");
 }
 
 TEST_F(MainGameTest, SetWorldToStartWithAnEmptyNameChangesNothing)
