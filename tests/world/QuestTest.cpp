@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/TextMgr.h"
 #include "farm/PlantMgr.h"
+#include "physics/Truck.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
 #include "tests/TestSupport.h"
@@ -48,13 +49,6 @@ std::vector<std::string> Lines(const std::string& text)
     while (std::getline(in, line))
         lines.push_back(line);
     return lines;
-}
-
-// A stand-in vehicle handle: only tested for being there.
-HTRUCK FakeTruck()
-{
-    static int truck;
-    return reinterpret_cast<HTRUCK>(&truck);
 }
 
 class QuestTest : public ::testing::Test {
@@ -331,7 +325,7 @@ TEST_F(QuestTest, EachPolledWaitAndEachHook)
     const HOBJECT plough = Add("plough", {0.0f, 0.0f, 60.0f});
     const HOBJECT field = Add("field_a", {0.0f, 0.0f, 70.0f});
     ASSERT_TRUE(tractor && plough && field);
-    tractor->hTruck = FakeTruck();
+    tractor->hTruck = new strTruck();   // the object frees it when deleted
     PlantMgr.m_FieldCount = 1;
     PlantMgr.m_Progress[0] = strFieldProgress{field, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     PlantMgr.m_Fields[0].bOwnedByPlayer = 1;

@@ -82,8 +82,9 @@ TEST_F(SampleWorldActions, LevelStartTheCartsLoopAndTheBell)
     EXPECT_EQ(Count(LEVEL_START_LINE), 1);
     EXPECT_TRUE(ConsoleCalled("UnlockAllTractors"));   // scripts\unlock.txt
 
-    // The first delay is 1.5 s: 30 frames from the world start.
-    RunFrames(5);
+    // Movers stand while the start-up dialogue phase lasts (it ends at
+    // start-up frame 19); the first delay, 1.5 s = 30 frames, runs after it.
+    RunFrames(25);
     EXPECT_FLOAT_EQ(cart->vPosition.x, start.x);
     EXPECT_FLOAT_EQ(cart->vPosition.z, start.z);
     double previous = -1.0;
