@@ -114,6 +114,21 @@ void ReadNodeLine(const char* line, strBezierNode* node)
         node->next_in_path_nr = static_cast<int32_t>(CStrToLong(GetToken(line, 1)));
 }
 
+// The length of the loop through the node (0 when the node's path does not
+// come back to it within the list).
+double LoopLength(const strBezierNode* node)
+{
+    double length = 0.0;
+    const strBezierNode* at = node;
+    for (int i = 0; i <= g_NodeCount && at; ++i) {
+        length += at->length;
+        at = at->pNext;
+        if (at == node)
+            return length;
+    }
+    return 0.0;
+}
+
 void ClearVisited()
 {
     for (strBezierNode* node = g_Nodes; node; node = node->pOlder)
@@ -288,14 +303,27 @@ void GetBezierPoint(const strBezierNode* node, vm::Float3* outPos, vm::Float3* o
         distance = 0.0;
     // Whole nodes first. A loop of nodes that add no length would be walked
     // for ever: once more nodes than the path has were passed without the
-    // distance shrinking, the walk ends.
+    // distance shrinking, the walk ends. On any other loop, once more nodes
+    // than the list holds were passed, the whole laps are taken off at once:
+    // a long distance on a short loop would take for ever, an endless one
+    // never end.
     int idle = 0;
+    int passed = 0;
+    bool lapsTaken = false;
     while (node->pNext && distance > node->length) {
         distance -= node->length;
         idle = node->length > 0.0 ? 0 : idle + 1;
         node = node->pNext;
         if (idle > g_NodeCount)
             break;
+        if (++passed <= g_NodeCount)
+            continue;
+        const double lap = LoopLength(node);
+        if (lapsTaken || !(lap > 0.0) || !std::isfinite(distance))
+            break;
+        distance = std::fmod(distance, lap);
+        lapsTaken = true;
+        passed = 0;
     }
     vm::Float3 position = node->pos;
     vm::Float3 direction = node->vIncoming;

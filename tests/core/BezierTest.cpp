@@ -324,6 +324,19 @@ TEST_F(Bezier, WalksThatCoverNoDistanceEnd)
     vm::Float3 position;
     GetBezierPointByName(&position, nullptr, 100.0, "tail");
     EXPECT_POINT(position, 0, 0, 0);
+
+    // Five billion laps and a quarter along the millimetre loop, and endlessly
+    // far: whole laps are taken off at once, and the point is where the part
+    // lap leads.
+    const double lap = GetBezierPathLength("tiny0");
+    ASSERT_GT(lap, 0.0);
+    vm::Float3 far, near;
+    GetBezierPointByName(&far, nullptr, (5e9 + 0.25) * lap, "tiny0");
+    GetBezierPointByName(&near, nullptr, 0.25 * lap, "tiny0");
+    EXPECT_NEAR(far.x, near.x, 1e-5);
+    EXPECT_NEAR(far.z, near.z, 1e-5);
+    GetBezierPointByName(&far, nullptr, HUGE_VAL, "tiny0");
+    EXPECT_TRUE(std::isfinite(far.x) && std::isfinite(far.z));
 }
 
 TEST_F(Bezier, WorldStartPosesOrStartsTheMovers)
