@@ -43,7 +43,13 @@ btVector3 ToBt(const vm::Float3& v) { return btVector3(v.x, v.y, v.z); }
 
 } // namespace
 
-EPhysics::EPhysics() = default;
+EPhysics::EPhysics()
+{
+    for (strVehicleDsc& dsc : m_VehicleDsc) {
+        dsc = strVehicleDsc{};
+        InitVehicleDsc(&dsc);
+    }
+}
 EPhysics::~EPhysics() = default;
 
 bool EPhysics::AddToWorld(btRigidBody* body)

@@ -16,6 +16,7 @@
 
 #include "core/Object.h"
 #include "physics/TruckHandle.h"
+#include "physics/VehicleDsc.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>
@@ -23,7 +24,6 @@
 #include <vector>
 
 struct strOrientation;
-struct strVehicleDsc;
 struct strObjectPhysics;
 struct strMesh;
 struct strIntersectQuery;
@@ -176,8 +176,18 @@ public:
     void WarpPlayer(const vm::Float3* position);
     void GetPlayerPosition(vm::Float3* position) const;
 
-    // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
+    // ---- Vehicle descriptions (VehicleScripts.cpp) ----
+    // Empties the description table and reads every "scripts\vehicles\*.txt"
+    // in name order.
     void ReadVehicleScripts();
+    // Reads one script into the table; its lines before its first "Vehicle"
+    // go to the description last begun. A file that cannot be opened is
+    // skipped.
+    void ReadVehicleScript(const char* path, const char* sourceName);
+    // The defaults of a description (every other field stays as it is).
+    static void InitVehicleDsc(strVehicleDsc* dsc);
+
+    // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
     void RebuildTruckList();
     void UpdateTrailerUnloadState();
     void RefreshMachine(HOBJECT object);
@@ -209,6 +219,9 @@ public:
     bool HasWorld() const { return m_dynamicsWorld != nullptr; }
 
     // ---- State ----
+    // The vehicle descriptions, filled from index 0 in reading order.
+    strVehicleDsc m_VehicleDsc[MAX_VEHICLE_DSCS];
+    uint32_t m_dwVehicleDsc = 0;
     HOBJECT m_hTrucks[MAX_VEHICLES] = {};
     uint32_t m_dwTrucks = 0;
     float m_fTruckListTimer = 0.0f;

@@ -8,7 +8,6 @@
 
 #include "physics/Truck.h"
 
-void EPhysics::ReadVehicleScripts() {}
 void EPhysics::RebuildTruckList() {}
 void EPhysics::UpdateTrailerUnloadState() {}
 void EPhysics::RefreshMachine(HOBJECT) {}
@@ -56,9 +55,4 @@ HOBJECT GetRearHitchedObject(HTRUCK)
 bool IsPloughTruck(HTRUCK)
 {
     return false;
-}
-
-strVehicleDsc* FindVehicleDsc(const char*)
-{
-    return nullptr;
 }

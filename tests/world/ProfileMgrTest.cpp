@@ -101,8 +101,10 @@ TEST_F(ProfileMgrTest, TheStoredRecordFieldByField)
 TEST_F(ProfileMgrTest, ResetFillsAnEntryPerDrivableDescriptionOfTheFirst64)
 {
     strVehicleDsc* dscs = VehicleDscTable();
-    for (int n = 0; n < 66; ++n)
-        dscs[n] = strVehicleDsc{n % 2 == 0 ? 0 : 2, 1};
+    for (int n = 0; n < 66; ++n) {
+        dscs[n].klasa = n % 2 == 0 ? 0 : 2;
+        dscs[n].player_can_drive = 1;
+    }
     dscs[5].player_can_drive = 0;
     SetVehicleDscCount(66);
     ProfileMgr.Reset(2);

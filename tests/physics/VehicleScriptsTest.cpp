@@ -1,0 +1,303 @@
+// The vehicle description scripts: the keyword rules, list limits, the full
+// table, over-long tokens, the lookup by prefab, and the three sample
+// machines of the game folder.
+#include "tests/physics/PhysicsTestSupport.h"
+
+#include <functional>
+#include <numbers>
+
+namespace {
+
+using namespace physicstest;
+
+class VehicleScripts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::RemoveFile("!console.txt");
+        Physics.m_dwVehicleDsc = 0;
+    }
+    void TearDown() override { Physics.m_dwVehicleDsc = 0; }
+
+    // Writes the lines (LF ends) into a script of the test and reads it.
+    static void Read(const std::string& text, const char* name = "test.txt")
+    {
+        const std::string path = std::string("scripts\\vehicles\\fixtures\\") + name;
+        plat::CreateFolder("scripts\\vehicles\\fixtures");
+        testsupport::WriteWholeFile(plat::NativePath(path.c_str()), text);
+        Physics.ReadVehicleScript(path.c_str(), name);
+    }
+    static const strVehicleDsc& Dsc(uint32_t n) { return Physics.m_VehicleDsc[n]; }
+};
+
+struct strScriptCase {
+    const char* what;
+    const char* lines;
+    std::function<void(const strVehicleDsc&)> check;
+};
+
+TEST_F(VehicleScripts, KeywordRules)
+{
+    const std::string longName(300, 'm');
+    const std::string longSocket(100, 's');
+    // A line holds 256 characters: the prefab gets what is left of it.
+    const std::string longLine = "front_wheel w.x " + longSocket + " 0.005\nprefab " + longName + "\n";
+    const strScriptCase cases[] = {
+        {"defaults", "", [](const strVehicleDsc& d) {
+             EXPECT_STREQ(d.engine_start_sound, "sounds\\engine_start.wav");
+             EXPECT_EQ(d.engine_frequency_base, 24000);
+             EXPECT_EQ(d.engine_frequency_change, 300);
+             EXPECT_FLOAT_EQ(d.width, 10.0f);
+             EXPECT_FLOAT_EQ(d.BHP, 100.0f);
+             EXPECT_FLOAT_EQ(d.Price, 1000.0f);
+             EXPECT_EQ(d.manual[0], 4);
+             EXPECT_EQ(d.manual[1], 4);
+             EXPECT_DOUBLE_EQ(d.grain_capacity, 480.0);
+             EXPECT_FLOAT_EQ(d.Mass, 800.0f);
+             EXPECT_FLOAT_EQ(d.korekcja_kierownicy, -0.17f);
+             EXPECT_FLOAT_EQ(d.przesuniecie_fizyki_gora, 1.5f);
+             EXPECT_FLOAT_EQ(d.wskazowka_obrotow[2], 1.0f);
+             EXPECT_FLOAT_EQ(d.Wysokosc_Podniesienia3P, 0.34f);
+             EXPECT_FLOAT_EQ(d.Wahanie3P3, 0.32f);
+             EXPECT_EQ(d.wrapper_stretch, -1);
+             EXPECT_EQ(d.wrapper_lift, 0);
+             EXPECT_EQ(d.trolley_attachment, -1);
+             EXPECT_FLOAT_EQ(d.attachment[5].rotate_cmd4_speed, 1.0f);
+             EXPECT_FLOAT_EQ(d.attachment_wheel[3].scale, 1.0f);
+             EXPECT_STREQ(d.name, "First");
+             EXPECT_STREQ(d.source, "test.txt");
+         }},
+        {"keywords ignore case; a longer word is no keyword", "MASS 120\nprefab A.x\nprefabs B.x\nwheels w.x s 1\n",
+         [](const strVehicleDsc& d) {
+             EXPECT_FLOAT_EQ(d.Mass, 120.0f);
+             EXPECT_STREQ(d.prefab, "A.x");
+             EXPECT_EQ(d.dwWheels, 0u);
+         }},
+        {"klasa clamped high", "klasa 7\n", [](const strVehicleDsc& d) { EXPECT_EQ(d.klasa, 3); }},
+        {"klasa clamped low", "klasa -2\n", [](const strVehicleDsc& d) { EXPECT_EQ(d.klasa, 0); }},
+        {"load scale clamped", "mnoznik_skali_ladunku 0\nmnoznik_skali_ladunku_x 50\n", [](const strVehicleDsc& d) {
+             EXPECT_FLOAT_EQ(d.mnoznik_skali_ladunku, 0.1f);
+             EXPECT_FLOAT_EQ(d.mnoznik_skali_ladunku_x, 10.0f);
+         }},
+        {"scroll speed near 0 reads 1; a slot past the table is skipped",
+         "move_on_operate 1 2 0\nmove_on_operate 1 32 5\ntrack 2 31 -3\n", [](const strVehicleDsc& d) {
+             ASSERT_EQ(d.dwMoveOnOperate, 1u);
+             EXPECT_EQ(d.move_on_operate[0].attachment, 1);
+             EXPECT_EQ(d.move_on_operate[0].slot, 2);
+             EXPECT_FLOAT_EQ(d.move_on_operate[0].speed, 1.0f);
+             ASSERT_EQ(d.dwTrack, 1u);
+             EXPECT_FLOAT_EQ(d.track[0].speed, -3.0f);
+         }},
+        {"seeder after the capacity", "grain_capacity 0\nsiewnik\n",
+         [](const strVehicleDsc& d) { EXPECT_DOUBLE_EQ(d.grain_capacity, 1000.0); }},
+        {"seeder before the capacity", "siewnik\ngrain_capacity 0\n",
+         [](const strVehicleDsc& d) { EXPECT_DOUBLE_EQ(d.grain_capacity, 0.0); }},
+        {"cargo kinds", "suitable_for 3 12 1\nsuitable_for -1 9\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.suitable_for[1] + d.suitable_for[3] + d.suitable_for[9], 3);
+             EXPECT_EQ(d.suitable_for[0] + d.suitable_for[2] + d.suitable_for[4], 0);
+         }},
+        {"door angle in radians", "attachment_door door.x s1 door2 90\n", [](const strVehicleDsc& d) {
+             EXPECT_FLOAT_EQ(d.attachment[0].door_angle, std::numbers::pi_v<float> / 2.0f);
+             EXPECT_EQ(d.door_attachment, 0);
+             EXPECT_STREQ(d.attachment[0].door_second, "door2");
+         }},
+        {"manual bounded by the gearbox", "manual 12 9\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.manual[0], 8);
+             EXPECT_EQ(d.manual[1], 4);
+         }},
+        {"old manual", "old_manual 3 2\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.old_manual, 1);
+             EXPECT_EQ(d.old_manual_gears[0], 3);
+             EXPECT_EQ(d.manual[1], 1);
+         }},
+        {"modifier before the third attachment",
+         "attachment a.x s1\nattachment_physics b.x s2 1\nhide_if_empty\nwobbly\nattachment c.x s3\n",
+         [](const strVehicleDsc& d) {
+             ASSERT_EQ(d.dwAttachments, 3u);
+             EXPECT_EQ(d.attachment[1].physics, 1);
+             EXPECT_EQ(d.attachment[1].parent, 1);
+             EXPECT_EQ(d.attachment[0].hide_if_empty + d.attachment[1].hide_if_empty, 0);
+             EXPECT_EQ(d.attachment[2].hide_if_empty, 1);
+             EXPECT_EQ(d.attachment[2].wobbly, 1);
+             EXPECT_EQ(d.attachment[2].parent, 0);
+         }},
+        {"the rotations' values", "rotate_cmd3 2 y 1.5\nrotate_cmd4 1.2 0 X 0 3\nattachment a.x s\n",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.attachment[0].rotate_cmd3_axis, 1);
+             EXPECT_FLOAT_EQ(d.attachment[0].rotate_cmd3_limit, 1.5f);
+             EXPECT_EQ(d.attachment[0].rotate_cmd4_axis, 2);
+             EXPECT_FLOAT_EQ(d.attachment[0].rotate_cmd4_speed, 1.0f);
+             EXPECT_FLOAT_EQ(d.attachment[0].rotate_cmd4_values[0], 0.0f);
+             EXPECT_FLOAT_EQ(d.attachment[0].rotate_cmd4_values[1], 3.0f);
+             EXPECT_EQ(d.rotate_cmd4, 1);
+         }},
+        {"over-long tokens are cut", nullptr, [](const strVehicleDsc& d) {
+             EXPECT_EQ(std::strlen(d.prefab), 256u - 7u);
+             ASSERT_EQ(d.dwWheels, 1u);
+             EXPECT_EQ(std::strlen(d.wheel[0].socket), 63u);
+             EXPECT_FLOAT_EQ(d.wheel[0].scale, 1.0f);
+             EXPECT_EQ(d.wheel[0].kind, WheelKind::Front);
+         }},
+        {"wheel kinds and the wheel attachment's values",
+         "rear_wheel r.x s 2\nwheel_invisible i.x s 1\nwheel p.x s\nreverse\nattachment_wheel aw.x s 2 0.0005 -0.005\n",
+         [](const strVehicleDsc& d) {
+             ASSERT_EQ(d.dwWheels, 3u);
+             EXPECT_EQ(d.wheel[0].kind, WheelKind::Rear);
+             EXPECT_FLOAT_EQ(d.wheel[0].scale, 2.0f);
+             EXPECT_EQ(d.wheel[1].kind, WheelKind::Invisible);
+             EXPECT_EQ(d.wheel[2].kind, WheelKind::Plain);
+             ASSERT_EQ(d.dwWheelAttachments, 1u);
+             EXPECT_EQ(d.attachment_wheel[0].reverse, 1);
+             EXPECT_EQ(d.attachment_wheel[0].parent, 2);
+             EXPECT_FLOAT_EQ(d.attachment_wheel[0].scale, 1.0f);
+             EXPECT_FLOAT_EQ(d.attachment_wheel[0].factor, 1.0f);
+         }},
+        {"empty hitch sockets switch them off", "hak h\nhak\nzaczep3p z\nhak_gorny g\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.hak, 0);
+             EXPECT_EQ(d.zaczep3p, 1);
+             EXPECT_STREQ(d.zaczep3p_socket, "z");
+             EXPECT_EQ(d.hak_gorny, 1);
+             EXPECT_TRUE(Logged("Nie zdefiniowano socketa haka!"));
+         }},
+        {"a missing steering wheel is named", "steering_wheel\n", [](const strVehicleDsc&) {
+             EXPECT_TRUE(Logged("ERROR: Niezdefiniowana kierownica dla First"));
+             EXPECT_TRUE(Logged("ERROR: Niezdefiniowany socket kierownicy dla First"));
+         }},
+        {"a second trolley part replaces the first", "attachment_trolley t.x s\nattachment_trolley u.x s\n",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.trolley_attachment, 1);
+             EXPECT_TRUE(Logged("ERROR - attachment trolley defined more than once for First"));
+         }},
+        {"the CVT's second flag", "CVT 0\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.CVT, 1);
+             EXPECT_EQ(d.CVT2, 0);
+         }},
+    };
+    for (const strScriptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::RemoveFile("!console.txt");
+        Physics.m_dwVehicleDsc = 0;
+        Read(std::string("Vehicle First\n") + (c.lines ? c.lines : longLine.c_str()));
+        ASSERT_EQ(Physics.m_dwVehicleDsc, 1u);
+        c.check(Dsc(0));
+    }
+}
+
+TEST_F(VehicleScripts, ListsStopAtTheirLimits)
+{
+    std::string text = "Vehicle Many\n";
+    for (int i = 0; i < 20; ++i) {
+        text += "front_wheel w.x s" + std::to_string(i) + " 1\n";
+        text += "attachment a.x s" + std::to_string(i) + "\n";
+        text += "attachment_skinmesh m.x s anim 0\nroller r.x 1 s\nattachment_wheel w.x s\n";
+    }
+    for (int i = 0; i < 40; ++i)
+        text += "piston p.x 1 a 2 b\nworking_FX fx s 0 1\nswiatlo_przod l 1 2\nswiatlo_tyl l 1\nswiatlo_cofania l 1\n";
+    for (int i = 0; i < 10; ++i)
+        text += "move_on_operate 1 1 1\nmove_on_unload 1 1 1\ntrack 1 1 1\n";
+    text += "hide_if_empty\nrotate_cmd0 5\nreverse\n";
+    Read(text);
+    const strVehicleDsc& d = Dsc(0);
+    EXPECT_EQ(d.dwWheels, 16u);
+    EXPECT_STREQ(d.wheel[15].socket, "s15");
+    EXPECT_EQ(d.dwAttachments, 16u);
+    EXPECT_STREQ(d.attachment[15].socket, "s15");
+    EXPECT_EQ(d.dwSkinmeshes, 16u);
+    EXPECT_EQ(d.dwRollers, 16u);
+    EXPECT_EQ(d.dwWheelAttachments, 16u);
+    EXPECT_EQ(d.dwPistons, 31u);
+    EXPECT_EQ(d.dwWorkingFX, 32u);
+    EXPECT_EQ(d.dwSwiatloPrzod, 32u);
+    EXPECT_EQ(d.dwSwiatloTyl, 32u);
+    EXPECT_EQ(d.dwSwiatloCofania, 32u);
+    EXPECT_EQ(d.dwMoveOnOperate, 8u);
+    EXPECT_EQ(d.dwMoveOnUnload, 8u);
+    EXPECT_EQ(d.dwTrack, 8u);
+    // Modifiers after the last attachment apply to none.
+    for (const strDscAttachment& a : d.attachment) {
+        EXPECT_EQ(a.hide_if_empty, 0);
+        EXPECT_FLOAT_EQ(a.rotate_cmd0, 0.0f);
+    }
+}
+
+TEST_F(VehicleScripts, TheTableHolds194AndLaterFilesFeedTheLastDescription)
+{
+    std::string text;
+    for (uint32_t i = 0; i < MAX_VEHICLE_DSCS + 1; ++i)
+        text += "Vehicle V" + std::to_string(i) + "\nprefab v" + std::to_string(i) + ".x\n";
+    Read(text, "full.txt");
+    EXPECT_EQ(Physics.m_dwVehicleDsc, MAX_VEHICLE_DSCS);
+    EXPECT_EQ(CountLogged("MAX_VEHICLES exceeded!"), 1);
+    EXPECT_STREQ(Dsc(MAX_VEHICLE_DSCS - 1).prefab, "v193.x");
+
+    // A later file that begins a description logs again; its lines before
+    // that change the last description.
+    Read("Mass 42\nVehicle Extra\nMass 7\n", "more.txt");
+    EXPECT_EQ(CountLogged("MAX_VEHICLES exceeded!"), 2);
+    EXPECT_FLOAT_EQ(Dsc(MAX_VEHICLE_DSCS - 1).Mass, 42.0f);
+    EXPECT_STREQ(Dsc(MAX_VEHICLE_DSCS - 1).source, "full.txt");
+
+    // A file that cannot be opened changes nothing.
+    Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\missing.txt", "missing.txt");
+    EXPECT_EQ(Physics.m_dwVehicleDsc, MAX_VEHICLE_DSCS);
+}
+
+TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFirst)
+{
+    Read("Mass 5\nVehicle One\nprefab Models\\Same.X\nMass 10\nvehicle Two\nprefab models\\same.x\nMass 20\n"
+         "VEHICLE Three\nprefab models\\\xC4.x\n");
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 3u);
+    EXPECT_FLOAT_EQ(Dsc(0).Mass, 10.0f);
+    EXPECT_EQ(FindVehicleDsc("MODELS\\SAME.x"), &Dsc(0));
+    EXPECT_EQ(FindVehicleDsc("models\\\xC4.x"), &Dsc(2));
+    EXPECT_EQ(FindVehicleDsc("models\\\xE4.x"), nullptr);   // only A-Z are folded
+    EXPECT_EQ(FindVehicleDsc("models\\same.x2"), nullptr);
+    EXPECT_EQ(FindVehicleDsc("models\\sam"), nullptr);
+    EXPECT_EQ(FindVehicleDsc(""), nullptr);
+    EXPECT_EQ(FindVehicleDsc(nullptr), nullptr);
+}
+
+TEST_F(VehicleScripts, TheSampleMachines)
+{
+    Physics.ReadVehicleScripts();
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 3u);
+    const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
+    const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
+    const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
+    ASSERT_TRUE(tractor && trailer && plough);
+    // Name order of the files.
+    EXPECT_EQ(plough, &Dsc(0));
+    EXPECT_EQ(tractor, &Dsc(1));
+    EXPECT_EQ(trailer, &Dsc(2));
+
+    EXPECT_STREQ(tractor->name, "Tractor T-40");
+    EXPECT_STREQ(tractor->source, "tractor.txt");
+    EXPECT_EQ(tractor->traktor, 1);
+    EXPECT_EQ(tractor->player_can_drive, 1);
+    EXPECT_LE(tractor->Mass, 2000.0f);
+    EXPECT_EQ(tractor->dwWheels, 4u);
+    EXPECT_EQ(tractor->wheel[0].kind, WheelKind::Front);
+    EXPECT_EQ(tractor->wheel[3].kind, WheelKind::Rear);
+    EXPECT_STREQ(tractor->steering_wheel_socket, "kierownica");
+    EXPECT_EQ(tractor->hak, 1);
+    EXPECT_STREQ(tractor->hak_socket, "hak");
+    EXPECT_EQ(tractor->zaczep3p, 1);
+    EXPECT_EQ(tractor->manual[0], 4);
+    EXPECT_EQ(tractor->manual[1], 2);
+
+    EXPECT_EQ(trailer->przyczepa, 1);
+    EXPECT_EQ(trailer->bale, 1);
+    EXPECT_EQ(trailer->player_can_drive, 0);
+    EXPECT_EQ(trailer->dwWheels, 4u);
+    EXPECT_EQ(trailer->wheel[0].kind, WheelKind::Plain);
+    EXPECT_LE(trailer->Mass, 2000.0f);
+
+    EXPECT_EQ(plough->przyczepa, 1);
+    EXPECT_EQ(plough->plug, 1);
+    EXPECT_EQ(plough->zaczep3p, 1);
+    EXPECT_EQ(plough->dwWheels, 0u);
+    EXPECT_FLOAT_EQ(plough->przesuniecie_fizyki_gora, plough->mnoznik_fizyki_y);
+    EXPECT_FALSE(Logged("MAX_VEHICLES exceeded!"));
+}
+
+} // namespace
