@@ -23,7 +23,15 @@ void WriteSocketFile(const std::string& name, const std::string& text)
     meshtest::WriteGameFile((FOLDER + name).c_str(), text);
 }
 
-void RemoveSocketFile(const std::string& name) { std::filesystem::remove(Native((FOLDER + name).c_str())); }
+// The socket files of the sample folder (the machines' and the pallet box's).
+uint32_t SampleFiles()
+{
+    uint32_t n = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(testsupport::AssembledGameFolder() + "/scripts/mesh_sockets"))
+        n += entry.is_regular_file() ? 1u : 0u;
+    return n;
+}
 
 // Scale (2, 1, 0.5), a quarter turn about y, at (10, 20, 30): the world
 // matrix rows are (0, 0, -2), (0, 1, 0), (0.5, 0, 0), (10, 20, 30).
@@ -76,7 +84,7 @@ void ExpectSockets(HOBJECT object, std::initializer_list<SocketCase> cases)
 
 TEST_F(MeshSockets, TheSamplePalletBoxHasItsLoadingSocket)
 {
-    EXPECT_EQ(MeshSocketsMgr::LoadAll(), 1u);
+    EXPECT_EQ(MeshSocketsMgr::LoadAll(), SampleFiles());
     HOBJECT box = AddPlaced("Prefabs\\Pojazdy\\PalletBox\\PALLETBOX.x");
     // Written 0 0 -0.3: the floor's top, 0.3 below the crate's centre.
     ExpectSockets(box, {{"Loading", true, {0.0f, -0.3f, 0.0f}, {10.0f, 19.7f, 30.0f}}});
@@ -96,7 +104,7 @@ TEST_F(MeshSockets, FilesAndLookups)
                                   "socket only_later 1 1 1");   // no line break
     std::filesystem::create_directories(Native("scripts\\mesh_sockets\\folder"));
     WriteSocketFile("folder\\inside.txt", "mesh_filename models\\box.x\r\nsocket inside 1 1 1\r\n");
-    EXPECT_EQ(MeshSocketsMgr::LoadAll(), 3u);   // the folder is passed over
+    EXPECT_EQ(MeshSocketsMgr::LoadAll(), SampleFiles() + 2u);   // the folder is passed over
 
     HOBJECT box = AddPlaced("models\\box.x");
     ExpectSockets(box, {
@@ -191,9 +199,10 @@ TEST_F(MeshSockets, TooManyFilesAreLoggedAndTheRestLeftOut)
 
 TEST_F(MeshSockets, AnEmptyOrMissingFolderKeepsTheTable)
 {
-    ASSERT_EQ(MeshSocketsMgr::LoadAll(), 1u);
+    ASSERT_EQ(MeshSocketsMgr::LoadAll(), SampleFiles());
     HOBJECT box = AddPlaced("prefabs\\pojazdy\\palletbox\\palletbox.x");
-    RemoveSocketFile("palletbox.txt");
+    for (const auto& entry : std::filesystem::directory_iterator(Native("scripts\\mesh_sockets")))
+        std::filesystem::remove(entry.path());
     EXPECT_EQ(MeshSocketsMgr::LoadAll(), 0u);
     std::filesystem::remove_all(Native("scripts\\mesh_sockets"));
     EXPECT_EQ(MeshSocketsMgr::LoadAll(), 0u);

@@ -16,6 +16,10 @@ struct SampleFile {
 // pallet box and its five fruit surfaces, the round hay bale and its hull.
 std::vector<SampleFile> BuildStaticModels();
 
+// The sample machines (tractor, bale trailer, plough), their wheels and
+// their socket files.
+std::vector<SampleFile> BuildVehicleModels();
+
 // The rigged citizen figure with its animations and its "sockets.txt".
 std::vector<SampleFile> BuildFigure();
 

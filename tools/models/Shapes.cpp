@@ -166,4 +166,27 @@ Mesh NewMesh(const char* name, std::vector<std::string> refs)
     return mesh;
 }
 
+void AddClosedCylinderX(Mesh& mesh, Vec3 centre, float radius, float width, int segments, uint32_t material)
+{
+    const size_t first = mesh.positions.size();
+    AddCylinder(mesh, Vec3{0.0f, -0.5f * width, 0.0f}, radius, width, segments, material);
+    const Vec3 down{0.0f, -1.0f, 0.0f};
+    const uint32_t middle = AddVertex(mesh, Vec3{0.0f, -0.5f * width, 0.0f}, down, Vec2{0.5f, 0.5f});
+    const uint32_t ring = static_cast<uint32_t>(mesh.positions.size());
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2.0f * PI * static_cast<float>(i) / static_cast<float>(segments);
+        AddVertex(mesh, Vec3{std::cos(a) * radius, -0.5f * width, std::sin(a) * radius}, down,
+                  Vec2{0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+    }
+    for (int i = 0; i < segments; ++i)
+        AddFace(mesh, middle, ring + i + 1, ring + i, down, material);
+    // Onto its side: y becomes x (a quarter turn about z), then to the centre.
+    for (size_t k = first; k < mesh.positions.size(); ++k) {
+        const Vec3 p = mesh.positions[k];
+        const Vec3 n = mesh.normals[k];
+        mesh.positions[k] = Add(Vec3{p.y, -p.x, p.z}, centre);
+        mesh.normals[k] = Vec3{n.y, -n.x, n.z};
+    }
+}
+
 } // namespace xgen

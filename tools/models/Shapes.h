@@ -31,6 +31,9 @@ void AddBox(Mesh& mesh, Vec3 centre, Vec3 size, uint32_t material);
 void AddCylinder(Mesh& mesh, Vec3 base, float radius, float height, int segments, uint32_t material);
 // An upright cone standing on `base`.
 void AddCone(Mesh& mesh, Vec3 base, float radius, float height, int segments, uint32_t material);
+// A closed cylinder lying on its side, its axis along x through `centre`
+// (a wheel or a round bale).
+void AddClosedCylinderX(Mesh& mesh, Vec3 centre, float radius, float width, int segments, uint32_t material);
 // A flat square grid facing up: (cells + 1)^2 shared vertices, 2 * cells^2 faces.
 void AddGrid(Mesh& mesh, int cells, float size, uint32_t material);
 

@@ -135,25 +135,8 @@ XFile FruitSurface(const std::string& texture)
 // hull from the coarser one of the same size.
 XFile Bale(int segments)
 {
-    constexpr float RADIUS = 0.6f;
-    constexpr float WIDTH = 1.2f;
     Mesh mesh = NewMesh("bale", {"mat_hay"});
-    AddCylinder(mesh, Vec3{0.0f, -0.5f * WIDTH, 0.0f}, RADIUS, WIDTH, segments, 0);
-    const Vec3 down{0.0f, -1.0f, 0.0f};
-    const uint32_t centre = AddVertex(mesh, Vec3{0.0f, -0.5f * WIDTH, 0.0f}, down, Vec2{0.5f, 0.5f});
-    const uint32_t ring = static_cast<uint32_t>(mesh.positions.size());
-    for (int i = 0; i <= segments; ++i) {
-        const float a = 2.0f * PI * static_cast<float>(i) / static_cast<float>(segments);
-        AddVertex(mesh, Vec3{std::cos(a) * RADIUS, -0.5f * WIDTH, std::sin(a) * RADIUS}, down,
-                  Vec2{0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
-    }
-    for (int i = 0; i < segments; ++i)
-        AddFace(mesh, centre, ring + i + 1, ring + i, down, 0);
-    // Onto its side: y becomes x (a quarter turn about z).
-    for (Vec3& p : mesh.positions)
-        p = Vec3{p.y, -p.x, p.z};
-    for (Vec3& n : mesh.normals)
-        n = Vec3{n.y, -n.x, n.z};
+    AddClosedCylinderX(mesh, Vec3{0.0f, 0.0f, 0.0f}, 0.6f, 1.2f, segments, 0);
     return OneFrame({{"mat_hay", 1, 1, 1, 1, "ter_sand001.dds"}}, {mesh});
 }
 

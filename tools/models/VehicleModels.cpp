@@ -1,0 +1,187 @@
+// The sample machines: a small tractor, a two-axle bale trailer and a
+// three-furrow plough. Each body stands on its origin with its front towards
+// +z and is named "..._nocenter.x", so the mesh reader keeps that origin (a
+// vehicle's chassis is built from it). Wheels and the steering wheel are
+// meshes of their own, centred by the reader. The socket files give every
+// socket as "x forward up" in the body's space.
+#include "tools/models/SampleModels.h"
+
+#include "tools/models/Shapes.h"
+
+#include <cstdio>
+
+namespace xgen {
+
+namespace {
+
+struct Socket {
+    const char* name;
+    Vec3 at;   // x right, y up, z forward
+};
+
+std::string SocketFile(const char* meshFile, const std::vector<Socket>& sockets)
+{
+    std::string text = std::string("mesh_filename ") + meshFile + "\r\n";
+    for (const Socket& s : sockets) {
+        char line[160];
+        std::snprintf(line, sizeof(line), "socket %s %.3f %.3f %.3f\r\n", s.name, s.at.x, s.at.z, s.at.y);
+        text += line;
+    }
+    return text;
+}
+
+Material Painted(const char* name, float r, float g, float b, const char* texture = "bialy.dds")
+{
+    return Material{name, r, g, b, 1.0f, texture};
+}
+
+// A tyre with a lighter hub: radius and width in metres.
+XFile Wheel(float radius, float width)
+{
+    Mesh mesh = NewMesh("wheel", {"mat_tyre", "mat_hub"});
+    AddClosedCylinderX(mesh, Vec3{0.0f, 0.0f, 0.0f}, radius, width, 24, 0);
+    AddClosedCylinderX(mesh, Vec3{0.0f, 0.0f, 0.0f}, radius * 0.55f, width + 0.02f, 12, 1);
+    return OneFrame({Painted("mat_tyre", 1, 1, 1, "czarne.dds"), Painted("mat_hub", 0.9f, 0.8f, 0.2f)}, {mesh});
+}
+
+XFile SteeringWheel()
+{
+    Mesh mesh = NewMesh("steering_wheel", {"mat_black"});
+    AddCylinder(mesh, Vec3{0.0f, 0.0f, 0.0f}, 0.2f, 0.04f, 16, 0);
+    return OneFrame({Painted("mat_black", 1, 1, 1, "czarne.dds")}, {mesh});
+}
+
+// ---- Tractor ----------------------------------------------------------------
+
+constexpr float TRACTOR_FRONT_RADIUS = 0.4f;
+constexpr float TRACTOR_REAR_RADIUS = 0.65f;
+
+XFile TractorBody()
+{
+    Mesh mesh = NewMesh("tractor", {"mat_paint", "mat_dark", "mat_glass"});
+    AddBox(mesh, Vec3{0.0f, 0.75f, 0.3f}, Vec3{0.7f, 0.3f, 3.0f}, 1);            // frame
+    AddBox(mesh, Vec3{0.0f, 1.15f, 0.95f}, Vec3{0.8f, 0.6f, 1.7f}, 0);           // bonnet
+    AddBox(mesh, Vec3{0.0f, 1.05f, -0.75f}, Vec3{1.3f, 0.3f, 1.1f}, 0);          // floor and rear fenders
+    AddBox(mesh, Vec3{0.0f, 2.45f, -0.7f}, Vec3{1.2f, 0.1f, 1.3f}, 0);           // cab roof
+    for (float x : {-0.57f, 0.57f})
+        for (float z : {-1.28f, -0.12f})
+            AddBox(mesh, Vec3{x, 1.8f, z}, Vec3{0.06f, 1.2f, 0.06f}, 1);         // cab posts
+    AddBox(mesh, Vec3{0.0f, 1.8f, -0.12f}, Vec3{1.08f, 1.1f, 0.02f}, 2);         // windscreen
+    AddBox(mesh, Vec3{0.0f, 1.3f, -0.55f}, Vec3{0.5f, 0.1f, 0.5f}, 1);           // seat
+    AddBox(mesh, Vec3{0.35f, 1.85f, 1.4f}, Vec3{0.08f, 0.8f, 0.08f}, 1);         // exhaust pipe
+    AddBox(mesh, Vec3{0.0f, 0.55f, -1.55f}, Vec3{0.2f, 0.15f, 0.3f}, 1);         // drawbar hook
+    return OneFrame({Painted("mat_paint", 0.8f, 0.1f, 0.1f), Painted("mat_dark", 0.25f, 0.25f, 0.25f),
+                     Painted("mat_glass", 0.6f, 0.8f, 0.9f)},
+                    {mesh});
+}
+
+std::vector<Socket> TractorSockets()
+{
+    return {
+        {"wheel_fl", {-0.72f, TRACTOR_FRONT_RADIUS, 1.35f}},
+        {"wheel_fr", {0.72f, TRACTOR_FRONT_RADIUS, 1.35f}},
+        {"wheel_rl", {-0.85f, TRACTOR_REAR_RADIUS, -0.75f}},
+        {"wheel_rr", {0.85f, TRACTOR_REAR_RADIUS, -0.75f}},
+        {"kierowca", {0.0f, 1.35f, -0.55f}},
+        {"kamera", {0.0f, 2.1f, -0.5f}},
+        {"in_out", {-1.3f, 0.0f, -0.5f}},
+        {"rura", {0.35f, 2.25f, 1.4f}},
+        {"hak", {0.0f, 0.55f, -1.7f}},
+        {"zaczep3p", {0.0f, 0.45f, -1.75f}},
+        {"zaczep3p_gora", {0.0f, 1.0f, -1.5f}},
+        {"kierownica", {0.0f, 1.65f, -0.2f}},
+        {"light_fl", {-0.3f, 1.2f, 1.81f}},
+        {"light_fr", {0.3f, 1.2f, 1.81f}},
+        {"light_rl", {-0.6f, 1.2f, -1.31f}},
+        {"light_rr", {0.6f, 1.2f, -1.31f}},
+        {"light_reverse", {0.0f, 2.4f, -1.36f}},
+        {"mirror_l", {-0.8f, 2.0f, -0.1f}},
+        {"mirror_r", {0.8f, 2.0f, -0.1f}},
+        {"back_camera", {0.0f, 2.35f, -1.4f}},
+    };
+}
+
+// ---- Bale trailer -------------------------------------------------------------
+
+constexpr float TRAILER_WHEEL_RADIUS = 0.4f;
+
+XFile TrailerBody()
+{
+    Mesh mesh = NewMesh("trailer", {"mat_deck", "mat_frame"});
+    AddBox(mesh, Vec3{0.0f, 0.9f, 0.0f}, Vec3{2.2f, 0.1f, 4.4f}, 0);              // deck
+    AddBox(mesh, Vec3{0.0f, 0.7f, 0.0f}, Vec3{0.8f, 0.3f, 4.0f}, 1);              // frame
+    AddBox(mesh, Vec3{0.0f, 1.5f, 2.15f}, Vec3{2.2f, 1.1f, 0.1f}, 0);             // front ladder
+    AddBox(mesh, Vec3{0.0f, 0.6f, 3.0f}, Vec3{0.12f, 0.12f, 1.6f}, 1);            // drawbar
+    return OneFrame({Painted("mat_deck", 1, 1, 1, "wood_planks.dds"), Painted("mat_frame", 0.2f, 0.4f, 0.8f)},
+                    {mesh});
+}
+
+std::vector<Socket> TrailerSockets()
+{
+    std::vector<Socket> s = {
+        {"wheel_fl", {-0.8f, TRAILER_WHEEL_RADIUS, 1.3f}},
+        {"wheel_fr", {0.8f, TRAILER_WHEEL_RADIUS, 1.3f}},
+        {"wheel_rl", {-0.8f, TRAILER_WHEEL_RADIUS, -1.3f}},
+        {"wheel_rr", {0.8f, TRAILER_WHEEL_RADIUS, -1.3f}},
+        {"hak", {0.0f, 0.6f, 3.8f}},
+        {"phys0", {-1.15f, 0.95f, 0.0f}},
+        {"phys1", {1.15f, 0.95f, 0.0f}},
+        {"light_rl", {-0.9f, 0.8f, -2.21f}},
+        {"light_rr", {0.9f, 0.8f, -2.21f}},
+    };
+    // Eight bale places on the deck, two across and four along.
+    static const char* const names[] = {"b01", "b02", "b03", "b04", "b05", "b06", "b07", "b08"};
+    for (int i = 0; i < 8; ++i)
+        s.push_back({names[i], {i % 2 == 0 ? -0.55f : 0.55f, 1.55f, 1.5f - 1.0f * static_cast<float>(i / 2)}});
+    return s;
+}
+
+// ---- Plough -----------------------------------------------------------------
+
+XFile PloughBody()
+{
+    Mesh mesh = NewMesh("plough", {"mat_frame", "mat_share"});
+    AddBox(mesh, Vec3{0.0f, 0.55f, -0.9f}, Vec3{0.15f, 0.15f, 1.8f}, 0);          // beam
+    AddBox(mesh, Vec3{0.0f, 0.75f, 0.05f}, Vec3{0.9f, 0.12f, 0.12f}, 0);          // headstock bar
+    AddBox(mesh, Vec3{0.0f, 1.0f, 0.05f}, Vec3{0.12f, 0.5f, 0.12f}, 0);           // top-link mast
+    for (int i = 0; i < 3; ++i) {
+        const float z = -0.3f - 0.6f * static_cast<float>(i);
+        const float x = 0.1f + 0.3f * static_cast<float>(i);
+        AddBox(mesh, Vec3{x, 0.3f, z}, Vec3{0.08f, 0.45f, 0.08f}, 0);             // leg
+        AddBox(mesh, Vec3{x + 0.1f, 0.08f, z}, Vec3{0.3f, 0.16f, 0.45f}, 1);      // share
+    }
+    return OneFrame({Painted("mat_frame", 0.2f, 0.5f, 0.2f), Painted("mat_share", 0.7f, 0.7f, 0.7f)}, {mesh});
+}
+
+std::vector<Socket> PloughSockets()
+{
+    return {
+        {"zaczep3p", {0.0f, 0.45f, 0.1f}},
+        {"zaczep3p_gora", {0.0f, 1.2f, 0.05f}},
+        {"plow0", {0.2f, 0.0f, -0.3f}},
+        {"plow1", {0.9f, 0.0f, -1.5f}},
+    };
+}
+
+} // namespace
+
+std::vector<SampleFile> BuildVehicleModels()
+{
+    return {
+        {"prefabs/pojazdy/tractor01/tractor_nocenter.x", WriteXText(TractorBody())},
+        {"prefabs/pojazdy/tractor01/wheel_front.x", WriteXText(Wheel(TRACTOR_FRONT_RADIUS, 0.25f))},
+        {"prefabs/pojazdy/tractor01/wheel_rear.x", WriteXText(Wheel(TRACTOR_REAR_RADIUS, 0.4f))},
+        {"prefabs/pojazdy/tractor01/steering_wheel.x", WriteXText(SteeringWheel())},
+        {"scripts/mesh_sockets/tractor01.txt",
+         SocketFile("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", TractorSockets())},
+        {"prefabs/pojazdy/trailer01/trailer_nocenter.x", WriteXText(TrailerBody())},
+        {"prefabs/pojazdy/trailer01/wheel.x", WriteXText(Wheel(TRAILER_WHEEL_RADIUS, 0.3f))},
+        {"scripts/mesh_sockets/trailer01.txt",
+         SocketFile("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x", TrailerSockets())},
+        {"prefabs/pojazdy/plough01/plough_nocenter.x", WriteXText(PloughBody())},
+        {"scripts/mesh_sockets/plough01.txt",
+         SocketFile("prefabs\\pojazdy\\plough01\\plough_nocenter.x", PloughSockets())},
+    };
+}
+
+} // namespace xgen
