@@ -434,7 +434,7 @@ protected:
     void SetUp() override
     {
         plat::RemoveFile("!console.txt");
-        ASSERT_EQ(MeshSocketsMgr::LoadAll(), 1u);
+        ASSERT_GE(MeshSocketsMgr::LoadAll(), 1u);   // the pallet box's file among the samples
     }
     void TearDown() override { Engine.DeleteAllObjects(); }
 

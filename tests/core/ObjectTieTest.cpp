@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         EngineObjects::SetUp();
-        ASSERT_EQ(MeshSocketsMgr::LoadAll(), 1u);
+        ASSERT_GE(MeshSocketsMgr::LoadAll(), 1u);   // the pallet box's file among the samples
         engine().m_bInitialised = 1;
         m_Fruit = Named(Add(OBJECT_MESH), "fruit");
     }
