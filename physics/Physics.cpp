@@ -110,6 +110,9 @@ void EPhysics::RemoveBodiesOfObjects()
         strObject& object = Engine.m_hObjects[i];
         if (object.bActive && object.pBody)
             RemoveObjectBody(&object);
+        // A vehicle still standing gives back what it made with the world.
+        if (object.bActive && object.hTruck)
+            DestroyTruck(this, &object);
     }
 }
 

@@ -187,10 +187,31 @@ public:
     // The defaults of a description (every other field stays as it is).
     static void InitVehicleDsc(strVehicleDsc* dsc);
 
-    // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
+    // ---- Building vehicles (TruckBuild.cpp) ----
+    // Makes the object a vehicle when its file is a vehicle's prefab (the
+    // first description in table order); nothing for a vehicle already.
+    void CreateTruckForObject(HOBJECT object);
+    // The defaults of a new vehicle record.
+    static void InitTruck(strTruck* truck);
+    // The body and joint of one "physics" attachment (kept by the vehicle).
+    void AddAttachmentPhysics(const strVehicleDsc* dsc, strTruck* truck, EPhysics* physics, int32_t index);
+    // The two walls of a bale trailer at its "phys0" and "phys1" sockets.
+    void AddVerticalLimits(EPhysics* physics, HOBJECT object);
+    // Park (high damping and friction) or activate the vehicle.
+    void SetTruckActive(HOBJECT object, EPhysics* physics, bool park);
+    void RestoreTruckMass(HOBJECT object);
+    // The list of vehicle objects, rebuilt every 0.5..1.0 s (at once when
+    // the timer is 0).
     void RebuildTruckList();
+    // The object follows its chassis, then its parts follow it; false when
+    // nothing was done (no chassis, or asleep without a pending refresh).
+    bool RefreshMachine(HOBJECT object);
+    // The per-frame machine update of a vehicle object: each wheel object at
+    // its raycast wheel.
+    void UpdateMachine(HOBJECT object);
+
+    // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
     void UpdateTrailerUnloadState();
-    void RefreshMachine(HOBJECT object);
     void CarryHeaderOnTrolley(HOBJECT object);
     void DecayTruckCounter(HOBJECT object);
     void CarrySocketBales(HOBJECT object);
@@ -204,18 +225,16 @@ public:
     void Zaczep3P(HOBJECT tractor, HOBJECT implement);
     void GrabObject(HOBJECT vehicle, HOBJECT target);
     void PostLoadUpdate();
-    // The per-frame machine update of a vehicle object (its parts follow it).
-    void UpdateMachine(HOBJECT object);
     // True when the point lies inside the box of the vehicle object.
     bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
-    // Makes the object a vehicle when its file is a vehicle's prefab.
-    void CreateTruckForObject(HOBJECT object);
     // Pushes the object's body with the impulse.
     void BounceObject(const vm::Float3* impulse, HOBJECT object);
 
     // ---- Inspection (PhysicsInspect.cpp) ----
     // Collision objects in the world (0 without one).
     int NumCollisionObjects() const;
+    // Constraints in the world (0 without one).
+    int NumConstraints() const;
     bool HasWorld() const { return m_dynamicsWorld != nullptr; }
 
     // ---- State ----
@@ -228,7 +247,7 @@ public:
     strTerrainStrip m_TerrainStrips[TERRAIN_STRIPS];
     HOBJECT m_hTerrainMarker = nullptr;   // user pointer of every strip
     strPesel m_TerrainMarkerPesel{};
-    // Shapes owned by the world (vehicle chassis boxes), deleted with it.
+    // Shapes owned by the world, deleted with it (vehicles keep their own).
     std::vector<btCollisionShape*> m_collisionShapes;
 
     btDefaultCollisionConfiguration* m_collisionConfiguration = nullptr;
@@ -275,6 +294,24 @@ private:
 
 extern EPhysics& Physics;
 
+// What tests may read of a raycast vehicle's wheel.
+struct strTruckWheelInfo {
+    float fStiffness = 0.0f;
+    float fCompression = 0.0f;
+    float fRelaxation = 0.0f;
+    float fTravelCm = 0.0f;
+    float fFrictionSlip = 0.0f;
+    float fRadius = 0.0f;
+    float fBrake = 0.0f;
+    float fSteering = 0.0f;
+    float fEngineForce = 0.0f;
+    bool bFront = false;
+    vm::Float3 vConnection{0.0f, 0.0f, 0.0f};
+};
+// The raycast vehicle's wheels; -1 when the vehicle has none.
+int TruckWheelCount(const strTruck* truck);
+bool GetTruckWheelInfo(const strTruck* truck, int wheel, strTruckWheelInfo* info);
+
 // The body's state; false for a null body.
 bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info);
 
@@ -282,8 +319,13 @@ bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info);
 // it releases the mesh).
 void ReleaseMeshPhysics(strMesh* mesh);
 
-// Releases the object's vehicle with its bodies, sounds and attachments.
+// Builds the vehicle of the object from the description.
+void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object);
+// Releases the object's vehicle with its bodies, joints and part objects
+// ("DestroyTruck EMPTY" when it has none).
 void DestroyTruck(EPhysics* physics, HOBJECT object);
+// Removes and frees the two walls of a bale trailer.
+void DeleteVerticalLimits(HOBJECT object, EPhysics* physics);
 // The vehicle description whose prefab model equals the file name ignoring
 // case, or null.
 strVehicleDsc* FindVehicleDsc(const char* meshFileName);

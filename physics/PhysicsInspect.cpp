@@ -1,12 +1,43 @@
 // Reading the physics world's state without Bullet's headers (tests and
 // debug views).
 #include "physics/Physics.h"
+#include "physics/Truck.h"
 
 #include <btBulletDynamicsCommon.h>
 
 int EPhysics::NumCollisionObjects() const
 {
     return m_dynamicsWorld ? m_dynamicsWorld->getNumCollisionObjects() : 0;
+}
+
+int EPhysics::NumConstraints() const
+{
+    return m_dynamicsWorld ? m_dynamicsWorld->getNumConstraints() : 0;
+}
+
+int TruckWheelCount(const strTruck* truck)
+{
+    return truck && truck->m_vehicle ? truck->m_vehicle->getNumWheels() : -1;
+}
+
+bool GetTruckWheelInfo(const strTruck* truck, int wheel, strTruckWheelInfo* info)
+{
+    if (!info || wheel < 0 || wheel >= TruckWheelCount(truck))
+        return false;
+    const btWheelInfo& w = truck->m_vehicle->getWheelInfo(wheel);
+    info->fStiffness = w.m_suspensionStiffness;
+    info->fCompression = w.m_wheelsDampingCompression;
+    info->fRelaxation = w.m_wheelsDampingRelaxation;
+    info->fTravelCm = w.m_maxSuspensionTravelCm;
+    info->fFrictionSlip = w.m_frictionSlip;
+    info->fRadius = w.m_wheelsRadius;
+    info->fBrake = w.m_brake;
+    info->fSteering = w.m_steering;
+    info->fEngineForce = w.m_engineForce;
+    info->bFront = w.m_bIsFrontWheel;
+    info->vConnection = vm::Float3{w.m_chassisConnectionPointCS.x(), w.m_chassisConnectionPointCS.y(),
+                                   w.m_chassisConnectionPointCS.z()};
+    return true;
 }
 
 bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info)

@@ -1,26 +1,154 @@
 // One vehicle instance, hung off its engine object's `hTruck` and made with
-// `new` when the object becomes a vehicle.
+// `new` by AddTruck when the object's mesh is a description's prefab.
 //
-// Only the members the physics step reads stand here yet; the vehicles work
-// adds the rest (description, build-time members, driving controls, hitch
-// links and joints, machine state).
+// Every Bullet object made for the vehicle (chassis box, compound shape,
+// chassis motion state and body, raycaster, raycast vehicle, attachment
+// bodies with their boxes, motion states and joints, the trailer walls) is
+// kept here and freed exactly once by DestroyTruck. Groups of later work
+// (hitch links and joints, machine work state, bale sockets, per-frame
+// machine state) join as they are built.
 #pragma once
 
 #include "core/ObjectHandle.h"
+#include "platform/math/VMath.h"
 
 #include <cstdint>
 
+struct strVehicleDsc;
 class btRigidBody;
+class btCollisionShape;
+class btCompoundShape;
+class btMotionState;
+class btTypedConstraint;
+struct btVehicleRaycaster;
+class btRaycastVehicle;
+
+constexpr int TRUCK_WHEELS = 16;
+constexpr int TRUCK_ATTACHMENTS = 16;
+constexpr int TRUCK_PISTONS = 31;
+constexpr int TRUCK_NAME = 256;
+constexpr int TRUCK_SOCKET = 64;
+constexpr int TRUCK_SAPLING_OFFSETS = 20;
+
+// Bullet's suspension tuning, as the raycast vehicle takes it.
+struct strVehicleTuning {
+    float fSuspensionStiffness = 5.88f;
+    float fSuspensionCompression = 0.83f;
+    float fSuspensionDamping = 0.88f;
+    float fMaxSuspensionTravelCm = 500.0f;
+    float fFrictionSlip = 10.5f;
+    float fMaxSuspensionForce = 6000.0f;
+};
+
+// A body of the vehicle with everything it owns.
+struct strTruckBody {
+    btRigidBody* pBody = nullptr;
+    btCollisionShape* pShape = nullptr;
+    btMotionState* pMotionState = nullptr;
+    btTypedConstraint* pJoint = nullptr;
+};
+
+// A hook socket: on, its name and its point in the vehicle's space.
+struct strTruckHook {
+    uint8_t bOn = 0;
+    char szSocket[TRUCK_SOCKET] = {};
+    vm::Float4 vLocal{0.0f, 0.0f, 0.0f, 0.0f};
+};
 
 struct strTruck {
+    const strVehicleDsc* pDsc = nullptr;   // first member
+    HOBJECT hObject = nullptr;
+    char szName[TRUCK_NAME] = {};
+    uint32_t dwWheels = 0;
+    uint8_t reverse_wheels = 0;
+    uint8_t player_can_drive = 0;
+
+    // Kind bytes copied from the description.
+    uint8_t przyczepa = 0, kombajn = 0, traktor = 0, heder = 0, standard_heder = 0, tur = 0, prasa = 0,
+            kostkujaca = 0, sadzarka = 0, siewnik = 0, siewnik_duzy = 0, kosiarka = 0, plug = 0, kultywator = 0,
+            bale_wrapper = 0, side_bale_wrapper = 0, grain = 0, staly = 0, nawoz = 0, plynny = 0, special1 = 0,
+            potatoes_harvester = 0, bush_harvester = 0, tree_platform = 0, zaczep3p = 0;
+    float korekcja_kierownicy = -0.17f;
+    float skala_kierowcy = 1.0f;
+    float Wysokosc_Podniesienia3P = 0.34f;
+    float Wahanie3P1 = 0.4f, Wahanie3P2 = 0.2f, Wahanie3P3 = 0.32f;
+    float Przesuniecie3P2 = 0.0f;
+    int32_t iWrapperLift = 0, iWrapperElevator = 0, iWrapperWrapper = 0, iWrapperBacklift = 0, iWrapperStretch = -1;
+    uint8_t DE = 0, FR = 0, UK = 0, US = 0;
+    int32_t klasa = 0;
+    float fFuel = 0.0f;
+    char szEngineSound[TRUCK_NAME] = {};
+    int32_t iFoldState[2] = {0, 2};
+    int32_t iPanelFoldState[2] = {0, 2};
+    int32_t iCargoKind = 0;
+    double dTankContent = 100.0;
+    double dFillFactor = 1.0;
+
+    // Chassis and wheels.
+    btCollisionShape* pChassisBox = nullptr;     // the compound's child
+    btCompoundShape* pCompound = nullptr;
+    btMotionState* pChassisMotionState = nullptr;
     btRigidBody* m_carChassis = nullptr;
+    btVehicleRaycaster* m_vehicleRayCaster = nullptr;
+    btRaycastVehicle* m_vehicle = nullptr;
+    strVehicleTuning Tuning;
+    strVehicleTuning DefaultTuning;
+    HOBJECT hWheels[TRUCK_WHEELS] = {};
+    float fWheelRadius[TRUCK_WHEELS] = {};
+    uint8_t bFront[TRUCK_WHEELS] = {};
+    uint8_t bRear[TRUCK_WHEELS] = {};
+    uint8_t bInvisible[TRUCK_WHEELS] = {};
+    char szWheelSocket[TRUCK_WHEELS][TRUCK_SOCKET] = {};
+
+    // Parts made as engine objects.
+    HOBJECT hPistons[TRUCK_PISTONS] = {};
+    uint32_t dwPistons = 0;
+    HOBJECT hAttachments[TRUCK_ATTACHMENTS] = {};
+    char szAttachmentSocket[TRUCK_ATTACHMENTS][TRUCK_SOCKET] = {};
+    uint8_t bAttachmentStable[TRUCK_ATTACHMENTS] = {};
+    uint8_t bAttachmentGrain[TRUCK_ATTACHMENTS] = {};
+    uint8_t bAttachmentMudguard[TRUCK_ATTACHMENTS] = {};
+    int32_t iAttachmentParent[TRUCK_ATTACHMENTS] = {};   // -1 the vehicle
+    strTruckBody AttachmentBodies[TRUCK_ATTACHMENTS];
+    uint32_t dwAttachments = 0;
+    HOBJECT hWheelAttachments[TRUCK_ATTACHMENTS] = {};
+    int32_t iWheelAttachmentParent[TRUCK_ATTACHMENTS] = {};   // -1 the vehicle
+    uint32_t dwWheelAttachments = 0;
+    HOBJECT hRollers[TRUCK_ATTACHMENTS] = {};
+    HOBJECT hTrolleyAttachment = nullptr;
+    HOBJECT hFront3PAttachment = nullptr;
+    HOBJECT hZ3P[3] = {};
+    HOBJECT hShafts[4] = {};
+    HOBJECT hLinkagePistons[2] = {};
+    HOBJECT hSteeringWheel = nullptr;
+    char szSteeringWheelSocket[TRUCK_SOCKET] = {};
+    HOBJECT hManureFork = nullptr;
+    HOBJECT hSmallBale = nullptr;
+    HOBJECT hDriver = nullptr;
+
+    // The two walls of a bale trailer.
+    strTruckBody Walls[2];
+
+    // Hooks.
+    strTruckHook Hak, HakGorny, Zaczep3P, HakSiewnik;
+
+    // Driving controls (cleared after every use) and their smoothed steering.
+    uint8_t bDriven = 0;
+    float fThrottle = 0.0f;
+    float fSteering = 0.0f;
+    float fBrake = 0.0f;
+    float fSmoothSteering = 0.0f;
+    uint8_t bRefreshPending = 0;
+    uint8_t bOwned = 0;
+    uint8_t bFreezeLog = 0;
+    vm::Float3 vSaplingOffsets[TRUCK_SAPLING_OFFSETS] = {};
 
     // Parking: a parked vehicle counts its parked time and, once it has
     // stood long enough, is frozen into static bodies.
     uint8_t bParked = 0;
     float fParkedTime = 0.0f;
     uint8_t bFrozen = 0;
-    uint32_t dwAwakeCounter = 0;    // while above 0 the vehicle is not frozen
+    uint32_t dwAwakeCounter = 0;    // while above 0 the vehicle is not frozen (180 once built)
     float fWakeTimer = 0.0f;        // when it runs out the chassis is active again
 
     // Hitches asked for after a saved game was loaded, carried out by the

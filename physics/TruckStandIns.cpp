@@ -8,9 +8,7 @@
 
 #include "physics/Truck.h"
 
-void EPhysics::RebuildTruckList() {}
 void EPhysics::UpdateTrailerUnloadState() {}
-void EPhysics::RefreshMachine(HOBJECT) {}
 void EPhysics::CarryHeaderOnTrolley(HOBJECT) {}
 void EPhysics::DecayTruckCounter(HOBJECT) {}
 void EPhysics::CarrySocketBales(HOBJECT) {}
@@ -25,8 +23,6 @@ void EPhysics::ZaczepHeder(HOBJECT, HOBJECT) {}
 void EPhysics::Zaczep3P(HOBJECT, HOBJECT) {}
 void EPhysics::GrabObject(HOBJECT, HOBJECT) {}
 void EPhysics::PostLoadUpdate() {}
-void EPhysics::UpdateMachine(HOBJECT) {}
-void EPhysics::CreateTruckForObject(HOBJECT) {}
 
 bool EPhysics::IsPointInVehicleBox(const vm::Float3*, HOBJECT, bool, bool) const
 {
@@ -35,15 +31,6 @@ bool EPhysics::IsPointInVehicleBox(const vm::Float3*, HOBJECT, bool, bool) const
 
 // The impulses of loose objects come with the vehicles work.
 void EPhysics::BounceObject(const vm::Float3*, HOBJECT) {}
-
-// The vehicle record is the only part of a vehicle that exists yet.
-void DestroyTruck(EPhysics*, HOBJECT object)
-{
-    if (!object)
-        return;
-    delete object->hTruck;
-    object->hTruck = nullptr;
-}
 
 void SetTruckAtHome(HTRUCK) {}
 

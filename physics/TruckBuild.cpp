@@ -1,0 +1,802 @@
+// Building a vehicle from its description (AddTruck and the bodies it
+// makes) and tearing it down again (DestroyTruck), the truck list, and the
+// object following its chassis with its wheels.
+//
+// Ownership: every Bullet object made here is kept in the vehicle's record
+// and freed once, by DestroyTruck. The chassis box is a child of the
+// compound shape only; the world's own shape list never holds it.
+#include "physics/Physics.h"
+#include "physics/Truck.h"
+#include "physics/VehicleDsc.h"
+
+#include "core/Console.h"
+#include "core/Engine.h"
+#include "core/Random.h"
+#include "physics/PhysicsTransform.h"
+#include "render/MeshSockets.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t WHEEL_FLAGS = 0x3400080;
+constexpr uint32_t PART_FLAGS = 0x3400081;
+constexpr uint32_t ARM_FLAGS = 0x3000181;
+constexpr uint32_t SHAFT_FLAGS = 0x3000180;
+constexpr uint32_t PART_FLAGS2 = 0x10000;
+constexpr uint32_t ARM_FLAGS2 = 0x110000;
+constexpr uint32_t SHAFT_FLAGS2 = 0x10110000;
+constexpr uint32_t VEHICLE_EXTRA_FLAG = 0x800;
+constexpr uint32_t PART_EXTRA_FLAG = 0x2000;
+constexpr uint32_t VEHICLE_SET_FLAGS = 0x1000000 | 0x2000000 | 0x400000;
+constexpr uint32_t INVISIBLE_FLAGS2 = 0x10000000;
+constexpr float ATTACHMENT_MASS = 2.0f;
+constexpr float WALL_MASS = 40.0f;
+constexpr float WALL_LIFT = 1.0f;
+constexpr float SUSPENSION_REST = 0.01f;
+constexpr uint32_t AWAKE_AFTER_BUILD = 180;
+constexpr float BRAKE_AFTER_BUILD = 40.0f;
+constexpr float NO_SLIP = 1.0e18f;
+
+btTransform ObjectTransform(const strObject* object)
+{
+    btTransform transform;
+    PosRotToTransform(&object->Orientation, &object->vPosition, &transform);
+    return transform;
+}
+
+btVector3 ToBt(const vm::Float3& v) { return btVector3(v.x, v.y, v.z); }
+
+// A part of the vehicle made as an engine object at the vehicle's place.
+HOBJECT AddPart(HOBJECT vehicle, uint8_t type, const char* file, uint32_t flags, uint32_t flags2)
+{
+    if (!file || !file[0])
+        return nullptr;
+    if (vehicle->dwExtraFlags & PART_EXTRA_FLAG)
+        flags |= PART_EXTRA_FLAG;
+    HOBJECT part = Engine.AddObjectFromFile(type, file, flags, flags2, &vehicle->vPosition, nullptr,
+                                            &vehicle->Orientation);
+    if (part)
+        part->dwExtraFlags |= PART_EXTRA_FLAG;
+    return part;
+}
+
+void DeletePart(HOBJECT* part)
+{
+    if (*part) {
+        HOBJECT object = *part;
+        *part = nullptr;   // cleared first: each part is deleted once
+        Engine.DeleteObject(object);
+    }
+}
+
+void RemoveBody(btDiscreteDynamicsWorld* world, strTruckBody* body)
+{
+    if (body->pJoint) {
+        if (world)
+            world->removeConstraint(body->pJoint);
+        delete body->pJoint;
+    }
+    if (body->pBody) {
+        if (world)
+            world->removeRigidBody(body->pBody);
+        delete body->pBody;
+    }
+    delete body->pMotionState;
+    delete body->pShape;
+    *body = strTruckBody{};
+}
+
+// The socket's point in the vehicle's own space; false when it has none.
+bool LocalSocket(HOBJECT object, const char* socket, vm::Float3* local)
+{
+    return socket && socket[0] && MeshSocketsMgr::GetSocketOffset(object, socket, local);
+}
+
+void ReadHook(HOBJECT object, strTruckHook* hook, uint8_t on, const char* socket, const char* failure)
+{
+    hook->bOn = on;
+    std::snprintf(hook->szSocket, sizeof(hook->szSocket), "%s", socket);
+    if (!on)
+        return;
+    vm::Float3 local{0.0f, 0.0f, 0.0f};
+    if (!LocalSocket(object, socket, &local)) {
+        LogStr4(failure, socket, " for ", object->szName);
+        return;
+    }
+    hook->vLocal = vm::Float4{local.x, local.y, local.z, 1.0f};
+}
+
+void SetTuning(btRaycastVehicle::btVehicleTuning* bt, const strVehicleTuning& t)
+{
+    bt->m_suspensionStiffness = t.fSuspensionStiffness;
+    bt->m_suspensionCompression = t.fSuspensionCompression;
+    bt->m_suspensionDamping = t.fSuspensionDamping;
+    bt->m_maxSuspensionTravelCm = t.fMaxSuspensionTravelCm;
+    bt->m_frictionSlip = t.fFrictionSlip;
+    bt->m_maxSuspensionForce = t.fMaxSuspensionForce;
+}
+
+// The suspension set of the description: the first row, then each rule
+// whose condition holds, later rules overwriting earlier ones.
+void SuspensionSet(const strVehicleDsc& d, strTruck* t)
+{
+    strVehicleTuning& s = t->Tuning;
+    s.fSuspensionStiffness = 500.0f;
+    s.fSuspensionCompression = 80.5f;
+    s.fSuspensionDamping = 60.3f;
+    s.fMaxSuspensionTravelCm = 4.0f;
+    s.fFrictionSlip = NO_SLIP;
+    if (d.header_trolley) {
+        s.fSuspensionStiffness = 0.1f;
+        s.fSuspensionDamping = 200.1f;
+        s.fMaxSuspensionTravelCm = 20.0f;
+    }
+    if (t->przyczepa && (d.bale || t->grain || d.header_trolley)) {
+        s.fSuspensionStiffness = 260.0f;
+        s.fSuspensionCompression = 40.4f;
+        s.fSuspensionDamping = 26.3f;
+    }
+    if (!d.soften_suspension1 && (d.car || (!d.player_can_drive && !d.bale && !d.grain && !d.header_trolley))) {
+        s.fSuspensionStiffness = 60.0f;
+        s.fSuspensionCompression = 40.4f;
+        s.fSuspensionDamping = 6.3f;
+        if (d.car)
+            s.fMaxSuspensionTravelCm = 20.0f;
+    }
+    if (d.truck_only) {
+        s.fSuspensionStiffness = 120.0f;
+        s.fSuspensionCompression = 20.4f;
+        s.fSuspensionDamping = 16.3f;
+        s.fMaxSuspensionTravelCm = 20.0f;
+    }
+    if (d.soften_suspension) {
+        s.fSuspensionStiffness = 100.0f;
+        s.fSuspensionCompression = 10.4f;
+        s.fSuspensionDamping = 60.3f;
+        s.fMaxSuspensionTravelCm = 2.0f;
+    }
+    if (d.soften_suspension1) {
+        s.fSuspensionStiffness = 465.0f;
+        s.fSuspensionCompression = 10.4f;
+        s.fSuspensionDamping = 55.3f;
+        s.fMaxSuspensionTravelCm = 6.0f;
+    }
+}
+
+void CopyIdentity(const strVehicleDsc& d, strTruck* t, strVehicleDsc* writable)
+{
+    std::snprintf(t->szName, sizeof(t->szName), "%s", d.name);
+    t->reverse_wheels = d.reverse_wheels;
+    t->player_can_drive = d.player_can_drive;
+    t->przyczepa = d.przyczepa;
+    t->kombajn = d.kombajn;
+    t->traktor = d.traktor;
+    t->heder = d.heder;
+    t->standard_heder = d.standard_heder;
+    t->tur = d.tur;
+    t->prasa = d.prasa;
+    t->kostkujaca = d.kostkujaca;
+    t->sadzarka = d.sadzarka;
+    t->siewnik = d.siewnik;
+    t->siewnik_duzy = d.siewnik_duzy;
+    t->kosiarka = d.kosiarka;
+    t->plug = d.plug;
+    t->kultywator = d.kultywator;
+    t->grain = d.grain;
+    t->staly = d.staly;
+    t->nawoz = d.nawoz;
+    t->plynny = d.plynny;
+    t->special1 = d.special1;
+    t->potatoes_harvester = d.potatoes_harvester;
+    t->bush_harvester = d.bush_harvester;
+    t->tree_platform = d.tree_platform;
+    t->zaczep3p = d.zaczep3p;
+    t->korekcja_kierownicy = d.korekcja_kierownicy;
+    t->skala_kierowcy = d.skala_kierowcy;
+    t->Wysokosc_Podniesienia3P = d.Wysokosc_Podniesienia3P;
+    t->Wahanie3P1 = d.Wahanie3P1;
+    t->Wahanie3P2 = d.Wahanie3P2;
+    t->Wahanie3P3 = d.Wahanie3P3;
+    t->Przesuniecie3P2 = d.Przesuniecie3P2;
+    t->iWrapperLift = d.wrapper_lift;
+    t->iWrapperElevator = d.wrapper_elevator;
+    t->iWrapperWrapper = d.wrapper_wrapper;
+    t->iWrapperBacklift = d.wrapper_backlift;
+    t->iWrapperStretch = d.wrapper_stretch;
+    t->DE = d.DE;
+    t->FR = d.FR;
+    t->UK = d.UK;
+    t->US = d.US;
+    t->klasa = d.klasa;
+    if (d.FR)
+        t->klasa = 1;
+    if (d.UK)
+        t->klasa = 2;
+    if (d.US)
+        t->klasa = 3;
+    writable->klasa = t->klasa;
+    t->fFuel = d.Tank;
+    std::snprintf(t->szEngineSound, sizeof(t->szEngineSound), "%s", d.engine_sound);
+    if (d.reverse_fold) {
+        t->iFoldState[0] = 2;
+        t->iFoldState[1] = 0;
+    }
+    if (d.reverse_fold_panel_info) {
+        t->iPanelFoldState[0] = 2;
+        t->iPanelFoldState[1] = 0;
+    }
+    if (d.samozbierajaca)
+        t->iCargoKind = 7;
+    if (d.potatoes_harvester)
+        t->iCargoKind = 8;
+    if (d.beets_only)
+        t->iCargoKind = 9;
+    if (d.nawoz || d.sprayer) {
+        t->dTankContent = d.dung ? 0.0 : d.grain_capacity;
+        t->dFillFactor = d.dung ? 0.0 : 1.0;
+    }
+}
+
+void SetCargoFromSuitable(const strVehicleDsc& d, strTruck* t)
+{
+    for (int kind = 0; kind < DSC_CARGO_KINDS; ++kind) {
+        if (d.suitable_for[kind]) {
+            t->iCargoKind = kind;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void EPhysics::InitTruck(strTruck* truck)
+{
+    if (!truck)
+        return;
+    *truck = strTruck{};
+    truck->dwAwakeCounter = AWAKE_AFTER_BUILD;
+    for (int32_t& parent : truck->iAttachmentParent)
+        parent = -1;
+    for (int32_t& parent : truck->iWheelAttachmentParent)
+        parent = -1;
+    for (vm::Float3& offset : truck->vSaplingOffsets) {
+        offset.x = -0.4f + 0.8f * static_cast<float>(GameRand()) / 32767.0f;
+        offset.y = -0.4f + 0.8f * static_cast<float>(GameRand()) / 32767.0f;
+        offset.z = -0.4f + 0.8f * static_cast<float>(GameRand()) / 32767.0f;
+    }
+}
+
+void EPhysics::CreateTruckForObject(HOBJECT object)
+{
+    if (!object || object->hTruck)
+        return;
+    strVehicleDsc* dsc = FindVehicleDsc(object->szFileName);
+    if (!dsc)
+        return;
+    AddTruck(this, dsc, object);
+}
+
+void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
+{
+    if (!physics || !dsc || !object)
+        return;
+    const strVehicleDsc& d = *dsc;
+    btDiscreteDynamicsWorld* world = physics->m_dynamicsWorld;
+
+    // 1. The instance.
+    strTruck* t = new strTruck();
+    physics->InitTruck(t);
+    t->pDsc = dsc;
+    t->hObject = object;
+    object->hTruck = t;
+    CopyIdentity(d, t, dsc);
+
+    // 2. The engine object.
+    object->bVehicle = 1;
+    object->dwFlags = (object->dwFlags | VEHICLE_SET_FLAGS) & ~OBJFLAG_COLLISION;
+    object->dwExtraFlags |= VEHICLE_EXTRA_FLAG;
+
+    // 3. The chassis shape: a box in a compound, at the description's offset.
+    const float hx = 0.5f * std::fabs(object->vMeshMax.x - object->vMeshMin.x);
+    const float hz = 0.5f * std::fabs(object->vMeshMax.z - object->vMeshMin.z);
+    const btVector3 half = d.player_can_drive
+                               ? btVector3(hx * d.mnoznik_fizyki_x, 0.5f, hz * d.mnoznik_fizyki_z)
+                               : btVector3((hx + 0.1f) * d.mnoznik_fizyki_x, d.mnoznik_fizyki_y, hz * d.mnoznik_fizyki_z);
+    t->pChassisBox = new btBoxShape(half);
+    t->pCompound = new btCompoundShape(true);
+    btTransform local;
+    local.setIdentity();
+    local.setOrigin(btVector3(d.przesuniecie_fizyki_prawo, d.player_can_drive ? 1.0f : d.przesuniecie_fizyki_gora,
+                              d.przesuniecie_fizyki_przod));
+    t->pCompound->addChildShape(local, t->pChassisBox);
+
+    // 4. The chassis body.
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    t->pCompound->calculateLocalInertia(1.5f * d.Mass, inertia);
+    t->pChassisMotionState = new btDefaultMotionState(ObjectTransform(object));
+    t->m_carChassis = new btRigidBody(
+        btRigidBody::btRigidBodyConstructionInfo(d.Mass, t->pChassisMotionState, t->pCompound, inertia));
+    if (world)
+        world->addRigidBody(t->m_carChassis);
+    else
+        Console.Print("!m_dynamicsWorld - CRASH in 3... 2... 1...");
+    float friction = d.player_can_drive ? 1.0f : 0.02f;
+    if (d.header_trolley)
+        friction = 0.12f;
+    if (t->przyczepa && d.bale)
+        friction = 1.0f;
+    if (t->heder || d.dwWheels == 0)
+        friction = 0.12f;
+    t->m_carChassis->setFriction(friction);
+    t->m_carChassis->setUserPointer(object);
+    if (d.invisible) {
+        object->dwFlags &= ~OBJFLAG_DRAWABLE;
+        object->dwFlags2 |= INVISIBLE_FLAGS2;
+    }
+    if (object->dwFlags & PART_EXTRA_FLAG)
+        t->m_carChassis->setActivationState(DISABLE_DEACTIVATION);
+
+    // 5. Chassis damping.
+    if (t->heder || (t->przyczepa && t->grain) || d.bale)
+        t->m_carChassis->setDamping(0.2f, 0.8f);
+    else if (t->przyczepa)
+        t->m_carChassis->setDamping(0.2f, 0.3f);
+
+    // 6. The suspension set.
+    SuspensionSet(d, t);
+
+    // 7. The raycast vehicle (a header has none).
+    btRaycastVehicle::btVehicleTuning tuning;
+    SetTuning(&tuning, t->Tuning);
+    if (!t->heder && world) {
+        t->m_vehicleRayCaster = new btDefaultVehicleRaycaster(world);
+        t->m_vehicle = new btRaycastVehicle(tuning, t->m_carChassis, t->m_vehicleRayCaster);
+        world->addAction(t->m_vehicle);
+        t->m_vehicle->setCoordinateSystem(0, 1, 2);
+    }
+
+    // 8. Wheels: the engine objects always; the Bullet wheels only on a raycast vehicle.
+    for (uint32_t k = 0; k < d.dwWheels && k < static_cast<uint32_t>(TRUCK_WHEELS); ++k) {
+        const strDscWheel& w = d.wheel[k];
+        std::snprintf(t->szWheelSocket[k], sizeof(t->szWheelSocket[k]), "%s", w.socket);
+        const bool invisible = w.kind == WheelKind::Invisible;
+        HOBJECT wheel = AddPart(object, OBJECT_MESH, w.mesh, WHEEL_FLAGS | (invisible ? 0u : OBJFLAG_DRAWABLE),
+                                PART_FLAGS2);
+        if (!wheel) {
+            LogStr2("Failed to add wheel ", w.mesh);
+            continue;
+        }
+        t->hWheels[k] = wheel;
+        t->fWheelRadius[k] = 0.5f * std::fabs(wheel->vMeshMax.y - wheel->vMeshMin.y) * w.scale;
+        wheel->vScale = vm::Float3{w.scale, w.scale, w.scale};
+        vm::Float3 socket{0.0f, 0.0f, 0.0f};
+        if (!LocalSocket(object, w.socket, &socket))
+            LogStr2("Can't read wheel socket ", w.socket);
+        t->bFront[k] = w.kind == WheelKind::Front;
+        t->bRear[k] = w.kind == WheelKind::Rear;
+        t->bInvisible[k] = invisible;
+        ++t->dwWheels;
+        if (t->m_vehicle)
+            t->m_vehicle->addWheel(btVector3(socket.x, t->fWheelRadius[k], socket.z), btVector3(0.0f, -1.0f, 0.0f),
+                                   btVector3(-1.0f, 0.0f, 0.0f), SUSPENSION_REST, t->fWheelRadius[k], tuning,
+                                   t->bFront[k] != 0);
+    }
+
+    // 9. Per-wheel tuning and the first controls.
+    if (t->m_vehicle) {
+        for (int i = 0; i < t->m_vehicle->getNumWheels(); ++i) {
+            btWheelInfo& info = t->m_vehicle->getWheelInfo(i);
+            float stiffness = t->Tuning.fSuspensionStiffness;
+            if (d.car && !d.soften_suspension1)
+                stiffness = 120.0f;
+            if (d.header_trolley)
+                stiffness = 60.0f;
+            info.m_suspensionStiffness = stiffness;
+            info.m_wheelsDampingCompression = t->Tuning.fSuspensionCompression;
+            info.m_wheelsDampingRelaxation = t->Tuning.fSuspensionDamping;
+            float slip = NO_SLIP;
+            if (d.car && !d.soften_suspension1)
+                slip = 8.8f;
+            else if (d.header_trolley)
+                slip = 4.8f;
+            else if (d.potatoes_harvester)
+                slip = 28.8f;
+            if (i < TRUCK_WHEELS && t->bInvisible[i] && !d.potatoes_harvester && !d.siewnik)
+                slip = 0.1f;
+            info.m_frictionSlip = slip;
+            info.m_rollInfluence = 1.0f;
+            t->m_vehicle->applyEngineForce(0.0f, i);
+            t->m_vehicle->setBrake(BRAKE_AFTER_BUILD, i);
+            t->m_vehicle->setSteeringValue(0.0f, i);
+        }
+    }
+
+    // 10. Pistons.
+    for (uint32_t i = 0; i < d.dwPistons && i < static_cast<uint32_t>(TRUCK_PISTONS); ++i) {
+        t->hPistons[i] = AddPart(object, OBJECT_MESH, d.piston[i].prefab, PART_FLAGS, PART_FLAGS2);
+        if (!t->hPistons[i]) {
+            char line[TRUCK_NAME * 3];
+            std::snprintf(line, sizeof(line), "%s FAILED to add piston #%u - %s!", d.name, i, d.piston[i].prefab);
+            Console.Print(line);
+        }
+    }
+    t->dwPistons = d.dwPistons;
+
+    // 11. The manure fork.
+    if (d.frontloader_manure && d.frontloader_manure_prefab[0]) {
+        t->hManureFork = AddPart(object, OBJECT_MESH, d.frontloader_manure_prefab, ARM_FLAGS, ARM_FLAGS2);
+        t->dTankContent = 0.0;
+    }
+
+    // 12. Linkage arms, shafts, cylinders, the steering wheel and the small bale.
+    const char* arms[3] = {d.z3p1, d.z3p2, d.z3p3};
+    for (int i = 0; i < 3; ++i) {
+        t->hZ3P[i] = AddPart(object, OBJECT_MESH, arms[i], ARM_FLAGS, ARM_FLAGS2);
+        if (i == 0 && arms[0][0] && !t->hZ3P[0])
+            LogStr2("z3p1 FAILED ", arms[0]);
+    }
+    const char* shafts[4] = {d.shaft1, d.shaft2, d.shaft1s, d.shaft2s};
+    for (int i = 0; i < 4; ++i) {
+        t->hShafts[i] = AddPart(object, OBJECT_MESH, shafts[i], SHAFT_FLAGS, SHAFT_FLAGS2);
+        if (t->hShafts[i] && i < 2)
+            t->hShafts[i]->vScale = vm::Float3{1.0f, 1.0f, 1.6f};
+    }
+    t->hLinkagePistons[0] = AddPart(object, OBJECT_MESH, d.piston1, ARM_FLAGS, ARM_FLAGS2);
+    t->hLinkagePistons[1] = AddPart(object, OBJECT_MESH, d.piston2, ARM_FLAGS, ARM_FLAGS2);
+    if (d.steering_wheel[0] && d.steering_wheel_socket[0]) {
+        t->hSteeringWheel = AddPart(object, OBJECT_MESH, d.steering_wheel, ARM_FLAGS, ARM_FLAGS2);
+        std::snprintf(t->szSteeringWheelSocket, sizeof(t->szSteeringWheelSocket), "%s", d.steering_wheel_socket);
+    }
+    if (d.prasa && d.kostkujaca)
+        t->hSmallBale = AddPart(object, OBJECT_MESH, d.kostkujaca_prefab, ARM_FLAGS, ARM_FLAGS2);
+
+    // 14. Attachments.
+    for (uint32_t i = 0; i < d.dwAttachments && i < static_cast<uint32_t>(TRUCK_ATTACHMENTS); ++i) {
+        const strDscAttachment& a = d.attachment[i];
+        HOBJECT part = AddPart(object, OBJECT_MESH, a.mesh, PART_FLAGS, PART_FLAGS2);
+        if (!part) {
+            LogStr2("Failed to add attachment ", a.mesh);
+            continue;
+        }
+        char name[OBJECT_NAME];
+        std::snprintf(name, sizeof(name), "%s_att%u", d.name, i);
+        std::snprintf(part->szName, sizeof(part->szName), "%s", name);
+        if (d.sadzarka || (i == 0 && d.kostkujaca))
+            part->vScale = vm::Float3{1.0f, 1.0f, 1.0f};
+        t->hAttachments[i] = part;
+        t->dwAttachments = i + 1;
+        std::snprintf(t->szAttachmentSocket[i], sizeof(t->szAttachmentSocket[i]), "%s", a.socket);
+        t->bAttachmentStable[i] = a.stabilny;
+        t->bAttachmentGrain[i] = a.zboze;
+        t->bAttachmentMudguard[i] = a.mudguard;
+        t->iAttachmentParent[i] = a.parent > 0 && a.parent <= TRUCK_ATTACHMENTS ? a.parent - 1 : -1;
+        if (a.physics)
+            physics->AddAttachmentPhysics(dsc, t, physics, static_cast<int32_t>(i));
+        if (d.trolley_attachment == static_cast<int32_t>(i))
+            t->hTrolleyAttachment = part;
+        if (d.front3p_attachment == static_cast<int32_t>(i))
+            t->hFront3PAttachment = part;
+    }
+
+    // 15. Wheel attachments; rollers.
+    for (uint32_t i = 0; i < d.dwWheelAttachments && i < static_cast<uint32_t>(TRUCK_ATTACHMENTS); ++i) {
+        const strDscWheelAttachment& w = d.attachment_wheel[i];
+        HOBJECT part = AddPart(object, OBJECT_MESH, w.mesh, PART_FLAGS, PART_FLAGS2);
+        if (!part) {
+            LogStr2("Failed to add attachmentW ", w.mesh);
+            continue;
+        }
+        std::snprintf(part->szName, sizeof(part->szName), "%s_attW%u", d.name, i);
+        part->vScale = vm::Float3{w.scale, w.scale, w.scale};
+        t->hWheelAttachments[i] = part;
+        t->dwWheelAttachments = i + 1;
+        t->iWheelAttachmentParent[i] = w.parent > 0 && w.parent <= TRUCK_ATTACHMENTS ? w.parent - 1 : -1;
+    }
+    for (uint32_t i = 0; i < d.dwRollers && i < static_cast<uint32_t>(TRUCK_ATTACHMENTS); ++i) {
+        t->hRollers[i] = AddPart(object, OBJECT_MESH, d.roller[i].mesh, PART_FLAGS, PART_FLAGS2);
+        if (!t->hRollers[i])
+            LogStr2("Failed to add roller ", d.roller[i].mesh);
+    }
+
+    // 20. Hooks, in the vehicle's space.
+    ReadHook(object, &t->Hak, d.hak, d.hak_socket, "Can't read hak socket ");
+    ReadHook(object, &t->HakGorny, d.hak_gorny, d.hak_gorny_socket, "Can't read hak gorny socket ");
+    ReadHook(object, &t->Zaczep3P, d.zaczep3p, d.zaczep3p_socket, "Can't read Zaczep3P socket ");
+    ReadHook(object, &t->HakSiewnik, d.hak_siewnik, d.hak_siewnik_socket, "Can't read hak siewnik socket ");
+
+    // 22. The walls of a bale trailer.
+    if (t->przyczepa && d.bale)
+        physics->AddVerticalLimits(physics, object);
+
+    // 23. Parking (a hired worker's vehicle starts active).
+    physics->SetTruckActive(object, physics, object->bAIVehicle == 0);
+    t->fBrake = BRAKE_AFTER_BUILD;
+
+    // 24. The first refresh, the truck list and the cargo kind.
+    t->bRefreshPending = 1;
+    physics->UpdateMachine(object);
+    physics->m_fTruckListTimer = 0.0f;
+    physics->RebuildTruckList();
+    SetCargoFromSuitable(d, t);
+}
+
+void EPhysics::AddAttachmentPhysics(const strVehicleDsc* dsc, strTruck* truck, EPhysics* physics, int32_t index)
+{
+    if (!dsc || !truck || !physics || index < 0 || index >= TRUCK_ATTACHMENTS)
+        return;
+    HOBJECT part = truck->hAttachments[index];
+    const int32_t parentIndex = truck->iAttachmentParent[index];
+    HOBJECT parent = parentIndex >= 0 ? truck->hAttachments[parentIndex] : truck->hObject;
+    const char* socket = truck->szAttachmentSocket[index];
+    if (!part || !parent || !socket[0])
+        return;
+    vm::Float3 at{0.0f, 0.0f, 0.0f};
+    if (!MeshSocketsMgr::GetSocketPosition(parent, socket, &at)) {
+        LogStr2("AddAttachmentPhysics failed to read socket ", socket);
+        return;
+    }
+    Engine.SetObjectTransform(part, &at, &parent->Orientation, false, false);
+
+    const strDscAttachment& a = dsc->attachment[index];
+    const float factor = a.physics_full ? 0.5f : 0.2f;
+    const btVector3 half((part->vMeshMax.x - part->vMeshMin.x) * part->vScale.x * factor,
+                         (part->vMeshMax.y - part->vMeshMin.y) * part->vScale.y * factor,
+                         (part->vMeshMax.z - part->vMeshMin.z) * part->vScale.z * factor);
+    vm::Float3 centre{0.0f, 0.0f, 0.0f};
+    if (!MeshSocketsMgr::GetSocketPosition(part, "physics", &centre))
+        centre = part->vBoundingCentre;
+
+    strTruckBody& body = truck->AttachmentBodies[index];
+    RemoveBody(m_dynamicsWorld, &body);
+    body.pShape = new btBoxShape(btVector3(std::fabs(half.x()), std::fabs(half.y()), std::fabs(half.z())));
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    body.pShape->calculateLocalInertia(ATTACHMENT_MASS, inertia);
+    btTransform placed;
+    PosRotToTransform(&parent->Orientation, &at, &placed);
+    body.pMotionState = new btDefaultMotionState(placed);
+    body.pBody = new btRigidBody(
+        btRigidBody::btRigidBodyConstructionInfo(ATTACHMENT_MASS, body.pMotionState, body.pShape, inertia));
+    body.pBody->setUserPointer(part);
+    if (!m_dynamicsWorld) {
+        Console.Print("!m_dynamicsWorld - CRASH in 3... 2... 1...");
+        return;
+    }
+    m_dynamicsWorld->addRigidBody(body.pBody);
+
+    btRigidBody* parentBody = parentIndex >= 0 ? truck->AttachmentBodies[parentIndex].pBody : truck->m_carChassis;
+    if (!parentBody) {
+        Console.Print("Error! Attachment physics - no parent attachment physics for constraint!");
+        char line[OBJECT_NAME + 64];
+        std::snprintf(line, sizeof(line), "object %s attachment #%d", truck->hObject->szName, index + 1);
+        Console.Print(line);
+        return;
+    }
+    const btTransform frameInParent = parentBody->getWorldTransform().inverse() * btTransform(placed.getBasis(), ToBt(centre));
+    btTransform identity;
+    identity.setIdentity();
+    auto* joint = new btGeneric6DofConstraint(*parentBody, *body.pBody, frameInParent, identity, true);
+    joint->setLinearLowerLimit(btVector3(0.0f, 0.0f, 0.0f));
+    joint->setLinearUpperLimit(btVector3(0.0f, 0.0f, 0.0f));
+    if (a.wobbly) {
+        joint->setAngularLowerLimit(btVector3(-0.1f, 0.0f, 0.0f));
+        joint->setAngularUpperLimit(btVector3(0.1f, 0.0f, 0.0f));
+    } else {
+        joint->setAngularLowerLimit(btVector3(0.0f, 0.0f, 0.0f));
+        joint->setAngularUpperLimit(btVector3(0.0f, 0.0f, 0.0f));
+    }
+    joint->setOverrideNumSolverIterations(160);
+    m_dynamicsWorld->addConstraint(joint, true);
+    body.pJoint = joint;
+}
+
+void EPhysics::AddVerticalLimits(EPhysics* physics, HOBJECT object)
+{
+    if (!physics || !object || !object->hTruck || !object->hTruck->m_carChassis)
+        return;
+    strTruck* t = object->hTruck;
+    static const char* const sockets[2] = {"phys0", "phys1"};
+    static const char* const failures[2] = {"!PhysLimitVertical0 rigid body", "!PhysLimitVertical1 rigid body"};
+    for (int i = 0; i < 2; ++i) {
+        vm::Float3 at{0.0f, 0.0f, 0.0f};
+        if (!MeshSocketsMgr::GetSocketPosition(object, sockets[i], &at))
+            continue;
+        at.y += WALL_LIFT;
+        strTruckBody& wall = t->Walls[i];
+        RemoveBody(m_dynamicsWorld, &wall);
+        wall.pShape = new btBoxShape(btVector3(1.7f, 0.6f, 0.12f));
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        wall.pShape->calculateLocalInertia(WALL_MASS, inertia);
+        btTransform placed;
+        PosRotToTransform(&object->Orientation, &at, &placed);
+        wall.pMotionState = new btDefaultMotionState(placed);
+        wall.pBody =
+            new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(WALL_MASS, wall.pMotionState, wall.pShape, inertia));
+        wall.pBody->setUserPointer(object);
+        if (!m_dynamicsWorld) {
+            Console.Print(failures[i]);
+            Console.Print("!m_dynamicsWorld - CRASH in 3... 2... 1...");
+            continue;
+        }
+        m_dynamicsWorld->addRigidBody(wall.pBody);
+        const btTransform frameInChassis = t->m_carChassis->getWorldTransform().inverse() * placed;
+        btTransform identity;
+        identity.setIdentity();
+        auto* joint = new btGeneric6DofConstraint(*t->m_carChassis, *wall.pBody, frameInChassis, identity, true);
+        joint->setLinearLowerLimit(btVector3(-0.1f, -0.1f, -0.1f));
+        joint->setLinearUpperLimit(btVector3(0.1f, 0.1f, 0.1f));
+        joint->setAngularLowerLimit(btVector3(-0.01f, -0.01f, -0.01f));
+        joint->setAngularUpperLimit(btVector3(0.01f, 0.01f, 0.01f));
+        joint->setOverrideNumSolverIterations(180);
+        m_dynamicsWorld->addConstraint(joint, true);
+        wall.pJoint = joint;
+    }
+}
+
+void DeleteVerticalLimits(HOBJECT object, EPhysics* physics)
+{
+    if (!object || !object->hTruck) {
+        Console.Print("DeleteVerticalLimits EMPTY");
+        return;
+    }
+    for (strTruckBody& wall : object->hTruck->Walls)
+        RemoveBody(physics ? physics->m_dynamicsWorld : nullptr, &wall);
+}
+
+void EPhysics::SetTruckActive(HOBJECT object, EPhysics*, bool park)
+{
+    if (!object || !object->hTruck || !object->hTruck->m_carChassis)
+        return;
+    strTruck* t = object->hTruck;
+    btRigidBody* chassis = t->m_carChassis;
+    if (!park || object->bAIVehicle) {
+        t->bParked = 0;
+        chassis->setDamping(0.001f, 0.001f);
+        chassis->setFriction(t->heder || t->dwWheels == 0 ? 0.32f : 0.12f);
+        RestoreTruckMass(object);
+    } else {
+        t->bParked = 1;
+        chassis->setDamping(0.9f, 0.9f);
+        chassis->setFriction(10.0f);
+        t->fParkedTime = 0.0f;
+    }
+}
+
+void EPhysics::RestoreTruckMass(HOBJECT object)
+{
+    // Frozen vehicles come with the freezing of parked chains; a vehicle
+    // that was never frozen keeps its masses.
+    if (!object || !object->hTruck || !object->hTruck->bFrozen)
+        return;
+}
+
+void EPhysics::RebuildTruckList()
+{
+    m_fTruckListTimer -= m_fDt;
+    if (m_fTruckListTimer > 0.0f)
+        return;
+    m_fTruckListTimer = 0.5f + 0.5f * static_cast<float>(GameRand()) / 32768.0f;
+    for (HOBJECT& entry : m_hTrucks)
+        entry = nullptr;
+    m_dwTrucks = 0;
+    for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark && m_dwTrucks < MAX_VEHICLES; ++i) {
+        strObject& object = Engine.m_hObjects[i];
+        if (object.bActive && object.hTruck)
+            m_hTrucks[m_dwTrucks++] = &object;
+    }
+}
+
+bool EPhysics::RefreshMachine(HOBJECT object)
+{
+    strTruck* t = object ? object->hTruck : nullptr;
+    if (!t || !t->m_carChassis)
+        return false;
+    const int state = t->m_carChassis->getActivationState();
+    if ((state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) && !t->bRefreshPending)
+        return false;
+    t->bRefreshPending = 0;
+    if (t->m_vehicle)
+        for (int i = 0; i < t->m_vehicle->getNumWheels(); ++i)
+            t->m_vehicle->updateWheelTransform(i, true);
+    strOrientation orientation;
+    vm::Float3 position{0.0f, 0.0f, 0.0f};
+    BodyToPosRot(t->m_carChassis, &orientation, &position);
+    Engine.SetObjectTransform(object, &position, &orientation, false, false);
+    UpdateMachine(object);
+    return true;
+}
+
+void EPhysics::UpdateMachine(HOBJECT object)
+{
+    strTruck* t = object ? object->hTruck : nullptr;
+    if (!t)
+        return;
+    // Each wheel object sits at its raycast wheel.
+    const int wheels = t->m_vehicle ? t->m_vehicle->getNumWheels() : 0;
+    int bulletWheel = 0;
+    for (uint32_t k = 0; k < static_cast<uint32_t>(TRUCK_WHEELS) && bulletWheel < wheels; ++k) {
+        if (!t->hWheels[k])
+            continue;
+        const btTransform& transform = t->m_vehicle->getWheelInfo(bulletWheel++).m_worldTransform;
+        strOrientation orientation;
+        vm::Float3 position{0.0f, 0.0f, 0.0f};
+        TransformToPosRot(&transform, &position, &orientation);
+        Engine.SetObjectTransform(t->hWheels[k], &position, &orientation, false, false);
+    }
+}
+
+// Tears the vehicle down: its part objects once each, every body and joint
+// it made, the raycast vehicle, the chassis with its shapes and motion
+// state, then the record.
+void DestroyTruck(EPhysics* physics, HOBJECT object)
+{
+    if (!object || !object->hTruck) {
+        Console.Print("DestroyTruck EMPTY");
+        return;
+    }
+    strTruck* t = object->hTruck;
+    btDiscreteDynamicsWorld* world = physics ? physics->m_dynamicsWorld : nullptr;
+
+    // 5. A driven vehicle lets go.
+    if (t->bDriven) {
+        t->bDriven = 0;
+        if (t->m_carChassis)
+            t->m_carChassis->setActivationState(ACTIVE_TAG);
+    }
+
+    // 7. The part objects.
+    for (HOBJECT& part : t->hPistons)
+        DeletePart(&part);
+    for (HOBJECT& part : t->hWheels)
+        DeletePart(&part);
+    for (HOBJECT& part : t->hShafts)
+        DeletePart(&part);
+    for (HOBJECT& part : t->hZ3P)
+        DeletePart(&part);
+    for (HOBJECT& part : t->hLinkagePistons)
+        DeletePart(&part);
+    DeletePart(&t->hSteeringWheel);
+    DeletePart(&t->hDriver);
+    DeletePart(&t->hManureFork);
+    DeletePart(&t->hSmallBale);
+    for (HOBJECT& part : t->hWheelAttachments)
+        DeletePart(&part);
+    for (HOBJECT& part : t->hRollers)
+        DeletePart(&part);
+
+    // 8. The walls; per attachment its joint and body, then its object.
+    DeleteVerticalLimits(object, physics);
+    for (int i = 0; i < TRUCK_ATTACHMENTS; ++i) {
+        RemoveBody(world, &t->AttachmentBodies[i]);
+        DeletePart(&t->hAttachments[i]);
+    }
+    t->hTrolleyAttachment = nullptr;
+    t->hFront3PAttachment = nullptr;
+
+    // 9. The raycast vehicle, the chassis and its shapes.
+    if (t->m_vehicle) {
+        if (world)
+            world->removeAction(t->m_vehicle);
+        delete t->m_vehicle;
+    }
+    delete t->m_vehicleRayCaster;
+    if (t->m_carChassis) {
+        if (world)
+            world->removeRigidBody(t->m_carChassis);
+        delete t->m_carChassis;
+    }
+    delete t->pChassisMotionState;
+    delete t->pCompound;
+    delete t->pChassisBox;
+
+    // 10. The record.
+    delete t;
+    object->hTruck = nullptr;
+    if (physics) {
+        physics->m_fTruckListTimer = 0.0f;
+        physics->RebuildTruckList();
+    }
+}

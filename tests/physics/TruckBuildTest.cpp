@@ -1,0 +1,194 @@
+// Building vehicles from fixture descriptions on box meshes, and tearing
+// them down: what the chassis, the raycast vehicle and the wheels get, and
+// that deleting the vehicle's object leaves no body, joint or part behind.
+#include "tests/physics/PhysicsTestSupport.h"
+
+#include "physics/Truck.h"
+#include "render/MeshSockets.h"
+
+namespace {
+
+using namespace physicstest;
+
+constexpr char kBody[] = "models\\fixture_truck_nocenter.x";
+
+// A 2 x 1 x 4 body standing on its origin with four wheel sockets, a hook,
+// two wall sockets and an attachment socket.
+constexpr char kSockets[] = "mesh_filename models\\fixture_truck_nocenter.x\r\n"
+                            "socket wfl -0.8 1.5 0.4\r\nsocket wfr 0.8 1.5 0.4\r\n"
+                            "socket wrl -0.8 -1.5 0.4\r\nsocket wrr 0.8 -1.5 0.4\r\n"
+                            "socket hak 0 -2 0.5\r\nsocket phys0 -1 0 1\r\nsocket phys1 1 0 1\r\n"
+                            "socket arm 0 1 1\r\n";
+
+constexpr char kWheels[] = "front_wheel models\\fixture_wheel.x wfl 1\nfront_wheel models\\fixture_wheel.x wfr 1\n"
+                           "rear_wheel models\\fixture_wheel.x wrl 1\nrear_wheel models\\fixture_wheel.x wrr 1\n";
+
+class TruckBuild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::RemoveFile("!console.txt");
+        InstallMeshMgr(&m_Meshes);
+        m_Meshes.SetBox(kBody, {{-1.0f, 0.0f, -2.0f}, {1.0f, 1.0f, 2.0f}});
+        // A wheel 0.8 high, its bounds given upside down.
+        m_Meshes.SetBox("models\\fixture_wheel.x", {{0.15f, 0.4f, 0.4f}, {-0.15f, -0.4f, -0.4f}});
+        plat::CreateFolder("scripts\\mesh_sockets");
+        testsupport::WriteWholeFile(plat::NativePath("scripts\\mesh_sockets\\fixture_truck.txt"), kSockets);
+        MeshSocketsMgr::LoadAll();
+        Physics.Create();
+        Physics.m_dwVehicleDsc = 0;
+        m_Objects = Engine.m_MeshMark;
+    }
+    void TearDown() override
+    {
+        Engine.DeleteAllObjects();
+        Physics.Delete();
+        Physics.m_dwVehicleDsc = 0;
+        InstallMeshMgr(nullptr);
+    }
+
+    static HOBJECT Build(const std::string& lines)
+    {
+        plat::CreateFolder("scripts\\vehicles\\fixtures");
+        testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\truck.txt"),
+                                    std::string("Vehicle Fixture\nprefab ") + kBody + "\n" + lines);
+        Physics.m_dwVehicleDsc = 0;
+        Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\truck.txt", "truck.txt");
+        strObjectParams params;
+        std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", kBody);
+        params.vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
+        HOBJECT object = Engine.AddObject(&params);
+        Physics.CreateTruckForObject(object);
+        return object;
+    }
+
+    static int ActiveMeshes()
+    {
+        int n = 0;
+        for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i)
+            n += Engine.m_hObjects[i].bActive ? 1 : 0;
+        return n;
+    }
+
+    BoxMeshMgr m_Meshes;
+    int32_t m_Objects = 0;
+};
+
+TEST_F(TruckBuild, ChassisWheelsAndTuningByDescription)
+{
+    struct strCase {
+        const char* what;
+        std::string lines;
+        int wheels;            // of the raycast vehicle; -1 none
+        int wheelObjects;
+        float activeFriction;   // parked it is 10
+        float stiffness, compression, relaxation, travel, slip;
+        int32_t klasa;
+    };
+    const strCase cases[] = {
+        {"no wheels", "player_can_drive\n", 0, 0, 0.32f, 0, 0, 0, 0, 0, 0},
+        {"a tractor", std::string("player_can_drive\ntraktor\n") + kWheels, 4, 4, 0.12f, 500.0f, 80.5f, 60.3f, 4.0f,
+         1.0e18f, 0},
+        {"a header keeps its wheel objects only", std::string("heder\n") + kWheels, -1, 4, 0.32f, 0, 0, 0, 0, 0, 0},
+        {"a car", std::string("car\nplayer_can_drive\n") + kWheels, 4, 4, 0.12f, 120.0f, 40.4f, 6.3f, 20.0f, 8.8f, 0},
+        {"a soft car", std::string("car\nsoften_suspension1\n") + kWheels, 4, 4, 0.12f, 465.0f, 10.4f, 55.3f, 6.0f,
+         1.0e18f, 0},
+        {"FR and US", std::string("FR\nUS\nklasa 1\n") + kWheels, 4, 4, 0.12f, 60.0f, 40.4f, 6.3f, 4.0f, 1.0e18f, 3},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT object = Build(c.lines);
+        ASSERT_TRUE(object && object->hTruck);
+        const strTruck& t = *object->hTruck;
+        EXPECT_EQ(t.pDsc, &Physics.m_VehicleDsc[0]);
+        EXPECT_EQ(object->bVehicle, 1);
+        ASSERT_TRUE(t.m_carChassis);
+        EXPECT_EQ(TruckWheelCount(&t), c.wheels);
+        int made = 0;
+        for (HOBJECT wheel : t.hWheels)
+            made += wheel ? 1 : 0;
+        EXPECT_EQ(made, c.wheelObjects);
+        // Parked after building.
+        EXPECT_EQ(t.bParked, 1);
+        strBodyInfo chassis;
+        ASSERT_TRUE(GetBodyInfo(t.m_carChassis, &chassis));
+        EXPECT_EQ(chassis.hUser, object);
+        EXPECT_FLOAT_EQ(chassis.fFriction, 10.0f);
+        Physics.SetTruckActive(object, &Physics, false);
+        ASSERT_TRUE(GetBodyInfo(t.m_carChassis, &chassis));
+        EXPECT_FLOAT_EQ(chassis.fFriction, c.activeFriction);
+        EXPECT_EQ(t.bParked, 0);
+        EXPECT_EQ(t.klasa, c.klasa);
+        EXPECT_EQ(Physics.m_VehicleDsc[0].klasa, c.klasa);
+        for (int i = 0; i < c.wheels; ++i) {
+            strTruckWheelInfo w;
+            ASSERT_TRUE(GetTruckWheelInfo(&t, i, &w));
+            EXPECT_FLOAT_EQ(w.fStiffness, c.stiffness);
+            EXPECT_FLOAT_EQ(w.fCompression, c.compression);
+            EXPECT_FLOAT_EQ(w.fRelaxation, c.relaxation);
+            EXPECT_FLOAT_EQ(w.fTravelCm, c.travel);
+            EXPECT_FLOAT_EQ(w.fFrictionSlip, c.slip);
+            // Inverted wheel bounds still give a positive radius.
+            EXPECT_FLOAT_EQ(w.fRadius, 0.4f);
+            EXPECT_FLOAT_EQ(w.fBrake, 40.0f);
+            EXPECT_EQ(w.bFront, i < 2);
+            EXPECT_FLOAT_EQ(w.vConnection.y, 0.4f);
+            EXPECT_FLOAT_EQ(w.vConnection.z, i < 2 ? 1.5f : -1.5f);
+        }
+        EXPECT_FALSE(Logged("Can't read wheel socket wfl"));
+        Engine.DeleteObject(object);
+    }
+}
+
+TEST_F(TruckBuild, DeletingTheObjectLeavesNothingBehind)
+{
+    const int bodies = Physics.NumCollisionObjects();
+    const int joints = Physics.NumConstraints();
+    const int objects = ActiveMeshes();
+    const std::string fixtures[] = {
+        std::string("player_can_drive\ntraktor\nhak hak\nsteering_wheel models\\sw.x arm\n") + kWheels,
+        std::string("przyczepa\nbale\n") + kWheels,
+        "attachment_physics models\\a1.x arm\nattachment_physics models\\a2.x arm 1\nattachment models\\a3.x arm\n"
+        "attachment_wheel models\\aw.x arm\nroller models\\r.x 1 arm\npiston models\\p.x 1 a 2 b\n",
+    };
+    for (const std::string& lines : fixtures) {
+        SCOPED_TRACE(lines);
+        HOBJECT object = Build(lines);
+        ASSERT_TRUE(object && object->hTruck);
+        EXPECT_GT(Physics.NumCollisionObjects(), bodies);
+        EXPECT_EQ(Physics.m_dwTrucks, 1u);
+        Engine.DeleteObject(object);
+        EXPECT_EQ(Physics.NumCollisionObjects(), bodies);
+        EXPECT_EQ(Physics.NumConstraints(), joints);
+        EXPECT_EQ(ActiveMeshes(), objects);
+        EXPECT_EQ(Physics.m_dwTrucks, 0u);
+    }
+}
+
+TEST_F(TruckBuild, AttachmentBodiesWallsAndHooks)
+{
+    HOBJECT trailer = Build(std::string("przyczepa\nbale\nhak hak\nhak_gorny nowhere\n") + kWheels);
+    ASSERT_TRUE(trailer && trailer->hTruck);
+    const strTruck& t = *trailer->hTruck;
+    EXPECT_TRUE(t.Walls[0].pBody && t.Walls[1].pBody && t.Walls[0].pJoint && t.Walls[1].pJoint);
+    EXPECT_EQ(t.Hak.bOn, 1);
+    EXPECT_FLOAT_EQ(t.Hak.vLocal.z, -2.0f);
+    EXPECT_FLOAT_EQ(t.Hak.vLocal.y, 0.5f);
+    EXPECT_TRUE(Logged(std::string("Can't read hak gorny socket nowhere for ") + trailer->szName));
+    Engine.DeleteObject(trailer);
+
+    // The second attachment hangs on the first, which has no body: no joint.
+    HOBJECT vehicle = Build("attachment models\\a1.x arm\nattachment_physics models\\a2.x arm 1\n"
+                            "attachment_physics models\\a3.x arm\n");
+    ASSERT_TRUE(vehicle && vehicle->hTruck);
+    const strTruck& v = *vehicle->hTruck;
+    EXPECT_EQ(v.dwAttachments, 3u);
+    EXPECT_TRUE(v.AttachmentBodies[1].pBody);
+    EXPECT_FALSE(v.AttachmentBodies[1].pJoint);
+    EXPECT_TRUE(Logged("Error! Attachment physics - no parent attachment physics for constraint!"));
+    EXPECT_TRUE(Logged(std::string("object ") + vehicle->szName + " attachment #2"));
+    EXPECT_TRUE(v.AttachmentBodies[2].pBody && v.AttachmentBodies[2].pJoint);
+    EXPECT_STREQ(v.hAttachments[0]->szName, "Fixture_att0");
+}
+
+} // namespace
