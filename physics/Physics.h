@@ -199,7 +199,22 @@ public:
     void AddVerticalLimits(EPhysics* physics, HOBJECT object);
     // Park (high damping and friction) or activate the vehicle.
     void SetTruckActive(HOBJECT object, EPhysics* physics, bool park);
+
+    // ---- Driving and the vehicle's life (TruckDriving.cpp) ----
+    // A driver takes the vehicle: brakes released, the driven byte set.
+    void ReleaseTruckControls(HOBJECT object);
+    // The frame's wheel controls from the driver's throttle, steering and
+    // brake, which are cleared after use; an undriven vehicle brakes.
+    void UpdateTruckDriving(HOBJECT object);
+    // The chassis never sleeps again and gets a small push down.
+    void WakeTruck(HOBJECT object);
+    // The parked vehicle and its hitched chain become static bodies, and
+    // come back with their masses.
+    bool CanFreezeTruck(HOBJECT object);
+    void FreezeTruck(HOBJECT object);
     void RestoreTruckMass(HOBJECT object);
+    // Every vehicle of the world becomes the player's.
+    void UnlockAllTractors();
     // The list of vehicle objects, rebuilt every 0.5..1.0 s (at once when
     // the timer is 0).
     void RebuildTruckList();
@@ -216,8 +231,6 @@ public:
     void DecayTruckCounter(HOBJECT object);
     void CarrySocketBales(HOBJECT object);
     void CarryLoadedBales(HOBJECT object);
-    bool CanFreezeTruck(HOBJECT object);
-    void FreezeTruck(HOBJECT object);
     void UpdateDirtWear(HOBJECT object);
     void SteerTowedWheels(HOBJECT object);
     void Zaczep(HOBJECT vehicle, HOBJECT partner);
@@ -288,6 +301,7 @@ private:
     bool AddToWorld(btRigidBody* body);
     void AddDynamicBody(HOBJECT object, btCollisionShape* shape, const strDynamicBody& kind);
     void TeleportBody(HOBJECT object, const vm::Float3& position);
+public:
     // Drops the broadphase pairs of a moved object.
     void CleanProxyPairs(btCollisionObject* object);
 };

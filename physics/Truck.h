@@ -132,6 +132,11 @@ struct strTruck {
     // Hooks.
     strTruckHook Hak, HakGorny, Zaczep3P, HakSiewnik;
 
+    // Hitch partners: the vehicle hitched behind and the one this vehicle
+    // hangs on (null: none).
+    HOBJECT hRearPartner = nullptr;
+    HOBJECT hFrontPartner = nullptr;
+
     // Driving controls (cleared after every use) and their smoothed steering.
     uint8_t bDriven = 0;
     float fThrottle = 0.0f;

@@ -665,14 +665,6 @@ void EPhysics::SetTruckActive(HOBJECT object, EPhysics*, bool park)
     }
 }
 
-void EPhysics::RestoreTruckMass(HOBJECT object)
-{
-    // Frozen vehicles come with the freezing of parked chains; a vehicle
-    // that was never frozen keeps its masses.
-    if (!object || !object->hTruck || !object->hTruck->bFrozen)
-        return;
-}
-
 void EPhysics::RebuildTruckList()
 {
     m_fTruckListTimer -= m_fDt;

@@ -13,9 +13,6 @@ void EPhysics::CarryHeaderOnTrolley(HOBJECT) {}
 void EPhysics::DecayTruckCounter(HOBJECT) {}
 void EPhysics::CarrySocketBales(HOBJECT) {}
 void EPhysics::CarryLoadedBales(HOBJECT) {}
-// Freezing needs the vehicle's bodies, which the stand-ins never build.
-bool EPhysics::CanFreezeTruck(HOBJECT) { return false; }
-void EPhysics::FreezeTruck(HOBJECT) {}
 void EPhysics::UpdateDirtWear(HOBJECT) {}
 void EPhysics::SteerTowedWheels(HOBJECT) {}
 void EPhysics::Zaczep(HOBJECT, HOBJECT) {}
