@@ -23,28 +23,23 @@ constexpr char kSockets[] = "mesh_filename models\\fixture_truck_nocenter.x\r\n"
 constexpr char kWheels[] = "front_wheel models\\fixture_wheel.x wfl 1\nfront_wheel models\\fixture_wheel.x wfr 1\n"
                            "rear_wheel models\\fixture_wheel.x wrl 1\nrear_wheel models\\fixture_wheel.x wrr 1\n";
 
-class TruckBuild : public ::testing::Test {
+class TruckBuild : public PhysicsWorld {
 protected:
     void SetUp() override
     {
-        plat::RemoveFile("!console.txt");
-        InstallMeshMgr(&m_Meshes);
-        m_Meshes.SetBox(kBody, {{-1.0f, 0.0f, -2.0f}, {1.0f, 1.0f, 2.0f}});
+        PhysicsWorld::SetUp();
+        meshes().SetBox(kBody, {{-1.0f, 0.0f, -2.0f}, {1.0f, 1.0f, 2.0f}});
         // A wheel 0.8 high, its bounds given upside down.
-        m_Meshes.SetBox("models\\fixture_wheel.x", {{0.15f, 0.4f, 0.4f}, {-0.15f, -0.4f, -0.4f}});
+        meshes().SetBox("models\\fixture_wheel.x", {{0.15f, 0.4f, 0.4f}, {-0.15f, -0.4f, -0.4f}});
         plat::CreateFolder("scripts\\mesh_sockets");
         testsupport::WriteWholeFile(plat::NativePath("scripts\\mesh_sockets\\fixture_truck.txt"), kSockets);
         MeshSocketsMgr::LoadAll();
-        Physics.Create();
         Physics.m_dwVehicleDsc = 0;
-        m_Objects = Engine.m_MeshMark;
     }
     void TearDown() override
     {
-        Engine.DeleteAllObjects();
-        Physics.Delete();
+        PhysicsWorld::TearDown();
         Physics.m_dwVehicleDsc = 0;
-        InstallMeshMgr(nullptr);
     }
 
     static HOBJECT Build(const std::string& lines)
@@ -69,9 +64,6 @@ protected:
             n += Engine.m_hObjects[i].bActive ? 1 : 0;
         return n;
     }
-
-    BoxMeshMgr m_Meshes;
-    int32_t m_Objects = 0;
 };
 
 TEST_F(TruckBuild, ChassisWheelsAndTuningByDescription)
@@ -189,6 +181,120 @@ TEST_F(TruckBuild, AttachmentBodiesWallsAndHooks)
     EXPECT_TRUE(Logged(std::string("object ") + vehicle->szName + " attachment #2"));
     EXPECT_TRUE(v.AttachmentBodies[2].pBody && v.AttachmentBodies[2].pJoint);
     EXPECT_STREQ(v.hAttachments[0]->szName, "Fixture_att0");
+}
+
+TEST_F(TruckBuild, WheelControlsFromTheDriversInputs)
+{
+    struct strCase {
+        const char* what;
+        std::string lines;
+        bool driven;
+        bool playersStanding;
+        float throttle, steering, brake;
+        float front[3];   // engine force, brake, steering of a front wheel
+        float rear[3];
+    };
+    const strCase cases[] = {
+        {"undriven", kWheels, false, false, 100, 0.5f, 5, {0, 10, 0}, {0, 10, 0}},
+        {"an undriven trailer keeps its controls", std::string("przyczepa\n") + kWheels, false, false, 0, 0, 0,
+         {0, 40, 0}, {0, 40, 0}},
+        {"driven", kWheels, true, false, 100, 0.5f, 5, {55, 3, 0.5f}, {55, 3, 0}},
+        {"soft suspension brakes a quarter", std::string("soften_suspension1\n") + kWheels, true, false, 0, 0, 10,
+         {0, 1.5f, 0}, {0, 1.5f, 0}},
+        {"the player's vehicle standing", kWheels, true, true, 0.1f, 0, 10, {0.055f, 0, 0}, {0.055f, 0, 0}},
+        {"combine 4 holds", std::string("kombajn\nkombajn_id 4\n") + kWheels, true, false, 0, 0, 0, {0, 120, 0},
+         {0, 120, 0}},
+        {"reversed wheels", std::string("reverse_wheels\n") + kWheels, true, false, 0, 0.3f, 0, {0, 0, -0.3f},
+         {0, 0, 0}},
+        {"tight turn", std::string("tight_wheel_turn\nreverse_wheels\n") + kWheels, true, false, 0, 0.3f, 0,
+         {0, 0, -0.3f}, {0, 0, -0.3f}},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT object = Build(c.lines);
+        ASSERT_TRUE(object && object->hTruck);
+        strTruck& t = *object->hTruck;
+        if (c.driven)
+            Physics.ReleaseTruckControls(object);
+        Player.m_hCurrentObject = c.playersStanding ? object : nullptr;
+        t.fThrottle = c.throttle;
+        t.fSteering = c.steering;
+        t.fBrake = c.brake;
+        Physics.UpdateTruckDriving(object);
+        for (int i : {0, 2}) {
+            strTruckWheelInfo w;
+            ASSERT_TRUE(GetTruckWheelInfo(&t, i, &w));
+            const float* expected = i == 0 ? c.front : c.rear;
+            EXPECT_NEAR(w.fEngineForce, expected[0], 1e-4f) << i;
+            EXPECT_NEAR(w.fBrake, expected[1], 1e-4f) << i;
+            EXPECT_NEAR(w.fSteering, expected[2], 1e-4f) << i;
+        }
+        if (c.driven) {
+            // The inputs are used once; the smoothed steering follows at 4 a second.
+            EXPECT_EQ(t.fThrottle, 0.0f);
+            EXPECT_EQ(t.fSteering, 0.0f);
+            EXPECT_EQ(t.fBrake, 0.0f);
+            EXPECT_NEAR(t.fSmoothSteering, std::min(c.steering, 4.0f * Engine.m_FrameTime), 1e-6f);
+        }
+        Player.m_hCurrentObject = nullptr;
+        Engine.DeleteObject(object);
+    }
+}
+
+TEST_F(TruckBuild, FreezingAParkedChainAndRestoringIt)
+{
+    HOBJECT tractor = Build(std::string("player_can_drive\nMass 1500\n") + kWheels);
+    HOBJECT trailer = Build(std::string("przyczepa\nbale\nMass 700\nattachment_physics models\\a1.x arm\n") + kWheels);
+    ASSERT_TRUE(tractor && trailer && tractor->hTruck && trailer->hTruck);
+    strTruck& front = *tractor->hTruck;
+    strTruck& back = *trailer->hTruck;
+    front.hRearPartner = trailer;
+    back.hFrontPartner = tractor;
+    EXPECT_TRUE(Physics.CanFreezeTruck(tractor));
+    Physics.FreezeTruck(tractor);
+    EXPECT_EQ(front.bFrozen, 1);
+    EXPECT_EQ(back.bFrozen, 1);
+    EXPECT_FALSE(Physics.CanFreezeTruck(trailer));
+    strBodyInfo info;
+    for (btRigidBody* body : {front.m_carChassis, back.m_carChassis, back.Walls[0].pBody, back.AttachmentBodies[0].pBody}) {
+        ASSERT_TRUE(GetBodyInfo(body, &info));
+        EXPECT_EQ(info.fMass, 0.0f);
+        EXPECT_TRUE(info.iCollisionFlags & 1);
+    }
+    // Restoring either restores both.
+    Physics.RestoreTruckMass(trailer);
+    EXPECT_EQ(front.bFrozen, 0);
+    EXPECT_EQ(back.bFrozen, 0);
+    EXPECT_EQ(back.dwAwakeCounter, 30u);
+    ASSERT_TRUE(GetBodyInfo(front.m_carChassis, &info));
+    EXPECT_FLOAT_EQ(info.fMass, 1500.0f);
+    EXPECT_FALSE(info.iCollisionFlags & 1);
+    ASSERT_TRUE(GetBodyInfo(back.AttachmentBodies[0].pBody, &info));
+    EXPECT_FLOAT_EQ(info.fMass, 20.0f);
+    ASSERT_TRUE(GetBodyInfo(back.Walls[1].pBody, &info));
+    EXPECT_FLOAT_EQ(info.fMass, 80.0f);
+
+    Physics.UnlockAllTractors();
+    EXPECT_EQ(front.bOwned + back.bOwned, 2);
+}
+
+TEST_F(TruckBuild, TheListIsRebuiltOnItsTimer)
+{
+    HOBJECT a = Build(kWheels);
+    ASSERT_TRUE(a && a->hTruck);
+    EXPECT_EQ(Physics.m_dwTrucks, 1u);
+    EXPECT_GE(Physics.m_fTruckListTimer, 0.5f);
+    EXPECT_LE(Physics.m_fTruckListTimer, 1.0f);
+    // A bare record joins at the next rebuild, not before.
+    HOBJECT b = Add(kBody, {10.0f, 0.0f, 0.0f});
+    b->hTruck = new strTruck();
+    Physics.m_fDt = 0.01f;
+    Physics.RebuildTruckList();
+    EXPECT_EQ(Physics.m_dwTrucks, 1u);
+    Physics.m_fDt = 1.0f;
+    Physics.RebuildTruckList();
+    EXPECT_EQ(Physics.m_dwTrucks, 2u);
+    EXPECT_EQ(Physics.m_hTrucks[1], b);
 }
 
 } // namespace
