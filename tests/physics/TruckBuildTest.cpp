@@ -3,6 +3,7 @@
 // that deleting the vehicle's object leaves no body, joint or part behind.
 #include "tests/physics/PhysicsTestSupport.h"
 
+#include "core/FinalizeObject.h"
 #include "physics/Truck.h"
 #include "render/MeshSockets.h"
 
@@ -295,6 +296,71 @@ TEST_F(TruckBuild, TheListIsRebuiltOnItsTimer)
     Physics.RebuildTruckList();
     EXPECT_EQ(Physics.m_dwTrucks, 2u);
     EXPECT_EQ(Physics.m_hTrucks[1], b);
+}
+
+// The sample tractor on a flat ground: taken, woken and driven.
+TEST_F(TruckBuild, TheSampleTractorDrivesSteersAndStops)
+{
+    AddGround(200.0f);
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {{-0.65f, 0.45f, -1.75f}, {0.65f, 2.5f, 1.85f}});
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_front.x", {{-0.13f, -0.4f, -0.4f}, {0.13f, 0.4f, 0.4f}});
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_rear.x", {{-0.2f, -0.65f, -0.65f}, {0.2f, 0.65f, 0.65f}});
+    Physics.ReadVehicleScripts();
+
+    auto drive = [&](float steering, vm::Float3* end, float* up) {
+        HOBJECT tractor = Add("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {0.0f, 0.05f, 0.0f});
+        FinalizeObject(tractor);
+        EXPECT_TRUE(tractor->hTruck);
+        if (!tractor->hTruck)
+            return static_cast<HOBJECT>(nullptr);
+        Physics.ReleaseTruckControls(tractor);
+        Physics.SetTruckActive(tractor, &Physics, false);
+        Physics.WakeTruck(tractor);
+        Engine.m_FrameTime = 0.01f;
+        for (int frame = 0; frame < 500; ++frame) {
+            tractor->hTruck->fThrottle = 2000.0f;
+            tractor->hTruck->fSteering = steering;
+            Physics.UpdateTruckDriving(tractor);
+            Physics.Update();
+        }
+        *end = tractor->vPosition;
+        strBodyInfo info;
+        GetBodyInfo(tractor->hTruck->m_carChassis, &info);
+        const vm::Float4 q = info.qRotation;
+        *up = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);   // the y of its up axis
+        return tractor;
+    };
+
+    vm::Float3 end{};
+    float up = 0.0f;
+    HOBJECT straight = drive(0.0f, &end, &up);
+    ASSERT_TRUE(straight);
+    EXPECT_GE(end.z, 10.0f);
+    EXPECT_GT(up, 0.9f);
+    // Braking stops it.
+    for (int frame = 0; frame < 400; ++frame) {
+        straight->hTruck->fBrake = 200.0f;
+        Physics.UpdateTruckDriving(straight);
+        Physics.Update();
+    }
+    const vm::Float3 stopped = straight->vPosition;
+    for (int frame = 0; frame < 100; ++frame) {
+        straight->hTruck->fBrake = 200.0f;
+        Physics.UpdateTruckDriving(straight);
+        Physics.Update();
+    }
+    EXPECT_NEAR(straight->vPosition.z, stopped.z, 0.05f);
+    Engine.DeleteObject(straight);
+
+    vm::Float3 left{};
+    vm::Float3 right{};
+    HOBJECT turned = drive(0.3f, &left, &up);
+    ASSERT_TRUE(turned);
+    Engine.DeleteObject(turned);
+    ASSERT_TRUE(drive(-0.3f, &right, &up));
+    EXPECT_GT(std::fabs(left.x), 1.0f);
+    EXPECT_GT(std::fabs(right.x), 1.0f);
+    EXPECT_LT(left.x * right.x, 0.0f);
 }
 
 } // namespace
