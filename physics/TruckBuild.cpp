@@ -17,8 +17,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -62,6 +64,16 @@ HOBJECT AddPart(HOBJECT vehicle, uint8_t type, const char* file, uint32_t flags,
     if (part)
         part->dwExtraFlags |= PART_EXTRA_FLAG;
     return part;
+}
+
+// "%s_att%u" and the like, cut to the object's name field.
+void NamePart(HOBJECT part, const char* vehicle, const char* kind, uint32_t index)
+{
+    char name[TRUCK_NAME + 32];
+    std::snprintf(name, sizeof(name), "%s%s%u", vehicle, kind, index);
+    const size_t n = std::min(std::strlen(name), sizeof(part->szName) - 1);
+    std::memcpy(part->szName, name, n);
+    part->szName[n] = 0;
 }
 
 void DeletePart(HOBJECT* part)
@@ -462,9 +474,7 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
             LogStr2("Failed to add attachment ", a.mesh);
             continue;
         }
-        char name[OBJECT_NAME];
-        std::snprintf(name, sizeof(name), "%s_att%u", d.name, i);
-        std::snprintf(part->szName, sizeof(part->szName), "%s", name);
+        NamePart(part, d.name, "_att", i);
         if (d.sadzarka || (i == 0 && d.kostkujaca))
             part->vScale = vm::Float3{1.0f, 1.0f, 1.0f};
         t->hAttachments[i] = part;
@@ -490,7 +500,7 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
             LogStr2("Failed to add attachmentW ", w.mesh);
             continue;
         }
-        std::snprintf(part->szName, sizeof(part->szName), "%s_attW%u", d.name, i);
+        NamePart(part, d.name, "_attW", i);
         part->vScale = vm::Float3{w.scale, w.scale, w.scale};
         t->hWheelAttachments[i] = part;
         t->dwWheelAttachments = i + 1;

@@ -12,11 +12,11 @@ namespace {
 using namespace physicstest;
 
 constexpr char kBody[] = "models\\fixture_truck_nocenter.x";
+constexpr char kBody2[] = "models\\fixture_trailer_nocenter.x";
 
 // A 2 x 1 x 4 body standing on its origin with four wheel sockets, a hook,
 // two wall sockets and an attachment socket.
-constexpr char kSockets[] = "mesh_filename models\\fixture_truck_nocenter.x\r\n"
-                            "socket wfl -0.8 1.5 0.4\r\nsocket wfr 0.8 1.5 0.4\r\n"
+constexpr char kSocketList[] = "socket wfl -0.8 1.5 0.4\r\nsocket wfr 0.8 1.5 0.4\r\n"
                             "socket wrl -0.8 -1.5 0.4\r\nsocket wrr 0.8 -1.5 0.4\r\n"
                             "socket hak 0 -2 0.5\r\nsocket phys0 -1 0 1\r\nsocket phys1 1 0 1\r\n"
                             "socket arm 0 1 1\r\n";
@@ -33,7 +33,13 @@ protected:
         // A wheel 0.8 high, its bounds given upside down.
         meshes().SetBox("models\\fixture_wheel.x", {{0.15f, 0.4f, 0.4f}, {-0.15f, -0.4f, -0.4f}});
         plat::CreateFolder("scripts\\mesh_sockets");
-        testsupport::WriteWholeFile(plat::NativePath("scripts\\mesh_sockets\\fixture_truck.txt"), kSockets);
+        // The second body has the same sockets; the first attachment an "arm".
+        for (const char* body : {kBody, kBody2, "models\\a1.x"}) {
+            const std::string name = std::string("scripts\\mesh_sockets\\fixture_") + std::to_string(m_Files++) + ".txt";
+            testsupport::WriteWholeFile(plat::NativePath(name.c_str()),
+                                        std::string("mesh_filename ") + body + "\r\n" + kSocketList);
+        }
+        meshes().SetBox(kBody2, {{-1.0f, 0.0f, -2.0f}, {1.0f, 1.0f, 2.0f}});
         MeshSocketsMgr::LoadAll();
         Physics.m_dwVehicleDsc = 0;
     }
@@ -43,20 +49,25 @@ protected:
         Physics.m_dwVehicleDsc = 0;
     }
 
-    static HOBJECT Build(const std::string& lines)
+    // Reads the description (the only one of the table, unless the body is
+    // the second one) and builds a vehicle of it.
+    static HOBJECT Build(const std::string& lines, const char* body = kBody)
     {
         plat::CreateFolder("scripts\\vehicles\\fixtures");
         testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\truck.txt"),
-                                    std::string("Vehicle Fixture\nprefab ") + kBody + "\n" + lines);
-        Physics.m_dwVehicleDsc = 0;
+                                    std::string("Vehicle Fixture\nprefab ") + body + "\n" + lines);
+        if (body == kBody)
+            Physics.m_dwVehicleDsc = 0;
         Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\truck.txt", "truck.txt");
         strObjectParams params;
-        std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", kBody);
+        std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", body);
         params.vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
         HOBJECT object = Engine.AddObject(&params);
         Physics.CreateTruckForObject(object);
         return object;
     }
+
+    int m_Files = 0;
 
     static int ActiveMeshes()
     {
@@ -245,7 +256,8 @@ TEST_F(TruckBuild, WheelControlsFromTheDriversInputs)
 TEST_F(TruckBuild, FreezingAParkedChainAndRestoringIt)
 {
     HOBJECT tractor = Build(std::string("player_can_drive\nMass 1500\n") + kWheels);
-    HOBJECT trailer = Build(std::string("przyczepa\nbale\nMass 700\nattachment_physics models\\a1.x arm\n") + kWheels);
+    HOBJECT trailer =
+        Build(std::string("przyczepa\nbale\nMass 700\nattachment_physics models\\a1.x arm\n") + kWheels, kBody2);
     ASSERT_TRUE(tractor && trailer && tractor->hTruck && trailer->hTruck);
     strTruck& front = *tractor->hTruck;
     strTruck& back = *trailer->hTruck;
