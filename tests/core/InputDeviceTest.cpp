@@ -3,7 +3,7 @@
 // handled by the window procedure and the input timer as the main loop
 // handles them, with the farm yard loaded and ready. Also the controllers on
 // SDL's virtual joysticks, and the loading screen as drawn on the device.
-#include "tests/core/SdlEvents.h"
+#include "platform/testing/SdlEvents.h"
 #include "tests/render/FrameTestSupport.h"
 
 #include "core/Automation.h"

@@ -1,4 +1,4 @@
-#include "tests/core/SdlEvents.h"
+#include "platform/testing/SdlEvents.h"
 
 #include <SDL.h>
 
