@@ -155,7 +155,7 @@ TEST_F(GameRun, StartsLogsAndQuitsAfterItsFrames)
 TEST_F(GameRun, EngineFramesRunAndTheEngineShutsDown)
 {
     // Past the 20th frame the worker threads run; the shut-down stops them.
-    const RunResult run = Start({"--frames", "120", "--fixed-dt", "0.02"});
+    const RunResult run = Start({"--frames", "120", "--size", "320x240", "--fixed-dt", "0.02"});
     ASSERT_EQ(run.exitCode, 0);
     const std::string log = ConsoleLog();
     EXPECT_NE(log.find("sizeof(MsgServerSyncField_t) == 1016\n"), std::string::npos);
@@ -169,7 +169,7 @@ TEST_F(GameRun, TheSampleCareerAndWorldScriptsRunWithoutFaults)
     // "RaportVariables" reports every world-script variable change.
     std::string config = testsupport::ReadWholeFile(m_Game + "/ar.cfg");
     testsupport::WriteWholeFile(m_Game + "/ar.cfg", config + "RaportVariables 1\r\n");
-    const RunResult run = Start({"--frames", "300", "--fixed-dt", "0.02"});
+    const RunResult run = Start({"--frames", "300", "--size", "320x240", "--fixed-dt", "0.02"});
     ASSERT_EQ(run.exitCode, 0);
     // The quest script of the farm yard parsed without a fault.
     EXPECT_FALSE(fs::exists(m_Game + "/!QSErrors.txt"));
@@ -567,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedGameFolder, ::testing::ValuesIn(DAMAGED_F
 
 TEST_F(GameRun, WithoutASoundDeviceTheGameRunsSilent)
 {
-    const RunResult run = Start({"--frames", "60"}, {"ALSOFT_DRIVERS=none"});
+    const RunResult run = Start({"--frames", "60", "--size", "320x240"}, {"ALSOFT_DRIVERS=none"});
     EXPECT_EQ(run.exitCode, 0);
     const std::string log = ConsoleLog();
     EXPECT_NE(log.find("\nSound Initialize Failed... (DirectSoundCreate8)\n"), std::string::npos) << log;
@@ -581,7 +581,7 @@ TEST_F(GameRun, TheYardsHumIsHeard)
     const std::string heard = m_Root + "/heard.wav";
     const std::string conf = m_Root + "/alsoft.conf";
     testsupport::WriteWholeFile(conf, "[general]\nchannels=stereo\nsample-type=int16\n[wave]\nfile=" + heard + "\n");
-    const RunResult run = Start({"--frames", "60"}, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf});
+    const RunResult run = Start({"--frames", "60", "--size", "320x240"}, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf});
     ASSERT_EQ(run.exitCode, 0);
     const std::string bytes = testsupport::ReadWholeFile(heard);
     const size_t data = bytes.find("data");
