@@ -6,6 +6,9 @@
 #include "core/BezierMovers.h"
 #include "core/Debug.h"
 #include "core/Engine.h"
+#include "physics/Physics.h"
+#include "physics/Truck.h"
+#include "player/Player.h"
 #include "render/Camera.h"
 #include "render/PostProcess.h"
 #include "world/QuestSystem.h"
@@ -116,14 +119,59 @@ void ConsoleSetYearCounter(int year)
     Note("SetYearCounter", nullptr, static_cast<float>(year));
 }
 
-// The player's current vehicle (player and physics). No current object yet.
-bool ConsoleGetVehicleWear(float*, float*) { return false; }
-void ConsoleSetVehicleDirt(float dirt) { Note("SetVehicleDirt", nullptr, dirt); }
-void ConsoleSetVehicleWear(float wear) { Note("SetVehicleWear", nullptr, wear); }
+// The player's current vehicle (player and physics).
+namespace {
+
+// The player's current object when it is a vehicle, else null.
+HOBJECT CurrentVehicle()
+{
+    HOBJECT object = Player.m_hCurrentObject;
+    return object && object->hTruck ? object : nullptr;
+}
+
+// Dirt or wear of the vehicle and of the two partners hitched to it, then
+// the machine is woken.
+void SetVehicleDirtWear(float value, bool wear)
+{
+    HOBJECT vehicle = CurrentVehicle();
+    if (!vehicle)
+        return;
+    for (HOBJECT object : {vehicle, vehicle->hTruck->hRearPartner, vehicle->hTruck->hFrontPartner}) {
+        if (object)
+            (wear ? object->fWear : object->fDirt) = value;
+    }
+    Physics.KeepMachineAwake(vehicle);
+}
+
+} // namespace
+
+bool ConsoleGetVehicleWear(float* dirt, float* wear)
+{
+    HOBJECT vehicle = CurrentVehicle();
+    if (!vehicle || !dirt || !wear)
+        return false;
+    *dirt = vehicle->fDirt;
+    *wear = vehicle->fWear;
+    return true;
+}
+void ConsoleSetVehicleDirt(float dirt)
+{
+    Note("SetVehicleDirt", nullptr, dirt);
+    SetVehicleDirtWear(dirt, false);
+}
+void ConsoleSetVehicleWear(float wear)
+{
+    Note("SetVehicleWear", nullptr, wear);
+    SetVehicleDirtWear(wear, true);
+}
 void ConsoleSetVehicleFuel(float fuel) { Note("SetVehicleFuel", nullptr, fuel); }
 void ConsoleFill(float fraction) { Note("Fill", nullptr, fraction); }
 void ConsoleSeed(float kind) { Note("Seed", nullptr, kind); }
-void ConsoleUnlockAllTractors() { Note("UnlockAllTractors", nullptr, 0.0f); }
+void ConsoleUnlockAllTractors()
+{
+    Note("UnlockAllTractors", nullptr, 0.0f);
+    Physics.UnlockAllTractors();
+}
 
 // Plant manager (fields).
 void ConsoleSowField(int crop) { Note("SowField", nullptr, static_cast<float>(crop)); }

@@ -42,6 +42,8 @@ int EPlantMgr::FindField(const char* fieldName) const
     return -1;
 }
 
+void EPlantMgr::UnregisterCombine(HOBJECT) {}
+
 void EPlantMgr::AllowFieldWork(const char* fieldName)
 {
     const int field = FindField(fieldName);

@@ -75,6 +75,9 @@ public:
     void ForbidFieldWork(const char* fieldName);
     // The field of that name (its object's name, A-Z folded), or -1.
     int FindField(const char* fieldName) const;
+    // Removes the machine from the cutting lists of every field (stand-in:
+    // no field keeps a cutting list until the fields exist).
+    void UnregisterCombine(HOBJECT combine);
 
     // The fields of the world (stand-in: none until the fields exist) and
     // the work counters (FieldStatesBlock).

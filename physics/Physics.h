@@ -93,6 +93,8 @@ struct strBodyInfo {
     float fDeactivationTime = 0.0f;
     int32_t iActivationState = 0;   // Bullet's: 1 active, 2 sleeping, 4 never sleeps, 5 disabled
     int32_t iCollisionFlags = 0;    // Bullet's: 1 static, 2 kinematic, 16 character
+    vm::Float3 vLinearVelocity{0.0f, 0.0f, 0.0f};
+    vm::Float3 vAngularVelocity{0.0f, 0.0f, 0.0f};
 };
 
 class EPhysics {
@@ -215,6 +217,12 @@ public:
     void RestoreTruckMass(HOBJECT object);
     // Every vehicle of the world becomes the player's.
     void UnlockAllTractors();
+    // The vehicle and its partners stay awake at least 15 more frames; a
+    // frozen one gets its masses back and stands parked.
+    void KeepMachineAwake(HOBJECT object);
+    // The combine's looping mowing sound at the object (range 60), and its end.
+    void PlayCombineMowingSound(HOBJECT object);
+    void StopCombineMowingSound(HOBJECT object);
     // The list of vehicle objects, rebuilt every 0.5..1.0 s (at once when
     // the timer is 0).
     void RebuildTruckList();
@@ -225,23 +233,54 @@ public:
     // its raycast wheel.
     void UpdateMachine(HOBJECT object);
 
+    // ---- Impulses, contact test, dirt and wear (PhysicsImpulses.cpp) ----
+    // The impulse at the chassis's centre of mass.
+    void PushVehicle(HOBJECT object, const vm::Float3* impulse);
+    // Wakes the object's body and pushes it slightly off centre with the
+    // impulse, or (0, -0.1, 0) without one.
+    void BounceObject(const vm::Float3* impulse, HOBJECT object);
+    // The impulse at a world point of a body that is not static.
+    void PushObjectAtPoint(const vm::Float3* point, HOBJECT object, const vm::Float3* impulse);
+    // True (and the point halfway between them) when the two bodies' objects
+    // stand closer than 0.7 x the sum of their radii (each at least 1).
+    bool TestObjectsTouch(HOBJECT a, HOBJECT b, vm::Float3* point);
+    // The engine cools down while the player is elsewhere.
+    void DecayTruckCounter(HOBJECT object);
+    // Driven vehicles get dirty (rain washes them), the player's wear.
+    void UpdateDirtWear(HOBJECT object);
+
     // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
     void UpdateTrailerUnloadState();
     void CarryHeaderOnTrolley(HOBJECT object);
-    void DecayTruckCounter(HOBJECT object);
     void CarrySocketBales(HOBJECT object);
     void CarryLoadedBales(HOBJECT object);
-    void UpdateDirtWear(HOBJECT object);
     void SteerTowedWheels(HOBJECT object);
     void Zaczep(HOBJECT vehicle, HOBJECT partner);
     void ZaczepHeder(HOBJECT combine, HOBJECT header);
     void Zaczep3P(HOBJECT tractor, HOBJECT implement);
+    // Hitching and unhitching: the drawbar of a trailer, and breaking a
+    // drawbar, three-point, front-implement or header hitch.
+    void CreateZaczep(strVehicleDsc* dsc, HOBJECT trailer);
+    void Odczep(HOBJECT vehicle, bool releaseBales);
+    void OdczepP(HOBJECT vehicle);
     void GrabObject(HOBJECT vehicle, HOBJECT target);
     void PostLoadUpdate();
     // True when the point lies inside the box of the vehicle object.
     bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
-    // Pushes the object's body with the impulse.
-    void BounceObject(const vm::Float3* impulse, HOBJECT object);
+
+    // ---- Machine work: stand-ins until the machines work (MachineStandIns.cpp) ----
+    // Fold or unfold (send: repeat it to the other players).
+    void MachineCmdFold(HOBJECT vehicle, bool send);
+    // The pistons placed between their two sockets.
+    void UpdatePistons(HOBJECT vehicle);
+    void FrontLightsOff(HOBJECT vehicle);
+    void RearLightsOff(HOBJECT vehicle);
+    void ReverseLightsOff(HOBJECT vehicle);
+    // A header's bar parts.
+    void CreateWorkEffectObjects(HOBJECT header);
+    // The bale sockets of a bale trailer, and letting go of the bales on them.
+    void CollectBaleSockets(HOBJECT vehicle);
+    void DetachBaleSockets(HOBJECT vehicle);
 
     // ---- Inspection (PhysicsInspect.cpp) ----
     // Collision objects in the world (0 without one).

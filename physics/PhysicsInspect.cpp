@@ -98,5 +98,9 @@ bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info)
     info->fDeactivationTime = body->getDeactivationTime();
     info->iActivationState = body->getActivationState();
     info->iCollisionFlags = body->getCollisionFlags();
+    const btVector3& linear = body->getLinearVelocity();
+    const btVector3& angular = body->getAngularVelocity();
+    info->vLinearVelocity = vm::Float3{linear.x(), linear.y(), linear.z()};
+    info->vAngularVelocity = vm::Float3{angular.x(), angular.y(), angular.z()};
     return true;
 }

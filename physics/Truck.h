@@ -20,6 +20,9 @@ class btCollisionShape;
 class btCompoundShape;
 class btMotionState;
 class btTypedConstraint;
+class btGeneric6DofConstraint;
+struct strSound;
+struct strFXInstance;
 struct btVehicleRaycaster;
 class btRaycastVehicle;
 
@@ -29,6 +32,9 @@ constexpr int TRUCK_PISTONS = 31;
 constexpr int TRUCK_NAME = 256;
 constexpr int TRUCK_SOCKET = 64;
 constexpr int TRUCK_SAPLING_OFFSETS = 20;
+constexpr int TRUCK_ORCHARD_WORKERS = 8;
+constexpr int TRUCK_BAR_PARTS = 16;
+constexpr int TRUCK_GRAB_JOINTS = 3;
 
 // Bullet's suspension tuning, as the raycast vehicle takes it.
 struct strVehicleTuning {
@@ -166,4 +172,20 @@ struct strTruck {
 
     // A header trolley's header (null when empty).
     HOBJECT hCarriedHeader = nullptr;
+
+    // Engine temperature, 0 when cold; the driving update raises it.
+    float fEngineTemperature = 0.0f;
+    // The combine's looping mowing sound (null when none).
+    strSound* hMowingSound = nullptr;
+
+    // Work objects of the machines, deleted with the vehicle: the orchard
+    // machines' worker figures and saplings, a header's bar parts.
+    HOBJECT OrchardWorkers[TRUCK_ORCHARD_WORKERS] = {};
+    HOBJECT Saplings[TRUCK_SAPLING_OFFSETS] = {};
+    HOBJECT BarParts[TRUCK_BAR_PARTS] = {};
+    // The front loader's three joints while it holds a bale.
+    btGeneric6DofConstraint* GrabJoints[TRUCK_GRAB_JOINTS] = {};
+    // Per attachment, the red projector and glow of an alarm lamp while on.
+    HOBJECT LampProjector[TRUCK_ATTACHMENTS] = {};
+    strFXInstance* LampGlow[TRUCK_ATTACHMENTS] = {};
 };

@@ -9,9 +9,12 @@
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
 
+#include "audio/SoundMgr.h"
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/Random.h"
+#include "environment/FX.h"
+#include "farm/PlantMgr.h"
 #include "physics/PhysicsTransform.h"
 #include "render/MeshSockets.h"
 
@@ -261,6 +264,30 @@ void SetCargoFromSuitable(const strVehicleDsc& d, strTruck* t)
             return;
         }
     }
+}
+
+// Breaks whatever hitch the vehicle holds: the rear hitch when it has a
+// rear partner, else the front-implement or header hitch.
+void DetachHitched(EPhysics* physics, HOBJECT vehicle)
+{
+    const strTruck* t = vehicle->hTruck;
+    if (!t)
+        return;
+    if (t->hRearPartner)
+        physics->Odczep(vehicle, false);
+    else if (t->hFrontPartner)
+        physics->OdczepP(vehicle);
+}
+
+// A partner left holding the vehicle going away lets go of it.
+void ForgetPartner(HOBJECT gone, HOBJECT partner)
+{
+    if (!partner || !partner->hTruck)
+        return;
+    if (partner->hTruck->hRearPartner == gone)
+        partner->hTruck->hRearPartner = nullptr;
+    if (partner->hTruck->hFrontPartner == gone)
+        partner->hTruck->hFrontPartner = nullptr;
 }
 
 } // namespace
@@ -742,11 +769,50 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     strTruck* t = object->hTruck;
     btDiscreteDynamicsWorld* world = physics ? physics->m_dynamicsWorld : nullptr;
 
+    // 1. The machine's work objects.
+    for (HOBJECT& part : t->OrchardWorkers)
+        DeletePart(&part);
+    for (HOBJECT& part : t->Saplings)
+        DeletePart(&part);
+    for (HOBJECT& part : t->BarParts)
+        DeletePart(&part);
+
+    // 2. Unhitch from both partners, then 3. let go of the socket bales and
+    // leave the fields' cutting lists.
+    if (physics) {
+        for (HOBJECT partner : {t->hRearPartner, t->hFrontPartner}) {
+            if (partner && partner->hTruck) {
+                DetachHitched(physics, partner);
+                DetachHitched(physics, object);
+            }
+        }
+        physics->DetachBaleSockets(object);
+    }
+    ForgetPartner(object, t->hRearPartner);
+    ForgetPartner(object, t->hFrontPartner);
+    PlantMgr.UnregisterCombine(object);
+    t->hCarriedHeader = nullptr;
+
+    // 4. The mowing sound (the sound manager takes its lock itself).
+    if (t->hMowingSound) {
+        HSOUND sound = t->hMowingSound;
+        t->hMowingSound = nullptr;
+        SoundMgr.StopSound(sound);
+        SoundMgr.DeleteSound(sound);
+    }
+
     // 5. A driven vehicle lets go.
     if (t->bDriven) {
         t->bDriven = 0;
         if (t->m_carChassis)
             t->m_carChassis->setActivationState(ACTIVE_TAG);
+    }
+
+    // 6. The lights.
+    if (physics) {
+        physics->ReverseLightsOff(object);
+        physics->FrontLightsOff(object);
+        physics->RearLightsOff(object);
     }
 
     // 7. The part objects.
@@ -769,9 +835,21 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     for (HOBJECT& part : t->hRollers)
         DeletePart(&part);
 
-    // 8. The walls; per attachment its joint and body, then its object.
+    // 8. The walls and the grab joints; per attachment its joint, alarm
+    // lamp and body, then its object.
     DeleteVerticalLimits(object, physics);
+    for (btGeneric6DofConstraint*& joint : t->GrabJoints) {
+        if (joint && world)
+            world->removeConstraint(joint);
+        delete joint;
+        joint = nullptr;
+    }
     for (int i = 0; i < TRUCK_ATTACHMENTS; ++i) {
+        DeletePart(&t->LampProjector[i]);
+        if (t->LampGlow[i]) {
+            FX.RemoveEffect(t->LampGlow[i]);
+            t->LampGlow[i] = nullptr;
+        }
         RemoveBody(world, &t->AttachmentBodies[i]);
         DeletePart(&t->hAttachments[i]);
     }

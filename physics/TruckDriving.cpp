@@ -6,6 +6,7 @@
 #include "physics/VehicleDsc.h"
 
 #include "core/Console.h"
+#include "audio/SoundMgr.h"
 #include "core/Engine.h"
 #include "player/Player.h"
 
@@ -25,6 +26,15 @@ constexpr float UPRIGHT = 0.7f;
 constexpr float RESTORED_ATTACHMENT_MASS = 20.0f;
 constexpr float RESTORED_WALL_MASS = 80.0f;
 constexpr uint32_t AWAKE_AFTER_RESTORE = 30;
+constexpr uint32_t KEEP_AWAKE = 15;
+constexpr float MOWING_SOUND_RANGE = 60.0f;
+constexpr char MOWING_SOUND[] = "sounds\\combine_mowing.wav";
+
+void RaiseAwakeCounter(HOBJECT object)
+{
+    if (object && object->hTruck)
+        object->hTruck->dwAwakeCounter = std::max(object->hTruck->dwAwakeCounter, KEEP_AWAKE);
+}
 
 strTruck* Driveable(HOBJECT object)
 {
@@ -198,4 +208,36 @@ void EPhysics::UnlockAllTractors()
         if (object.bActive && object.hTruck)
             object.hTruck->bOwned = 1;
     }
+}
+
+void EPhysics::KeepMachineAwake(HOBJECT object)
+{
+    if (!object || !object->hTruck)
+        return;
+    strTruck* t = object->hTruck;
+    RaiseAwakeCounter(object);
+    RaiseAwakeCounter(t->hRearPartner);
+    RaiseAwakeCounter(t->hFrontPartner);
+    if (t->bFrozen) {
+        RestoreTruckMass(object);
+        SetTruckActive(object, this, true);
+    }
+}
+
+void EPhysics::PlayCombineMowingSound(HOBJECT object)
+{
+    if (!object || !object->hTruck)
+        return;
+    StopCombineMowingSound(object);
+    object->hTruck->hMowingSound = SoundMgr.StartSound3D(&object->vPosition, MOWING_SOUND, MOWING_SOUND_RANGE, 1, 0);
+}
+
+void EPhysics::StopCombineMowingSound(HOBJECT object)
+{
+    if (!object || !object->hTruck || !object->hTruck->hMowingSound)
+        return;
+    HSOUND sound = object->hTruck->hMowingSound;
+    object->hTruck->hMowingSound = nullptr;
+    SoundMgr.StopSound(sound);
+    SoundMgr.DeleteSound(sound);
 }

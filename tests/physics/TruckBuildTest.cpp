@@ -169,6 +169,46 @@ TEST_F(TruckBuild, DeletingTheObjectLeavesNothingBehind)
     }
 }
 
+TEST_F(TruckBuild, DeletingAVehicleFreesItsPartnersAndWorkObjects)
+{
+    HOBJECT tractor = Build(std::string("player_can_drive\n") + kWheels);
+    HOBJECT trailer = Build(std::string("przyczepa\n") + kWheels, kBody2);
+    ASSERT_TRUE(tractor && trailer && tractor->hTruck && trailer->hTruck);
+    tractor->hTruck->hRearPartner = trailer;
+    trailer->hTruck->hFrontPartner = tractor;
+    const int objects = ActiveMeshes();
+    HOBJECT worker = Add("models\\a1.x", {0.0f, 0.0f, 5.0f});
+    HOBJECT lamp = Add("models\\a1.x", {0.0f, 0.0f, 6.0f});
+    trailer->hTruck->OrchardWorkers[0] = worker;
+    trailer->hTruck->LampProjector[3] = lamp;
+    Engine.DeleteObject(trailer);
+    EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
+    EXPECT_EQ(worker->bActive, 0);
+    EXPECT_EQ(lamp->bActive, 0);
+    EXPECT_EQ(ActiveMeshes(), objects - 5);   // the trailer and its four wheels
+}
+
+TEST_F(TruckBuild, KeepingAFrozenMachineAwakeParksIt)
+{
+    HOBJECT tractor = Build(std::string("player_can_drive\nMass 1500\n") + kWheels);
+    ASSERT_TRUE(tractor && tractor->hTruck);
+    strTruck& t = *tractor->hTruck;
+    t.dwAwakeCounter = 0;
+    Physics.FreezeTruck(tractor);
+    ASSERT_EQ(t.bFrozen, 1);
+    Physics.KeepMachineAwake(tractor);
+    EXPECT_EQ(t.bFrozen, 0);
+    EXPECT_EQ(t.bParked, 1);
+    EXPECT_EQ(t.dwAwakeCounter, 30u);   // restored: 30, more than 15
+    strBodyInfo info;
+    ASSERT_TRUE(GetBodyInfo(t.m_carChassis, &info));
+    EXPECT_FLOAT_EQ(info.fMass, 1500.0f);
+    EXPECT_FLOAT_EQ(info.fFriction, 10.0f);
+    t.dwAwakeCounter = 3;
+    Physics.KeepMachineAwake(tractor);
+    EXPECT_EQ(t.dwAwakeCounter, 15u);
+}
+
 TEST_F(TruckBuild, AttachmentBodiesWallsAndHooks)
 {
     HOBJECT trailer = Build(std::string("przyczepa\nbale\nhak hak\nhak_gorny nowhere\n") + kWheels);

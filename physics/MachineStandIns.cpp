@@ -1,0 +1,15 @@
+// Stand-ins for the machine work that building and tearing down a vehicle
+// call: machine actions (fold), pistons and lights, a header's bar parts and
+// the bale sockets of a bale trailer. Each does nothing: no machine folds,
+// no piston moves, no light is on, no bar part or socket bale exists. The
+// machine work of the player subsystem replaces them.
+#include "physics/Physics.h"
+
+void EPhysics::MachineCmdFold(HOBJECT, bool) {}
+void EPhysics::UpdatePistons(HOBJECT) {}
+void EPhysics::FrontLightsOff(HOBJECT) {}
+void EPhysics::RearLightsOff(HOBJECT) {}
+void EPhysics::ReverseLightsOff(HOBJECT) {}
+void EPhysics::CreateWorkEffectObjects(HOBJECT) {}
+void EPhysics::CollectBaleSockets(HOBJECT) {}
+void EPhysics::DetachBaleSockets(HOBJECT) {}
