@@ -25,6 +25,7 @@
 #include "environment/GroundMgr.h"
 #include "environment/Lamps.h"
 #include "environment/PowerLines.h"
+#include "environment/Terrain.h"
 #include "environment/Water.h"
 #include "farm/PlantMgr.h"
 #include "multiplayer/Multi.h"
@@ -177,6 +178,7 @@ bool EEngine::Update()
     // One worker thread more a frame once the world has run its first frames.
     TraceEngineStep("SetWorkerWorldFrames");
     SetWorkerWorldFrames(MainGame.m_StartupFrames);
+    Terrain.PublishView(g_Camera.vPosition, GetFarZ(), g_Settings.LowSpecMode != 0);
     if (MainGame.m_StartupFrames >= WORKER_START_FRAME) {
         TraceEngineStep("StartUpdateThreads");
         StartUpdateThreads();

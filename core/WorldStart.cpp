@@ -150,7 +150,9 @@ bool StartWorld(EEngine* engine, const char* name)
         Console.Print("!!! 1");
     engine->m_SecondWorld[0] = 0;
     engine->m_bWorldClockRunning = 0;
-    Terrain.m_bLoaded = 0;
+    // The terrain the world file names, if any ("WorldTerrain").
+    Terrain.ClearName();
+    Renderer.SetTerrainName("");
     MainGame.m_StartupFrames = 0;
 
     TraceEngineStep("GameAI::SelectLevel");
@@ -204,6 +206,10 @@ void EEngine::LeaveWorld()
     // The workers' passes read what is released below.
     TraceEngineStep("CloseUpdateThreads");
     CloseUpdateThreads();
+    // With its worker closed the terrain goes: a next world without one
+    // neither draws nor builds this world's grid.
+    TraceEngineStep("ETerrain::Release");
+    Terrain.Release();
 
     TraceEngineStep("LensFlare::Release");
     LensFlare::Release();
@@ -342,7 +348,7 @@ void EEngine::OnEnterWorld()
     SlupMgr::ClearCounters();
     ConsoleSetTarget(EConsoleTarget::Profiler, POWER_LINE_PROFILER_START);
 
-    if (Terrain.m_bToLoad) {
+    if (Terrain.m_bToLoad && Terrain.m_szName[0]) {
         TraceEngineStep("ETerrain::Load");
         Terrain.Load();
     }

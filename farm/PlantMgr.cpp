@@ -30,6 +30,28 @@ void EPlantMgr::ReleaseAll() {}
 void EPlantMgr::RepaintCoverings() {}
 void EPlantMgr::CheckIfRebuild() {}
 void EPlantMgr::RenderFields(plat::gpu::Context*) {}
+bool EPlantMgr::FindFieldAt(const vm::Float3& point, int32_t* index) const
+{
+    constexpr float HALF = 0.5f;
+    for (int32_t i = 0; i < m_FieldCount && i < MAX_FIELDS; ++i) {
+        const HOBJECT object = m_Progress[i].hObject;
+        if (!object || !object->bActive)
+            continue;
+        float determinant = 0.0f;
+        const vm::Matrix toLocal = vm::MatrixInverse(vm::LoadFloat4x4(object->mWorld), &determinant);
+        if (determinant == 0.0f)
+            continue;
+        vm::Float3 local;
+        vm::StoreFloat3(local, vm::Vector3TransformCoord(vm::LoadFloat3(point), toLocal));
+        if (local.x >= -HALF && local.x <= HALF && local.z >= -HALF && local.z <= HALF) {
+            if (index)
+                *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 int EPlantMgr::FindField(const char* fieldName) const
 {
     if (!fieldName || !fieldName[0])

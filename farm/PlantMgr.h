@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/ObjectHandle.h"
+#include "platform/math/VMath.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,6 +79,11 @@ public:
     // Removes the machine from the cutting lists of every field (stand-in:
     // no field keeps a cutting list until the fields exist).
     void UnregisterCombine(HOBJECT combine);
+    // True, with the field's index, when the point lies inside a field's
+    // oriented rectangle (local x and z within -0.5 ... 0.5). Stand-in until
+    // the fields exist: a field's rectangle is its object's unit square
+    // placed by the object's world matrix.
+    bool FindFieldAt(const vm::Float3& point, int32_t* index) const;
 
     // The fields of the world (stand-in: none until the fields exist) and
     // the work counters (FieldStatesBlock).

@@ -30,6 +30,9 @@ public:
     // A menu state byte the world start clears (its use comes with the menu).
     uint8_t m_bWorldStartByte = 0;
     int32_t m_Page = 0;
+    // Set while a tablet page shows the map (the map's terrain draws in its
+    // calm colours then); the tablet pages set it.
+    uint8_t m_bMapOnPage = 0;
     // The camera orientation when the menu opened (a loaded game returns to it).
     strOrientation m_CameraBackup;
 };

@@ -10,6 +10,7 @@
 #include "core/CNumber.h"
 #include "core/Settings.h"
 #include "environment/Env.h"
+#include "environment/Terrain.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
 #include "world/WorldReadState.h"
@@ -113,6 +114,8 @@ void ReadWorldTerrainKeyword(EWorldMgr& mgr, const char* line)
 {
     if (!IsWorldKeyword(mgr, "WorldTerrain"))
         return;
-    Renderer.SetTerrainName(mgr.GetValue(line));
+    const char* name = mgr.GetValue(line);
+    Renderer.SetTerrainName(name);
+    Terrain.SetName(name);
     Renderer.LoadTerrainLayers();
 }

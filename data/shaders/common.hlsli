@@ -19,12 +19,15 @@
 #ifndef COMMON_HLSLI
 #define COMMON_HLSLI
 
+// An effect with a b0 block of its own defines OWN_B0_BLOCK first.
+#ifndef OWN_B0_BLOCK
 cbuffer CBMatrices : register(b0)
 {
     float4x4 mViewProj;          // camera view x projection
     float4x4 mShadowNearProj;    // near sky-light shadow map view x projection
     float4x4 mShadowFarProj;     // far sky-light shadow map view x projection
 };
+#endif
 
 cbuffer CBSceneParams : register(b1)
 {

@@ -10,25 +10,45 @@
 // darkened (wet or shaded; 0 not at all).
 //
 // Bindings:
-//   b0 CBMatrices (vertex, domain; CBMatricesSimple in the mirror and map views)
-//   b1 CBSceneParams (pixel, hull, domain)
-//   b2 CBTerrainLayers (pixel, domain)
-//   t0-t6 layer pictures, t7-t13 layer normal maps with height in alpha
+//   b0 RenderParams (vertex, hull, domain, pixel): view x projection and the
+//      seven layers' reciprocal detail densities (a layer repeats every
+//      density units)
+//   b1 CBSceneParams (vertex, hull, domain, pixel)
+//   Scene views: t(2k) layer k's picture, t(2k + 1) its normal map with the
+//   height in alpha (k = 0..6; the plain draw has layer 0's normal map in t7
+//   too), t14 the cloud picture (bound; not read by these shaders).
+//   Mirror and map views: t0-t6 the layer pictures, t7 layer 0's normal map,
+//   t8 the cloud picture (not read).
 //   s0 linear (mirror and map views), s1 anisotropic (scene view: pixel and
 //   domain, which read the normal maps through the same sampler)
 
+#define OWN_B0_BLOCK
 #include "common.hlsli"
 
 static const int TERRAIN_LAYERS = 7;
 
-cbuffer CBTerrainLayers : register(b2)
+cbuffer RenderParams : register(b0)
 {
-    float4 vLayerDensity0;   // tiling of layers 0-3: repeats per 100 units
-    float4 vLayerDensity1;   // layers 4-6; w unused
+    float4x4 mViewProj;
+    float4 vInvDensity0;     // layers 0-3
+    float3 vInvDensity1;     // layers 4-6
+    float fRenderParamsPad;
 };
 
-Texture2D tLayerPicture[TERRAIN_LAYERS] : register(t0);
-Texture2D tLayerNormal[TERRAIN_LAYERS] : register(t7);
+Texture2D tSlot0 : register(t0);
+Texture2D tSlot1 : register(t1);
+Texture2D tSlot2 : register(t2);
+Texture2D tSlot3 : register(t3);
+Texture2D tSlot4 : register(t4);
+Texture2D tSlot5 : register(t5);
+Texture2D tSlot6 : register(t6);
+Texture2D tSlot7 : register(t7);
+Texture2D tSlot8 : register(t8);
+Texture2D tSlot9 : register(t9);
+Texture2D tSlot10 : register(t10);
+Texture2D tSlot11 : register(t11);
+Texture2D tSlot12 : register(t12);
+Texture2D tSlot13 : register(t13);
 
 struct TerrainVertex
 {
@@ -50,14 +70,14 @@ struct TerrainPixel
 // ---------------------------------------------------------------------------
 // Layers
 
-float LayerDensity(int layer)
+float LayerInvDensity(int layer)
 {
-    return (layer < 4 ? vLayerDensity0[layer] : vLayerDensity1[layer - 4]) * 0.01;
+    return layer < 4 ? vInvDensity0[layer] : vInvDensity1[layer - 4];
 }
 
 float2 LayerUv(float3 worldPos, int layer)
 {
-    return worldPos.xz * LayerDensity(layer);
+    return worldPos.xz * LayerInvDensity(layer);
 }
 
 // The seven weights, normalised so that they add up to one.
@@ -79,29 +99,63 @@ float Darkening(float amount)
 }
 
 // A tangent-space normal from a layer's normal map; flat where the layer has
-// none (an empty texture reads black, whose blue is no valid normal).
+// none (an empty slot reads black, whose blue is no valid normal).
 float3 DecodeLayerNormal(float4 texel)
 {
     return texel.b > 0.25 ? texel.xyz * 2.0 - 1.0 : float3(0.0, 0.0, 1.0);
 }
 
-float3 LayerColour(float3 worldPos, float w[TERRAIN_LAYERS], SamplerState s)
+// The scene views' layers: picture k in slot 2k, its normal map in 2k + 1.
+float3 SceneLayerColour(float3 p, float w[TERRAIN_LAYERS])
 {
-    float3 colour = 0.0;
-    [unroll]
-    for (int k = 0; k < TERRAIN_LAYERS; ++k)
-        colour += tLayerPicture[k].Sample(s, LayerUv(worldPos, k)).rgb * w[k];
-    return colour;
+    return tSlot0.Sample(sAnisotropic, LayerUv(p, 0)).rgb * w[0] + tSlot2.Sample(sAnisotropic, LayerUv(p, 1)).rgb * w[1] +
+           tSlot4.Sample(sAnisotropic, LayerUv(p, 2)).rgb * w[2] + tSlot6.Sample(sAnisotropic, LayerUv(p, 3)).rgb * w[3] +
+           tSlot8.Sample(sAnisotropic, LayerUv(p, 4)).rgb * w[4] +
+           tSlot10.Sample(sAnisotropic, LayerUv(p, 5)).rgb * w[5] +
+           tSlot12.Sample(sAnisotropic, LayerUv(p, 6)).rgb * w[6];
+}
+
+float3 SceneLayerBump(float3 p, float w[TERRAIN_LAYERS])
+{
+    return DecodeLayerNormal(tSlot1.Sample(sAnisotropic, LayerUv(p, 0))) * w[0] +
+           DecodeLayerNormal(tSlot3.Sample(sAnisotropic, LayerUv(p, 1))) * w[1] +
+           DecodeLayerNormal(tSlot5.Sample(sAnisotropic, LayerUv(p, 2))) * w[2] +
+           DecodeLayerNormal(tSlot7.Sample(sAnisotropic, LayerUv(p, 3))) * w[3] +
+           DecodeLayerNormal(tSlot9.Sample(sAnisotropic, LayerUv(p, 4))) * w[4] +
+           DecodeLayerNormal(tSlot11.Sample(sAnisotropic, LayerUv(p, 5))) * w[5] +
+           DecodeLayerNormal(tSlot13.Sample(sAnisotropic, LayerUv(p, 6))) * w[6];
+}
+
+// The layers' heights (normal maps' alpha) for the tessellated relief.
+float SceneLayerHeight(float3 p, float w[TERRAIN_LAYERS])
+{
+    return tSlot1.SampleLevel(sAnisotropic, LayerUv(p, 0), 0).a * w[0] +
+           tSlot3.SampleLevel(sAnisotropic, LayerUv(p, 1), 0).a * w[1] +
+           tSlot5.SampleLevel(sAnisotropic, LayerUv(p, 2), 0).a * w[2] +
+           tSlot7.SampleLevel(sAnisotropic, LayerUv(p, 3), 0).a * w[3] +
+           tSlot9.SampleLevel(sAnisotropic, LayerUv(p, 4), 0).a * w[4] +
+           tSlot11.SampleLevel(sAnisotropic, LayerUv(p, 5), 0).a * w[5] +
+           tSlot13.SampleLevel(sAnisotropic, LayerUv(p, 6), 0).a * w[6];
+}
+
+// The mirror and map views' layers: picture k in slot k, the mip level
+// pushed out by `bias` (the map's calm colours).
+float3 SimpleLayerColour(float3 p, float w[TERRAIN_LAYERS], float bias)
+{
+    return tSlot0.SampleBias(sLinear, LayerUv(p, 0), bias).rgb * w[0] +
+           tSlot1.SampleBias(sLinear, LayerUv(p, 1), bias).rgb * w[1] +
+           tSlot2.SampleBias(sLinear, LayerUv(p, 2), bias).rgb * w[2] +
+           tSlot3.SampleBias(sLinear, LayerUv(p, 3), bias).rgb * w[3] +
+           tSlot4.SampleBias(sLinear, LayerUv(p, 4), bias).rgb * w[4] +
+           tSlot5.SampleBias(sLinear, LayerUv(p, 5), bias).rgb * w[5] +
+           tSlot6.SampleBias(sLinear, LayerUv(p, 6), bias).rgb * w[6];
 }
 
 // The vertex normal bent by the layers' normal maps. The layers tile along
 // world x and z, which give the tangent frame.
 float3 LayerNormal(float3 worldPos, float3 normal, float w[TERRAIN_LAYERS])
 {
-    float3 bump = 0.0;
-    [unroll]
-    for (int k = 0; k < TERRAIN_LAYERS; ++k)
-        bump += DecodeLayerNormal(tLayerNormal[k].Sample(sAnisotropic, LayerUv(worldPos, k))) * w[k];
+    const float3 bump = SceneLayerBump(worldPos, w);
     const float3 n = normalize(normal);
     const float3 t = normalize(float3(1.0, 0.0, 0.0) - n * n.x);
     // Normal maps' green points to the picture's top, which is towards -z.
@@ -127,7 +181,7 @@ float4 LitTerrain(TerrainPixel i)
 {
     float w[TERRAIN_LAYERS];
     LayerWeights(i.weights0, i.weights1, w);
-    const float3 colour = LayerColour(i.worldPos, w, sAnisotropic) * Darkening(i.weights1.a);
+    const float3 colour = SceneLayerColour(i.worldPos, w) * Darkening(i.weights1.a);
     const float3 lit = colour * SunLight(LayerNormal(i.worldPos, i.normal, w));
     return float4(ApplyFog(lit, i.worldPos), 1.0);
 }
@@ -216,10 +270,7 @@ TerrainPixel DST(TerrainPatch patch, float3 bary : SV_DomainLocation,
 
     float w[TERRAIN_LAYERS];
     LayerWeights(o.weights0, o.weights1, w);
-    float height = 0.0;
-    [unroll]
-    for (int k = 0; k < TERRAIN_LAYERS; ++k)
-        height += tLayerNormal[k].SampleLevel(sAnisotropic, LayerUv(worldPos, k), 0).a * w[k];
+    const float height = SceneLayerHeight(worldPos, w);
     worldPos += normal * ((height - 0.5) * RELIEF * NearCamera(worldPos));
 
     o.pos = mul(float4(worldPos, 1.0), mViewProj);
@@ -246,7 +297,7 @@ float4 SimplePS(TerrainPixel i) : SV_Target0
 {
     float w[TERRAIN_LAYERS];
     LayerWeights(i.weights0, i.weights1, w);
-    const float3 colour = LayerColour(i.worldPos, w, sLinear) * Darkening(i.weights1.a);
+    const float3 colour = SimpleLayerColour(i.worldPos, w, 0.0) * Darkening(i.weights1.a);
     const float3 lit = colour * SunLight(normalize(i.normal));
     return float4(ApplyFog(lit, i.worldPos), 1.0);
 }
@@ -257,10 +308,7 @@ float4 SimplePadPS(TerrainPixel i) : SV_Target0
 {
     float w[TERRAIN_LAYERS];
     LayerWeights(i.weights0, i.weights1, w);
-    float3 colour = 0.0;
-    [unroll]
-    for (int k = 0; k < TERRAIN_LAYERS; ++k)
-        colour += tLayerPicture[k].SampleLevel(sLinear, LayerUv(i.worldPos, k), 4.0).rgb * w[k];
+    float3 colour = SimpleLayerColour(i.worldPos, w, 4.0);
     const float3 mapLight = normalize(float3(-0.5, 1.0, 0.5));
     const float shade = 0.55 + 0.45 * saturate(dot(normalize(i.normal), mapLight));
     const float grey = dot(colour, float3(0.3, 0.59, 0.11));

@@ -11,15 +11,12 @@ sky_light_color 16773852
 sky_light_power 1.1
 lens_flare_direction 45 35
 
-// The ground and the buildings.
+// The ground: the terrain "scripts\terrain\land.bin", hills around the yard,
+// which lies flat at height 0 (its layer textures in scripts\terrain\land.txt).
 
-mesh models\yard\ground.x
-name yard_ground
-xpos 0
-ypos 0
-zpos 0
-flags 13
-terrain_mesh
+WorldTerrain land
+
+// The buildings.
 
 mesh models\barn.x
 name barn

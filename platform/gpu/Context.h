@@ -84,6 +84,10 @@ public:
     void Unmap(Buffer* buffer);
     // The whole buffer from `data`.
     void UpdateSubresource(Buffer* buffer, const void* data);
+    // Bytes box->left up to box->right of the buffer from `data` (which holds
+    // just those bytes); the other box fields are ignored. A range that is
+    // empty or not inside the buffer writes nothing (logged).
+    void UpdateSubresource(Buffer* buffer, const Box* box, const void* data);
     // One subresource of a texture, or the box of it (null: all of it).
     // rowPitch and slicePitch as in SubresourceData (0: tightly packed); for
     // block-compressed formats the box is in texels, aligned to 4x4 blocks.

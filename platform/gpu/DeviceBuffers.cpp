@@ -115,4 +115,20 @@ void Context::UpdateSubresource(Buffer* buffer, const void* data)
     gl::NamedBufferSubData(buffer->name, 0, buffer->desc.byteWidth, data);
 }
 
+void Context::UpdateSubresource(Buffer* buffer, const Box* box, const void* data)
+{
+    if (!buffer || !box || !data)
+        return;
+    if (buffer->mapped) {
+        PlatformLog("UpdateSubresource: the buffer is mapped");
+        return;
+    }
+    if (box->left >= box->right || box->right > buffer->desc.byteWidth) {
+        PlatformLog("UpdateSubresource: bytes [%u,%u) are not inside the buffer of %u", box->left, box->right,
+                    buffer->desc.byteWidth);
+        return;
+    }
+    gl::NamedBufferSubData(buffer->name, box->left, box->right - box->left, data);
+}
+
 } // namespace plat::gpu

@@ -35,7 +35,8 @@ inline const EngineTraceList START_TAIL = {"EConsole::ReapplyVariables", "StartB
 inline const EngineTraceList LEAVE_HEAD = {"ResetAntialiasingVariable", "EEngine::LeaveWorld"};
 // EEngine::LeaveWorld.
 inline const EngineTraceList LEAVE = {
-    "ClearLampDefs", "RemoveAllLamps", "ResetLampUpdateState", "CloseUpdateThreads", "LensFlare::Release",
+    "ClearLampDefs", "RemoveAllLamps", "ResetLampUpdateState", "CloseUpdateThreads", "ETerrain::Release",
+    "LensFlare::Release",
     "EPostProcess::Release", "ObjectMgr::ClearCounters", "ObjectMgr::ReleaseBuffers", "ObjectMgr::Clear",
     "EPhysicsPanel::Release", "EPhysicsMirror::ClearState", "EPhysicsMirror::Release",
     "EPhysicsMirror::ReleaseDeviceObject", "SlupMgr::Clear", "EPlantMgr::ReleaseAll", "EPlantGrassMgr::ReleaseAll",

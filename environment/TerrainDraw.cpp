@@ -1,0 +1,261 @@
+// The terrain on the GPU: its fixed-size vertex and index buffers, the
+// upload of what the worker built, and the draws: the scene's plain and
+// tessellated forms, other views (mirrors, the map) and the sky-light
+// shadow maps. Main thread only.
+#include "environment/Terrain.h"
+
+#include "core/Console.h"
+#include "core/Settings.h"
+#include "platform/os/Os.h"
+#include "render/Camera.h"
+#include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
+#include "render/Renderer.h"
+#include "render/SkyProjector.h"
+#include "ui/Menu.h"
+
+namespace gpu = plat::gpu;
+
+namespace {
+
+constexpr uint32_t VERTEX_STRIDE = sizeof(strTerrainVertex);
+constexpr uint32_t STENCIL_REF = 1;
+constexpr uint32_t SHADOW_PARAMS_BYTES = 64;
+// Shader-resource slots of the draws.
+constexpr uint32_t VIEW_SLOTS = 16;
+constexpr uint32_t SCENE_VIEWS = 15;            // 2i layer i, 2i + 1 its normal map, 14 the clouds
+constexpr uint32_t SCENE_CLOUDS_SLOT = 14;
+constexpr uint32_t SIMPLE_CLOUDS_SLOT = 8;      // 0-6 the layers, 7 layer 0's normal map
+constexpr uint32_t LAYER0_NORMAL_SLOT = 7;
+constexpr const char* CLOUDS_TEXTURE = "tc_clouds.tga";
+constexpr const char* CLOUDS_TEXTURE_DDS = "tc_clouds.dds";
+// An upload that takes this long is logged.
+constexpr double SLOW_UPLOAD_SECONDS = 0.01;
+
+gpu::ShaderResourceView* ViewOf(const strTexture* texture)
+{
+    if (!texture)
+        return nullptr;
+    return texture->pOverrideView ? texture->pOverrideView : texture->pView;
+}
+
+gpu::ShaderResourceView* NormalOf(const strTexture* layer)
+{
+    return layer ? ViewOf(layer->pNormalMap) : nullptr;
+}
+
+// The clouds' picture once the game folder has it (a missing texture would
+// end the game): nothing is bound before.
+gpu::ShaderResourceView* CloudsView()
+{
+    if (!Renderer.FindTexture(CLOUDS_TEXTURE_DDS) && !Renderer.FindTextureDescription(CLOUDS_TEXTURE_DDS))
+        return nullptr;
+    return ViewOf(Renderer.LoadTexture(CLOUDS_TEXTURE, false, false));
+}
+
+gpu::Buffer* MakeBuffer(uint32_t bytes, uint32_t bind, const void* data, const char* failure)
+{
+    gpu::BufferDesc desc;
+    desc.byteWidth = bytes;
+    desc.usage = gpu::Usage::Default;
+    desc.bindFlags = bind;
+    gpu::Buffer* buffer = g_pDevice->CreateBuffer(desc, data);
+    if (!buffer)
+        Console.Print(failure);
+    return buffer;
+}
+
+void ReleaseBuffer(gpu::Buffer*& buffer)
+{
+    gpu::Release(buffer);
+    buffer = nullptr;
+}
+
+vm::Float4x4 Transposed(const vm::Matrix& m)
+{
+    vm::Float4x4 t;
+    vm::StoreFloat4x4(t, vm::MatrixTranspose(m));
+    return t;
+}
+
+// The scene draws' views: layer i at 2i and its normal map at 2i + 1 (each
+// only when it exists), the clouds at 14; slot 7 then holds layer 0's normal
+// map in the plain draw and stays layer 3's in the tessellated one.
+void SceneViews(gpu::ShaderResourceView** views, bool tessellated)
+{
+    const strTerrainLayers& layers = Renderer.m_TerrainLayers;
+    for (int i = 0; i < TERRAIN_LAYERS; ++i) {
+        const strTexture* layer = layers.pLayers[i];
+        views[2 * i] = ViewOf(layer);
+        views[2 * i + 1] = NormalOf(layer);
+    }
+    if (!tessellated)
+        views[LAYER0_NORMAL_SLOT] = NormalOf(layers.pLayers[0]);
+    views[SCENE_CLOUDS_SLOT] = CloudsView();
+}
+
+void BindSamplers(gpu::Context* context, gpu::Stage stage)
+{
+    context->SetSamplers(stage, 0, 1, &g_pLinearSampler);
+    context->SetSamplers(stage, 1, 1, &g_pAnisotropicSampler);
+    context->SetSamplers(stage, 3, 1, &g_pComparisonSampler);
+}
+
+} // namespace
+
+void ETerrain::CreateBuffers()
+{
+    ReleaseBuffers();
+    if (!g_pDevice || !HasGrid())
+        return;
+    m_pVB = MakeBuffer(sizeof(m_Vertices), gpu::BIND_VERTEX_BUFFER, m_Vertices,
+                       "FAILED  to create ETerrain vertex buffer!");
+    if (!m_pVB)
+        return;
+    m_pIB = MakeBuffer(sizeof(m_Indices), gpu::BIND_INDEX_BUFFER, m_Indices, "FAILED  to create ETerrain index buffer!");
+    if (!m_pIB)
+        return;
+    RenderParams = MakeBuffer(sizeof(strTerrainRenderParams), gpu::BIND_CONSTANT_BUFFER, nullptr,
+                              "FAILED  to create ETerrain RenderParams buffer!");
+    if (!RenderParams)
+        return;
+    m_pShadowParams = MakeBuffer(SHADOW_PARAMS_BYTES, gpu::BIND_CONSTANT_BUFFER, nullptr,
+                                 "FAILED  to create ETerrain shadow buffer!");
+}
+
+void ETerrain::ReleaseBuffers()
+{
+    ReleaseBuffer(m_pVB);
+    ReleaseBuffer(m_pIB);
+    ReleaseBuffer(RenderParams);
+    ReleaseBuffer(m_pShadowParams);
+}
+
+void ETerrain::Rebuild()
+{
+    if (!m_bRebuilt.load())
+        return;
+    const int64_t start = plat::CounterNow();
+    if (g_Settings.Debug)
+        Console.Print("Terrain Rebuild");
+    // Only what the last build wrote: the draws read nothing beyond it.
+    if (pImmediateContext && m_pVB && m_pIB && m_dwBuiltVertices) {
+        const gpu::Box vertices{0, 0, 0, m_dwBuiltVertices * VERTEX_STRIDE, 1, 1};
+        const gpu::Box indices{0, 0, 0, 3 * m_dwBuiltTriangles * static_cast<uint32_t>(sizeof(uint32_t)), 1, 1};
+        pImmediateContext->UpdateSubresource(m_pVB, &vertices, m_Vertices);
+        pImmediateContext->UpdateSubresource(m_pIB, &indices, m_Indices);
+    }
+    m_dwDrawVertices = m_dwBuiltVertices;
+    m_dwDrawTriangles = m_dwBuiltTriangles;
+    m_bRebuilt.store(false);
+    ESkyProjector::s_bRenderFarMap = 1;
+    if (g_Settings.Debug)
+        Console.Print("exit Terrain Rebuild");
+    const double seconds = static_cast<double>(plat::CounterNow() - start) / plat::CounterFrequency();
+    if (seconds >= SLOW_UPLOAD_SECONDS)
+        LogFloatB("Czas Terrain Rebuild: ", seconds);
+}
+
+bool ETerrain::BeginDraw(gpu::Context* context, const vm::Matrix& viewProj)
+{
+    if (!context || !m_pVB || !m_pIB || !RenderParams || !m_dwDrawVertices || !m_dwDrawTriangles ||
+        !g_Settings.DrawTerrain)
+        return false;
+    context->SetDepthStencilState(g_pDepthDefault, STENCIL_REF);
+    context->SetBlendState(g_pBlendOpaque);
+    context->SetRasterizerState(g_pRasterizerCullBack);
+    context->SetInputLayout(g_pTerrainVertexLayout);
+
+    strTerrainRenderParams params{};
+    params.mViewProj = Transposed(viewProj);
+    for (int i = 0; i < TERRAIN_LAYERS; ++i) {
+        const float density = Renderer.m_TerrainLayers.detailDensity[i];
+        params.fInvDensity[i] = density > 0.0f ? 1.0f / density : 1.0f;
+    }
+    context->UpdateSubresource(RenderParams, &params);
+    return true;
+}
+
+void ETerrain::DrawIndexed(gpu::Context* context)
+{
+    const uint32_t stride = VERTEX_STRIDE;
+    const uint32_t offset = 0;
+    context->SetVertexBuffers(0, 1, &m_pVB, &stride, &offset);
+    context->SetIndexBuffer(m_pIB, gpu::IndexFormat::Uint32, 0);
+    context->DrawIndexed(3 * m_dwDrawTriangles, 0, 0);
+}
+
+void ETerrain::Render(gpu::Context* context)
+{
+    const vm::Matrix viewProj =
+        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    if (!BeginDraw(context, viewProj))
+        return;
+    EffectMgr.Apply(g_iTerrainEffect, context);
+    gpu::Buffer* buffers[2] = {RenderParams, g_pCBSceneParams};
+    gpu::ShaderResourceView* views[VIEW_SLOTS] = {};
+    SceneViews(views, false);
+    for (gpu::Stage stage : {gpu::Stage::Vertex, gpu::Stage::Pixel})
+        context->SetConstantBuffers(stage, 0, 2, buffers);
+    context->SetShaderResources(gpu::Stage::Pixel, 0, SCENE_VIEWS, views);
+    BindSamplers(context, gpu::Stage::Pixel);
+    DrawIndexed(context);
+}
+
+void ETerrain::RenderTessellated(gpu::Context* context)
+{
+    const vm::Matrix viewProj =
+        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    if (!BeginDraw(context, viewProj))
+        return;
+    EffectMgr.Apply(g_iTerrainTessEffect, context);
+    gpu::Buffer* buffers[2] = {RenderParams, g_pCBSceneParams};
+    gpu::ShaderResourceView* views[VIEW_SLOTS] = {};
+    SceneViews(views, true);
+    for (gpu::Stage stage : {gpu::Stage::Vertex, gpu::Stage::Hull, gpu::Stage::Domain, gpu::Stage::Pixel})
+        context->SetConstantBuffers(stage, 0, 2, buffers);
+    for (gpu::Stage stage : {gpu::Stage::Domain, gpu::Stage::Pixel}) {
+        context->SetShaderResources(stage, 0, SCENE_VIEWS, views);
+        BindSamplers(context, stage);
+    }
+    context->SetTopology(gpu::Topology::PatchList3);
+    DrawIndexed(context);
+    context->SetTopology(gpu::Topology::TriangleList);
+}
+
+void ETerrain::RenderView(gpu::Context* context, const vm::Float4x4& view, const vm::Float4x4& projection)
+{
+    if (!BeginDraw(context, vm::MatrixMultiply(vm::LoadFloat4x4(view), vm::LoadFloat4x4(projection))))
+        return;
+    EffectMgr.Apply(Menu.m_bMapOnPage ? g_iTerrainSimplePadEffect : g_iTerrainSimpleEffect, context);
+    gpu::Buffer* buffers[2] = {RenderParams, g_pCBSceneParams};
+    gpu::ShaderResourceView* views[VIEW_SLOTS] = {};
+    const strTerrainLayers& layers = Renderer.m_TerrainLayers;
+    for (int i = 0; i < TERRAIN_LAYERS; ++i)
+        views[i] = ViewOf(layers.pLayers[i]);
+    views[LAYER0_NORMAL_SLOT] = NormalOf(layers.pLayers[0]);
+    views[SIMPLE_CLOUDS_SLOT] = CloudsView();
+    for (gpu::Stage stage : {gpu::Stage::Vertex, gpu::Stage::Pixel})
+        context->SetConstantBuffers(stage, 0, 2, buffers);
+    context->SetShaderResources(gpu::Stage::Pixel, 0, VIEW_SLOTS, views);
+    BindSamplers(context, gpu::Stage::Pixel);
+    DrawIndexed(context);
+}
+
+void ETerrain::RenderShadow(gpu::Context* context, int map)
+{
+    if (!context || map < 0 || map >= SKY_SHADOW_MAPS || !m_pVB || !m_pIB || !m_pShadowParams ||
+        !m_dwDrawVertices || !m_dwDrawTriangles || !g_Settings.DrawTerrain)
+        return;
+    const vm::Matrix viewProj = vm::MatrixMultiply(vm::LoadFloat4x4(ESkyProjector::s_mView[map]),
+                                                   vm::LoadFloat4x4(ESkyProjector::s_mProjection[map]));
+    const vm::Float4x4 matrix = Transposed(viewProj);
+    context->UpdateSubresource(m_pShadowParams, &matrix);
+    context->SetInputLayout(g_pTerrainVertexLayout);
+    EffectMgr.Apply(g_iShadowMapTerrainEffect, context);
+    context->SetConstantBuffers(gpu::Stage::Vertex, 0, 1, &m_pShadowParams);
+    BindSamplers(context, gpu::Stage::Pixel);
+    context->SetRasterizerState(g_pRasterizerCullNone);
+    DrawIndexed(context);
+    context->SetRasterizerState(g_pRasterizerCullBack);
+}

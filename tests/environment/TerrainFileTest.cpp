@@ -1,0 +1,179 @@
+// The terrain file: generated files read whole (also past patch records of
+// the older layout), the file without a grid, and damaged files refused
+// before anything is allocated; the grid handed to the physics as stored,
+// while the drawn vertices sink under fields.
+#include "tests/environment/TerrainTestSupport.h"
+#include "tests/physics/PhysicsTestSupport.h"
+
+#include "core/SaveStream.h"
+#include "farm/PlantMgr.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace terraintest;
+using physicstest::CountLogged;
+using testsupport::Logged;
+
+class TerrainFile : public physicstest::PhysicsWorld {
+protected:
+    void TearDown() override
+    {
+        ResetTerrain();
+        PlantMgr.m_FieldCount = 0;
+        PlantMgr.m_Progress[0].hObject = nullptr;
+        PhysicsWorld::TearDown();
+    }
+
+    static int TerrainBodies()
+    {
+        int bodies = 0;
+        for (const strTerrainStrip& strip : Physics.m_TerrainStrips)
+            bodies += strip.pBody ? 1 : 0;
+        return bodies;
+    }
+};
+
+// 20 x 12 vertices 2 m apart from (-10, -5), every value of its own.
+tgen::Grid SampleGrid(uint32_t width = 20, uint32_t height = 12)
+{
+    tgen::Grid g = tgen::FlatGrid(width, height, 2.0f, -10.0f, -5.0f);
+    for (size_t i = 0; i < g.positions.size(); ++i) {
+        g.positions[i].y = 0.01f * static_cast<float>(i);
+        g.normals[i] = {0.0f, 1.0f, 0.001f * static_cast<float>(i)};
+        g.colors0[i] = 0xFF000000u | static_cast<uint32_t>(i);
+        g.colors1[i] = 0x01000000u | static_cast<uint32_t>(3 * i);
+    }
+    return g;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t drop)
+{
+    bytes.resize(bytes.size() - drop);
+    return bytes;
+}
+
+// The header, W and H, then `tail` bytes of anything.
+std::vector<uint8_t> Claiming(uint32_t width, uint32_t height, size_t tail)
+{
+    std::vector<uint8_t> bytes(TERRAIN_HEADER_BYTES + 8 + tail, 0);
+    std::memcpy(&bytes[TERRAIN_HEADER_BYTES], &width, 4);
+    std::memcpy(&bytes[TERRAIN_HEADER_BYTES + 4], &height, 4);
+    return bytes;
+}
+
+TEST_F(TerrainFile, GeneratedFilesLoadOrAreRefused)
+{
+    const tgen::Grid grid = SampleGrid();
+    tgen::Grid reversed = SampleGrid();
+    for (tgen::Vec3& p : reversed.positions)
+        p.x = -p.x;
+    tgen::Grid flat = SampleGrid();
+    for (tgen::Vec3& p : flat.positions)
+        p.z = 1.0f;
+    const std::vector<uint8_t> withPatches = tgen::FileBytes(grid, {1, 0, 1});
+    const std::vector<uint8_t> noWidth = tgen::FileBytes(tgen::Grid{}, {0, 1});
+
+    enum Outcome { GRID, NO_GRID, REFUSED };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Outcome outcome;
+    } cases[] = {
+        {"plain", tgen::FileBytes(grid), GRID},
+        {"patches", withPatches, GRID},
+        {"smallest", tgen::FileBytes(SampleGrid(8, 8)), GRID},
+        {"nowidth", noWidth, NO_GRID},
+        {"nowidth_cut", Cut(noWidth, 1), REFUSED},
+        {"cut_normals", Cut(tgen::FileBytes(grid), 1), REFUSED},
+        {"cut_in_patch", Cut(withPatches, withPatches.size() / 2), REFUSED},
+        {"header_only", std::vector<uint8_t>(TERRAIN_HEADER_BYTES + 2, 0), REFUSED},
+        {"huge", Claiming(0xFFFFFFFFu, 0xFFFFFFFFu, 4096), REFUSED},
+        {"huge_rows", Claiming(20, 0x40000000u, 4096), REFUSED},
+        {"huge_patch_count", Claiming(0, 0xFFFFFFFFu, 8), REFUSED},   // W = 0, then N
+        {"narrow", tgen::FileBytes(SampleGrid(7, 12)), REFUSED},
+        {"short", tgen::FileBytes(SampleGrid(20, 7)), REFUSED},
+        {"reversed", tgen::FileBytes(reversed), REFUSED},
+        {"no_depth", tgen::FileBytes(flat), REFUSED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTerrain(c.name, c.bytes);
+        plat::RemoveFile("!console.txt");
+        SaveBytesRead = 0;
+        LoadTerrain(c.name);
+
+        const bool refused = c.outcome == REFUSED;
+        EXPECT_EQ(Logged(std::string("Failed to load terrain ") + c.name), refused);
+        EXPECT_EQ(Logged("!m_dwWidth"), c.outcome == NO_GRID || std::strcmp(c.name, "nowidth_cut") == 0 ||
+                                            std::strcmp(c.name, "huge_patch_count") == 0);
+        // Only a file read whole is handed over: the physics is asked for
+        // its bodies and the arrays wait for the upload.
+        EXPECT_EQ(Terrain.m_bRebuilt.load(), !refused);
+        EXPECT_EQ(Logged("Terrain data missing!"), c.outcome == NO_GRID);
+        if (!refused) {
+            EXPECT_EQ(SaveBytesRead, c.bytes.size());
+        }
+        if (c.outcome != GRID) {
+            EXPECT_FALSE(Terrain.HasGrid());
+            EXPECT_EQ(Terrain.m_pPositions, nullptr);
+            EXPECT_EQ(TerrainBodies(), 0);
+            ResetTerrain();
+            continue;
+        }
+        const tgen::Grid& want = std::strcmp(c.name, "smallest") == 0 ? SampleGrid(8, 8) : grid;
+        ASSERT_EQ(Terrain.m_dwWidth, want.width);
+        ASSERT_EQ(Terrain.m_dwHeight, want.height);
+        EXPECT_GT(TerrainBodies(), 0);
+        for (size_t i = 0; i < want.positions.size(); ++i) {
+            ASSERT_EQ(Terrain.m_pPositions[i].y, want.positions[i].y) << i;
+            ASSERT_EQ(Terrain.m_pNormals[i].z, want.normals[i].z) << i;
+            ASSERT_EQ(Terrain.m_pColors0[i], want.colors0[i]) << i;
+            ASSERT_EQ(Terrain.m_pColors1[i], want.colors1[i]) << i;
+        }
+        Physics.DeleteTerrainPhysics();
+        ResetTerrain();
+    }
+
+    plat::RemoveFile("!console.txt");
+    LoadTerrain("no_such_terrain");
+    EXPECT_TRUE(Logged("Failed to load terrain no_such_terrain"));
+    EXPECT_FALSE(Terrain.m_bRebuilt.load());
+}
+
+// A field 40 x 40 around (7, 0, 9) (no vertex on its edges) over a grid whose heights are all 2: the
+// drawn vertices inside it are 0.3 lower, the physics' ground is not.
+TEST_F(TerrainFile, FieldsLowerTheDrawnGroundNotThePhysics)
+{
+    tgen::Grid grid = tgen::FlatGrid(64, 64, 2.0f, -60.0f, -60.0f, 2.0f);
+    WriteTerrain("fields", tgen::FileBytes(grid));
+    strObject field{};
+    field.bActive = 1;
+    vm::StoreFloat4x4(field.mWorld,
+                      vm::MatrixMultiply(vm::MatrixScaling(40.0f, 1.0f, 40.0f), vm::MatrixTranslation(7.0f, 0.0f, 9.0f)));
+    PlantMgr.m_Progress[0].hObject = &field;
+    PlantMgr.m_FieldCount = 1;
+
+    LoadTerrain("fields");
+    ASSERT_TRUE(Terrain.HasGrid());
+    EXPECT_EQ(Terrain.GetGrid().pPositions, Terrain.m_pPositions);
+    Terrain.PublishView({0.0f, 10.0f, 0.0f}, 1024.0f, false);
+    Terrain.BuildAroundCamera();
+    ASSERT_GT(Terrain.m_dwBuiltVertices, 0u);
+    int inside = 0;
+    for (uint32_t i = 0; i < Terrain.m_dwBuiltVertices; ++i) {
+        const vm::Float3& v = Terrain.m_Vertices[i].vPosition;
+        const bool inField = std::fabs(v.x - 7.0f) < 20.0f && std::fabs(v.z - 9.0f) < 20.0f;
+        inside += inField ? 1 : 0;
+        ASSERT_FLOAT_EQ(v.y, inField ? 2.0f - TERRAIN_FIELD_LOWERING : 2.0f) << v.x << ", " << v.z;
+    }
+    EXPECT_GT(inside, 0);
+    for (const vm::Float3 at : {vm::Float3{7.0f, 0.0f, 9.0f}, vm::Float3{-40.0f, 0.0f, -40.0f}}) {
+        vm::Float3 ground{};
+        ASSERT_TRUE(Physics.ProbeGround(&at, &ground));
+        EXPECT_NEAR(ground.y, 2.0f, 1e-4f);
+    }
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// The terrain on the headless device with the game's own effects: the plain,
+// tessellated and other-view draws put each layer's picture where its
+// weight is (layer 0 west, layer 5 east) and draw nothing while "DrawTerrain"
+// is off; the worker's pass builds only after a move of 32; the real worker
+// thread and the render side hand the arrays over under the terrain mutex.
+#include "tests/environment/TerrainTestSupport.h"
+#include "tests/render/EffectTestSupport.h"
+
+#include "core/Settings.h"
+#include "core/WorkerThreads.h"
+#include "render/Camera.h"
+#include "render/DeviceGlobals.h"
+#include "render/FrameConstants.h"
+#include "render/Renderer.h"
+#include "render/SkyProjector.h"
+#include "tools/textures/DdsWriter.h"
+#include "ui/Menu.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace terraintest;
+using namespace std::chrono_literals;
+using tvtest::Rgba;
+
+constexpr char WEST_TEXTURE[] = "terrain_test_west.dds";
+constexpr char EAST_TEXTURE[] = "terrain_test_east.dds";
+
+void WriteSolidTexture(const char* name, uint8_t r, uint8_t g, uint8_t b)
+{
+    const ddsw::Desc desc = ddsw::MakeDesc(ddsw::FMT_R8G8B8A8_UNORM, 4, 4, 1);
+    const std::vector<uint8_t> pixels = [&] {
+        std::vector<uint8_t> p;
+        for (int i = 0; i < 16; ++i)
+            p.insert(p.end(), {r, g, b, 255});
+        return p;
+    }();
+    ASSERT_TRUE(ddsw::WriteFile(plat::NativePath(name), ddsw::BuildFile(desc, pixels)));
+}
+
+class TerrainGpu : public tvtest::EffectFixture {
+protected:
+    void SetUp() override
+    {
+        EffectFixture::SetUp();
+        g_pDevice = s_device;
+        pImmediateContext = m_ctx;
+        EffectMgr.Init();
+        ASSERT_GE(g_iTerrainEffect, 0);
+        ASSERT_GE(g_iTerrainTessEffect, 0);
+        m_SavedCamera = g_Camera;
+        m_SavedLayers = Renderer.m_TerrainLayers;
+        g_Settings.DrawTerrain = 1;
+
+        // 33 x 33 vertices 1 m apart around the origin: layer 0 west of
+        // x = 0, layer 5 (rock) east of it.
+        m_Grid = tgen::FlatGrid(33, 33, 1.0f, -16.0f, -16.0f);
+        for (size_t i = 0; i < m_Grid.positions.size(); ++i) {
+            const bool east = m_Grid.positions[i].x > 0.0f;
+            m_Grid.colors0[i] = east ? 0u : 0x00FF0000u;
+            m_Grid.colors1[i] = east ? 0x0000FF00u : 0u;
+        }
+        UseGrid(m_Grid);
+        Terrain.CreateBuffers();
+        ASSERT_NE(Terrain.RenderParams, nullptr);
+    }
+
+    void TearDown() override
+    {
+        CloseUpdateThreads();
+        SetWorkerPass(EWorker::Terrain, nullptr);
+        ResetTerrain();
+        Renderer.m_TerrainLayers = m_SavedLayers;
+        Renderer.ReleaseTextures();
+        g_Camera = m_SavedCamera;
+        g_Settings.DrawTerrain = 1;
+        Menu.m_bMapOnPage = 0;
+        g_pDevice = nullptr;
+        pImmediateContext = nullptr;
+        EffectFixture::TearDown();
+    }
+
+    // Layer 0 a red picture, layer 5 a blue one, no normal maps; the camera
+    // 10 above the origin looking down, north up the screen; lit by the
+    // ambient light alone, without fog.
+    void SetUpScene()
+    {
+        WriteSolidTexture(WEST_TEXTURE, 230, 20, 10);
+        WriteSolidTexture(EAST_TEXTURE, 10, 30, 220);
+        for (int i = 0; i < TERRAIN_LAYERS; ++i) {
+            Renderer.m_TerrainLayers.pLayers[i] = nullptr;
+            Renderer.m_TerrainLayers.detailDensity[i] = 10.0f;
+        }
+        Renderer.m_TerrainLayers.pLayers[0] = Renderer.LoadTexture(WEST_TEXTURE, false, false);
+        Renderer.m_TerrainLayers.pLayers[5] = Renderer.LoadTexture(EAST_TEXTURE, false, false);
+        ASSERT_NE(Renderer.m_TerrainLayers.pLayers[0]->pView, nullptr);
+
+        const vm::Matrix view = vm::MatrixLookAtLH(vm::Vector{0.0f, 10.0f, 0.0f, 1.0f}, vm::Vector{0.0f, 0.0f, 0.0f, 1.0f},
+                                                   vm::Vector{0.0f, 0.0f, 1.0f, 0.0f});
+        vm::StoreFloat4x4(g_Camera.mView, view);
+        vm::StoreFloat4x4(g_Camera.mProjection, vm::MatrixOrthographicLH(24.0f, 16.0f, 0.1f, 100.0f));
+        CBSceneParams scene{};
+        scene.vSkyLightDir = {0.0f, -1.0f, 0.0f};
+        scene.vAmbientColour = {1.0f, 1.0f, 1.0f};
+        scene.vCameraPos = {0.0f, 10.0f, 0.0f};
+        scene.fFogNear = 1000.0f;
+        scene.fFogInvRange = 1.0f;
+        m_ctx->UpdateSubresource(g_pCBSceneParams, &scene);
+
+        Terrain.PublishView({0.0f, 10.0f, 0.0f}, 1024.0f, false);
+        Terrain.BuildAroundCamera();
+        Terrain.m_bRebuilt.store(true);
+        Terrain.Rebuild();
+        ASSERT_GT(Terrain.m_dwDrawTriangles, 0u);
+    }
+
+    Rgba West(const std::vector<uint8_t>& pixels) const { return Pixel(pixels, WIDTH / 4, HEIGHT / 2); }
+    Rgba East(const std::vector<uint8_t>& pixels) const { return Pixel(pixels, 3 * WIDTH / 4, HEIGHT / 2); }
+
+    tgen::Grid m_Grid;
+    strCameraBlock m_SavedCamera;
+    strTerrainLayers m_SavedLayers;
+};
+
+TEST_F(TerrainGpu, DrawsPutEachLayerWhereItsWeightIs)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpScene());
+    const Rgba west{230, 20, 10, 255}, east{10, 30, 220, 255}, background{0, 255, 0, 255};
+    const vm::Float4x4 view = g_Camera.mView, projection = g_Camera.mProjection;
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+        bool drawn;
+    } cases[] = {
+        {"plain", [&] { Terrain.Render(m_ctx); }, true},
+        {"tessellated", [&] { Terrain.RenderTessellated(m_ctx); }, true},
+        {"other view", [&] { Terrain.RenderView(m_ctx, view, projection); }, true},
+        {"DrawTerrain off", [&] {
+             g_Settings.DrawTerrain = 0;
+             Terrain.Render(m_ctx);
+             Terrain.RenderTessellated(m_ctx);
+             g_Settings.DrawTerrain = 1;
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearBack(0, 1, 0, 1);
+        c.draw();
+        const std::vector<uint8_t> pixels = ReadBack();
+        EXPECT_TRUE(tvtest::NearRgba(West(pixels), c.drawn ? west : background, 2)) << West(pixels);
+        EXPECT_TRUE(tvtest::NearRgba(East(pixels), c.drawn ? east : background, 2)) << East(pixels);
+    }
+
+    // The map's calm colours: still red in the west and blue in the east.
+    Menu.m_bMapOnPage = 1;
+    ClearBack(0, 1, 0, 1);
+    Terrain.RenderView(m_ctx, view, projection);
+    const std::vector<uint8_t> pixels = ReadBack();
+    EXPECT_GT(West(pixels).r, West(pixels).b + 60) << West(pixels);
+    EXPECT_GT(East(pixels).b, East(pixels).r + 60) << East(pixels);
+    EXPECT_GT(West(pixels).g, 20) << West(pixels);   // greyed towards the others
+}
+
+// The terrain's depth in a shadow map: drawn from above with the map's
+// matrix, the ground writes its depth where there was none.
+TEST_F(TerrainGpu, ShadowDrawWritesTheGroundsDepth)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpScene());
+    // The map sees 48 x 32 m from above: the 32 m grid in its middle.
+    ESkyProjector::s_mView[NEAR_SKY_SHADOW_MAP] = g_Camera.mView;
+    vm::StoreFloat4x4(ESkyProjector::s_mProjection[NEAR_SKY_SHADOW_MAP],
+                      vm::MatrixOrthographicLH(48.0f, 32.0f, 0.1f, 100.0f));
+    ClearBack(0, 0, 0, 1);
+    m_ctx->SetRenderTargets(0, nullptr, s_device->BackBufferDepth());
+    m_ctx->SetDepthStencilState(g_pDepthDefault, 1);
+    Terrain.RenderShadow(m_ctx, NEAR_SKY_SHADOW_MAP);
+    BindBackBuffer();
+    // A white full-screen draw at depth 0.5 passes only where the terrain
+    // (at a tenth of the depth range) is not in front of it.
+    UseColourPipeline();
+    m_ctx->SetDepthStencilState(g_pDepthDefault, 1);
+    DrawColour(Quad(-1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f));
+    const std::vector<uint8_t> pixels = ReadBack();
+    EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, WIDTH / 2, HEIGHT / 2), {0, 0, 0, 255}, 1))
+        << Pixel(pixels, WIDTH / 2, HEIGHT / 2);
+    EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, 1, 1), {255, 255, 255, 255}, 1)) << Pixel(pixels, 1, 1);
+}
+
+// The worker's pass builds when the camera has moved 32 or more on the
+// ground plane since the last build, and never while the last build waits.
+TEST_F(TerrainGpu, WorkerPassBuildsAfterAMoveOf32)
+{
+    Terrain.m_bRebuilt.store(false);
+    Terrain.PublishView({0.0f, 0.0f, 0.0f}, 1024.0f, false);
+    Terrain.Update();   // far from where nothing was built
+    ASSERT_TRUE(Terrain.m_bRebuilt.load());
+    ASSERT_GT(Terrain.m_dwBuiltVertices, 0u);
+    const struct {
+        vm::Float3 camera;
+        bool waiting;   // the last build is not uploaded yet
+        bool builds;
+    } moves[] = {
+        {{31.9f, 0.0f, 0.0f}, false, false},
+        {{0.0f, 900.0f, -31.0f}, false, false},   // height counts for nothing
+        {{22.7f, 0.0f, 22.7f}, false, true},      // 32.1 across
+        {{60.0f, 0.0f, 60.0f}, true, false},
+        {{60.0f, 0.0f, 60.0f}, false, true},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.camera.x << ", " << m.camera.y << ", " << m.camera.z);
+        const vm::Float3 before = Terrain.m_vLastBuildPos;
+        Terrain.m_bRebuilt.store(m.waiting);
+        Terrain.m_dwBuiltVertices = 0;
+        Terrain.PublishView(m.camera, 1024.0f, false);
+        Terrain.Update();
+        EXPECT_EQ(Terrain.m_dwBuiltVertices > 0, m.builds);
+        EXPECT_EQ(Terrain.m_bRebuilt.load(), m.builds || m.waiting);
+        const vm::Float3 now = Terrain.m_vLastBuildPos;
+        EXPECT_EQ(now.x, m.builds ? m.camera.x : before.x);
+        EXPECT_EQ(now.y, m.builds ? m.camera.y : before.y);
+    }
+}
+
+// The worker thread and the render side pass the arrays back and forth
+// under the terrain mutex as the camera keeps moving (run under
+// ThreadSanitizer too).
+TEST_F(TerrainGpu, WorkerThreadHandsOverItsBuilds)
+{
+    Terrain.m_bRebuilt.store(false);
+    Terrain.PublishView({-12.0f, 5.0f, 0.0f}, 1024.0f, false);
+    SetWorkerPass(EWorker::Terrain, [] { Terrain.Update(); });
+    SetWorkerWorldFrames(0);   // 100 ms between passes
+    StartUpdateThreads();      // the mutexes
+    StartUpdateThreads();      // the terrain worker
+    ASSERT_TRUE(WorkerThreadStarted(EWorker::Terrain));
+
+    int uploads = 0;
+    float x = -12.0f;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (uploads < 4 && std::chrono::steady_clock::now() < until) {
+        if (Terrain.m_bRebuilt.load() && TryLockWorker(EWorker::Terrain, RENDER_COLLECT_WAIT)) {
+            Terrain.Rebuild();
+            UnlockWorker(EWorker::Terrain);
+            EXPECT_GT(Terrain.m_dwDrawTriangles, 0u);
+            EXPECT_FALSE(Terrain.m_bRebuilt.load());
+            // Far enough for the next build; the last stays where it is.
+            if (++uploads < 4)
+                x = x < 0.0f ? 40.0f : -12.0f;
+        }
+        Terrain.PublishView({x, 5.0f, 0.0f}, 1024.0f, false);
+        std::this_thread::sleep_for(2ms);
+    }
+    CloseUpdateThreads();
+    EXPECT_EQ(uploads, 4);
+    EXPECT_EQ(Terrain.m_vLastBuildPos.x, 40.0f);
+}
+
+} // namespace
