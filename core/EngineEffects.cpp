@@ -38,7 +38,7 @@ void DrawObjectSkeletons(plat::gpu::Context* context)
 void EEngine::RenderWorldEffects(plat::gpu::Context* context)
 {
     TraceEngineStep("EEnv::RenderSky");
-    Env.RenderSky(0);
+    Env.RenderSky(context, 0);
     TraceEngineStep("COpady::Render");
     COpady::Render();
     if (g_Settings.DrawSkeletons) {

@@ -73,4 +73,4 @@ void EEnv::NextMonth() { ++m_MonthsAdvanced; }
 void EEnv::SetDay(int dayOfYear) { m_LastDaySet = dayOfYear; }
 bool EEnv::Save(FILE*) { return true; }
 bool EEnv::Load(FILE*) { return true; }
-void EEnv::RenderSky(int) {}
+void EEnv::RenderSky(plat::gpu::Context*, uint8_t) {}

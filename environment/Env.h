@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace plat::gpu { class Context; }
+
 class EEnv {
 public:
     EEnv();
@@ -22,9 +24,9 @@ public:
     // The time of day of a frame; the engine passes 0.
     void Update(int mode);
     void UpdateWeather();
-    // The sky over the lit scene (flag 0: the scene's sky). Stand-in: nothing
-    // is drawn until the environment draws its sky.
-    void RenderSky(int flag);
+    // The sky around the camera on the context's current target; with
+    // `reflection` set (the water's reflection) without its translucent subsets.
+    void RenderSky(plat::gpu::Context* context, uint8_t reflection);
 
     // The fog colour (0xRRGGBB) into the fog console values and the
     // background colour.

@@ -152,6 +152,7 @@ void EPhysics::Delete()
         return;
 
     DeleteTerrainPhysics();
+    DeleteWaterBody();
     DeleteWalkingBody();
     // Objects that still have bodies give them back whole (body, motion
     // states and own shapes), so nothing they own outlives the world.

@@ -62,6 +62,18 @@ struct strTerrainStrip {
     btRigidBody* pBody = nullptr;
 };
 
+// The water's static body: a triangle mesh over the physics' own copies of
+// the collision vertices (x, y, z, 0 each) and the triangles' indices. All
+// null while a world has no water.
+struct strWaterBody {
+    std::vector<float> Vertices;
+    std::vector<int32_t> Indices;
+    btMotionState* pMotionState = nullptr;
+    btTriangleIndexVertexArray* pIndexVertexArray = nullptr;
+    btBvhTriangleMeshShape* pShape = nullptr;
+    btRigidBody* pBody = nullptr;
+};
+
 // A static box that stands in for one of the trees and tall bushes nearest
 // the player (hObject null: the proxy is free).
 struct strPhysicsProxy {
@@ -117,6 +129,19 @@ public:
     void Update();
     // The Bullet step of Update alone: stepSimulation(dt, 4, 0.01).
     void StepWorld(float dt);
+
+    // ---- The water's body (PhysicsWater.cpp) ----
+    // A static body (mass 0, friction 2.0, the marker as its user pointer)
+    // over `triangles` triangles of the index array (three 32-bit vertex
+    // numbers each) and the vertex array (x, y, z, 0 per vertex), both copied.
+    // An earlier water body is deleted first. Failures are logged ("FAILED to
+    // create Water Physics ..."); false when no body was made.
+    bool CreateWaterBody(const float* vertices, uint32_t vertexCount, const uint32_t* indices, uint32_t triangles,
+                         HOBJECT marker);
+    // Removes the water's body from the world and deletes it; nothing when
+    // there is none.
+    void DeleteWaterBody();
+    bool HasWaterBody() const { return m_Water.pBody != nullptr; }
 
     // ---- Proxy bodies (PhysicsProxies.cpp) ----
     void CreateProxies();
@@ -297,6 +322,7 @@ public:
     uint32_t m_dwTrucks = 0;
     float m_fTruckListTimer = 0.0f;
     strTerrainStrip m_TerrainStrips[TERRAIN_STRIPS];
+    strWaterBody m_Water;
     HOBJECT m_hTerrainMarker = nullptr;   // user pointer of every strip
     strPesel m_TerrainMarkerPesel{};
     // Shapes owned by the world, deleted with it (vehicles keep their own).

@@ -226,7 +226,7 @@ void EPostProcess::ResolveScene(gpu::Context* ctx)
     // The FXAA block at b1 is the scene's slot too: the scene constants go back.
     BindConstants(ctx, gpu::Stage::Pixel, CB_SCENE, g_pCBSceneParams);
     BindConstants(ctx, gpu::Stage::Vertex, CB_SCENE, g_pCBSceneParams);
-    EWater::Render();
+    EWater::Render(ctx);
     BindTarget(ctx, m_DefTarget[0], g_pDepthStencilView);
 }
 

@@ -1,5 +1,5 @@
 // The frame after the scene passes: shadows and ambient occlusion laid over
-// the lit scene, point lights and projectors, water, the luminance chain and
+// the lit scene, point lights and projectors, the luminance chain and
 // tone mapping, the blurs, sun shafts, bloom and the final picture.
 //
 // The scene passes draw every surface lit by the sun and the sky, and fogged,
@@ -15,9 +15,6 @@
 //   lights and projectors: t0 scene, t2 depth, t3 the projector's picture
 //     (s0 linear); b0 CBMatrices (vertex), b4 CBInvView, b6 CBLight (vertex
 //     and pixel), b7 CBProjector
-//   water: t0 the sky's reflection, t1 the wave normal map, t2 depth (s0
-//     linear); b0 CBMatrices (vertex), b1 CBSceneParams, b3 CBMovementParams
-//     (pixel)
 
 #include "common.hlsli"
 
@@ -110,15 +107,10 @@ Texture2D tSunFlare : register(t3);
 Texture2D tFinalDepth : register(t4);
 Texture2D tBlurred : register(t5);
 
-// Water
-Texture2D tReflection : register(t0);
-Texture2D tWaves : register(t1);
-
 static const float3 LUMA = float3(0.299, 0.587, 0.114);
 static const float MIDDLE_GREY = 0.5;   // the scene arrives in display values, not linear light
 static const float LUM_TARGET_SIZE = 81.0;   // the first step of the luminance chain
 static const int MAX_SHAFT_SAMPLES = 64;
-static const float3 WATER_COLOUR = float3(0.05, 0.13, 0.12);
 
 float Luma(float3 c)
 {
@@ -338,79 +330,6 @@ float4 ProjectorPS(LightPixel i) : SV_Target0
     const float nDotL = saturate(dot(s.normal, toLight / max(dist, 0.001)));
     const float3 added = s.colour * picture * max(vLightColour, 0.0) * (nDotL * Falloff(dist) * cone);
     return float4(sqrt(added), 1.0);
-}
-
-// ---------------------------------------------------------------------------
-// Water, drawn into the finished picture without a depth buffer: it hides
-// behind whatever the scene drew nearer. Wind ripples move the wave normals.
-
-struct WaterVertex
-{
-    float3 pos : POSITION;
-    float3 normal : NORMAL;
-    float2 uv : TEXCOORD0;
-};
-
-struct WaterPixel
-{
-    float4 pos : SV_Position;
-    float2 uv : TEXCOORD0;
-    float3 worldPos : TEXCOORD1;
-    float4 clipPos : TEXCOORD2;
-    float3 normal : NORMAL;
-};
-
-// The water surface arrives in world space.
-WaterPixel MeshVS(WaterVertex i)
-{
-    WaterPixel o;
-    o.pos = mul(float4(i.pos, 1.0), mViewProj);
-    o.uv = i.uv;
-    o.worldPos = i.pos;
-    o.clipPos = o.pos;
-    o.normal = i.normal;
-    return o;
-}
-
-float3 WaterNormal(WaterPixel i)
-{
-    const float2 drift0 = float2(fWindMain0, fWindSecond0) * 0.6;
-    const float2 drift1 = float2(fWindSecond1, -fWindMain1) * 0.9;
-    const float3 a = tWaves.Sample(sLinear, i.worldPos.xz * 0.08 + drift0).xyz * 2.0 - 1.0;
-    const float3 b = tWaves.Sample(sLinear, i.worldPos.xz * 0.21 + drift1).xyz * 2.0 - 1.0;
-    const float2 slope = (a.xy + b.xy) * 0.35;
-    const float3 n = normalize(i.normal);
-    return normalize(n + float3(slope.x, 0.0, slope.y));
-}
-
-// Light reflected at a grazing angle, seen through when looking down.
-float Fresnel(float3 normal, float3 toEye)
-{
-    return 0.02 + 0.98 * pow(1.0 - saturate(dot(normal, toEye)), 5.0);
-}
-
-float4 WaterPS(WaterPixel i) : SV_Target0
-{
-    clip(tSceneDepth.Load(int3(i.pos.xy, 0)).r - i.pos.z);
-    const float3 n = WaterNormal(i);
-    const float3 toEye = normalize(vCameraPos - i.worldPos);
-    const float fresnel = Fresnel(n, toEye);
-    const float2 screen = float2(i.clipPos.x / i.clipPos.w * 0.5 + 0.5, 0.5 - i.clipPos.y / i.clipPos.w * 0.5);
-    const float3 reflection = tReflection.Sample(sLinear, screen + n.xz * 0.03).rgb;
-    float3 colour = lerp(WATER_COLOUR * SunLight(n), reflection, fresnel);
-    // The sun's glitter on the waves.
-    const float3 halfway = normalize(toEye - vSkyLightDir);
-    colour += vSkyLightColour * (pow(saturate(dot(n, halfway)), 200.0) * 2.0);
-    return float4(ApplyFog(colour, i.worldPos), lerp(0.55, 0.95, fresnel));
-}
-
-// Mirrors and the map: the water's tint turning into the sky's at a grazing angle.
-float4 WaterSimplePS(WaterPixel i) : SV_Target0
-{
-    const float3 up = float3(0.0, 1.0, 0.0);
-    const float fresnel = Fresnel(up, normalize(vCameraPos - i.worldPos));
-    const float3 colour = lerp(WATER_COLOUR * SunLight(up), vFogColour, fresnel * 0.8);
-    return float4(ApplyFog(colour, i.worldPos), 0.85);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,15 +1,36 @@
-// The sky: the sky mesh, centred on the camera and kept at the far end of
-// the depth range, shows the hour's sky picture fading into the fog colour
-// towards the horizon, with the sun's disc and glow where the sky light comes
-// from. Drawn over the lit scene into the HDR target, so the disc may be
-// brighter than white.
+// The sky: a dome mesh around the camera and, over it, further subsets such
+// as a translucent cloud layer. The dome blends the sky pictures of the
+// current and the next defined hour, lets the stars through at night, draws
+// the cloudy skies (day and night) over it as the rain grows, lights it with
+// the time of day's light and greys it with the rain, and fogs it towards the
+// horizon. Drawn over the lit scene, behind everything the scene drew.
 //
-// Bindings: b0 CBMatrices, b4 CBWorld (vertex); b1 CBSceneParams (vertex and
-// pixel); t0 the sky picture, s0 linear.
+// Bindings: b0 (vertex) the sky's matrix; b1 (pixel) the sky's five rows;
+// dome: t0 the current hour's sky, t1 the next hour's, t2 the stars, t3 the
+// cloudy day sky, t4 the cloudy night sky; other subsets: t0 (and t1) their
+// own picture. s0 linear.
 
-#include "common.hlsli"
+cbuffer CBSkyVS : register(b0)
+{
+    float4x4 mSkyWorldViewProj;   // world (scaled, at the camera) x view x projection
+};
 
-Texture2D tSky : register(t0);
+cbuffer CBSkyPS : register(b1)
+{
+    float4 vSkyLight;        // the sky light's colour, greyed and dimmed by rain, times its power
+    float4 vSkyAmbient;      // the ambient colour, greyed and brightened by rain
+    float4 vSkyFog;          // the fog colour, greyed by rain
+    float4 vSkyParams;       // x sky-fog height x 1000, y sky-fog strength, z sun object, w star visibility
+    float4 vSkyTime;         // x hour blend, y rain^1.2, z 0 at noon .. 1 at midnight, w 0 dome / 1 other subsets
+};
+
+Texture2D tSkyNow : register(t0);
+Texture2D tSkyNext : register(t1);
+Texture2D tStars : register(t2);
+Texture2D tCloudsDay : register(t3);
+Texture2D tCloudsNight : register(t4);
+SamplerState sSkyLinear : register(s0);
+// s1 (the anisotropic sampler) is bound with s0; the sky reads through s0.
 
 struct SkyVertex
 {
@@ -21,39 +42,57 @@ struct SkyPixel
 {
     float4 pos : SV_Position;
     float2 uv : TEXCOORD0;
-    float3 dir : TEXCOORD1;    // from the camera, in world space
+    float3 dir : TEXCOORD1;    // from the dome's centre (the camera)
 };
 
-static const float SUN_DISC_INNER = 0.99985;   // cosine of the disc's sharp edge
-static const float SUN_DISC_OUTER = 0.99960;   // cosine where the disc's rim fades out
-static const float SUN_DISC_BRIGHTNESS = 12.0;
+static const float SKY_RADIUS = 1000.0;   // the sky fog's heights are measured on a dome of this radius
 
 SkyPixel VS(SkyVertex i)
 {
     SkyPixel o;
-    // The object's rotation and scale, but the camera's position: the sky
-    // never comes nearer.
-    const float3 offset = mul(i.pos, (float3x3)mWorld);
-    o.pos = mul(float4(vCameraPos + offset, 1.0), mViewProj);
+    o.pos = mul(float4(i.pos, 1.0), mSkyWorldViewProj);
+    // Kept just inside the far end of the depth range: behind everything.
     o.pos.z = o.pos.w * 0.99999;
     o.uv = i.uv;
-    o.dir = offset;
+    o.dir = i.pos;
     return o;
+}
+
+float3 SkyLighting()
+{
+    return saturate(vSkyAmbient.rgb + vSkyLight.rgb * 0.6);
+}
+
+// Fog over the sky: full below the horizon, thinning with the height a
+// direction reaches on the dome.
+float3 SkyFog(float3 colour, float3 dir)
+{
+    const float height = max(dir.y, 0.0) * SKY_RADIUS;
+    const float thin = saturate(1.0 - height / max(vSkyParams.x, 1.0));
+    const float amount = saturate(vSkyParams.y) * thin * thin * thin;
+    return lerp(colour, vSkyFog.rgb, amount);
 }
 
 float4 PS(SkyPixel i) : SV_Target0
 {
     const float3 dir = normalize(i.dir);
-    float3 sky = tSky.Sample(sLinear, i.uv).rgb;
-
-    // Haze towards the horizon; below it only the fog's colour.
-    const float haze = pow(1.0 - saturate(dir.y), 4.0);
-    sky = lerp(sky, FogColourToward(vCameraPos + dir), haze);
-
-    // The sun lies opposite the sky light's direction; at night its colour is black.
-    const float cosSun = dot(dir, -vSkyLightDir);
-    const float disc = smoothstep(SUN_DISC_OUTER, SUN_DISC_INNER, cosSun);
-    const float glow = pow(saturate(cosSun), 48.0) * 0.35 + pow(saturate(cosSun), 6.0) * 0.08;
-    sky += vSkyLightColour * (disc * SUN_DISC_BRIGHTNESS + glow);
-    return float4(sky, 1.0);
+    const float3 light = SkyLighting();
+    if (vSkyTime.w > 0.5) {
+        // A further subset: its own picture, lit like the sky, fading into
+        // the fog towards the horizon.
+        const float4 picture = tSkyNow.Sample(sSkyLinear, i.uv);
+        const float3 colour = SkyFog(picture.rgb * light, dir);
+        return float4(colour, picture.a * saturate(dir.y * 8.0));
+    }
+    float3 sky = lerp(tSkyNow.Sample(sSkyLinear, i.uv).rgb, tSkyNext.Sample(sSkyLinear, i.uv).rgb,
+                      saturate(vSkyTime.x));
+    sky *= light;
+    const float night = smoothstep(0.45, 0.7, vSkyTime.z);
+    const float3 clouds = lerp(tCloudsDay.Sample(sSkyLinear, i.uv).rgb, tCloudsNight.Sample(sSkyLinear, i.uv).rgb,
+                               night) * light;
+    const float cover = saturate(vSkyTime.y);
+    sky = lerp(sky, clouds, cover);
+    const float stars = tStars.Sample(sSkyLinear, i.uv * float2(3.0, 1.5)).r;
+    sky += stars * saturate(vSkyParams.w) * (1.0 - cover) * saturate(dir.y * 4.0);
+    return float4(SkyFog(sky, dir), 1.0);
 }

@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "core/Object.h"
 #include "core/ObjectOps.h"
+#include "environment/Water.h"
 
 #include <cmath>
 #include <cstdio>
@@ -73,5 +74,13 @@ FUZZ_TARGET(bezier_paths)(const uint8_t* data, size_t size)
                    nodes.count(object->pBezierState->pNode) == 1);
         Engine.DeleteObject(object);
     }
+
+    // The rivers' strips of the paths marked "generate_river": within the
+    // vertex table whatever the widths and steps, every index on a vertex.
+    EWater::BuildStrips();
+    const uint32_t vertices = EWater::m_dwTriangles * 2;
+    FUZZ_CHECK(vertices <= MAX_WATER_VERTICES);
+    for (uint32_t i = 0; i < EWater::m_dwTriangles * 3; ++i)
+        FUZZ_CHECK(EWater::m_pIndices[i] < vertices);
     FreeBezierNodes();
 }

@@ -23,4 +23,7 @@ std::vector<SampleFile> BuildVehicleModels();
 // The rigged citizen figure with its animations and its "sockets.txt".
 std::vector<SampleFile> BuildFigure();
 
+// The sky dome with its cloud layer.
+std::vector<SampleFile> BuildSkyModels();
+
 } // namespace xgen

@@ -7,6 +7,7 @@
 #include "tools/textures/DdsWriter.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/Pictures.h"
+#include "tools/textures/SkyPictures.h"
 #include "tools/textures/YardPictures.h"
 
 #include <algorithm>
@@ -284,6 +285,31 @@ void WriteEffectTextures(TextureFolder& out)
 
 } // namespace
 
+// The sky: the hour skies the hour records and the console name, the
+// cloudy skies, the stars, the translucent cloud layer; the rivers' waves.
+void WriteSkyTextures(TextureFolder& out)
+{
+    struct strSky {
+        const char* name;
+        SkyLook look;
+    };
+    static constexpr strSky SKIES[] = {
+        {"sky_night.dds", {{6, 9, 22}, {24, 30, 52}, {24, 30, 52}, 0.0f, 0.0f}},
+        {"sky_morning.dds", {{74, 124, 196}, {226, 196, 170}, {255, 172, 96}, 0.25f, 0.8f}},
+        {"sky_noon.dds", {{58, 118, 214}, {182, 208, 236}, {182, 208, 236}, 0.0f, 0.0f}},
+        {"sky_evening.dds", {{62, 92, 164}, {232, 176, 138}, {255, 124, 64}, 0.75f, 0.9f}},
+        {"sky_storm.dds", {{68, 74, 84}, {118, 124, 130}, {118, 124, 130}, 0.0f, 0.0f}},
+        {"zachodzace.dds", {{40, 52, 112}, {248, 144, 84}, {255, 92, 40}, 0.75f, 1.0f}},
+    };
+    for (const strSky& sky : SKIES)
+        out.Save2D(sky.name, FMT_BC1_UNORM, HourSkyPicture(256, 128, sky.look));
+    out.Save2D("sky_cloudy.dds", FMT_BC1_UNORM, CloudySkyPicture(256, 128, false, 211));
+    out.Save2D("sky_cloudy_night.dds", FMT_BC1_UNORM, CloudySkyPicture(256, 128, true, 212));
+    out.Save2D("sky_stars.dds", FMT_B8G8R8A8_UNORM, StarsPicture(256, 213));
+    out.Save2D("tc_clouds.dds", FMT_BC3_UNORM, CloudLayerPicture(256, 214));
+    out.Save2D("water_normal.dds", FMT_B8G8R8A8_UNORM, WaterNormalPicture(128, 215), true, false, true);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -304,6 +330,7 @@ int main(int argc, char** argv)
     WriteFarmTextures(out);
     WriteYardTextures(out);
     WriteEffectTextures(out);
+    WriteSkyTextures(out);
     if (!out.Ok())
         return 1;
     std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());

@@ -1,0 +1,32 @@
+// The sky's pixel constants: five float4 rows that the environment fills on
+// every sky draw from the time of day, the rain and the live light and fog.
+#pragma once
+
+#include "platform/math/VMath.h"
+
+#include <cstdint>
+
+constexpr uint32_t SKY_VS_FLOATS = 16;   // 64 bytes, vertex register 0
+constexpr uint32_t SKY_PS_FLOATS = 20;   // 80 bytes, pixel register 1
+// The last float: 0 while the dome (the first subset) is drawn, 1 for the others.
+constexpr uint32_t SKY_PS_SUBSET_FLOAT = 19;
+
+struct strSkyInputs {
+    vm::Float3 vSkyLight{0.0f, 0.0f, 0.0f};   // live sky-light colour
+    vm::Float3 vAmbient{0.0f, 0.0f, 0.0f};    // live ambient colour
+    vm::Float3 vFog{0.0f, 0.0f, 0.0f};        // live fog colour
+    float fSkyLightPower = 1.0f;
+    float fRain = 0.0f;                       // 0..1
+    float fHour = 12.0f;                      // 0..24
+    float fHourBlend = 0.0f;                  // the interpolation weight of the hour records
+    float fSkyFogHeight = 1.0f;
+    float fSkyFogCoef = 0.8f;
+    float fSunObjectMultiplier = 1.0f;
+};
+
+// 1 at night (after 21:00, up to 4:00), 0 by day, ramping over 20-21 and 4-5.
+float SkyStarVisibility(float hour);
+// 0 at noon, 1 at midnight, linear in between.
+float SkyNoonGradient(float hour);
+// The 20 floats of the pixel block; the last (the subset's) is 0.
+void FillSkyPixelData(const strSkyInputs& in, float out[SKY_PS_FLOATS]);
