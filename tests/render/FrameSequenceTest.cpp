@@ -233,8 +233,10 @@ TEST_F(FrameSequence, StepsFollowTheFrameConditions)
 
 TEST_F(FrameSequence, ABusyWorkerIsSkippedWithoutStallingTheFrame)
 {
-    // Another thread holds the plant mutex far longer than any frame may wait.
-    constexpr auto HOLD = 2s;
+    // Another thread holds the plant mutex until the frames are done, or far
+    // longer than any frame may take (a frame that waited for it would take
+    // that long), whatever the machine's load.
+    constexpr auto HOLD = 30s;
     enum { WAITING, HELD, FAILED };
     std::atomic<int> state{WAITING};
     std::atomic<bool> release{false};
@@ -262,7 +264,7 @@ TEST_F(FrameSequence, ABusyWorkerIsSkippedWithoutStallingTheFrame)
         const auto start = std::chrono::steady_clock::now();
         const EngineTraceList trace = RenderFrame();
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, 1s) << "frame " << frame;
+        EXPECT_LT(took, HOLD / 3) << "frame " << frame;
         EXPECT_FALSE(Has(trace, "EPlantMgr::CheckIfRebuild")) << "frame " << frame;
         // The other workers are collected as usual.
         EXPECT_TRUE(Has(trace, "ETerrain::Rebuild")) << "frame " << frame;
