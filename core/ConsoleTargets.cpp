@@ -1,11 +1,13 @@
-// Stand-ins for what console variables reach outside the engine core. Each
-// entry names the subsystem that takes it over; until then the values live in
-// the record below and actions are only noted.
+// What console variables reach outside the engine core. The environment's
+// values live in the environment (Env); for the others, each entry names the
+// subsystem that takes it over, and until then the values live in the record
+// below and actions are only noted.
 #include "core/ConsoleTargets.h"
 
 #include "core/BezierMovers.h"
 #include "core/Debug.h"
 #include "core/Engine.h"
+#include "environment/Env.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "player/Player.h"
@@ -20,9 +22,6 @@ namespace {
 
 struct strConsoleTargetRecord {
     float values[MAX_CONSOLE_TARGETS];
-    float rainTarget;         // environment: the rain amount the weather moves to
-    double rainProgress;      // environment: progress of the rain change, 1 when complete
-    int yearCounter;          // environment calendar
     strConsoleCall calls[MAX_CONSOLE_CALLS];
     int callCount;
 };
@@ -42,15 +41,7 @@ constexpr strConsoleTargetRecord MakeStartRecord()
     set(EConsoleTarget::CineF, 0.3f);
     set(EConsoleTarget::CineLinearWhite, 1.0f);
     set(EConsoleTarget::AOPower, 1.0f);
-    set(EConsoleTarget::PoraTimeMultiplier, 6.0f);
-    set(EConsoleTarget::SkyFogCoef, 0.8f);
-    set(EConsoleTarget::SkyFogHeight, 1.0f);
-    set(EConsoleTarget::FogNear, 10.0f);
-    set(EConsoleTarget::FogFar, 1000.0f);
-    set(EConsoleTarget::FogCone, 1.0f);
-    set(EConsoleTarget::FogMax, 0.8f);
     set(EConsoleTarget::FarZ, 1024.0f);
-    r.rainProgress = 1.0;
     return r;
 }
 
@@ -67,12 +58,55 @@ void Note(const char* action, const char* text, float number)
     ++s_Targets.callCount;
 }
 
+// The environment's float values, by target; null for the others.
+float* EnvValue(EConsoleTarget target)
+{
+    switch (target) {
+    case EConsoleTarget::HDRAdd: return &Env.m_fHDRAdd;
+    case EConsoleTarget::PoraTimeMultiplier: return &Env.m_fPoraTimeMultiplier;
+    case EConsoleTarget::SkyFogHeight: return &Env.m_fSkyFogHeight;
+    case EConsoleTarget::SkyFogCoef: return &Env.m_fSkyFogCoef;
+    case EConsoleTarget::BloomPower: return &Env.m_fBloomPower;
+    case EConsoleTarget::BloomCone: return &Env.m_fBloomCone;
+    case EConsoleTarget::SkyLightPower: return &Env.m_fSkyLightPower;
+    case EConsoleTarget::FogR: return &Env.m_vFogColor.x;
+    case EConsoleTarget::FogG: return &Env.m_vFogColor.y;
+    case EConsoleTarget::FogB: return &Env.m_vFogColor.z;
+    case EConsoleTarget::AmbientR: return &Env.m_vAmbient.x;
+    case EConsoleTarget::AmbientG: return &Env.m_vAmbient.y;
+    case EConsoleTarget::AmbientB: return &Env.m_vAmbient.z;
+    case EConsoleTarget::SkyLightR: return &Env.m_vSkyLightColor.x;
+    case EConsoleTarget::SkyLightG: return &Env.m_vSkyLightColor.y;
+    case EConsoleTarget::SkyLightB: return &Env.m_vSkyLightColor.z;
+    case EConsoleTarget::FogNear: return &Env.m_fFogNear;
+    case EConsoleTarget::FogFar: return &Env.m_fFogFar;
+    case EConsoleTarget::FogCone: return &Env.m_fFogCone;
+    case EConsoleTarget::FogMax: return &Env.m_fFogMax;
+    case EConsoleTarget::Rain: return &Env.m_fRain;
+    case EConsoleTarget::Hour: return &Env.m_fPora;
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 float ConsoleGetTarget(EConsoleTarget target)
 {
     const int i = static_cast<int>(target);
-    return i < MAX_CONSOLE_TARGETS ? s_Targets.values[i] : 0.0f;
+    if (i >= MAX_CONSOLE_TARGETS)
+        return 0.0f;
+    if (const float* value = EnvValue(target))
+        return *value;
+    switch (target) {
+    case EConsoleTarget::PoryUpdate:
+        return Env.m_bPoryUpdate ? 1.0f : 0.0f;
+    case EConsoleTarget::PoraActive:
+        return Env.m_Pory[Env.m_dwCurrentPora % MAX_PORY].m_bDefined ? 1.0f : 0.0f;
+    case EConsoleTarget::DayOfYear:
+        return static_cast<float>(Env.m_dwDayOfYear);
+    default:
+        return s_Targets.values[i];
+    }
 }
 
 void ConsoleSetTarget(EConsoleTarget target, float value)
@@ -80,18 +114,30 @@ void ConsoleSetTarget(EConsoleTarget target, float value)
     const int i = static_cast<int>(target);
     if (i >= MAX_CONSOLE_TARGETS)
         return;
-    s_Targets.values[i] = value;
+    if (float* field = EnvValue(target)) {
+        *field = value;
+        if (target == EConsoleTarget::Rain) {  // "pogoda": the rain fades from here to the forecast
+            Env.m_fRainTarget = value;
+            Env.m_dRainFade = 1.0;
+        }
+        return;
+    }
     switch (target) {
-    case EConsoleTarget::AOPower:  // ambient occlusion: the kit gets the new strength
-        PostProcess.m_bAOParamsSent = 0;
-        break;
-    case EConsoleTarget::Rain:  // environment weather
-        s_Targets.rainTarget = value;
-        s_Targets.rainProgress = 1.0;
-        break;
+    case EConsoleTarget::PoryUpdate:
+        Env.m_bPoryUpdate = value != 0.0f ? 1 : 0;
+        return;
+    case EConsoleTarget::PoraActive:
+        Env.m_Pory[Env.m_dwCurrentPora % MAX_PORY].m_bDefined = value != 0.0f ? 1 : 0;
+        return;
+    case EConsoleTarget::DayOfYear:
+        Env.m_dwDayOfYear = value > 0.0f ? static_cast<uint32_t>(value) % DAYS_IN_YEAR : 0;
+        return;
     default:
         break;
     }
+    s_Targets.values[i] = value;
+    if (target == EConsoleTarget::AOPower)  // ambient occlusion: the kit gets the new strength
+        PostProcess.m_bAOParamsSent = 0;
 }
 
 // Camera matrices (rendering).
@@ -101,22 +147,27 @@ void ConsoleRebuildProjection()
     UpdateProjectionMatrix();
 }
 
-// Environment calendar.
+// Environment clock and calendar (the journal notes each request too).
 void ConsoleSetHour(int hour)
 {
-    s_Targets.values[static_cast<int>(EConsoleTarget::Hour)] = static_cast<float>(hour);
     Note("SetHour", nullptr, static_cast<float>(hour));
+    Env.SetHour(static_cast<uint32_t>(hour));
 }
-void ConsoleSetSkyTexture(const char* name) { Note("SetSkyTexture", name, 0.0f); }
+void ConsoleSetSkyTexture(const char* name)
+{
+    Note("SetSkyTexture", name, 0.0f);
+    Env.SetSkyTexture(name);
+}
+// The day is taken as an unsigned number: -1 ("day" 0) is 2^32 - 1.
 void ConsoleSetDay(int dayOfYear)
 {
-    s_Targets.values[static_cast<int>(EConsoleTarget::DayOfYear)] = static_cast<float>(dayOfYear);
     Note("SetDay", nullptr, static_cast<float>(dayOfYear));
+    Env.SetDay(static_cast<uint32_t>(dayOfYear));
 }
 void ConsoleSetYearCounter(int year)
 {
-    s_Targets.yearCounter = year;
     Note("SetYearCounter", nullptr, static_cast<float>(year));
+    Env.m_dwYear = static_cast<uint32_t>(year);
 }
 
 // The player's current vehicle (player and physics).
@@ -233,4 +284,8 @@ bool ConsoleCalled(const char* action)
     return false;
 }
 
-void ResetConsoleTargets() { s_Targets = MakeStartRecord(); }
+void ResetConsoleTargets()
+{
+    s_Targets = MakeStartRecord();
+    Env.SetLiveDefaults();
+}

@@ -3,10 +3,12 @@
 // occlusion, camera, animals, the player's vehicle and the quest system. (The
 // commands on the object table are the engine's own: ConsoleObjects.h.)
 //
-// Until those subsystems take their entries over, the functions here are
-// stand-ins that keep the values in a small record of their own (so the
-// console can set them and show them again) and note each action they are
-// asked for. Wiring a subsystem changes ConsoleTargets.cpp only.
+// The environment's values (tuning values, colours, fog ranges, switches,
+// rain, hour, day) are the environment's own fields (Env). Until the other
+// subsystems take their entries over, the functions here are stand-ins that
+// keep the values in a small record of their own (so the console can set
+// them and show them again) and note each action they are asked for. Wiring
+// a subsystem changes ConsoleTargets.cpp only.
 // Main thread only.
 #pragma once
 
@@ -28,7 +30,7 @@ enum class EConsoleTarget : uint8_t {
     // Environment: fog ranges.
     FogNear, FogFar, FogCone, FogMax,
     // Environment: switches and state. Setting Rain sets the current and the
-    // target amount and completes the change at once.
+    // target amount, and the rain then fades from there to the forecast.
     PoryUpdate, PoraActive, Rain, Hour, DayOfYear,
     // Camera: far plane and the wide-screen bars.
     FarZ, WideScreen,
@@ -51,7 +53,8 @@ void ConsoleSetTarget(EConsoleTarget target, float value);
 // Camera: rebuild the projection after the field of view or far plane changed.
 void ConsoleRebuildProjection();
 // Calendar: the hour 0-23, the current hour's sky texture by short name, the
-// day of the year (0-based), the year counter.
+// day of the year (0-based, taken as unsigned), the year counter. Each is
+// noted in the journal below and done by the environment.
 void ConsoleSetHour(int hour);
 void ConsoleSetSkyTexture(const char* name);
 void ConsoleSetDay(int dayOfYear);

@@ -119,7 +119,7 @@ bool EEngine::Update()
 
     if (Multi.m_bMultiOn)
         ConsoleSetTarget(EConsoleTarget::PoraTimeMultiplier, 1.0f);
-    Env.m_fWindValue = 0.0f;
+    Env.m_fWindReserved = 0.0f;
     TraceEngineStep("EEnv::Update");
     Env.Update(0);
     TraceEngineStep("EEnv::UpdateWeather");

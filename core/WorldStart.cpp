@@ -251,8 +251,8 @@ void EEngine::LeaveWorld()
     TraceEngineStep("EEnv::ClearHourRecords");
     Env.ClearHourRecords();
     TraceEngineStep("EEngine::DeleteObject");
-    DeleteObject(Env.m_hSkyObject);
-    Env.m_hSkyObject = nullptr;
+    DeleteObject(Env.m_hSkyMesh);
+    Env.m_hSkyMesh = nullptr;
 
     TraceEngineStep("EEngine::ForceCameraToLook");
     ForceCameraToLook(nullptr, nullptr);

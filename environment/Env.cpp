@@ -1,10 +1,10 @@
 #include "environment/Env.h"
 
 #include "core/Console.h"
-#include "core/ConsoleTargets.h"
 #include "core/Engine.h"
 #include "core/MathUtil.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -23,40 +23,77 @@ bool IsSkyObject(const EEnv& env, HOBJECT object)
 
 } // namespace
 
-EEnv::EEnv() = default;
+EEnv::EEnv()
+{
+    ClearHourRecords();
+    SetLiveDefaults();
+}
+
 EEnv::~EEnv() = default;
 
-void EEnv::Update(int) {}
-
-void EEnv::UpdateWeather() {}
-
-// Stand-ins until the environment is built: the world-wide keywords land in
-// the values above; nothing is drawn from them here.
-void EEnv::SetFogColor(uint32_t colour)
+void EEnv::SetLiveDefaults()
 {
-    vm::Float3 rgb;
-    ColorToVector3(&rgb, colour);
-    ConsoleSetTarget(EConsoleTarget::FogR, rgb.x);
-    ConsoleSetTarget(EConsoleTarget::FogG, rgb.y);
-    ConsoleSetTarget(EConsoleTarget::FogB, rgb.z);
-    m_BackgroundColour = static_cast<int32_t>(colour);
+    m_fPora = 0.0f;
+    m_dwCurrentPora = 0;
+    m_dwNextPora = 0;
+    m_fPoraSpan = 1.0f;
+    m_fPoraElapsed = 0.0f;
+    m_fPoraBlend = 0.0f;
+    m_dwPoraFrames = 0;
+    m_bPoryUpdate = 1;
+    m_fPoraTimeMultiplier = 6.0f;
+    m_vAmbient = {0.0f, 0.0f, 0.0f};
+    m_vSkyLightColor = {0.0f, 0.0f, 0.0f};
+    m_fSkyLightPower = 1.0f;
+    m_vSkyLightDir = {-1.0f, -0.5f, 0.5f};
+    m_bSkyLightUse = 1;
+    m_vFogColor = {0.0f, 0.0f, 0.0f};
+    m_fFogMax = 0.8f;
+    m_fFogNear = 10.0f;
+    m_fFogFar = 1000.0f;
+    m_fFogCone = 1.0f;
+    m_fSkyFogHeight = 1.0f;
+    m_fSkyFogCoef = 0.8f;
+    m_fHDRAdd = 0.0f;
+    m_fBloomPower = 0.0f;
+    m_fBloomCone = 0.0f;
+    m_vLensFlareDir = {-1.0f, -0.5f, 0.5f};
+    m_fFogDistanceCoef = 0.0f;
+    m_BackgroundColour = 0;
+    m_fRain = 0.0f;
+    m_fRainTarget = 0.0f;
+    m_fRainPrev = 0.0f;
+    m_dRainFade = 0.0;
+    m_iAmbientKind = -1;
+    m_fWindReserved = 0.0f;
+}
+
+void EEnv::SetFogColor(float r, float g, float b)
+{
+    m_vFogColor = {r, g, b};
+    Console.SetValue("FogR", r * 255.0f, 0);
+    Console.SetValue("FogG", g * 255.0f, 0);
+    Console.SetValue("FogB", b * 255.0f, 0);
 }
 
 void EEnv::SetSkyMesh(const char* file)
 {
-    if (IsSkyObject(*this, m_hSkyObject))
-        Engine.DeleteObject(m_hSkyObject);
+    if (IsSkyObject(*this, m_hSkyMesh))
+        Engine.DeleteObject(m_hSkyMesh);
     const vm::Float3 scale{SKY_MESH_SCALE, SKY_MESH_SCALE, SKY_MESH_SCALE};
-    m_hSkyObject = Engine.AddObjectFromFile(OBJECT_MESH, file, SKY_MESH_FLAGS, 0, &SKY_MESH_POSITION, nullptr, nullptr);
-    if (!m_hSkyObject) {
+    m_hSkyMesh = Engine.AddObjectFromFile(OBJECT_MESH, file, SKY_MESH_FLAGS, 0, &SKY_MESH_POSITION, nullptr, nullptr);
+    if (!m_hSkyMesh) {
         Console.Print(("Failed adding sky mesh " + std::string(file ? file : "")).c_str());
         return;
     }
-    m_SkyObjectPesel[0] = m_hSkyObject->Pesel.dwTime;
-    m_SkyObjectPesel[1] = m_hSkyObject->Pesel.dwRand;
-    m_SkyObjectPesel[2] = m_hSkyObject->Pesel.dwSlot;
-    SetObjectScale(&scale, m_hSkyObject);
+    m_SkyObjectPesel[0] = m_hSkyMesh->Pesel.dwTime;
+    m_SkyObjectPesel[1] = m_hSkyMesh->Pesel.dwRand;
+    m_SkyObjectPesel[2] = m_hSkyMesh->Pesel.dwSlot;
+    SetObjectScale(&scale, m_hSkyMesh);
 }
+
+// Stand-in until the sky drawing is built: nothing is drawn.
+void EEnv::RenderSky(plat::gpu::Context*, uint8_t) {}
 
 void SetObjectDiffuse(const vm::Float3* colour, HOBJECT object)
 {
@@ -66,11 +103,45 @@ void SetObjectDiffuse(const vm::Float3* colour, HOBJECT object)
     UpdateObjectMatrix(object);
 }
 
-// Stand-ins: no hour record is read yet, and the set-up has nothing to do.
-void EEnv::ClearHourRecords() {}
-void EEnv::OnEnterWorld() {}
-void EEnv::NextMonth() { ++m_MonthsAdvanced; }
-void EEnv::SetDay(int dayOfYear) { m_LastDaySet = dayOfYear; }
+void EEnv::ClearHourRecords()
+{
+    for (strPora& pora : m_Pory)
+        pora = strPora{};
+}
+
+// The clock does not run yet and the weather does not change; the world
+// entry only turns the wind on. Replaced by the time of day below.
+void EEnv::Update(uint8_t) {}
+void EEnv::UpdateWeather() {}
+void EEnv::OnEnterWorld() { m_bWind = 1; }
+
+void EEnv::SetHour(uint32_t hour)
+{
+    m_dwCurrentPora = hour;
+    m_fPora = static_cast<float>(hour);
+    m_fPoraSpan = 1.0f;
+    m_dwPoraFrames = 0;
+    m_fPoraElapsed = 0.0f;
+    m_fPoraBlend = 0.0f;
+}
+
+void EEnv::SetSkyTexture(const char*) {}
+
+void EEnv::NextMonth()
+{
+    ++m_dwMonth;
+    if (m_dwMonth >= MONTHS_IN_YEAR) {
+        ++m_dwYear;
+        m_dwMonth = 0;
+        m_dwDayOfYear = 0;
+        m_dwDayInMonth = 0;
+        return;
+    }
+    m_dwDayOfYear = m_dwMonthStart[m_dwMonth];
+    m_dwDayInMonth = 0;
+}
+
+void EEnv::SetDay(uint32_t day) { m_dwDayOfYear = day % m_dwDaysInYear; }
+
 bool EEnv::Save(FILE*) { return true; }
 bool EEnv::Load(FILE*) { return true; }
-void EEnv::RenderSky(plat::gpu::Context*, uint8_t) {}

@@ -1,9 +1,9 @@
-// The environment: time of day, calendar, weather, sky, light and fog.
+// The environment of the world: the clock and its hour records read from
+// "scripts\pory.txt", the live light and fog values derived from them every
+// frame, the calendar, the weather with its rain forecast and wind, the sky's
+// fields, and the environment's section of a saved game.
 //
-// Stand-in until the environment is built (environment and world effects):
-// time does not pass and the weather does not change; only the value the
-// engine clears every frame is kept. The environment subsystem replaces this
-// unit.
+// One instance for the whole process (Env). Main thread only.
 #pragma once
 
 #include "core/ObjectHandle.h"
@@ -12,7 +12,46 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace plat::gpu { class Context; }
+namespace plat::gpu {
+class Context;
+struct Buffer;
+struct ShaderResourceView;
+} // namespace plat::gpu
+
+constexpr int MAX_PORY = 24;                 // hour records, one per hour 0-23
+constexpr int PORA_TEXT_CHARS = 256;
+constexpr int MONTHS_IN_YEAR = 6;
+constexpr uint32_t DAYS_IN_YEAR = 183;
+constexpr uint32_t ENV_SAVE_BYTES = 185;     // the environment's saved-game section
+
+// One hour record of "scripts\pory.txt". A key the file does not give for an
+// hour is 0 for that hour.
+struct strPora {
+    uint8_t m_bDefined;                      // "pora"
+    char m_szTexture[PORA_TEXT_CHARS];       // "texture": sky texture file
+    char m_szLensFlare[PORA_TEXT_CHARS];     // "lens_flare": lens-flare script
+    plat::gpu::ShaderResourceView* m_pTexture;  // the sky texture's view, null when none
+    vm::Float3 m_vAmbient;                   // "ambient", 0..1
+    vm::Float3 m_vSkyLight;                  // "skylight", 0..1
+    float m_fSkyLightPower;                  // "skylight_power"
+    float m_fSkyLightPitch;                  // "skylight_pitch", degrees
+    float m_fSkyLightRotation;               // "skylight_rotation", degrees
+    vm::Float3 m_vFog;                       // "fog", 0..1
+    float m_fFogDistanceCoef;                // "fog_distance_coef"
+    float m_fFogCone;                        // "fog_cone"
+    float m_fFogMaxOverlay;                  // "fog_max_overlay"
+    float m_fFogNear;                        // "fog_near"
+    float m_fFogFar;                         // "fog_far"
+    float m_fDesaturate;                     // "desaturate"
+    float m_fSkyFogHeight;                   // "sky_fog_height"
+    float m_fSkyFogCoef;                     // "sky_fog_coef"
+    float m_fBloomPower;                     // "bloom_power"
+    float m_fBloomCone;                      // "bloom_cone"
+    float m_fSunFlareMultiplier;             // "sun_flare_multiplier"
+    float m_fAOPower;                        // "ao_power"
+    float m_fTreeNormalAdjustment;           // "tree_normal_adjustment"
+    float m_fHDRAdd;                         // "HDR_Add"
+};
 
 class EEnv {
 public:
@@ -21,57 +60,128 @@ public:
     EEnv(const EEnv&) = delete;
     EEnv& operator=(const EEnv&) = delete;
 
-    // The time of day of a frame; the engine passes 0.
-    void Update(int mode);
+    // The live light, fog, clock and rain values back to their start values
+    // (construction; tests).
+    void SetLiveDefaults();
+
+    // ---- Time of day ----
+    // The clock and the interpolation of a frame; the engine passes 0,
+    // SetHour 1.
+    void Update(uint8_t force);
+    // World entry: wind, hour records, forecast, sky buffers.
+    void OnEnterWorld();
+    // The 24 records cleared, the hour records of "scripts\pory.txt" read, the
+    // clock at 12:00 with record 12 current, the two cloud textures loaded.
+    void LoadHourRecords();
+    // The reader of "scripts\pory.txt"; a missing file leaves every record empty.
+    void LoadPory();
+    // The reader on an open file (LoadPory's body; tests and fuzzing).
+    void ReadPory(FILE* file);
+    // The next defined hour after the current one and the span to it.
+    void FindNextDefinedHour();
+    // World leave: the 24 hour records are cleared.
+    void ClearHourRecords();
+    // Jumps to the hour (0-23) of the same day.
+    void SetHour(uint32_t hour);
+    // The console's "poratexture": a short name selects the current hour's
+    // sky texture.
+    void SetSkyTexture(const char* name);
+    // The live fog colour (0..1 each), published as "FogR", "FogG", "FogB".
+    void SetFogColor(float r, float g, float b);
+
+    // ---- Calendar ----
+    void UpdateMonth();
+    void OnNewMonth();
+    void NextMonth();
+    void SetDay(uint32_t day);
+    static const char* GetMonthName(uint32_t month);
+    void DeleteObjectsAwayFromHome();
+
+    // ---- Weather ----
+    void AdvanceWeatherForecast();
     void UpdateWeather();
+    void UpdateAmbientSound();
+    void RandomizeWind();
+
+    // ---- Sky ----
+    // Deletes the previous sky mesh object and makes one from the file
+    // ("Failed adding sky mesh " and the file when it cannot).
+    void SetSkyMesh(const char* file);
     // The sky around the camera on the context's current target; with
     // `reflection` set (the water's reflection) without its translucent subsets.
     void RenderSky(plat::gpu::Context* context, uint8_t reflection);
 
-    // The fog colour (0xRRGGBB) into the fog console values and the
-    // background colour.
-    void SetFogColor(uint32_t colour);
-    // Deletes the previous sky mesh object and makes one from the file
-    // ("Failed adding sky mesh " and the file when it cannot).
-    void SetSkyMesh(const char* file);
-    // World leave: the hour records 0-23 (24 of the 25) are cleared.
-    void ClearHourRecords();
-    // World entry: the environment's set-up for the new world.
-    void OnEnterWorld();
-    // The environment (time, calendar, weather) section of a saved game (stand-in: moves no bytes until the
-    // environment subsystem adds its section); false when it cannot be read.
+    // ---- Saved game ----
+    // The 185-byte section; false on a failed write, a short read or a
+    // refused section (the values then stay as they were).
     bool Save(FILE* file);
     bool Load(FILE* file);
 
-    // The calendar: jumps to the first day of the next month / to a day of
-    // the year (stand-ins: the calendar does not exist yet; the requests are
-    // counted).
-    void NextMonth();
-    void SetDay(int dayOfYear);
-    int32_t m_MonthsAdvanced = 0;
-    int32_t m_LastDaySet = -1;
-    // The wind switch (saved with the environment; quests calm the wind).
-    uint8_t m_bWind = 1;
+    // ---- Hour records ----
+    strPora m_Pory[MAX_PORY];
 
-    // Cleared by the engine every frame and by the wind randomiser; saved
-    // with the environment.
-    float m_fWindValue = 0.0f;
-
-    // Start values the world file writes and the renderer reads each frame
-    // (the time-of-day update recomputes them once the environment exists).
-    // Colours, fog limits, strengths, the rain amount and the hour are
-    // console values (ConsoleTargets.h: FogR.., FogNear, FogFar, FogMax,
-    // FogCone, AmbientR.., SkyLightR.., SkyLightPower, BloomPower,
-    // BloomCone, HDRAdd, Rain, Hour).
-    vm::Float3 m_vSkyLightDir{0.4f, -0.8f, 0.45f};   // unit; from the sun into the scene
-    vm::Float3 m_vLensFlareDir{0.0f, 0.0f, 1.0f};    // unit
-    uint8_t m_bSkyLight = 1;
+    // ---- Time of day: live state ----
+    float m_fPora = 0.0f;                    // hour of day 0..24 ("Pora"); 12 once the records are read
+    uint32_t m_dwCurrentPora = 0;            // index of the current hour record
+    uint32_t m_dwNextPora = 0;               // index of the next defined hour record
+    float m_fPoraSpan = 1.0f;                // hours from the current record to the next one
+    float m_fPoraElapsed = 0.0f;             // game hours since the current record became current
+    float m_fPoraBlend = 0.0f;               // elapsed / span
+    uint32_t m_dwPoraFrames = 0;             // interpolation passes since then
+    uint8_t m_bPoryUpdate = 1;               // clock and interpolation on ("PoryUpdate")
+    float m_fPoraTimeMultiplier = 6.0f;      // game hours per real hour ("PoraTimeMultiplier")
+    vm::Float3 m_vAmbient{0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vSkyLightColor{0.0f, 0.0f, 0.0f};
+    float m_fSkyLightPower = 1.0f;           // "SkyLightPower"
+    vm::Float3 m_vSkyLightDir{-1.0f, -0.5f, 0.5f};   // the sky light's (sun's) direction
+    uint8_t m_bSkyLightUse = 1;              // sky-light shadows on (world key "sky_light_use")
+    vm::Float3 m_vFogColor{0.0f, 0.0f, 0.0f};
+    float m_fFogMax = 0.8f;                  // "FogMax"
+    float m_fFogNear = 10.0f;                // "FogNear"
+    float m_fFogFar = 1000.0f;               // "FogFar"
+    float m_fFogCone = 1.0f;                 // "FogCone"
+    float m_fSkyFogHeight = 1.0f;            // "SkyFogHeight"
+    float m_fSkyFogCoef = 0.8f;              // "SkyFogCoef"
+    float m_fHDRAdd = 0.0f;                  // "HDRAdd"
+    float m_fBloomPower = 0.0f;              // "BloomPower"
+    float m_fBloomCone = 0.0f;               // "BloomCone"
+    vm::Float3 m_vLensFlareDir{-1.0f, -0.5f, 0.5f};  // world key "lens_flare_direction"; kept and saved
+    // The renderer's fog distance coefficient (world key "fog0", the
+    // interpolation) and the world's background colour ("background_color").
     float m_fFogDistanceCoef = 0.0f;
     int32_t m_BackgroundColour = 0;
-    HOBJECT m_hSkyObject = nullptr;
+
+    // ---- Calendar ----
+    static constexpr uint32_t m_dwMonthLength[MONTHS_IN_YEAR] = {30, 31, 30, 31, 31, 30};
+    static constexpr uint32_t m_dwMonthStart[MONTHS_IN_YEAR] = {0, 30, 61, 91, 122, 153};
+    static constexpr uint32_t m_dwDaysInYear = DAYS_IN_YEAR;
+    uint32_t m_dwDayOfYear = 0;              // 0..182 ("Day" shows it plus one)
+    uint32_t m_dwDayInMonth = 0;
+    uint32_t m_dwMonth = 0;                  // 0..5; season = month / 2
+    uint32_t m_dwYear = 0;                   // years completed
+
+    // ---- Weather ----
+    float m_fRain = 0.0f;                    // rain amount 0..1 ("Pogoda")
+    float m_fRainTarget = 0.0f;              // amount the rain fades to
+    float m_fRainPrev = 0.0f;                // amount the rain fades from
+    double m_dRainFade = 0.0;                // fade progress; a fade lasts until it passes 1
+    int32_t m_iAmbientKind = -1;             // ambient loop playing: 0 day, 1 night, 2 light rain, 3 heavy rain
+    vm::Float3 m_vWindDir[2] = {};           // two unit wind directions, y = 0
+    float m_fWindSpeed[2] = {};              // 0.1 .. 1.0
+    uint8_t m_bWind = 0;                     // set at world entry; "wind_calm" / "wind_normal"
+    float m_fWindReserved = 0.0f;            // always 0 (the engine clears it every frame)
+
+    // ---- Sky ----
+    HOBJECT m_hSkyMesh = nullptr;            // the sky mesh object, null until the world file names one
     // The sky object's identity (`Pesel`): the handle is deleted only while
     // its slot still holds that object, not another one made in it since.
     uint32_t m_SkyObjectPesel[3] = {};
+    plat::gpu::ShaderResourceView* m_pCloudTexture = nullptr;       // "sky_cloudy.tga"
+    plat::gpu::ShaderResourceView* m_pCloudNightTexture = nullptr;  // "sky_cloudy_night.tga"
+    plat::gpu::Buffer* m_pRenderParamsVS = nullptr;   // 64 bytes, vertex register 0
+    plat::gpu::Buffer* m_pRenderParamsPS = nullptr;   // 80 bytes, pixel register 1
+    float m_SkyVSData[16] = {};
+    float m_SkyPSData[20] = {};
 };
 
 extern EEnv& Env;

@@ -17,13 +17,6 @@ constexpr float REALISTIC_SATURATION = 0.95f;    // colours kept this much off g
 constexpr float SHADOW_MAP_SIZE_HIGH = 4096.0f;  // DrawShadows 2
 constexpr float SHADOW_MAP_SIZE = 2048.0f;
 
-float Target(EConsoleTarget t) { return ConsoleGetTarget(t); }
-
-vm::Float3 Colour(EConsoleTarget r, EConsoleTarget g, EConsoleTarget b)
-{
-    return {Target(r), Target(g), Target(b)};
-}
-
 float Length(const vm::Float3& v) { return vm::Vector3Length(vm::LoadFloat3(v)); }
 
 // c + (s - c) x t per channel.
@@ -40,10 +33,10 @@ vm::Float3 Desaturate(const vm::Float3& c)
 
 vm::Float3 SkyLightColour(const vm::Float3& direction, float rain)
 {
-    vm::Float3 c = Colour(EConsoleTarget::SkyLightR, EConsoleTarget::SkyLightG, EConsoleTarget::SkyLightB);
+    vm::Float3 c = Env.m_vSkyLightColor;
     const float average = (c.x + c.y + c.z) * 0.25f;
     c = TowardsGrey(c, average, rain);
-    float intensity = (1.0f - rain) * 0.5f + Target(EConsoleTarget::SkyLightPower) * 0.5f;
+    float intensity = (1.0f - rain) * 0.5f + Env.m_fSkyLightPower * 0.5f;
     // The light fades in the last 0.2 of its height above the horizon and is
     // gone once it comes from below.
     const float height = std::fabs(direction.y);
@@ -60,7 +53,7 @@ vm::Float3 SkyLightColour(const vm::Float3& direction, float rain)
 
 vm::Float3 AmbientColour()
 {
-    vm::Float3 a = Colour(EConsoleTarget::AmbientR, EConsoleTarget::AmbientG, EConsoleTarget::AmbientB);
+    vm::Float3 a = Env.m_vAmbient;
     if (g_Settings.RealisticRender) {
         a = Desaturate(a);
         a = {a.x * 1.2f, a.y * 1.2f, (a.z + 0.0125f) * 1.2f};
@@ -70,7 +63,7 @@ vm::Float3 AmbientColour()
 
 vm::Float3 FogColour(float rain)
 {
-    const vm::Float3 f = Colour(EConsoleTarget::FogR, EConsoleTarget::FogG, EConsoleTarget::FogB);
+    const vm::Float3& f = Env.m_vFogColor;
     return TowardsGrey(f, Length(f) * GREY_SHARE * 0.6f, rain * 0.85f);
 }
 
@@ -86,7 +79,7 @@ float ExposureAdd(float hour, float rain)
 CBSceneParams BuildSceneParams()
 {
     CBSceneParams p{};
-    const float rain = Target(EConsoleTarget::Rain);
+    const float rain = Env.m_fRain;
 
     const vm::Float3& dir = Env.m_vSkyLightDir;
     float length = Length(dir);
@@ -98,20 +91,20 @@ CBSceneParams BuildSceneParams()
     p.vFogColour = FogColour(rain);
     p.vCameraPos = g_Camera.vPosition;
 
-    const float fogNear = Target(EConsoleTarget::FogNear);
-    const float fogFar = Target(EConsoleTarget::FogFar);
+    const float fogNear = Env.m_fFogNear;
+    const float fogFar = Env.m_fFogFar;
     p.fFogNear = fogNear;
     p.fFogInvRange = fogFar == fogNear ? 1.0f : 1.0f / (fogFar - fogNear);
-    p.fFogMax = Target(EConsoleTarget::FogMax);
-    p.fFogCone = Target(EConsoleTarget::FogCone);
-    p.fTreeNormalAdjustment = Target(EConsoleTarget::TreeNormalAdjustment);
+    p.fFogMax = Env.m_fFogMax;
+    p.fFogCone = Env.m_fFogCone;
+    p.fTreeNormalAdjustment = ConsoleGetTarget(EConsoleTarget::TreeNormalAdjustment);
 
-    float exposure = Target(EConsoleTarget::HDRAdd) + ExposureAdd(Target(EConsoleTarget::Hour), rain);
+    float exposure = Env.m_fHDRAdd + ExposureAdd(Env.m_fPora, rain);
     if (g_Settings.RealisticRender)
         exposure -= 0.025f;
     p.fExposure = exposure - (g_Settings.Brightness - 0.5f);
-    p.fBloomPower = Target(EConsoleTarget::BloomPower);
-    p.fBloomCone = Target(EConsoleTarget::BloomCone);
+    p.fBloomPower = Env.m_fBloomPower;
+    p.fBloomCone = Env.m_fBloomCone;
     p.fShadowMapSize = g_Settings.DrawShadows == 2 ? SHADOW_MAP_SIZE_HIGH : SHADOW_MAP_SIZE;
     return p;
 }

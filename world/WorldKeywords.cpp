@@ -26,13 +26,11 @@ uint32_t WordColour(EWorldMgr& mgr, const char* line, int n)
     return static_cast<uint32_t>(WorldWordInt(mgr, line, n));
 }
 
-void SetColourTargets(uint32_t colour, EConsoleTarget red, EConsoleTarget green, EConsoleTarget blue)
+vm::Float3 Colour(uint32_t colour)
 {
     vm::Float3 rgb;
     ColorToVector3(&rgb, colour);
-    ConsoleSetTarget(red, rgb.x);
-    ConsoleSetTarget(green, rgb.y);
-    ConsoleSetTarget(blue, rgb.z);
+    return rgb;
 }
 
 // A direction line: pitch w1 and rotation (yaw) w2, in degrees, go to the
@@ -54,9 +52,10 @@ void ReadWorldLookKeywords(EWorldMgr& mgr, strWorldReadState& state, const char*
 {
     if (IsWorldKeyword(mgr, "fog0")) {
         state.bSectionOpen = false;
-        Env.SetFogColor(WordColour(mgr, line, 1));
+        const vm::Float3 fog = Colour(WordColour(mgr, line, 1));
+        Env.SetFogColor(fog.x, fog.y, fog.z);
         Env.m_fFogDistanceCoef = WorldWordFloat(mgr, line, 2);
-        ConsoleSetTarget(EConsoleTarget::FogMax, std::clamp(WorldWordFloat(mgr, line, 3), 0.0f, 1.0f));
+        Env.m_fFogMax = std::clamp(WorldWordFloat(mgr, line, 3), 0.0f, 1.0f);
     }
     if (IsWorldKeyword(mgr, "farz")) {
         state.bSectionOpen = false;
@@ -65,8 +64,7 @@ void ReadWorldLookKeywords(EWorldMgr& mgr, strWorldReadState& state, const char*
     }
     if (IsWorldKeyword(mgr, "global_ambient_light")) {
         state.bSectionOpen = false;
-        SetColourTargets(static_cast<uint32_t>(WorldRestInt(mgr, line)), EConsoleTarget::AmbientR,
-                         EConsoleTarget::AmbientG, EConsoleTarget::AmbientB);
+        Env.m_vAmbient = Colour(static_cast<uint32_t>(WorldRestInt(mgr, line)));
     }
 }
 
@@ -89,14 +87,13 @@ void ReadWorldSkyKeywords(EWorldMgr& mgr, strWorldReadState& state, const char* 
     if (IsWorldKeyword(mgr, "sun_object_params"))
         ConsoleSetTarget(EConsoleTarget::SunObjectMultiplier, static_cast<float>(CStrToDouble(GetToken(line, 1))));
     if (IsWorldKeyword(mgr, "sky_light_use"))
-        Env.m_bSkyLight = WorldWordInt(mgr, line, 1) != 0 ? 1 : 0;
+        Env.m_bSkyLightUse = WorldWordInt(mgr, line, 1) != 0 ? 1 : 0;
     if (IsWorldKeyword(mgr, "sky_light_direction"))
         Env.m_vSkyLightDir = ReadDirection(mgr, line, "SkyLightRotation", "SkyLightPitch");
     if (IsWorldKeyword(mgr, "sky_light_color"))
-        SetColourTargets(WordColour(mgr, line, 1), EConsoleTarget::SkyLightR, EConsoleTarget::SkyLightG,
-                         EConsoleTarget::SkyLightB);
+        Env.m_vSkyLightColor = Colour(WordColour(mgr, line, 1));
     if (IsWorldKeyword(mgr, "sky_light_power"))
-        ConsoleSetTarget(EConsoleTarget::SkyLightPower, WorldWordFloat(mgr, line, 1));
+        Env.m_fSkyLightPower = WorldWordFloat(mgr, line, 1);
     if (IsWorldKeyword(mgr, "sky_mesh"))
         Env.SetSkyMesh(mgr.GetValue(line));
     if (IsWorldKeyword(mgr, "sky_light_projector")) {

@@ -40,7 +40,7 @@ FUZZ_TARGET(world_file)(const uint8_t* data, size_t size)
     }
 
     Engine.DeleteAllObjects();
-    Env.m_hSkyObject = nullptr;
+    Env.m_hSkyMesh = nullptr;
     g_Settings = startSettings;
     ResetConsoleTargets();
     Engine.m_bQuit = 0;

@@ -36,14 +36,14 @@ protected:
         Reset();
         m_SkyLightDir = Env.m_vSkyLightDir;
         // A clear noon with a high sun.
-        Set(T::SkyLightR, 0.8f), Set(T::SkyLightG, 0.4f), Set(T::SkyLightB, 0.0f);
-        Set(T::SkyLightPower, 1.0f);
-        Set(T::AmbientR, 0.2f), Set(T::AmbientG, 0.3f), Set(T::AmbientB, 0.4f);
-        Set(T::FogR, 0.6f), Set(T::FogG, 0.0f), Set(T::FogB, 0.8f);
-        Set(T::FogNear, 10.0f), Set(T::FogFar, 510.0f), Set(T::FogMax, 0.7f), Set(T::FogCone, 0.5f);
-        Set(T::TreeNormalAdjustment, 0.38f);
-        Set(T::HDRAdd, 0.3f), Set(T::BloomPower, 1.5f), Set(T::BloomCone, 0.25f);
-        Set(T::Rain, 0.0f), Set(T::Hour, 12.0f);
+        Env.m_vSkyLightColor = {0.8f, 0.4f, 0.0f};
+        Env.m_fSkyLightPower = 1.0f;
+        Env.m_vAmbient = {0.2f, 0.3f, 0.4f};
+        Env.m_vFogColor = {0.6f, 0.0f, 0.8f};
+        Env.m_fFogNear = 10.0f, Env.m_fFogFar = 510.0f, Env.m_fFogMax = 0.7f, Env.m_fFogCone = 0.5f;
+        ConsoleSetTarget(T::TreeNormalAdjustment, 0.38f);
+        Env.m_fHDRAdd = 0.3f, Env.m_fBloomPower = 1.5f, Env.m_fBloomCone = 0.25f;
+        Env.m_fRain = 0.0f, Env.m_fPora = 12.0f;
         Env.m_vSkyLightDir = {0.0f, -2.0f, 0.0f};
         g_Camera.vPosition = {1.0f, 2.0f, 3.0f};
     }
@@ -60,8 +60,6 @@ protected:
         g_Settings = strEngineSettings();
         g_Camera = strCameraBlock{};
     }
-
-    static void Set(T target, float value) { ConsoleSetTarget(target, value); }
 
     vm::Float3 m_SkyLightDir{};
 };
@@ -86,7 +84,7 @@ TEST_F(SceneConstantsTest, EveryRowOfAClearNoon)
     EXPECT_FLOAT_EQ(p.fShadowMapSize, 2048.0f);
 
     g_Settings.DrawShadows = 2;
-    Set(T::FogFar, 10.0f);
+    Env.m_fFogFar = 10.0f;
     const CBSceneParams q = BuildSceneParams();
     EXPECT_FLOAT_EQ(q.fShadowMapSize, 4096.0f);
     EXPECT_FLOAT_EQ(q.fFogInvRange, 1.0f);
@@ -104,8 +102,8 @@ TEST_F(SceneConstantsTest, ExposureFollowsTheHourTheRainAndTheBrightness)
     for (const strCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "hour " << c.hour << " rain " << c.rain);
         EXPECT_NEAR(ExposureAdd(c.hour, c.rain), c.k, 1e-6f);
-        Set(T::Hour, c.hour);
-        Set(T::Rain, c.rain);
+        Env.m_fPora = c.hour;
+        Env.m_fRain = c.rain;
         g_Settings.Brightness = 0.7f;
         g_Settings.RealisticRender = 0;
         EXPECT_NEAR(BuildSceneParams().fExposure, 0.3f + c.k - 0.2f, 1e-6f);
@@ -141,8 +139,8 @@ TEST_F(SceneConstantsTest, TheSkyLightFadesNearTheHorizonAndIsOffFromBelow)
 
 TEST_F(SceneConstantsTest, RainGreysTheLightAndTheFog)
 {
-    Set(T::Rain, 1.0f);
-    Set(T::SkyLightPower, 0.6f);
+    Env.m_fRain = 1.0f;
+    Env.m_fSkyLightPower = 0.6f;
     const CBSceneParams p = BuildSceneParams();
     // The colour becomes its channel sum / 4 = 0.3; intensity 0 + 0.6 x 0.5.
     EXPECT_FLOAT3_NEAR(p.vSkyLightColour, 0.09f, 0.09f, 0.09f);
@@ -151,7 +149,7 @@ TEST_F(SceneConstantsTest, RainGreysTheLightAndTheFog)
     EXPECT_FLOAT3_NEAR(p.vFogColour, 0.6f + (g - 0.6f) * 0.85f, g * 0.85f, 0.8f + (g - 0.8f) * 0.85f);
 
     // Half rain: colour halfway to 0.3, intensity 0.25 + 0.3.
-    Set(T::Rain, 0.5f);
+    Env.m_fRain = 0.5f;
     const CBSceneParams h = BuildSceneParams();
     EXPECT_FLOAT3_NEAR(h.vSkyLightColour, 0.55f * 0.55f, 0.35f * 0.55f, 0.15f * 0.55f);
 }

@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         Engine.DeleteAllObjects();
-        Env.m_hSkyObject = nullptr;
+        Env.m_hSkyMesh = nullptr;
         g_Settings = m_Settings;
         ResetConsoleTargets();
         plat::RemoveFile(m_Path.c_str());
@@ -530,36 +530,33 @@ TEST_F(WorldFile, WorldWideKeywordsWriteTheirTargets)
     const Case cases[] = {
         {"fog0 16711680 0.25 1.5",
          [&] {
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::FogR), 1.0f);
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::FogG), 0.0f);
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::FogB), 0.0f);
-             EXPECT_EQ(Env.m_BackgroundColour, 16711680);
+             ExpectVector(Env.m_vFogColor, 1.0f, 0.0f, 0.0f);
+             // The fog colour is published x 255; the background colour is not touched.
+             EXPECT_FLOAT_EQ(Console.FindVariable("FogR")->value, 255.0f);
+             EXPECT_FLOAT_EQ(Console.FindVariable("FogG")->value, 0.0f);
+             EXPECT_EQ(Env.m_BackgroundColour, 0);
              EXPECT_FLOAT_EQ(Env.m_fFogDistanceCoef, 0.25f);
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::FogMax), 1.0f);
+             EXPECT_FLOAT_EQ(Env.m_fFogMax, 1.0f);
          }},
         {"fog0 255 0 -2", [&] {
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::FogB), 1.0f);
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::FogMax), 0.0f);
+             ExpectVector(Env.m_vFogColor, 0.0f, 0.0f, 1.0f);
+             EXPECT_FLOAT_EQ(Env.m_fFogMax, 0.0f);
          }},
-        {"fog0 0 0 0.5", [&] { EXPECT_FLOAT_EQ(target(EConsoleTarget::FogMax), 0.5f); }},
+        {"fog0 0 0 0.5", [&] { EXPECT_FLOAT_EQ(Env.m_fFogMax, 0.5f); }},
         {"farz 2500", [] { EXPECT_FLOAT_EQ(GetFarZ(), 2500.0f); }},
         {"global_ambient_light 16711680",
          [&] {
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::AmbientR), 1.0f);
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::AmbientG), 0.0f);
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::AmbientB), 0.0f);
+             ExpectVector(Env.m_vAmbient, 1.0f, 0.0f, 0.0f);
          }},
         {"sky_light_color 65280",
          [&] {
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::SkyLightR), 0.0f);
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::SkyLightG), 1.0f);
-             EXPECT_FLOAT_EQ(target(EConsoleTarget::SkyLightB), 0.0f);
+             ExpectVector(Env.m_vSkyLightColor, 0.0f, 1.0f, 0.0f);
          }},
         {"background_color 1234", [] { EXPECT_EQ(Env.m_BackgroundColour, 1234); }},
         {"sun_object_params 2.5", [&] { EXPECT_FLOAT_EQ(target(EConsoleTarget::SunObjectMultiplier), 2.5f); }},
-        {"sky_light_use 0", [] { EXPECT_EQ(Env.m_bSkyLight, 0); }},
-        {"sky_light_use 1", [] { EXPECT_EQ(Env.m_bSkyLight, 1); }},
-        {"sky_light_power 1.75", [&] { EXPECT_FLOAT_EQ(target(EConsoleTarget::SkyLightPower), 1.75f); }},
+        {"sky_light_use 0", [] { EXPECT_EQ(Env.m_bSkyLightUse, 0); }},
+        {"sky_light_use 1", [] { EXPECT_EQ(Env.m_bSkyLightUse, 1); }},
+        {"sky_light_power 1.75", [] { EXPECT_FLOAT_EQ(Env.m_fSkyLightPower, 1.75f); }},
         {"skinmesh_skylight_coef 0.3", [] { EXPECT_FLOAT_EQ(g_Settings.SkinmeshLightCoef, 0.3f); }},
         {"skinmesh_ambient_coef 0.6", [] { EXPECT_FLOAT_EQ(g_Settings.SkinmeshAmbientCoef, 0.6f); }},
         {"Dasaturation 0.4", [&] { EXPECT_FLOAT_EQ(target(EConsoleTarget::Desaturacja), 0.4f); }},
@@ -585,14 +582,14 @@ TEST_F(WorldFile, WorldWideKeywordsWriteTheirTargets)
 TEST_F(WorldFile, SkyMeshReplacesThePreviousSkyObjectOnly)
 {
     ASSERT_TRUE(Load("sky_mesh models\\tree.x\n"));
-    HOBJECT first = Env.m_hSkyObject;
+    HOBJECT first = Env.m_hSkyMesh;
     ASSERT_NE(first, nullptr);
     ExpectVector(first->vScale, 100.0f, 100.0f, 100.0f);
     EXPECT_EQ(first->dwFlags, 128u);
 
     ASSERT_TRUE(Load("sky_mesh models\\barn.x\n"));
-    ASSERT_NE(Env.m_hSkyObject, nullptr);
-    EXPECT_STREQ(Env.m_hSkyObject->szFileName, "models\\barn.x");
+    ASSERT_NE(Env.m_hSkyMesh, nullptr);
+    EXPECT_STREQ(Env.m_hSkyMesh->szFileName, "models\\barn.x");
     EXPECT_EQ(Engine.m_TotalObjects, 1u);
 
     // After the world's objects are gone, a new object in the old sky slot
@@ -600,7 +597,7 @@ TEST_F(WorldFile, SkyMeshReplacesThePreviousSkyObjectOnly)
     Engine.DeleteAllObjects();
     ASSERT_TRUE(Load("mesh models\\box.x\nname keep\nsky_mesh models\\missing.x\n"));
     EXPECT_NE(Named("keep"), nullptr);
-    EXPECT_EQ(Env.m_hSkyObject, nullptr);
+    EXPECT_EQ(Env.m_hSkyMesh, nullptr);
     EXPECT_TRUE(Logged("Failed adding sky mesh models\\missing.x"));
 }
 
