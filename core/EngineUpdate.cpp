@@ -10,7 +10,6 @@
 #include "core/CommandMgr.h"
 #include "core/Debug.h"
 #include "core/Console.h"
-#include "core/ConsoleTargets.h"
 #include "core/DevConsole.h"
 #include "core/EngineTrace.h"
 #include "core/LoadTimes.h"
@@ -28,7 +27,6 @@
 #include "environment/Terrain.h"
 #include "environment/Water.h"
 #include "farm/PlantMgr.h"
-#include "multiplayer/Multi.h"
 #include "physics/Physics.h"
 #include "player/Player.h"
 #include "render/Camera.h"
@@ -117,8 +115,8 @@ bool EEngine::Update()
     TraceEngineStep("CMainGame::UpdatePlayerLook");
     MainGame.UpdatePlayerLook();
 
-    if (Multi.m_bMultiOn)
-        ConsoleSetTarget(EConsoleTarget::PoraTimeMultiplier, 1.0f);
+    // A multiplayer game's clock runs at 1.0: the environment uses that as
+    // the effective multiplier and keeps the player's own setting.
     Env.m_fWindReserved = 0.0f;
     TraceEngineStep("EEnv::Update");
     Env.Update(0);

@@ -4,7 +4,6 @@
 #include "core/Engine.h"
 #include "core/MathUtil.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -103,45 +102,3 @@ void SetObjectDiffuse(const vm::Float3* colour, HOBJECT object)
     UpdateObjectMatrix(object);
 }
 
-void EEnv::ClearHourRecords()
-{
-    for (strPora& pora : m_Pory)
-        pora = strPora{};
-}
-
-// The clock does not run yet and the weather does not change; the world
-// entry only turns the wind on. Replaced by the time of day below.
-void EEnv::Update(uint8_t) {}
-void EEnv::UpdateWeather() {}
-void EEnv::OnEnterWorld() { m_bWind = 1; }
-
-void EEnv::SetHour(uint32_t hour)
-{
-    m_dwCurrentPora = hour;
-    m_fPora = static_cast<float>(hour);
-    m_fPoraSpan = 1.0f;
-    m_dwPoraFrames = 0;
-    m_fPoraElapsed = 0.0f;
-    m_fPoraBlend = 0.0f;
-}
-
-void EEnv::SetSkyTexture(const char*) {}
-
-void EEnv::NextMonth()
-{
-    ++m_dwMonth;
-    if (m_dwMonth >= MONTHS_IN_YEAR) {
-        ++m_dwYear;
-        m_dwMonth = 0;
-        m_dwDayOfYear = 0;
-        m_dwDayInMonth = 0;
-        return;
-    }
-    m_dwDayOfYear = m_dwMonthStart[m_dwMonth];
-    m_dwDayInMonth = 0;
-}
-
-void EEnv::SetDay(uint32_t day) { m_dwDayOfYear = day % m_dwDaysInYear; }
-
-bool EEnv::Save(FILE*) { return true; }
-bool EEnv::Load(FILE*) { return true; }

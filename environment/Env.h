@@ -53,6 +53,22 @@ struct strPora {
     float m_fHDRAdd;                         // "HDR_Add"
 };
 
+// The environment's saved-game section as read, before it is taken.
+struct strEnvSection {
+    vm::Float3 vAmbient, vFogColor;
+    float fSkyLightPower;
+    vm::Float3 vSkyLightColor, vSkyLightDir, vLensFlareDir;
+    uint8_t bWind;
+    double dRainFade;
+    uint32_t dwDayOfYear, dwDayInMonth, dwMonth, dwYear, dwNextPora, dwCurrentPora, dwPoraFrames;
+    float fWindSpeed[2];
+    float fFogMax, fRain, fRainTarget, fRainPrev;
+    float fPora, fPoraElapsed, fPoraBlend, fPoraSpan, fPoraTimeMultiplier;
+    float fSkyFogCoef, fSkyFogHeight, fWindReserved;
+    int32_t iAmbientKind;
+    vm::Float3 vWindDir[2];
+};
+
 class EEnv {
 public:
     EEnv();
@@ -88,6 +104,15 @@ public:
     void SetSkyTexture(const char* name);
     // The live fog colour (0..1 each), published as "FogR", "FogG", "FogB".
     void SetFogColor(float r, float g, float b);
+    // Steps of Update: the clock's multiplier (1.0 while a multiplayer game
+    // runs, the player's own otherwise), the day's roll-over at 24:00, a new
+    // truncated hour (with the 6:00 steps), the interpolation, and the live
+    // values written back into the current record while "PoryUpdate" is off.
+    float EffectiveTimeMultiplier() const;
+    void NewDay();
+    void OnHourChanged(uint32_t hour, bool wasAsleep);
+    void Interpolate();
+    void StoreLiveValuesInRecord();
 
     // ---- Calendar ----
     void UpdateMonth();
@@ -98,6 +123,9 @@ public:
     void DeleteObjectsAwayFromHome();
 
     // ---- Weather ----
+    // World entry: the three forecast days drawn, the first one dry, the rain
+    // off and fading towards a light drizzle.
+    void StartWeather();
     void AdvanceWeatherForecast();
     void UpdateWeather();
     void UpdateAmbientSound();
@@ -116,6 +144,8 @@ public:
     // refused section (the values then stay as they were).
     bool Save(FILE* file);
     bool Load(FILE* file);
+    strEnvSection SavedSection() const;
+    void ApplySection(const strEnvSection& section);
 
     // ---- Hour records ----
     strPora m_Pory[MAX_PORY];
@@ -185,6 +215,22 @@ public:
 };
 
 extern EEnv& Env;
+
+// The unit sky-light direction between two hours' pitch and rotation
+// (degrees) at weight t: both orientations (pitch about x, then yaw about y)
+// interpolated spherically, and the forward axis of the result.
+vm::Float3 SkyLightDirection(float pitch0, float rotation0, float pitch1, float rotation1, float t);
+// One day of the rain forecast: 0 (dry) with probability 0.7, 1 with 0.1,
+// otherwise a uniform amount.
+float DrawForecastDay();
+// The ambient loop's kind for an hour and a rain amount (0 day, 1 night,
+// 2 light rain, 3 heavy rain).
+int32_t AmbientKind(float hour, float rain);
+// The saved-game section as bytes and back; the reason a read section is
+// refused, or null when it can be taken.
+void EncodeEnvSection(const strEnvSection& section, uint8_t out[ENV_SAVE_BYTES]);
+void DecodeEnvSection(const uint8_t in[ENV_SAVE_BYTES], strEnvSection* section);
+const char* RefusedEnvSection(const strEnvSection& section);
 
 // The object's colour (red, green, blue), then its matrices are rebuilt;
 // nothing for a null object.

@@ -4,6 +4,7 @@ PGroundMgr::PGroundMgr() = default;
 PGroundMgr::~PGroundMgr() = default;
 
 void PGroundMgr::Clear() { m_DecalCount = 0; }
+void PGroundMgr::ClearEffects() { m_DecalCount = 0; }
 
 void PGroundMgr::Init() { m_bInitialised = 1; }
 

@@ -19,6 +19,8 @@ public:
 
     // Empties the decal table.
     void Clear();
+    // A new year: every decal is cleared.
+    void ClearEffects();
     void Init();
     void Update();
     void Release();

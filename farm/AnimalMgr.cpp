@@ -1,8 +1,12 @@
 #include "farm/AnimalMgr.h"
 
+#include "core/StandInCalls.h"
+
 // Stand-ins: no animals yet.
 void CAnimalMgr::OnEnterWorld() {}
 void CAnimalMgr::OnLeaveWorld() {}
 void CAnimalMgr::Update() {}
 bool CAnimalMgr::Save(FILE*) { return true; }
 bool CAnimalMgr::Load(FILE*) { return true; }
+void CAnimalMgr::HandleNowyDzien(int) { NoteStandInCall("CAnimalMgr::HandleNowyDzien", nullptr); }
+void CAnimalMgr::HandleNewMonth() { NoteStandInCall("CAnimalMgr::HandleNewMonth", nullptr); }

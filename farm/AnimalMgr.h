@@ -15,4 +15,8 @@ public:
     // farm subsystem adds its section); false when it cannot be read.
     static bool Save(FILE* file);
     static bool Load(FILE* file);
+    // The animals' daily step for a number of days (6:00) and their monthly
+    // ageing (a new month). Stand-ins: noted in the stand-in journal.
+    static void HandleNowyDzien(int days);
+    static void HandleNewMonth();
 };

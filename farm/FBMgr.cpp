@@ -1,5 +1,7 @@
 #include "farm/FBMgr.h"
 
+#include "core/StandInCalls.h"
+
 FBMgr::FBMgr() = default;
 FBMgr::~FBMgr() = default;
 
@@ -10,6 +12,7 @@ void FBMgr::Reset() {}
 void FBMgr::Update() {}
 void FBMgr::DeleteConveyors() {}
 void FBMgr::SetUpgradeLevel(int32_t, int32_t) {}
+void FBMgr::ProcessFruitDaily() { NoteStandInCall("FBMgr::ProcessFruitDaily", nullptr); }
 bool FBMgr::Save() { return true; }
 bool FBMgr::Load() { return true; }
 bool FBMgr::SaveUpgradeLevels(FILE*) { return true; }

@@ -26,6 +26,9 @@ public:
     // World leave: the conveyors' objects.
     void DeleteConveyors();
     void SetUpgradeLevel(int32_t kind, int32_t level);
+    // The buildings' daily step (6:00 and a skipped day). Stand-in: noted in
+    // the stand-in journal.
+    void ProcessFruitDaily();
     // The ".fbm" side file of the current saved-game slot, written and read
     // right after the save stream is closed, and the stream's last section,
     // the upgrade levels of the building kinds 0..7 (stand-ins: no bytes are

@@ -2,6 +2,7 @@
 
 #include "core/FileUtil.h"
 #include "core/Object.h"
+#include "core/StandInCalls.h"
 #include "core/TextCase.h"
 #include "core/WorkerThreads.h"
 
@@ -11,6 +12,7 @@ EPlantMgr::EPlantMgr() = default;
 EPlantMgr::~EPlantMgr() = default;
 
 void EPlantMgr::LogRecordSizes() {}
+void EPlantMgr::RandomizeCropPrices() { NoteStandInCall("EPlantMgr::RandomizeCropPrices", nullptr); }
 
 void EPlantMgr::Update()
 {

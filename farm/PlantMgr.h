@@ -73,6 +73,12 @@ public:
     // Machine work on a named field is allowed or forbidden; a missing field
     // writes "AllowFieldWork cannot find field %s" to "!QSErrors.txt".
     void AllowFieldWork(const char* fieldName);
+    // The crop price factors' yearly random step (a new year). Stand-in:
+    // noted in the stand-in journal.
+    void RandomizeCropPrices();
+    // Set at 6:00: the next update redoes its young-tree placement near the
+    // player (nothing to place until orchards exist).
+    uint8_t m_bRefreshRequest = 0;
     void ForbidFieldWork(const char* fieldName);
     // The field of that name (its object's name, A-Z folded), or -1.
     int FindField(const char* fieldName) const;

@@ -10,4 +10,6 @@ void CMulti::ClearVehicleInfoQueue() {}
 void CMulti::RemoveAllAvatars() {}
 void CMulti::CreateInternetServers() {}
 void CMulti::SendUpAndRunning() {}
+// Stand-in: no multiplayer game runs, so there is no client to send to.
+void CMulti::SendServerInfoToAll() {}
 void CMulti::DrawStatus() {}

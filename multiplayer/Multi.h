@@ -41,6 +41,9 @@ public:
     void CreateInternetServers();
     // The client reports that it is up and running in the world.
     void SendUpAndRunning();
+    // The host sends the server information to every client (the morning
+    // after a sleep); nothing outside a multiplayer game or on a guest.
+    void SendServerInfoToAll();
     // The multiplayer status line over the game.
     void DrawStatus();
 

@@ -39,6 +39,9 @@ public:
 
     vm::Float3 m_vPosition{0.0f, 0.0f, 0.0f};
     uint8_t m_bJazda = 0;                   // set while the player drives
+    // Set while the player sleeps (the clock runs at sleep speed); the
+    // environment clears it at 6:00. Nothing sets it until the player exists.
+    uint8_t m_bSleeping = 0;
     float m_fSpeed = 0.0f;                  // m/s
     HOBJECT m_hCurrentObject = nullptr;     // his figure on foot or the vehicle he drives
     HOBJECT m_hTrackedObject = nullptr;     // the object the player tracks, or null

@@ -505,9 +505,11 @@ TEST_F(ConsoleVariablesTest, RegistrationOrderAndValues)
     console.SetVariable("FOV", "0.9", 0);
     console.SetValue("DeleteDead", 3.0f, 0);
     g_Settings.DrawShadows = 2;
-    ConsoleSetTarget(EConsoleTarget::FogR, 0.2f);
+    // The day and the hour first: setting the hour blends the light and fog
+    // from the hour records (none here, so the fog's far end is 1).
     ConsoleSetDay(41);
     ConsoleSetHour(7);
+    ConsoleSetTarget(EConsoleTarget::FogR, 0.2f);
     console.RegisterVariables();
 
     // Newest first; names already listed, and Dirty and Worn (no vehicle), are left out.
@@ -531,7 +533,7 @@ TEST_F(ConsoleVariablesTest, RegistrationOrderAndValues)
     const Value values[] = {
         {"Windowed", 1},    {"FOV", 0.9f},      {"DrawShadows", 2},  {"FogR", 51},     {"Day", 42},
         {"Pora", 7},        {"MSensitivity", 0.4f}, {"DeleteDead", 3}, {"PorySave", 0}, {"WipeOut", 0},
-        {"FogFar", 1000},   {"FarZ", 1024},     {"CineA", 0.35f},    {"InstanceSwitchLimit", 100},
+        {"FogFar", 1},      {"FarZ", 1024},     {"CineA", 0.35f},    {"InstanceSwitchLimit", 100},
         {"SkinMeshSpeed", 1}, {"DrawSubset", -1}, {"UpdateEngine", 1}, {"Fill", 0},
     };
     for (const Value& v : values)

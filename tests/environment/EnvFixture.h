@@ -1,0 +1,78 @@
+// The environment's tests start from a clean environment: no hour records,
+// the live defaults, day 0 of year 0, no sleep, no menu, no multiplayer game,
+// an empty stand-in journal and a fresh log.
+#pragma once
+
+#include "core/Console.h"
+#include "core/ConsoleTargets.h"
+#include "core/Engine.h"
+#include "core/Random.h"
+#include "core/StandInCalls.h"
+#include "environment/Env.h"
+#include "multiplayer/Multi.h"
+#include "platform/os/Os.h"
+#include "player/Player.h"
+#include "ui/Menu.h"
+#include "world/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+class EnvFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override
+    {
+        Clean();
+        ReleaseFixedRandomSeed();
+    }
+
+    static void Clean()
+    {
+        Env.ClearHourRecords();
+        ResetConsoleTargets();   // also the environment's live values
+        Env.m_dwDayOfYear = Env.m_dwDayInMonth = Env.m_dwMonth = Env.m_dwYear = 0;
+        Player.m_bSleeping = 0;
+        Menu.m_bShown = 0;
+        Multi.m_bMultiOn = 0;
+        Engine.m_FrameTime = 0.0f;
+        g_GameState = strGameState{};
+        ClearStandInCalls();
+        plat::RemoveFile("!console.txt");
+    }
+
+    // Reads the text as "scripts\pory.txt" would be read.
+    static void ReadPory(const std::string& text)
+    {
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+        Env.ReadPory(file);
+        std::fclose(file);
+    }
+
+    static int StandInCalls(const char* name)
+    {
+        int n = 0;
+        for (int i = 0; i < StandInCallCount() && i < MAX_STANDIN_CALLS; ++i)
+            n += std::strcmp(StandInCallName(i), name) == 0;
+        return n;
+    }
+
+    static float Published(const char* name)
+    {
+        const strConsoleVariable* v = Console.FindVariable(name);
+        return v ? v->value : -12345.0f;
+    }
+};
+
+#define EXPECT_FLOAT3_NEAR(v, ex, ey, ez, tolerance) \
+    do {                                             \
+        EXPECT_NEAR((v).x, ex, tolerance);           \
+        EXPECT_NEAR((v).y, ey, tolerance);           \
+        EXPECT_NEAR((v).z, ez, tolerance);           \
+    } while (0)
