@@ -183,18 +183,22 @@ bool LoadBezierNodes(FILE* file)
 {
     if (!file)
         return true;
+    CScriptFile text;
+    const bool read = text.Read(file);
+    std::fclose(file);
+    if (!read)
+        Console.Print("ERROR in BezierMgr: bezier file too large!");
     char line[SCRIPT_LINE_CHARS + 1];
     strBezierNode* current = nullptr;
     do {
-        ReadScriptLine(line, file, SCRIPT_LINE_CHARS);
+        text.ReadLine(line, SCRIPT_LINE_CHARS);
         if (IsKeyword(line, "bezier_node")) {
             current = NewNode(line);
             continue;
         }
         if (current)
             ReadNodeLine(line, current);
-    } while (!std::feof(file) && !std::ferror(file));
-    std::fclose(file);
+    } while (!text.AtEnd());
     g_bWorldPaths = 1;
     LinkBezierNodes();
     return true;

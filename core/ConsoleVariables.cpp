@@ -407,14 +407,14 @@ void EConsole::ExecFile(const char* fileName)
 {
     if (!fileName)
         return;
-    FILE* file = plat::OpenFile(fileName, "rt");
-    if (!file)
+    CScriptFile file;
+    if (!file.Open(fileName))
         return;
     const uint8_t origin = StrCmpNoCase(fileName, "ar.cfg") == 0 ? 1 : 0;
 
     char line[SCRIPT_LINE_CHARS + 1];
-    while (!std::feof(file) && !std::ferror(file)) {
-        ReadScriptLine(line, file, SCRIPT_LINE_CHARS);
+    while (!file.AtEnd()) {
+        file.ReadLine(line, SCRIPT_LINE_CHARS);
         TrimTrailingBlanks(line);
 
         char name[SCRIPT_LINE_CHARS + 1];
@@ -426,7 +426,6 @@ void EConsole::ExecFile(const char* fileName)
         std::snprintf(valueCopy, sizeof(valueCopy), "%s", value);
         SetVariable(name, valueCopy, origin);
     }
-    std::fclose(file);
 }
 
 void EConsole::ReapplyVariables()

@@ -140,6 +140,28 @@ bool CScriptFile::Open(const char* path)
     return ReadWholeFile(path, MAX_SCRIPT_FILE_BYTES, &m_Text) == EFileRead::Ok;
 }
 
+bool CScriptFile::Read(FILE* file)
+{
+    constexpr size_t kBlock = size_t{1} << 16;
+    m_Text.clear();
+    m_Pos = 0;
+    m_bEnd = false;
+    if (!file)
+        return false;
+    for (;;) {
+        const size_t held = m_Text.size();
+        if (held > MAX_SCRIPT_FILE_BYTES) {
+            std::vector<uint8_t>().swap(m_Text);
+            return false;
+        }
+        m_Text.resize(held + kBlock);
+        const size_t got = std::fread(m_Text.data() + held, 1, kBlock, file);
+        m_Text.resize(held + got);
+        if (got < kBlock)
+            return true;
+    }
+}
+
 void CScriptFile::ReadLine(char* buffer, int maxChars, const ETextMgr& keys)
 {
     if (!buffer)
@@ -158,6 +180,19 @@ void CScriptFile::ReadRawLine(char* buffer)
 {
     if (buffer)
         ReadLineChars(buffer, strTextChars{m_Text.data(), m_Text.size(), &m_Pos, &m_bEnd}, RAW_LINE_CHARS, false);
+}
+
+bool CScriptFile::ReadNextLine(char* buffer, int maxChars)
+{
+    if (!buffer)
+        return false;
+    buffer[0] = 0;
+    if (m_Pos >= m_Text.size()) {
+        m_bEnd = true;
+        return false;
+    }
+    ReadLine(buffer, maxChars);
+    return true;
 }
 
 void TrimTrailingBlanks(char* line)

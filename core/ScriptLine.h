@@ -39,9 +39,17 @@ public:
     // Reads the file (a game path); false when it cannot be opened or read,
     // is no plain file or is larger than MAX_SCRIPT_FILE_BYTES.
     bool Open(const char* path);
+    // Reads the rest of an open file (which stays open) in large blocks;
+    // false when it holds more than MAX_SCRIPT_FILE_BYTES (nothing is kept).
+    // A read error ends the text where it happened, as it ends a reading
+    // loop over the open file.
+    bool Read(FILE* file);
     void ReadLine(char* buffer, int maxChars);
     void ReadLine(char* buffer, int maxChars, const ETextMgr& keys);
     void ReadRawLine(char* buffer);
+    // ReadLine for reading loops: false (and the buffer empty) when the text
+    // has ended, as ReadNextScriptLine.
+    bool ReadNextLine(char* buffer, int maxChars);
     // True once a read met the end of the text, as the end-of-file flag of
     // the open file would be.
     bool AtEnd() const { return m_bEnd; }

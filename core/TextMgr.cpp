@@ -89,11 +89,12 @@ ETextMgr::~ETextMgr()
 void ETextMgr::ReadLanguages()
 {
     m_LanguageCount = 0;
-    if (FILE* file = plat::OpenFile(kLanguageList, "rt")) {
+    CScriptFile file;
+    if (file.Open(kLanguageList)) {
         char line[SCRIPT_LINE_CHARS + 1];
-        while (!std::feof(file) && !std::ferror(file)) {
+        while (!file.AtEnd()) {
             // No keys are loaded yet, so keys in the list stay as written.
-            ReadScriptLine(line, file, SCRIPT_LINE_CHARS, *this);
+            file.ReadLine(line, SCRIPT_LINE_CHARS, *this);
             if (line[0] == 0 || line[0] == '/')
                 continue;
             if (m_LanguageCount >= MAX_LANGUAGES) {
@@ -106,7 +107,6 @@ void ETextMgr::ReadLanguages()
             }
             ++m_LanguageCount;
         }
-        std::fclose(file);
     }
     if (m_LanguageCount == 0)
         m_SelectedLanguage = 0;
@@ -133,8 +133,8 @@ void ETextMgr::LoadLanguage(uint32_t index)
 
     char path[LANGUAGE_WORD_CHARS + 16];
     std::snprintf(path, sizeof(path), "scripts\\%s", keyFile);
-    FILE* file = plat::OpenFile(path, "rt");
-    if (!file) {
+    CScriptFile file;
+    if (!file.Open(path)) {
         AppendLineToFile(nullptr, "CANNOT READ LANGUAGE FILE, CHECK SCRIPTS\\LANGUAGES.TXT");
         m_SelectedLanguage = 0;
         return;
@@ -143,8 +143,8 @@ void ETextMgr::LoadLanguage(uint32_t index)
     char line[RAW_LINE_CHARS + 1];
     char key[TEXT_KEY_CHARS + 1];
     char text[SCRIPT_TOKEN_BUFFER];
-    while (!std::feof(file) && !std::ferror(file)) {
-        ReadLineRaw(line, file);
+    while (!file.AtEnd()) {
+        file.ReadRawLine(line);
         if (line[0] != '>')
             continue;
         size_t n = 0;
@@ -163,7 +163,6 @@ void ETextMgr::LoadLanguage(uint32_t index)
         PrepareText(text);
         AddOrReplace(key, text);
     }
-    std::fclose(file);
 }
 
 void ETextMgr::AddOrReplace(const char* key, char* text)

@@ -375,15 +375,15 @@ void ReportTwinOnceActions(const strAILevel* level)
 
 bool GameAI::ReadScript(const char* path)
 {
-    FILE* file = plat::OpenFile(path, "rt");
-    if (!file)
+    CScriptFile file;
+    if (!path || !file.Open(path))
         return false;
     strReadState state;
     // A level read earlier stays the one further lines add to until a new
     // "level" line, as within one file.
     state.pLevel = g_GameAIState.pLevels;
     char line[AI_LINE_CHARS + 1];
-    while (ReadNextScriptLine(line, file, AI_LINE_CHARS)) {
+    while (file.ReadNextLine(line, AI_LINE_CHARS)) {
         TrimTrailingBlanks(line);
         if (!line[0])
             continue;
@@ -391,7 +391,6 @@ bool GameAI::ReadScript(const char* path)
             continue;
         ReadStepLine(line, &state);
     }
-    std::fclose(file);
     g_GameAIState.pBuilding = nullptr;
     return true;
 }

@@ -36,12 +36,19 @@ std::vector<std::string> ReadAll(const std::string& bytes, Reader read)
 
 using Lines = std::vector<std::string>;
 
-// The same through the file read whole into memory, looping on its end flag.
-Lines ReadAllInMemory(const std::string& bytes, int maxChars, bool raw)
+// The same through the file read whole into memory, looping on its end flag:
+// read by its game path, or from an open file (`fromOpenFile`).
+Lines ReadAllInMemory(const std::string& bytes, int maxChars, bool raw, bool fromOpenFile = false)
 {
-    testsupport::WriteWholeFile(plat::NativePath("script_line_test.txt"), bytes);
     CScriptFile file;
-    EXPECT_TRUE(file.Open("script_line_test.txt"));
+    if (fromOpenFile) {
+        FILE* open = FileWith(bytes);
+        EXPECT_TRUE(file.Read(open));
+        std::fclose(open);
+    } else {
+        testsupport::WriteWholeFile(plat::NativePath("script_line_test.txt"), bytes);
+        EXPECT_TRUE(file.Open("script_line_test.txt"));
+    }
     Lines lines;
     while (!file.AtEnd() && lines.size() < 100) {
         std::vector<char> buffer(static_cast<size_t>(maxChars) + 1, '#');
@@ -51,6 +58,28 @@ Lines ReadAllInMemory(const std::string& bytes, int maxChars, bool raw)
             file.ReadLine(buffer.data(), maxChars);
         lines.emplace_back(buffer.data());
     }
+    return lines;
+}
+
+// Every line of a loop that stops when the next line is asked past the end:
+// ReadNextScriptLine over the open file or CScriptFile::ReadNextLine.
+Lines ReadNextLines(const std::string& bytes, int maxChars, bool inMemory)
+{
+    FILE* open = FileWith(bytes);
+    CScriptFile file;
+    if (inMemory) {
+        EXPECT_TRUE(file.Read(open));
+    }
+    Lines lines;
+    std::vector<char> buffer(static_cast<size_t>(maxChars) + 1, '#');
+    while (lines.size() < 100 && (inMemory ? file.ReadNextLine(buffer.data(), maxChars)
+                                           : ReadNextScriptLine(buffer.data(), open, maxChars)))
+        lines.emplace_back(buffer.data());
+    EXPECT_EQ(buffer[0], 0);
+    if (inMemory) {
+        EXPECT_TRUE(file.AtEnd());
+    }
+    std::fclose(open);
     return lines;
 }
 
@@ -85,7 +114,18 @@ TEST(ScriptLine, ReadScriptLineSplitsLines)
         });
         EXPECT_EQ(lines, c.lines) << c.what;
         EXPECT_EQ(ReadAllInMemory(c.bytes, c.maxChars, false), c.lines) << c.what;
+        EXPECT_EQ(ReadAllInMemory(c.bytes, c.maxChars, false, true), c.lines) << c.what;
+        EXPECT_EQ(ReadNextLines(c.bytes, c.maxChars, true), ReadNextLines(c.bytes, c.maxChars, false)) << c.what;
     }
+}
+
+TEST(ScriptLine, OpenFileIsReadWholeAcrossBlocks)
+{
+    // Lines longer than the reader's 64 KiB blocks, and a CR LF across a block edge.
+    const std::string x(70000, 'x'), y(65536 - 70002 % 65536 - 1, 'y');
+    const std::string big = x + "\r\n" + y + "\r\nz";
+    EXPECT_EQ(ReadAllInMemory(big, 80000, false, true), (Lines{x, y, "z"}));
+    EXPECT_EQ(ReadNextLines(big, 80000, true), ReadNextLines(big, 80000, false));
 }
 
 TEST(ScriptLine, ReadLineRawKeepsTabsAndCuts512)
