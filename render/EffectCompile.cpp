@@ -103,27 +103,26 @@ GResult EEffectMgr::CompileShader(const char* sourcePath, const char* entryPoint
 
 namespace {
 
-// The GPU shader of one stage's GLSL: each texture-sampler pair reads its
+// The sampler units of a stage's texture-sampler pairs: each pair reads its
 // texture slot through its sampler slot on its own unit; arrays take
-// consecutive units and slots.
-plat::gpu::Shader* CreateGlslShader(plat::gpu::Device* device, plat::shader::Stage kind, const std::string& glsl,
-                                    const std::vector<plat::shader::TextureSampler>& textureSamplers)
+// consecutive units and slots. False (logged) when there are too many.
+bool MakeSamplerUnits(const std::vector<plat::shader::TextureSampler>& textureSamplers,
+                      plat::gpu::SamplerUnit (&units)[plat::gpu::MAX_SHADER_SAMPLERS], int* unitCount)
 {
-    plat::gpu::SamplerUnit units[plat::gpu::MAX_SHADER_SAMPLERS];
-    int unitCount = 0;
+    *unitCount = 0;
     for (const plat::shader::TextureSampler& ts : textureSamplers)
         for (uint32_t e = 0; e < ts.count; ++e) {
-            if (unitCount == plat::gpu::MAX_SHADER_SAMPLERS) {
+            if (*unitCount == plat::gpu::MAX_SHADER_SAMPLERS) {
                 Console.Print("MAX_SHADER_SAMPLERS exceeded!");
-                return nullptr;
+                return false;
             }
             const int offset = static_cast<int>(e);
-            units[unitCount++] = {static_cast<uint8_t>(ts.unit + offset),
-                                  static_cast<uint8_t>(ts.textureRegister + offset),
-                                  ts.samplerRegister < 0 ? plat::gpu::NO_SAMPLER_SLOT
-                                                         : static_cast<uint8_t>(ts.samplerRegister)};
+            units[(*unitCount)++] = {static_cast<uint8_t>(ts.unit + offset),
+                                     static_cast<uint8_t>(ts.textureRegister + offset),
+                                     ts.samplerRegister < 0 ? plat::gpu::NO_SAMPLER_SLOT
+                                                            : static_cast<uint8_t>(ts.samplerRegister)};
         }
-    return device->CreateShader(static_cast<plat::gpu::Stage>(kind), glsl.c_str(), units, unitCount);
+    return true;
 }
 
 // The tessellator settings a domain stage is given: its hull stage's, when
@@ -137,7 +136,53 @@ plat::shader::TessellationModes GivenHullModes(plat::shader::Stage kind, const p
 
 } // namespace
 
+plat::gpu::Shader* EEffectMgr::CreateGlslShader(int stage, const std::string& glsl,
+                                                const std::vector<plat::shader::TextureSampler>& textureSamplers,
+                                                const char* binaryPath)
+{
+    plat::gpu::SamplerUnit units[plat::gpu::MAX_SHADER_SAMPLERS];
+    int unitCount = 0;
+    if (!MakeSamplerUnits(textureSamplers, units, &unitCount))
+        return nullptr;
+    const plat::shader::Stage kind = EFFECT_STAGE_KIND[stage];
+    const plat::gpu::Stage gpuStage = static_cast<plat::gpu::Stage>(kind);
+    const uint64_t glslHash = HashBytes(glsl.data(), glsl.size());
+    strProgramBinaryEntry entry;
+    const EShaderCacheRead read =
+        binaryPath ? ReadProgramBinaryCache(binaryPath, static_cast<int>(kind), &entry) : EShaderCacheRead::CannotOpen;
+    // An entry of other GLSL, another driver or a format the driver does not
+    // take is simply out of date; a current one the driver refuses is damaged.
+    const bool current = read == EShaderCacheRead::Ok && entry.glslHash == glslHash &&
+                         entry.driver == m_pDevice->DriverName() && m_pDevice->TakesProgramBinaryFormat(entry.format);
+    if (current) {
+        plat::gpu::Shader* shader = m_pDevice->CreateShaderFromBinary(gpuStage, entry.format, entry.binary.data(),
+                                                                      entry.binary.size(), units, unitCount);
+        if (shader) {
+            ++m_StagesFromBinary;
+            return shader;
+        }
+    }
+    const bool damaged = current || read == EShaderCacheRead::Damaged;
+    if (damaged) {
+        char text[SHADER_PATH_CHARS + 64];
+        std::snprintf(text, sizeof(text), "Damaged compiled program binary file %s", binaryPath);
+        Console.Print(text);
+        AppendLineToFile(nullptr, text);
+    }
+
+    plat::gpu::Shader* shader = m_pDevice->CreateShader(gpuStage, glsl.c_str(), units, unitCount);
+    if (shader && binaryPath) {
+        strProgramBinaryEntry made;
+        made.glslHash = glslHash;
+        made.driver = m_pDevice->DriverName();
+        if (m_pDevice->GetShaderBinary(shader, &made.format, &made.binary))
+            WriteProgramBinaryCache(binaryPath, static_cast<int>(kind), made);
+    }
+    return shader;
+}
+
 plat::gpu::Shader* EEffectMgr::CreateStageFromGlslCache(EffectSlot& slot, int stage, const char* glslPath,
+                                                        const char* binaryPath,
                                                         plat::shader::TessellationModes* hullModes)
 {
     if (slot.code[stage].empty() || !m_pDevice || !glslPath)
@@ -152,7 +197,7 @@ plat::gpu::Shader* EEffectMgr::CreateStageFromGlslCache(EffectSlot& slot, int st
                                          !SameTessellationModes(entry.hullModes, GivenHullModes(kind, hullModes))))
         return nullptr;
     plat::gpu::Shader* shader =
-        read == EShaderCacheRead::Ok ? CreateGlslShader(m_pDevice, kind, entry.glsl, entry.textureSamplers) : nullptr;
+        read == EShaderCacheRead::Ok ? CreateGlslShader(stage, entry.glsl, entry.textureSamplers, binaryPath) : nullptr;
     if (!shader) {
         char text[SHADER_PATH_CHARS + 64];
         std::snprintf(text, sizeof(text), "Damaged compiled GLSL file %s", glslPath);
@@ -169,7 +214,8 @@ plat::gpu::Shader* EEffectMgr::CreateStageFromGlslCache(EffectSlot& slot, int st
 }
 
 plat::gpu::Shader* EEffectMgr::CreateStageShader(EffectSlot& slot, int stage,
-                                                 plat::shader::TessellationModes* hullModes, const char* glslPath)
+                                                 plat::shader::TessellationModes* hullModes, const char* glslPath,
+                                                 const char* binaryPath)
 {
     if (slot.code[stage].empty() || !m_pDevice)
         return nullptr;
@@ -182,7 +228,7 @@ plat::gpu::Shader* EEffectMgr::CreateStageShader(EffectSlot& slot, int stage,
         PrintLines(glsl.log);
         return nullptr;
     }
-    plat::gpu::Shader* shader = CreateGlslShader(m_pDevice, kind, glsl.glsl, glsl.reflection.textureSamplers);
+    plat::gpu::Shader* shader = CreateGlslShader(stage, glsl.glsl, glsl.reflection.textureSamplers, binaryPath);
     if (!shader)
         return nullptr;
     if (kind == plat::shader::Stage::Hull && hullModes)

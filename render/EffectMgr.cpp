@@ -7,6 +7,7 @@
 #include "core/FileUtil.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "platform/os/Os.h"
 #include "platform/shader/ShaderCompiler.h"
 #include "render/ShaderCache.h"
 
@@ -21,6 +22,7 @@ struct strStageInfo {
     const char* profile;          // the profile CompileShader takes
     const char* cacheExtension;
     const char* glslExtension;    // the stage's GLSL entry
+    const char* binaryExtension;  // the stage's program binary entry
     const char* shortName;        // in "Czytam VS z glownego pliku"
     const char* lowerName;        // in "CANNOT open compiled vs file "
     const char* longName;         // in "Cannot compile vertex shader ..."
@@ -28,10 +30,10 @@ struct strStageInfo {
 
 // In the order of EEffectStage.
 constexpr strStageInfo STAGE_INFO[EFFECT_STAGES] = {
-    {"vs_5_0", ".cvs", ".gvs", "VS", "vs", "vertex"},
-    {"ps_5_0", ".cps", ".gps", "PS", "ps", "pixel"},
-    {"hs_5_0", ".chs", ".ghs", "HS", "hs", "hull"},
-    {"ds_5_0", ".cds", ".gds", "DS", "ds", "domain"},
+    {"vs_5_0", ".cvs", ".gvs", ".bvs", "VS", "vs", "vertex"},
+    {"ps_5_0", ".cps", ".gps", ".bps", "PS", "ps", "pixel"},
+    {"hs_5_0", ".chs", ".ghs", ".bhs", "HS", "hs", "hull"},
+    {"ds_5_0", ".cds", ".gds", ".bds", "DS", "ds", "domain"},
 };
 
 // Logs a line and appends it to "!error.txt".
@@ -39,6 +41,17 @@ void LogError(const char* text)
 {
     Console.Print(text);
     AppendLineToFile(nullptr, text);
+}
+
+// A file's last-write time in whole milliseconds, rounded down (0 when it
+// cannot be taken), as IsFileOlder compares a cache with its source.
+int64_t WriteTimeMs(const char* path)
+{
+    constexpr int64_t NS_PER_MS = 1000000;
+    int64_t ns = 0;
+    if (!plat::GetFileWriteTime(path, &ns))
+        return 0;
+    return ns >= 0 ? ns / NS_PER_MS : -((-ns + NS_PER_MS - 1) / NS_PER_MS);
 }
 
 void LogStageError(const char* format, const char* stageName, const char* entryPoint, const char* sourcePath)
@@ -97,7 +110,8 @@ bool EEffectMgr::CompileStage(EffectSlot& slot, int stage, const char* entryPoin
 }
 
 bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const char* entryPoint,
-                           const char* sourcePath, bool sourceExists, plat::shader::TessellationModes* hullModes)
+                           const char* sourcePath, bool sourceExists, int64_t sourceMs,
+                           plat::shader::TessellationModes* hullModes)
 {
     const strStageInfo& info = STAGE_INFO[stage];
     char cachePath[SHADER_PATH_CHARS];
@@ -114,8 +128,12 @@ bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const 
     char glslPath[SHADER_PATH_CHARS];
     const bool haveGlslPath =
         havePath && MakeShaderCachePath(glslPath, sizeof(glslPath), file, entryPoint, info.glslExtension);
+    char binaryPath[SHADER_PATH_CHARS];
+    const bool haveBinaryPath =
+        havePath && MakeShaderCachePath(binaryPath, sizeof(binaryPath), file, entryPoint, info.binaryExtension);
 
-    bool compile = sourceExists && (!cacheExists || IsFileOlder(cachePath, sourcePath));
+    // Compiled again when the cache is older than its source.
+    bool compile = sourceExists && (!cacheExists || WriteTimeMs(cachePath) < sourceMs);
     bool fromCache = false;
     if (!compile && cacheExists) {
         // Validated below unless a GLSL entry made from the same code takes it.
@@ -142,7 +160,9 @@ bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const 
     }
 
     const char* glslOut = haveGlslPath ? glslPath : nullptr;
-    plat::gpu::Shader* shader = fromCache ? CreateStageFromGlslCache(slot, stage, glslOut, hullModes) : nullptr;
+    const char* binaryOut = haveBinaryPath ? binaryPath : nullptr;
+    plat::gpu::Shader* shader =
+        fromCache ? CreateStageFromGlslCache(slot, stage, glslOut, binaryOut, hullModes) : nullptr;
     if (!shader && fromCache && !plat::shader::ValidateSpirv(slot.code[stage].data(), slot.code[stage].size())) {
         logDamaged();
         fromCache = false;
@@ -151,14 +171,14 @@ bool EEffectMgr::LoadStage(EffectSlot& slot, int stage, const char* file, const 
             return false;
     }
     if (!shader)
-        shader = CreateStageShader(slot, stage, hullModes, glslOut);
+        shader = CreateStageShader(slot, stage, hullModes, glslOut, binaryOut);
     if (!shader && fromCache && sourceExists) {
         // Valid code the GLSL step or the driver still refuses.
         logDamaged();
         fromCache = false;
         if (!CompileStage(slot, stage, entryPoint, sourcePath, cachePath))
             return false;
-        shader = CreateStageShader(slot, stage, hullModes, glslOut);
+        shader = CreateStageShader(slot, stage, hullModes, glslOut, binaryOut);
     }
     if (!shader) {
         LogStageError("Cannot create %s shader %s from file %s.", info.longName, entryPoint, sourcePath);
@@ -185,13 +205,14 @@ int32_t EEffectMgr::LoadEffect(const char* name, const char* file, const char* v
     EffectSlot& slot = m_Effects[m_NumEffects];
     std::snprintf(slot.name, sizeof(slot.name), "%s", name ? name : "");
     const bool sourceExists = FileExists(sourcePath);
+    const int64_t sourceMs = sourceExists ? WriteTimeMs(sourcePath) : 0;
 
     const char* entries[EFFECT_STAGES] = {vs, ps, hs, ds};
     plat::shader::TessellationModes hullModes;
     for (int stage = 0; stage < EFFECT_STAGES; ++stage) {
         if (!entries[stage])
             continue;
-        if (!LoadStage(slot, stage, file, entries[stage], sourcePath, sourceExists, &hullModes)) {
+        if (!LoadStage(slot, stage, file, entries[stage], sourcePath, sourceExists, sourceMs, &hullModes)) {
             // The slot stays free: the next effect takes the same index.
             ClearSlot(slot);
             return -1;

@@ -13,6 +13,7 @@
 #include "platform/shader/ShaderReflection.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plat::gpu {
@@ -95,25 +96,37 @@ public:
     // manager was built (load statistics).
     uint32_t m_StagesCompiled = 0;
     uint32_t m_StagesFromCache = 0;
-    // Stages made from their GLSL entries (no SPIR-V to GLSL step).
+    // Stages made from their GLSL entries (no SPIR-V to GLSL step), and
+    // stages made from program binary entries (no GLSL compile either).
     uint32_t m_StagesFromGlsl = 0;
+    uint32_t m_StagesFromBinary = 0;
 
 private:
+    // `sourceMs`: the source's last-write time in milliseconds (when it exists).
     bool LoadStage(EffectSlot& slot, int stage, const char* file, const char* entryPoint, const char* sourcePath,
-                   bool sourceExists, plat::shader::TessellationModes* hullModes);
+                   bool sourceExists, int64_t sourceMs, plat::shader::TessellationModes* hullModes);
     // Compiles a stage from its source into slot.code, writing its cache
     // file when `cachePath` is given; false (logged) when it does not compile.
     bool CompileStage(EffectSlot& slot, int stage, const char* entryPoint, const char* sourcePath,
                       const char* cachePath);
     // The GPU shader of a stage from its code (SPIR-V to GLSL); null when it
-    // cannot be made. With `glslPath` the GLSL entry is written there.
+    // cannot be made. With `glslPath` the GLSL entry is written there; with
+    // `binaryPath` the program binary entry is used or written there.
     plat::gpu::Shader* CreateStageShader(EffectSlot& slot, int stage, plat::shader::TessellationModes* hullModes,
-                                         const char* glslPath = nullptr);
+                                         const char* glslPath = nullptr, const char* binaryPath = nullptr);
     // The GPU shader of a stage from the GLSL entry at `glslPath` made from
     // the stage's code; null when there is none, it is out of date, or it is
     // damaged (logged "Damaged compiled GLSL file ...").
     plat::gpu::Shader* CreateStageFromGlslCache(EffectSlot& slot, int stage, const char* glslPath,
-                                                plat::shader::TessellationModes* hullModes);
+                                                const char* binaryPath, plat::shader::TessellationModes* hullModes);
+    // The GPU shader of a stage's GLSL: from the program binary entry at
+    // `binaryPath` when it was linked from the same GLSL by this driver (a
+    // damaged entry or one the driver refuses is logged "Damaged compiled
+    // program binary file ..."), else compiled, and its binary written there
+    // where the driver gives one.
+    plat::gpu::Shader* CreateGlslShader(int stage, const std::string& glsl,
+                                        const std::vector<plat::shader::TextureSampler>& textureSamplers,
+                                        const char* binaryPath);
     static void ClearSlot(EffectSlot& slot);
     void CreateLayouts(int32_t loadedIndex);
     void CreateStates();

@@ -1,10 +1,12 @@
 #include "render/ShaderCache.h"
 
 #include "core/Console.h"
+#include "core/FileUtil.h"
 #include "core/SaveStream.h"
 #include "platform/os/Os.h"
 #include "platform/shader/ShaderCompiler.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,16 +14,17 @@ namespace {
 
 constexpr char TEMP_SUFFIX[] = ".tmp";
 
-// Bytes from the current position to the end of the file; -1 when unknown.
-long RemainingBytes(FILE* file)
+// Opens a cache file: a plain file, its size taken once. CannotOpen when
+// there is none to open; Damaged when it is larger than maxBytes.
+EShaderCacheRead OpenCacheFile(const char* path, uint64_t maxBytes, FILE** file, uint64_t* size)
 {
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    const long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, here, SEEK_SET) != 0)
-        return -1;
-    return end - here;
+    switch (OpenBoundedFile(path, maxBytes, file, size)) {
+    case EFileRead::Ok: return EShaderCacheRead::Ok;
+    case EFileRead::NotFound:
+    case EFileRead::AccessDenied:
+    case EFileRead::OpenFailed: return EShaderCacheRead::CannotOpen;
+    default: return EShaderCacheRead::Damaged;
+    }
 }
 
 } // namespace
@@ -41,15 +44,17 @@ bool IsSpirvCode(const uint32_t* words, size_t bytes)
 
 EShaderCacheRead ReadShaderCache(const char* path, std::vector<uint32_t>* code, bool validate)
 {
-    FILE* file = plat::OpenFile(path, "rb");
-    if (!file)
-        return EShaderCacheRead::CannotOpen;
+    FILE* file = nullptr;
+    uint64_t fileSize = 0;
+    const EShaderCacheRead opened = OpenCacheFile(path, UINT64_MAX, &file, &fileSize);
+    if (opened != EShaderCacheRead::Ok)
+        return opened;
 
     int32_t size = 0;
     const bool haveSize = ReadInt32(&size, file);
-    const long remaining = RemainingBytes(file);
+    const uint64_t remaining = fileSize < 4 ? 0 : fileSize - 4;
     // The stored size is checked before anything is allocated or read for it.
-    if (!haveSize || size <= 0 || size > MAX_SHADER_CODE_BYTES || remaining < size ||
+    if (!haveSize || size <= 0 || size > MAX_SHADER_CODE_BYTES || remaining < static_cast<uint64_t>(size) ||
         size % static_cast<int32_t>(sizeof(uint32_t)) != 0) {
         std::fclose(file);
         return EShaderCacheRead::Damaged;
@@ -115,6 +120,12 @@ void PutText(std::string* bytes, const std::string& text)
     bytes->append(text);
 }
 
+void PutHash(std::string* bytes, uint64_t hash)
+{
+    PutU32(bytes, static_cast<uint32_t>(hash));
+    PutU32(bytes, static_cast<uint32_t>(hash >> 32));
+}
+
 // Reads the entry's fields in order; any read past the end fails it.
 class CEntryReader {
 public:
@@ -156,6 +167,25 @@ public:
         m->pointMode = point != 0;
         return true;
     }
+    bool Hash(uint64_t* hash)
+    {
+        int32_t low = 0, high = 0;
+        if (!I32(&low) || !I32(&high))
+            return false;
+        *hash = static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 | static_cast<uint32_t>(low);
+        return true;
+    }
+    // `n` bytes, n within [1, maxBytes], after their count.
+    bool Bytes(std::vector<uint8_t>* bytes, int32_t maxBytes)
+    {
+        int32_t n = 0;
+        if (!Ranged(&n, 1, maxBytes) || m_Bytes.size() - m_Pos < static_cast<size_t>(n))
+            return m_bOk = false;
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(m_Bytes.data()) + m_Pos;
+        bytes->assign(at, at + n);
+        m_Pos += static_cast<size_t>(n);
+        return true;
+    }
     bool AtEnd() const { return m_bOk && m_Pos == m_Bytes.size(); }
 
 private:
@@ -165,6 +195,8 @@ private:
 };
 
 constexpr int32_t GLSL_CACHE_MAGIC = 0x534C4754;   // "TGLS"
+constexpr int32_t BINARY_CACHE_MAGIC = 0x42504754; // "TGPB"
+constexpr int32_t BINARY_CACHE_VERSION = 1;
 constexpr int32_t GLSL_CACHE_VERSION = 1;
 constexpr char GLSL_VERSION_LINE[] = "#version 450";
 // Texture and sampler registers and units the device can bind.
@@ -181,13 +213,18 @@ bool WriteShaderCache(const char* path, const std::vector<uint32_t>& code)
     return WriteCacheFile(path, file);
 }
 
-uint64_t HashShaderCode(const std::vector<uint32_t>& code)
+uint64_t HashBytes(const void* data, size_t size)
 {
     uint64_t hash = 0xCBF29CE484222325ull;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(code.data());
-    for (size_t i = 0; i < code.size() * sizeof(uint32_t); ++i)
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
         hash = (hash ^ bytes[i]) * 0x100000001B3ull;
     return hash;
+}
+
+uint64_t HashShaderCode(const std::vector<uint32_t>& code)
+{
+    return HashBytes(code.data(), code.size() * sizeof(uint32_t));
 }
 
 bool SameTessellationModes(const plat::shader::TessellationModes& a, const plat::shader::TessellationModes& b)
@@ -195,30 +232,41 @@ bool SameTessellationModes(const plat::shader::TessellationModes& a, const plat:
     return a.spacing == b.spacing && a.winding == b.winding && a.domain == b.domain && a.pointMode == b.pointMode;
 }
 
-EShaderCacheRead ReadGlslCache(const char* path, int stage, strGlslCacheEntry* entry)
+namespace {
+
+// Reads a whole entry file; an empty one or one over maxBytes is damaged.
+EShaderCacheRead ReadEntryFile(const char* path, uint64_t maxBytes, std::string* bytes)
 {
-    FILE* file = plat::OpenFile(path, "rb");
-    if (!file)
-        return EShaderCacheRead::CannotOpen;
-    const long size = RemainingBytes(file);
-    std::string bytes;
-    bool read = size > 0 && size <= MAX_GLSL_CACHE_BYTES + 64 * 1024;
+    FILE* file = nullptr;
+    uint64_t size = 0;
+    const EShaderCacheRead opened = OpenCacheFile(path, maxBytes, &file, &size);
+    if (opened != EShaderCacheRead::Ok)
+        return opened;
+    bool read = size > 0;
     if (read) {
-        bytes.resize(static_cast<size_t>(size));
-        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        bytes->resize(static_cast<size_t>(size));
+        read = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
     }
     std::fclose(file);
-    if (!read)
-        return EShaderCacheRead::Damaged;
+    return read ? EShaderCacheRead::Ok : EShaderCacheRead::Damaged;
+}
+
+} // namespace
+
+EShaderCacheRead ReadGlslCache(const char* path, int stage, strGlslCacheEntry* entry)
+{
+    std::string bytes;
+    const EShaderCacheRead read = ReadEntryFile(path, MAX_GLSL_CACHE_BYTES + 64 * 1024, &bytes);
+    if (read != EShaderCacheRead::Ok)
+        return read;
 
     CEntryReader in(bytes);
     strGlslCacheEntry e;
-    int32_t magic = 0, version = 0, storedStage = 0, hashLow = 0, hashHigh = 0, count = 0;
+    int32_t magic = 0, version = 0, storedStage = 0, count = 0;
     if (!in.I32(&magic) || magic != GLSL_CACHE_MAGIC || !in.I32(&version) || version != GLSL_CACHE_VERSION ||
-        !in.I32(&storedStage) || storedStage != stage || !in.I32(&hashLow) || !in.I32(&hashHigh) ||
-        !in.Modes(&e.hullModes) || !in.Modes(&e.tessellation))
+        !in.I32(&storedStage) || storedStage != stage || !in.Hash(&e.codeHash) || !in.Modes(&e.hullModes) ||
+        !in.Modes(&e.tessellation))
         return EShaderCacheRead::Damaged;
-    e.codeHash = static_cast<uint64_t>(static_cast<uint32_t>(hashHigh)) << 32 | static_cast<uint32_t>(hashLow);
 
     if (!in.Ranged(&count, 0, MAX_GLSL_CACHE_ITEMS))
         return EShaderCacheRead::Damaged;
@@ -256,8 +304,7 @@ bool WriteGlslCache(const char* path, int stage, const strGlslCacheEntry& entry)
     PutI32(&file, GLSL_CACHE_MAGIC);
     PutI32(&file, GLSL_CACHE_VERSION);
     PutI32(&file, stage);
-    PutU32(&file, static_cast<uint32_t>(entry.codeHash));
-    PutU32(&file, static_cast<uint32_t>(entry.codeHash >> 32));
+    PutHash(&file, entry.codeHash);
     PutModes(&file, entry.hullModes);
     PutModes(&file, entry.tessellation);
     PutI32(&file, static_cast<int32_t>(entry.textureSamplers.size()));
@@ -274,5 +321,41 @@ bool WriteGlslCache(const char* path, int stage, const strGlslCacheEntry& entry)
         PutI32(&file, input.location);
     }
     PutText(&file, entry.glsl);
+    return WriteCacheFile(path, file);
+}
+
+EShaderCacheRead ReadProgramBinaryCache(const char* path, int stage, strProgramBinaryEntry* entry)
+{
+    std::string bytes;
+    const EShaderCacheRead read = ReadEntryFile(path, MAX_PROGRAM_BINARY_BYTES + 64 * 1024, &bytes);
+    if (read != EShaderCacheRead::Ok)
+        return read;
+    CEntryReader in(bytes);
+    strProgramBinaryEntry e;
+    int32_t magic = 0, version = 0, storedStage = 0, format = 0;
+    if (!in.I32(&magic) || magic != BINARY_CACHE_MAGIC || !in.I32(&version) || version != BINARY_CACHE_VERSION ||
+        !in.I32(&storedStage) || storedStage != stage || !in.Hash(&e.glslHash) ||
+        !in.Text(&e.driver, MAX_DRIVER_NAME_CHARS) || !in.I32(&format) ||
+        !in.Bytes(&e.binary, MAX_PROGRAM_BINARY_BYTES) || !in.AtEnd())
+        return EShaderCacheRead::Damaged;
+    e.format = static_cast<uint32_t>(format);
+    *entry = std::move(e);
+    return EShaderCacheRead::Ok;
+}
+
+bool WriteProgramBinaryCache(const char* path, int stage, const strProgramBinaryEntry& entry)
+{
+    if (entry.binary.empty() || entry.binary.size() > static_cast<size_t>(MAX_PROGRAM_BINARY_BYTES) ||
+        entry.driver.size() > static_cast<size_t>(MAX_DRIVER_NAME_CHARS))
+        return false;
+    std::string file;
+    PutI32(&file, BINARY_CACHE_MAGIC);
+    PutI32(&file, BINARY_CACHE_VERSION);
+    PutI32(&file, stage);
+    PutHash(&file, entry.glslHash);
+    PutText(&file, entry.driver);
+    PutU32(&file, entry.format);
+    PutI32(&file, static_cast<int32_t>(entry.binary.size()));
+    file.append(reinterpret_cast<const char*>(entry.binary.data()), entry.binary.size());
     return WriteCacheFile(path, file);
 }

@@ -66,7 +66,8 @@ struct strGlslCacheEntry {
     plat::shader::TessellationModes tessellation;          // hull stage
 };
 
-// FNV-1a over the code's bytes.
+// FNV-1a over bytes, and over the code's bytes.
+uint64_t HashBytes(const void* data, size_t size);
 uint64_t HashShaderCode(const std::vector<uint32_t>& code);
 bool SameTessellationModes(const plat::shader::TessellationModes& a, const plat::shader::TessellationModes& b);
 
@@ -75,3 +76,29 @@ bool SameTessellationModes(const plat::shader::TessellationModes& a, const plat:
 EShaderCacheRead ReadGlslCache(const char* path, int stage, strGlslCacheEntry* entry);
 // Written like the stage cache, through a temporary file renamed over the old one.
 bool WriteGlslCache(const char* path, int stage, const strGlslCacheEntry& entry);
+
+// ---- Program binaries ----
+// Beside each GLSL entry, where the driver offers program binaries, the
+// program the driver linked from that GLSL: "shaders\<file><entry>" with
+// ".bvs", ".bps", ".bhs" or ".bds". An entry holds its stage, the hash of the
+// GLSL it was made from, the driver's name, the binary's format and the
+// binary. It is used only when the stage, the hash and the name match and
+// the driver takes the format; a binary the driver refuses is made again from
+// the GLSL. Counts and lengths are checked when read; anything else reads as
+// damaged.
+
+constexpr int32_t MAX_PROGRAM_BINARY_BYTES = 16 * 1024 * 1024;
+constexpr int32_t MAX_DRIVER_NAME_CHARS = 512;
+
+struct strProgramBinaryEntry {
+    uint64_t glslHash = 0;   // HashBytes of the GLSL it was linked from
+    std::string driver;      // the driver's name (vendor, renderer, version)
+    uint32_t format = 0;     // the driver's binary format
+    std::vector<uint8_t> binary;
+};
+
+// `stage` as for ReadGlslCache; `entry` is untouched unless Ok.
+EShaderCacheRead ReadProgramBinaryCache(const char* path, int stage, strProgramBinaryEntry* entry);
+// Written like the stage cache; false, writing nothing, for an empty binary
+// or one over the limits.
+bool WriteProgramBinaryCache(const char* path, int stage, const strProgramBinaryEntry& entry);

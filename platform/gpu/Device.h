@@ -9,6 +9,10 @@
 
 #include "platform/gpu/GpuTypes.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace plat::gpu {
 
 class Context;
@@ -46,6 +50,23 @@ public:
     // none (units null) every sampler of the shader reads texture slot =
     // sampler slot = its unit.
     Shader* CreateShader(Stage stage, const char* glslSource, const SamplerUnit* units, int unitCount);
+
+    // Program binaries, where the driver offers them: the linked program of a
+    // shader in the driver's own form, and a shader made again from one. A
+    // binary is only good for the driver named by DriverName() (vendor,
+    // renderer and version) and in a format the driver takes.
+    const char* DriverName();
+    // False when the driver offers no program binaries or not this format.
+    bool TakesProgramBinaryFormat(uint32_t format);
+    // The shader's program binary and its format; false (nothing kept) when
+    // the driver offers no binaries or gives none for this program.
+    bool GetShaderBinary(const Shader* shader, uint32_t* format, std::vector<uint8_t>* binary);
+    // A shader of `stage` from a program binary, with the same sampler units
+    // as CreateShader; null, logging nothing, when the driver refuses the
+    // binary (one of another driver or version, or damaged): the caller
+    // compiles the source instead.
+    Shader* CreateShaderFromBinary(Stage stage, uint32_t format, const void* binary, size_t size,
+                                   const SamplerUnit* units, int unitCount);
 
     Context* ImmediateContext();
 

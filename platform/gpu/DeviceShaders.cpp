@@ -7,6 +7,11 @@
 #include "platform/Log.h"
 #include "platform/gpu/Semantics.h"
 
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace plat::gpu {
 
 namespace {
@@ -62,21 +67,68 @@ bool ReflectSamplerUnits(Shader* s)
 
 } // namespace
 
-Shader* Device::CreateShader(Stage stage, const char* glslSource, const SamplerUnit* units, int unitCount)
+namespace {
+
+bool ValidShaderArguments(const char* what, int st, const SamplerUnit* units, int unitCount)
 {
-    const int st = static_cast<int>(stage);
-    if (!glslSource || st < 0 || st >= STAGE_COUNT || unitCount < 0 || unitCount > MAX_SHADER_SAMPLERS ||
-        (unitCount > 0 && !units)) {
-        PlatformLog("CreateShader: invalid arguments (stage %d, %d sampler units)", st, unitCount);
-        return nullptr;
+    if (st < 0 || st >= STAGE_COUNT || unitCount < 0 || unitCount > MAX_SHADER_SAMPLERS || (unitCount > 0 && !units)) {
+        PlatformLog("%s: invalid arguments (stage %d, %d sampler units)", what, st, unitCount);
+        return false;
     }
     for (int i = 0; i < unitCount; ++i)
         if (units[i].unit >= MAX_TEXTURE_UNITS || units[i].textureSlot >= MAX_SHADER_RESOURCE_SLOTS ||
             (units[i].samplerSlot >= MAX_SAMPLER_SLOTS && units[i].samplerSlot != NO_SAMPLER_SLOT)) {
-            PlatformLog("CreateShader: sampler unit %u (texture %u, sampler %u) is out of range", units[i].unit,
+            PlatformLog("%s: sampler unit %u (texture %u, sampler %u) is out of range", what, units[i].unit,
                         units[i].textureSlot, units[i].samplerSlot);
-            return nullptr;
+            return false;
         }
+    return true;
+}
+
+// A linked program made into the shader: its sampler units from the table
+// (or its own uniforms without one); null, released, when they do not fit.
+Shader* FinishShader(Shader* s, const char* what, const SamplerUnit* units, int unitCount)
+{
+    if (unitCount > 0) {
+        for (int i = 0; i < unitCount; ++i)
+            s->units[i] = units[i];
+        s->unitCount = unitCount;
+    } else if (!ReflectSamplerUnits(s)) {
+        Release(s);
+        return nullptr;
+    }
+    if (!TV_GL_CHECK(what)) {
+        Release(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// The driver's program binary formats, asked once (one driver per process).
+const std::vector<GLint>& ProgramBinaryFormats()
+{
+    static const std::vector<GLint> formats = [] {
+        GLint count = 0;
+        gl::GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
+        std::vector<GLint> list(static_cast<size_t>(count > 0 && count < 256 ? count : 0));
+        if (!list.empty())
+            gl::GetIntegerv(GL_PROGRAM_BINARY_FORMATS, list.data());
+        return list;
+    }();
+    return formats;
+}
+
+} // namespace
+
+Shader* Device::CreateShader(Stage stage, const char* glslSource, const SamplerUnit* units, int unitCount)
+{
+    const int st = static_cast<int>(stage);
+    if (!glslSource) {
+        PlatformLog("CreateShader: invalid arguments (no source)");
+        return nullptr;
+    }
+    if (!ValidShaderArguments("CreateShader", st, units, unitCount))
+        return nullptr;
 
     Shader* s = new Shader;
     s->stage = stage;
@@ -93,19 +145,78 @@ Shader* Device::CreateShader(Stage stage, const char* glslSource, const SamplerU
         Release(s);
         return nullptr;
     }
-    if (unitCount > 0) {
-        for (int i = 0; i < unitCount; ++i)
-            s->units[i] = units[i];
-        s->unitCount = unitCount;
-    } else if (!ReflectSamplerUnits(s)) {
+    return FinishShader(s, "CreateShader", units, unitCount);
+}
+
+const char* Device::DriverName()
+{
+    static const std::string name = [] {
+        std::string text;
+        for (GLenum what : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+            const GLubyte* part = gl::GetString(what);
+            text += part ? reinterpret_cast<const char*>(part) : "";
+            text += '|';
+        }
+        return text;
+    }();
+    return name.c_str();
+}
+
+bool Device::TakesProgramBinaryFormat(uint32_t format)
+{
+    for (GLint f : ProgramBinaryFormats())
+        if (static_cast<uint32_t>(f) == format)
+            return true;
+    return false;
+}
+
+bool Device::GetShaderBinary(const Shader* shader, uint32_t* format, std::vector<uint8_t>* binary)
+{
+    binary->clear();
+    if (!shader || !shader->program || ProgramBinaryFormats().empty())
+        return false;
+    GLint length = 0;
+    gl::GetProgramiv(shader->program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0)
+        return false;
+    binary->resize(static_cast<size_t>(length));
+    GLsizei written = 0;
+    GLenum binaryFormat = 0;
+    gl::GetProgramBinary(shader->program, length, &written, &binaryFormat, binary->data());
+    if (gl::GetError() != GL_NO_ERROR || written <= 0 || written > length) {
+        binary->clear();
+        return false;
+    }
+    binary->resize(static_cast<size_t>(written));
+    *format = binaryFormat;
+    return true;
+}
+
+Shader* Device::CreateShaderFromBinary(Stage stage, uint32_t format, const void* binary, size_t size,
+                                       const SamplerUnit* units, int unitCount)
+{
+    const int st = static_cast<int>(stage);
+    if (!binary || size == 0 || size > static_cast<size_t>(INT32_MAX) ||
+        !ValidShaderArguments("CreateShaderFromBinary", st, units, unitCount) || !TakesProgramBinaryFormat(format))
+        return nullptr;
+    Shader* s = new Shader;
+    s->stage = stage;
+    s->program = gl::CreateProgram();
+    GLint linked = GL_FALSE;
+    if (s->program) {
+        gl::ProgramParameteri(s->program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+        gl::ProgramBinary(s->program, format, binary, static_cast<GLsizei>(size));
+        gl::GetProgramiv(s->program, GL_LINK_STATUS, &linked);
+    }
+    // A refused binary is no fault of the game: GL's error for it is taken
+    // here so that no later check reports it.
+    for (int i = 0; i < 8 && gl::GetError() != GL_NO_ERROR; ++i) {
+    }
+    if (!linked) {
         Release(s);
         return nullptr;
     }
-    if (!TV_GL_CHECK("CreateShader")) {
-        Release(s);
-        return nullptr;
-    }
-    return s;
+    return FinishShader(s, "CreateShaderFromBinary", units, unitCount);
 }
 
 void Release(Shader* shader)

@@ -99,6 +99,9 @@
     X(PFNGLNAMEDFRAMEBUFFERREADBUFFERPROC, NamedFramebufferReadBuffer)         \
     X(PFNGLCLEARNAMEDFRAMEBUFFERIVPROC, ClearNamedFramebufferiv)               \
     X(PFNGLCREATESHADERPROGRAMVPROC, CreateShaderProgramv)                     \
+    X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)                           \
+    X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary)                             \
+    X(PFNGLPROGRAMBINARYPROC, ProgramBinary)                                   \
     X(PFNGLCREATEPROGRAMPIPELINESPROC, CreateProgramPipelines)                 \
     X(PFNGLDELETEPROGRAMPIPELINESPROC, DeleteProgramPipelines)                 \
     X(PFNGLBINDPROGRAMPIPELINEPROC, BindProgramPipeline)                       \

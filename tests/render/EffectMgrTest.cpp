@@ -7,6 +7,7 @@
 #include "render/ShaderCache.h"
 
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -29,6 +30,18 @@ protected:
         auto mgr = std::make_unique<EEffectMgr>();
         mgr->SetDevice(s_device);
         return mgr;
+    }
+
+    // Where the driver offers program binaries (Mesa's software rasteriser does).
+    static bool DriverKeepsBinaries()
+    {
+        std::vector<uint8_t> binary;
+        uint32_t format = 0;
+        plat::gpu::Shader* shader =
+            s_device->CreateShader(plat::gpu::Stage::Pixel, "#version 450\nvoid main() {}\n", nullptr, 0);
+        const bool kept = s_device->GetShaderBinary(shader, &format, &binary);
+        plat::gpu::Release(shader);
+        return kept;
     }
 };
 
@@ -269,6 +282,112 @@ TEST_P(DamagedGlslEntry, IsMadeAgainFromTheStageCode)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedGlslEntry, ::testing::ValuesIn(GLSL_DAMAGES),
                          [](const ::testing::TestParamInfo<strGlslDamage>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST_F(EffectMgrTest, AWarmLoadMakesStagesFromProgramBinaries)
+{
+    if (!DriverKeepsBinaries())
+        GTEST_SKIP() << "the driver offers no program binaries";
+    tvtest::RemoveShaderCaches();
+    auto cold = LocalMgr();
+    ASSERT_EQ(cold->LoadEffect("mesh", "mesh", "VST", "PS", "HST", "DST"), 0);
+    EXPECT_EQ(cold->m_StagesFromBinary, 0u);
+    for (const char* path : {"shaders\\meshVST.bvs", "shaders\\meshPS.bps", "shaders\\meshHST.bhs", "shaders\\meshDST.bds"})
+        EXPECT_TRUE(plat::FileExists(path)) << path;
+
+    auto warm = LocalMgr();
+    ASSERT_EQ(warm->LoadEffect("mesh", "mesh", "VST", "PS", "HST", "DST"), 0);
+    EXPECT_EQ(warm->m_StagesCompiled, 0u);
+    EXPECT_EQ(warm->m_StagesFromGlsl, 4u);
+    EXPECT_EQ(warm->m_StagesFromBinary, 4u);
+    for (int stage = 0; stage < EFFECT_STAGES; ++stage)
+        EXPECT_NE(warm->Slot(0).shaders[stage], nullptr) << stage;
+    EXPECT_EQ(warm->Slot(0).vertexInputs.size(), cold->Slot(0).vertexInputs.size());
+    EXPECT_FALSE(HasLine(GameFile("!error.txt"), "Damaged compiled program binary file shaders\\meshVST.bvs"));
+}
+
+// Damage done to the vertex stage's program binary entry of a warm "line"
+// effect. An entry holds: magic, version, stage (4 bytes each), the GLSL's
+// hash (8), the driver's name (4-byte length, the text), the format (4), the
+// binary (4-byte length, the bytes).
+struct strBinaryDamage {
+    const char* what;
+    std::function<std::string(const std::string& entry)> damage;
+    bool logged;   // false: an entry that is only out of date
+};
+
+size_t BinaryStart(const std::string& e)
+{
+    uint32_t nameLength = 0;
+    std::memcpy(&nameLength, e.data() + 20, 4);
+    return 24 + nameLength + 8;
+}
+
+const strBinaryDamage BINARY_DAMAGES[] = {
+    {"noise", [](const std::string& e) { return std::string(e.size(), '\x5a'); }, true},
+    {"cut short", [](const std::string& e) { return e.substr(0, e.size() - 9); }, true},
+    {"one byte more", [](const std::string& e) { return e + "x"; }, true},
+    {"another stage's entry", [](const std::string&) { return GameFile("shaders\\linePS.bps"); }, true},
+    {"a huge binary length",
+     [](const std::string& e) {
+         const size_t at = BinaryStart(e) - 4;
+         return e.substr(0, at) + std::string("\xff\xff\xff\x7f", 4) + e.substr(at + 4);
+     },
+     true},
+    {"a binary the driver refuses",
+     [](const std::string& e) {
+         std::string damaged = e;
+         for (size_t i = BinaryStart(e); i < damaged.size(); i += 7)
+             damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
+         return damaged;
+     },
+     true},
+    {"linked from other GLSL", [](const std::string& e) { return e.substr(0, 12) + "\x01\x02\x03\x04" + e.substr(16); },
+     false},
+    {"another driver's", [](const std::string& e) { return e.substr(0, 24) + "#" + e.substr(25); }, false},
+    {"a format the driver does not take",
+     [](const std::string& e) {
+         const size_t at = BinaryStart(e) - 8;
+         return e.substr(0, at) + std::string("\x01\x02\x03\x04", 4) + e.substr(at + 4);
+     },
+     false},
+};
+
+class DamagedBinaryEntry : public EffectMgrTest, public ::testing::WithParamInterface<strBinaryDamage> {};
+
+TEST_P(DamagedBinaryEntry, IsLinkedAgainFromTheGlsl)
+{
+    if (!DriverKeepsBinaries())
+        GTEST_SKIP() << "the driver offers no program binaries";
+    tvtest::RemoveShaderCaches();
+    auto mgr = LocalMgr();
+    ASSERT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 0);
+    const std::string clean = GameFile("shaders\\lineVS.bvs");
+    testsupport::WriteWholeFile(plat::NativePath("shaders\\lineVS.bvs"), GetParam().damage(clean));
+    plat::RemoveFile("!error.txt");
+
+    ASSERT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 1);
+    EXPECT_NE(mgr->Slot(1).shaders[EFFECT_VS], nullptr);
+    EXPECT_EQ(mgr->m_StagesCompiled, 2u);
+    EXPECT_EQ(mgr->m_StagesFromGlsl, 2u);
+    EXPECT_EQ(mgr->m_StagesFromBinary, 1u);   // the pixel stage's
+    EXPECT_EQ(HasLine(GameFile("!error.txt"), "Damaged compiled program binary file shaders\\lineVS.bvs"),
+              GetParam().logged)
+        << GameFile("!error.txt");
+    strProgramBinaryEntry entry;
+    EXPECT_EQ(ReadProgramBinaryCache("shaders\\lineVS.bvs", 0, &entry), EShaderCacheRead::Ok);
+
+    // The rewritten entry serves the next load.
+    ASSERT_EQ(mgr->LoadEffect("line", "line", "VS", "PS", nullptr, nullptr), 2);
+    EXPECT_EQ(mgr->m_StagesFromBinary, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedBinaryEntry, ::testing::ValuesIn(BINARY_DAMAGES),
+                         [](const ::testing::TestParamInfo<strBinaryDamage>& info) {
                              std::string name = info.param.what;
                              for (char& c : name)
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

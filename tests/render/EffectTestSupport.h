@@ -19,7 +19,8 @@ namespace tvtest {
 // Removes every stage cache file of "shaders\".
 inline void RemoveShaderCaches()
 {
-    for (const char* pattern : {"*.cvs", "*.cps", "*.chs", "*.cds", "*.gvs", "*.gps", "*.ghs", "*.gds"})
+    for (const char* pattern :
+         {"*.cvs", "*.cps", "*.chs", "*.cds", "*.gvs", "*.gps", "*.ghs", "*.gds", "*.bvs", "*.bps", "*.bhs", "*.bds"})
         for (const plat::FolderEntry& e : plat::ListFolder("shaders", pattern))
             plat::RemoveFile(("shaders\\" + e.name).c_str());
 }
