@@ -8,11 +8,17 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "blocks are read as little-endian words");
 
 namespace plat::gpu {
 
 namespace {
+
+bool g_bBc7Shuffles = true;
 
 uint32_t Load16(const uint8_t* p)
 {
@@ -373,6 +379,201 @@ void DecodeBc7Mode(const uint8_t* block, uint32_t texels[16])
     }
 }
 
+// ---- BC7 through byte shuffles (SSSE3) ----------------------------------------------------
+// The same texels as DecodeBc7Mode, sixteen at a time in each channel: each
+// texel's weight is looked up by a shuffle of its index, each channel is
+// ((64 - w) * a + w * b + 32) >> 6 over byte pairs (one multiply-add for
+// eight texels), and a subset's end points are picked for each texel by a
+// shuffle of its subset number.
+#if defined(__x86_64__) || defined(__i386__)
+#define TV_BC7_SHUFFLES 1
+#define TV_SSSE3 __attribute__((target("ssse3")))
+
+// Eight fields of B bits (the low 8 * B bits of v) spread to one byte each.
+template <unsigned B>
+uint64_t SpreadFields(uint64_t v)
+{
+    v &= (uint64_t{1} << (8 * B)) - 1;
+    v = (v | v << (32 - 4 * B)) & (((uint64_t{1} << (4 * B)) - 1) * 0x0000000100000001ull);
+    v = (v | v << (16 - 2 * B)) & (((uint64_t{1} << (2 * B)) - 1) * 0x0001000100010001ull);
+    v = (v | v << (8 - B)) & (((uint64_t{1} << B) - 1) * 0x0101010101010101ull);
+    return v;
+}
+
+// The 16 indices of B bits (anchors one bit shorter) as 16 bytes: a zero bit
+// is put back at the top of each anchor's field, so every field is B bits.
+template <unsigned B>
+TV_SSSE3 __m128i IndexBytes(uint64_t word, unsigned anchor1, unsigned anchor2)
+{
+    const auto widen = [&word](unsigned t) {
+        const uint64_t low = (uint64_t{1} << (B * t + B - 1)) - 1;
+        word = (word & low) | (word & ~low) << 1;
+    };
+    widen(0);
+    if (anchor1)
+        widen(anchor1);
+    if (anchor2)
+        widen(anchor2);
+    const uint64_t lo = SpreadFields<B>(word);
+    const uint64_t hi = SpreadFields<B>(word >> (8 * B));
+    return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+}
+
+// The weights of B-bit indices as shuffle tables.
+template <unsigned B>
+TV_SSSE3 __m128i WeightTable()
+{
+    if constexpr (B == 2)
+        return _mm_setr_epi8(0, 21, 43, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    else if constexpr (B == 3)
+        return _mm_setr_epi8(0, 9, 18, 27, 37, 46, 55, 64, 0, 0, 0, 0, 0, 0, 0, 0);
+    else
+        return _mm_setr_epi8(0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64);
+}
+
+// (64 - w, w) byte pairs of the texels' weights: texels 0-7 and 8-15.
+struct strWeightPairs {
+    __m128i lo, hi;
+};
+
+template <unsigned B>
+TV_SSSE3 strWeightPairs WeightPairs(__m128i indices)
+{
+    const __m128i w = _mm_shuffle_epi8(WeightTable<B>(), indices);
+    const __m128i inverse = _mm_sub_epi8(_mm_set1_epi8(64), w);
+    return {_mm_unpacklo_epi8(inverse, w), _mm_unpackhi_epi8(inverse, w)};
+}
+
+// One channel of 16 texels from their (a, b) end-point byte pairs.
+TV_SSSE3 inline __m128i BlendChannel(__m128i pairsLo, __m128i pairsHi, const strWeightPairs& w)
+{
+    const __m128i round = _mm_set1_epi16(32);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(pairsLo, w.lo), round), 6);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(pairsHi, w.hi), round), 6);
+    return _mm_packus_epi16(lo, hi);
+}
+
+template <unsigned MODE>
+TV_SSSE3 void DecodeBc7ModeShuffled(const uint8_t* block, uint8_t* rgba, size_t pitch)
+{
+    constexpr strBc7Mode m = BC7_MODES[MODE];
+    constexpr int ENDPOINTS = m.subsets * 2;
+    constexpr bool P_BITS = m.endpointPBits || m.subsetPBits;
+    constexpr unsigned COLOUR_BITS = m.colourBits + (P_BITS ? 1 : 0);
+    constexpr unsigned ALPHA_BITS = m.alphaBits + (P_BITS && m.alphaBits ? 1 : 0);
+    CBlockBits in(block);
+    in.Skip(MODE + 1);
+    const unsigned partition = static_cast<unsigned>(in.Read(m.partitionBits));
+    const unsigned rotation = static_cast<unsigned>(in.Read(m.rotationBits));
+    const unsigned selector = static_cast<unsigned>(in.Read(m.selectorBits));
+
+    // End points as bytes, channel by channel: end point i at byte i.
+    uint64_t e[4] = {};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < ENDPOINTS; ++i)
+            e[c] |= in.Read(m.colourBits) << (8 * i);
+    if constexpr (m.alphaBits != 0)
+        for (int i = 0; i < ENDPOINTS; ++i)
+            e[3] |= in.Read(m.alphaBits) << (8 * i);
+    if constexpr (P_BITS) {
+        uint64_t p = 0;   // each end point's p-bit at the bottom of its byte
+        if constexpr (m.endpointPBits) {
+            for (int i = 0; i < ENDPOINTS; ++i)
+                p |= in.Read(1) << (8 * i);
+        } else {
+            for (int s = 0; s < m.subsets; ++s)
+                p |= in.Read(1) * 0x0101u << (16 * s);
+        }
+        for (int c = 0; c < (m.alphaBits ? 4 : 3); ++c)
+            e[c] = e[c] << 1 | p;
+    }
+    // Widened to 8 bits by repeating the top bits (no byte carries into the next).
+    constexpr uint64_t BYTES = ENDPOINTS == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * ENDPOINTS)) - 1;
+    const auto widen = [](uint64_t v, unsigned bits) {
+        if (bits == 8)
+            return v;
+        v <<= 8 - bits;
+        const uint64_t low = ((1u << (8 - bits)) - 1) * 0x0101010101010101ull;
+        return v | ((v >> bits) & low);
+    };
+    for (int c = 0; c < 3; ++c)
+        e[c] = widen(e[c], COLOUR_BITS) & BYTES;
+    if constexpr (m.alphaBits != 0)
+        e[3] = widen(e[3], ALPHA_BITS) & BYTES;
+
+    unsigned anchor1 = 0, anchor2 = 0;
+    __m128i pairCtrlLo = _mm_setzero_si128(), pairCtrlHi = _mm_setzero_si128();
+    if constexpr (m.subsets > 1) {
+        uint32_t subsetOf;
+        if constexpr (m.subsets == 2) {
+            subsetOf = PARTITIONS_2_WIDE[partition];
+            anchor1 = ANCHORS_2[partition];
+        } else {
+            subsetOf = PARTITIONS_3[partition];
+            const unsigned a = ANCHORS_3[partition] & 15, b = ANCHORS_3[partition] >> 4;
+            anchor1 = a < b ? a : b;
+            anchor2 = a < b ? b : a;
+        }
+        // Byte pairs (2s, 2s + 1) picking subset s's end points for each texel.
+        const __m128i s = _mm_set_epi64x(static_cast<long long>(SpreadFields<2>(subsetOf >> 16)),
+                                         static_cast<long long>(SpreadFields<2>(subsetOf)));
+        const __m128i s2 = _mm_add_epi8(s, s);
+        const __m128i s21 = _mm_add_epi8(s2, _mm_set1_epi8(1));
+        pairCtrlLo = _mm_unpacklo_epi8(s2, s21);
+        pairCtrlHi = _mm_unpackhi_epi8(s2, s21);
+    }
+    // Each channel's (a, b) end-point byte pairs for texels 0-7 and 8-15.
+    __m128i pairsLo[4], pairsHi[4];
+    for (int c = 0; c < 4; ++c) {
+        if constexpr (m.subsets == 1) {
+            pairsLo[c] = pairsHi[c] = _mm_set1_epi16(static_cast<short>(e[c]));
+        } else {
+            const __m128i table = _mm_set_epi64x(0, static_cast<long long>(e[c]));
+            pairsLo[c] = _mm_shuffle_epi8(table, pairCtrlLo);
+            pairsHi[c] = _mm_shuffle_epi8(table, pairCtrlHi);
+        }
+    }
+
+    const __m128i indices = IndexBytes<m.indexBits>(in.Read(16 * m.indexBits - m.subsets), anchor1, anchor2);
+    const strWeightPairs weights = WeightPairs<m.indexBits>(indices);
+    __m128i plane[4];
+    if constexpr (m.index2Bits == 0) {
+        for (int c = 0; c < (m.alphaBits ? 4 : 3); ++c)
+            plane[c] = BlendChannel(pairsLo[c], pairsHi[c], weights);
+        if constexpr (m.alphaBits == 0)
+            plane[3] = _mm_set1_epi8(-1);
+    } else {
+        // Modes 4 and 5: colour and alpha from index sets of their own (the
+        // selector bit swaps which set is which), then a channel rotation.
+        const __m128i indices2 = IndexBytes<m.index2Bits>(in.Read(16 * m.index2Bits - 1), 0, 0);
+        const strWeightPairs weights2 = WeightPairs<m.index2Bits>(indices2);
+        const strWeightPairs& colourWeights = selector ? weights2 : weights;
+        const strWeightPairs& alphaWeights = selector ? weights : weights2;
+        for (int c = 0; c < 3; ++c)
+            plane[c] = BlendChannel(pairsLo[c], pairsHi[c], colourWeights);
+        plane[3] = BlendChannel(pairsLo[3], pairsHi[3], alphaWeights);
+        if (rotation) {
+            const __m128i a = plane[3];
+            plane[3] = plane[rotation - 1];
+            plane[rotation - 1] = a;
+        }
+    }
+
+    const __m128i rgLo = _mm_unpacklo_epi8(plane[0], plane[1]), rgHi = _mm_unpackhi_epi8(plane[0], plane[1]);
+    const __m128i baLo = _mm_unpacklo_epi8(plane[2], plane[3]), baHi = _mm_unpackhi_epi8(plane[2], plane[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba), _mm_unpacklo_epi16(rgLo, baLo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + pitch), _mm_unpackhi_epi16(rgLo, baLo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 2 * pitch), _mm_unpacklo_epi16(rgHi, baHi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 3 * pitch), _mm_unpackhi_epi16(rgHi, baHi));
+}
+
+bool HasSsse3()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+#endif
+
 // ---- BC6H ---------------------------------------------------------------------------------
 
 // Header fields: the three colour channels of end points W, X (subset 0) and
@@ -640,8 +841,72 @@ void DecodeBc6hBlock(const uint8_t* block, bool isSigned, uint16_t* rgbaHalf, si
     }
 }
 
+namespace {
+
+#ifdef TV_BC7_SHUFFLES
+void StoreBc7Zeros(const uint8_t*, uint8_t* rgba, size_t pitch)
+{
+    StoreZeros(rgba, 16, pitch);
+}
+
+// The shuffling decoder of each mode, by the lowest set bit of the block's
+// first byte (8: no bit set, a reserved mode).
+using Bc7Decoder = void (*)(const uint8_t*, uint8_t*, size_t);
+constexpr Bc7Decoder BC7_SHUFFLED[9] = {
+    DecodeBc7ModeShuffled<0>, DecodeBc7ModeShuffled<1>, DecodeBc7ModeShuffled<2>,
+    DecodeBc7ModeShuffled<3>, DecodeBc7ModeShuffled<4>, DecodeBc7ModeShuffled<5>,
+    DecodeBc7ModeShuffled<6>, DecodeBc7ModeShuffled<7>, StoreBc7Zeros,
+};
+
+bool UseBc7Shuffles()
+{
+    static const bool has = HasSsse3();
+    return has && g_bBc7Shuffles;
+}
+
+void DecodeBc7Shuffled(const uint8_t* block, uint8_t* rgba, size_t pitch)
+{
+    BC7_SHUFFLED[__builtin_ctz(block[0] | 0x100u)](block, rgba, pitch);
+}
+#endif
+
+// Decodes the blocks of a width x height image through `decode`; blocks
+// past the right and bottom edges are decoded whole and cut.
+template <typename Decode>
+void DecodeBlocks(Decode decode, size_t blockBytes, uint32_t texelBytes, const uint8_t* blocks, size_t rowPitch,
+                  uint32_t width, uint32_t height, uint8_t* out, size_t outPitch)
+{
+    const uint32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
+    for (uint32_t by = 0; by < blocksHigh; ++by) {
+        const uint8_t* row = blocks + by * rowPitch;
+        uint8_t* to = out + static_cast<size_t>(by) * 4 * outPitch;
+        const uint32_t rows = height - by * 4 < 4 ? height - by * 4 : 4;
+        for (uint32_t bx = 0; bx < blocksWide; ++bx) {
+            uint8_t* at = to + static_cast<size_t>(bx) * 4 * texelBytes;
+            const uint32_t cols = width - bx * 4 < 4 ? width - bx * 4 : 4;
+            if (rows == 4 && cols == 4) {
+                decode(row + bx * blockBytes, at, outPitch);
+                continue;
+            }
+            // An edge block: decoded whole, its part inside the image kept.
+            alignas(8) uint8_t whole[4 * 4 * 8];
+            decode(row + bx * blockBytes, whole, 4 * texelBytes);
+            for (uint32_t y = 0; y < rows; ++y)
+                std::memcpy(at + y * outPitch, whole + y * 4 * texelBytes, cols * texelBytes);
+        }
+    }
+}
+
+} // namespace
+
 void DecodeBc7Block(const uint8_t* block, uint8_t* rgba, size_t pitch)
 {
+#ifdef TV_BC7_SHUFFLES
+    if (UseBc7Shuffles()) {
+        DecodeBc7Shuffled(block, rgba, pitch);
+        return;
+    }
+#endif
     if (block[0] == 0) {
         StoreZeros(rgba, 16, pitch);
         return;
@@ -658,6 +923,11 @@ void DecodeBc7Block(const uint8_t* block, uint8_t* rgba, size_t pitch)
     default: DecodeBc7Mode<7>(block, texels); break;
     }
     StoreRows(texels, rgba, pitch);
+}
+
+void SetBc7Shuffles(bool on)
+{
+    g_bBc7Shuffles = on;
 }
 
 float HalfToFloat(uint16_t half)
@@ -693,25 +963,14 @@ bool DecodeBlockImage(Format format, const uint8_t* blocks, size_t rowPitch, uin
         default: DecodeBc7Block(block, to, pitch); break;
         }
     };
-    const uint32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
-    for (uint32_t by = 0; by < blocksHigh; ++by) {
-        const uint8_t* row = blocks + by * rowPitch;
-        uint8_t* to = out + static_cast<size_t>(by) * 4 * outPitch;
-        const uint32_t rows = height - by * 4 < 4 ? height - by * 4 : 4;
-        for (uint32_t bx = 0; bx < blocksWide; ++bx) {
-            uint8_t* at = to + static_cast<size_t>(bx) * 4 * texelBytes;
-            const uint32_t cols = width - bx * 4 < 4 ? width - bx * 4 : 4;
-            if (rows == 4 && cols == 4) {
-                decode(row + bx * blockBytes, at, outPitch);
-                continue;
-            }
-            // An edge block: decoded whole, its part inside the image kept.
-            alignas(8) uint8_t whole[4 * 4 * 8];
-            decode(row + bx * blockBytes, whole, 4 * texelBytes);
-            for (uint32_t y = 0; y < rows; ++y)
-                std::memcpy(at + y * outPitch, whole + y * 4 * texelBytes, cols * texelBytes);
-        }
+#ifdef TV_BC7_SHUFFLES
+    if ((format == Format::Bc7 || format == Format::Bc7Srgb) && UseBc7Shuffles()) {
+        const auto decodeBc7 = [](const uint8_t* block, uint8_t* to, size_t pitch) { DecodeBc7Shuffled(block, to, pitch); };
+        DecodeBlocks(decodeBc7, blockBytes, texelBytes, blocks, rowPitch, width, height, out, outPitch);
+        return true;
     }
+#endif
+    DecodeBlocks(decode, blockBytes, texelBytes, blocks, rowPitch, width, height, out, outPitch);
     return true;
 }
 

@@ -36,6 +36,11 @@ void DecodeBc5SnormBlock(const uint8_t* block, int8_t* rg, size_t pitch);
 void DecodeBc6hBlock(const uint8_t* block, bool isSigned, uint16_t* rgbaHalf, size_t pitch);
 void DecodeBc7Block(const uint8_t* block, uint8_t* rgba, size_t pitch);
 
+// BC7 blocks decode through the processor's byte shuffles (SSSE3) where it
+// has them, else through portable code; the same texels either way. Off
+// leaves the portable code (for tests that compare the two).
+void SetBc7Shuffles(bool on);
+
 // The value of a half float (BC6H texels are written as their bits).
 float HalfToFloat(uint16_t half);
 

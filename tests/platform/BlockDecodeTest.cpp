@@ -152,6 +152,31 @@ TEST(BlockDecode, ReservedModesGiveZeros)
     }
 }
 
+// BC7 through the processor's byte shuffles and through the portable code:
+// the same bytes for random blocks of every mode (every partition, p-bit,
+// rotation and selector comes up), decoded at a pitch wider than the block.
+TEST(BlockDecode, Bc7ShufflesGiveThePortableTexels)
+{
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    constexpr size_t PITCH = 40;
+    for (int mode = 0; mode < 8; ++mode)
+        for (int n = 0; n < 4000; ++n) {
+            uint8_t block[16];
+            for (uint8_t& b : block)
+                b = static_cast<uint8_t>(next() >> 24);
+            block[0] = static_cast<uint8_t>((block[0] & ~((2u << mode) - 1)) | (1u << mode));
+            uint8_t portable[4 * PITCH], shuffled[4 * PITCH];
+            std::memset(portable, 0xA5, sizeof(portable));
+            std::memset(shuffled, 0xA5, sizeof(shuffled));
+            plat::gpu::SetBc7Shuffles(false);
+            plat::gpu::DecodeBc7Block(block, portable, PITCH);
+            plat::gpu::SetBc7Shuffles(true);
+            plat::gpu::DecodeBc7Block(block, shuffled, PITCH);
+            ASSERT_EQ(std::memcmp(portable, shuffled, sizeof(portable)), 0) << "mode " << mode << " block " << n;
+        }
+}
+
 TEST(BlockDecode, DecodedFormatsAndSizes)
 {
     const struct {
