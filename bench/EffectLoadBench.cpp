@@ -1,7 +1,8 @@
 // Loading the game's effect list: every stage compiled from its HLSL source
 // (and its cache written) against every stage read from the cache files, both
 // ending in GPU shaders on the headless device. "compile_over_cache" is the
-// time of a compiling pass over the time of a cached pass in the same run.
+// time of a compiling pass over the time of a cached pass in the same run
+// (the fastest of each; emptying the manager between passes is not timed).
 // The shader sources come from the assembled game folder ("<build>/game",
 // beside the bench folder, or $TILLVANE_GAME_DIR), copied into the bench's
 // start folder.
@@ -54,14 +55,14 @@ void RemoveCaches()
             plat::RemoveFile(("shaders\\" + e.name).c_str());
 }
 
-// Loads the whole list into a fresh manager; the number of effects loaded.
+// Loads the whole list into the manager; the number of effects loaded. The
+// callers empty the manager before each pass, outside the time they take.
 int LoadList(EEffectMgr& mgr)
 {
     int loaded = 0;
     for (const strEffectListEntry& e : g_EffectList)
         loaded += mgr.LoadEffect(e.name, e.file, e.stages[EFFECT_VS], e.stages[EFFECT_PS], e.stages[EFFECT_HS],
                                  e.stages[EFFECT_DS]) != -1;
-    mgr.ReleaseEffects();
     return loaded;
 }
 
@@ -70,15 +71,18 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The fastest of three passes that compile every stage (and write the caches).
 double CompilingPassSeconds(EEffectMgr& mgr)
 {
     double best = 1e30;
     for (int pass = 0; pass < 3; ++pass) {
+        mgr.ReleaseEffects();
         RemoveCaches();
         const auto start = std::chrono::steady_clock::now();
         LoadList(mgr);
         best = std::min(best, SecondsSince(start));
     }
+    mgr.ReleaseEffects();
     return best;
 }
 
@@ -93,13 +97,17 @@ void BM_LoadEffectsFromSource(benchmark::State& state)
     int loaded = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        mgr->ReleaseEffects();
         RemoveCaches();
         state.ResumeTiming();
         loaded = LoadList(*mgr);
     }
+    mgr->ReleaseEffects();
     state.counters["effects"] = loaded;
 }
 
+// "compile_over_cache": the fastest compiling pass over the fastest cached
+// pass, both measured here.
 void BM_LoadEffectsFromCache(benchmark::State& state)
 {
     auto mgr = std::make_unique<EEffectMgr>();
@@ -110,12 +118,18 @@ void BM_LoadEffectsFromCache(benchmark::State& state)
     }
     const double compiling = CompilingPassSeconds(*mgr);   // leaves the caches written
     int loaded = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    double best = 1e30;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mgr->ReleaseEffects();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         loaded = LoadList(*mgr);
-    const double perPass = SecondsSince(start) / static_cast<double>(state.iterations());
+        best = std::min(best, SecondsSince(start));
+    }
+    mgr->ReleaseEffects();
     state.counters["effects"] = loaded;
-    state.counters["compile_over_cache"] = compiling / perPass;
+    state.counters["compile_over_cache"] = compiling / best;
 }
 
 } // namespace
