@@ -251,8 +251,7 @@ void EEngine::LeaveWorld()
     TraceEngineStep("EEnv::ClearHourRecords");
     Env.ClearHourRecords();
     TraceEngineStep("EEngine::DeleteObject");
-    DeleteObject(Env.m_hSkyMesh);
-    Env.m_hSkyMesh = nullptr;
+    Env.ReleaseSky();
 
     TraceEngineStep("EEngine::ForceCameraToLook");
     ForceCameraToLook(nullptr, nullptr);

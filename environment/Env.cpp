@@ -4,24 +4,6 @@
 #include "core/Engine.h"
 #include "core/MathUtil.h"
 
-#include <string>
-
-namespace {
-
-constexpr uint32_t SKY_MESH_FLAGS = 128;
-constexpr float SKY_MESH_SCALE = 100.0f;
-// Where the sky mesh is made, far from the world (the environment moves it
-// with the camera once it exists).
-constexpr vm::Float3 SKY_MESH_POSITION{0.0f, 100000.0f, 0.0f};
-
-bool IsSkyObject(const EEnv& env, HOBJECT object)
-{
-    return object && object->bActive && object->Pesel.dwTime == env.m_SkyObjectPesel[0] &&
-           object->Pesel.dwRand == env.m_SkyObjectPesel[1] && object->Pesel.dwSlot == env.m_SkyObjectPesel[2];
-}
-
-} // namespace
-
 EEnv::EEnv()
 {
     ClearHourRecords();
@@ -74,25 +56,6 @@ void EEnv::SetFogColor(float r, float g, float b)
     Console.SetValue("FogG", g * 255.0f, 0);
     Console.SetValue("FogB", b * 255.0f, 0);
 }
-
-void EEnv::SetSkyMesh(const char* file)
-{
-    if (IsSkyObject(*this, m_hSkyMesh))
-        Engine.DeleteObject(m_hSkyMesh);
-    const vm::Float3 scale{SKY_MESH_SCALE, SKY_MESH_SCALE, SKY_MESH_SCALE};
-    m_hSkyMesh = Engine.AddObjectFromFile(OBJECT_MESH, file, SKY_MESH_FLAGS, 0, &SKY_MESH_POSITION, nullptr, nullptr);
-    if (!m_hSkyMesh) {
-        Console.Print(("Failed adding sky mesh " + std::string(file ? file : "")).c_str());
-        return;
-    }
-    m_SkyObjectPesel[0] = m_hSkyMesh->Pesel.dwTime;
-    m_SkyObjectPesel[1] = m_hSkyMesh->Pesel.dwRand;
-    m_SkyObjectPesel[2] = m_hSkyMesh->Pesel.dwSlot;
-    SetObjectScale(&scale, m_hSkyMesh);
-}
-
-// Stand-in until the sky drawing is built: nothing is drawn.
-void EEnv::RenderSky(plat::gpu::Context*, uint8_t) {}
 
 void SetObjectDiffuse(const vm::Float3* colour, HOBJECT object)
 {

@@ -138,6 +138,13 @@ public:
     // The sky around the camera on the context's current target; with
     // `reflection` set (the water's reflection) without its translucent subsets.
     void RenderSky(plat::gpu::Context* context, uint8_t reflection);
+    // World entry: the sky's two constant buffers (an earlier world's are
+    // released first; "FAILED  to create EEnv RenderParams PS buffer!" and
+    // "... VS buffer!" when they cannot be made).
+    void CreateSkyBuffers();
+    // World leave: the sky mesh object deleted (only while its slot still
+    // holds it), the two cloud textures forgotten.
+    void ReleaseSky();
 
     // ---- Saved game ----
     // The 185-byte section; false on a failed write, a short read or a

@@ -123,4 +123,5 @@ void EEnv::OnEnterWorld()
     std::snprintf(line, sizeof(line), "%s%u", "Dni == ", DAYS_IN_YEAR);
     Console.Print(line);
     StartWeather();
+    CreateSkyBuffers();
 }

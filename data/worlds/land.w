@@ -11,6 +11,9 @@ sky_light_color 16773852
 sky_light_power 1.1
 lens_flare_direction 45 35
 
+// The sky: the dome with its cloud layer.
+sky_mesh models\sky\sky_dome.x
+
 // The ground: the terrain "scripts\terrain\land.bin", hills around the yard,
 // which lies flat at height 0 (its layer textures in scripts\terrain\land.txt).
 
