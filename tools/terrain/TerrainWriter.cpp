@@ -126,7 +126,9 @@ constexpr float LAND_SPACING = 5.0f;
 constexpr float YARD_X0 = -70.0f, YARD_X1 = 70.0f, YARD_Z0 = -70.0f, YARD_Z1 = 80.0f;
 constexpr float YARD_BLEND = 120.0f;   // metres from flat ground to full hills
 constexpr float RIVER_Z = -230.0f;
-constexpr float RIVER_HALF_WIDTH = 18.0f;
+constexpr float RIVER_HALF_WIDTH = 18.0f;       // the sandy banks' reach
+constexpr float RIVER_BED_HALF_WIDTH = 8.0f;
+constexpr float RIVER_BANK = 22.0f;
 constexpr float RIVER_DEPTH = 5.0f;
 
 float OutsideYard(float x, float z)
@@ -141,10 +143,13 @@ float LandHeight(float x, float z)
     const float d = OutsideYard(x, z);
     if (d <= 0.0f)
         return 0.0f;
-    const float hills = 22.0f * Fbm(x / 180.0f, z / 180.0f, 4, 11u) - 4.0f;
+    const float hills = 44.0f * Fbm(x / 200.0f, z / 200.0f, 4, 11u) - 12.0f;
+    const float ridges = 30.0f * Smoothstep(120.0f, 420.0f, d) * Fbm(x / 120.0f, z / 120.0f, 3, 17u);
     const float far = 45.0f * Smoothstep(450.0f, 950.0f, std::hypot(x, z)) * Fbm(x / 300.0f, z / 300.0f, 3, 29u);
-    const float valley = std::exp(-std::pow((z - RIVER_Z) / RIVER_HALF_WIDTH, 2.0f));
-    const float land = std::max(hills, 0.0f) + far;
+    // A flat bed 2 x RIVER_BED_HALF_WIDTH wide, banks rising to the land
+    // over RIVER_BANK metres.
+    const float valley = 1.0f - Smoothstep(RIVER_BED_HALF_WIDTH, RIVER_BED_HALF_WIDTH + RIVER_BANK, std::fabs(z - RIVER_Z));
+    const float land = std::max(hills, 0.0f) + ridges + far;
     return Smoothstep(0.0f, YARD_BLEND, d) * (land * (1.0f - valley) - RIVER_DEPTH * valley);
 }
 
