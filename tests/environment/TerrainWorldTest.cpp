@@ -31,19 +31,13 @@ protected:
     }
     static void TearDownTestSuite() { frametest::CRunningGame::Close(); }
 
-    static void Start(const char* world)
-    {
-        ASSERT_TRUE(StartWorld(&Engine, world));
-        g_Settings.GameActive = 1;
-    }
+    static void Start(const char* world) { frametest::CRunningGame::Start(world); }
     // Frames as the main loop runs them, without drawing, each collecting
     // what the terrain worker built as the render step does.
     static void RunFrames(int frames)
     {
         for (int i = 0; i < frames; ++i) {
-            ASSERT_TRUE(Engine.UpdateFrameTime());
-            Engine.Update();
-            MainGame.Update();
+            ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::RunFrames(1));
             if (Terrain.m_bRebuilt.load() && TryLockWorker(EWorker::Terrain, RENDER_COLLECT_WAIT)) {
                 Terrain.Rebuild();
                 UnlockWorker(EWorker::Terrain);

@@ -92,6 +92,22 @@ public:
         g_Automation.fixedFrameTime = s_SavedFrameTime;
     }
 
+    // A world started as the game starts one, its game running.
+    static void Start(const char* world)
+    {
+        ASSERT_TRUE(StartWorld(&Engine, world));
+        g_Settings.GameActive = 1;
+    }
+    // Frames as the main loop runs them, without drawing.
+    static void RunFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(Engine.UpdateFrameTime());
+            Engine.Update();
+            MainGame.Update();
+        }
+    }
+
 private:
     static inline double s_SavedFrameTime = 0.0;
 };

@@ -31,20 +31,8 @@ protected:
     }
     static void TearDownTestSuite() { frametest::CRunningGame::Close(); }
 
-    static void Start(const char* world)
-    {
-        ASSERT_TRUE(StartWorld(&Engine, world));
-        g_Settings.GameActive = 1;
-    }
-    // Frames as the main loop runs them, without drawing.
-    static void RunFrames(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_TRUE(Engine.UpdateFrameTime());
-            Engine.Update();
-            MainGame.Update();
-        }
-    }
+    static void Start(const char* world) { frametest::CRunningGame::Start(world); }
+    static void RunFrames(int frames) { frametest::CRunningGame::RunFrames(frames); }
 };
 
 TEST_F(WorldEntry, LandGivesItsCollidableObjectsStaticBodiesAndGround)
