@@ -94,6 +94,14 @@ void SceneViews(gpu::ShaderResourceView** views, bool tessellated)
     views[SCENE_CLOUDS_SLOT] = CloudsView();
 }
 
+// After a scene draw: register 0 holds the frame's matrices again for the
+// scene passes that follow (they read the camera's matrices there).
+void RestoreFrameMatrices(gpu::Context* context)
+{
+    for (gpu::Stage stage : {gpu::Stage::Vertex, gpu::Stage::Hull, gpu::Stage::Domain, gpu::Stage::Pixel})
+        context->SetConstantBuffers(stage, 0, 1, &g_pCBMatrices);
+}
+
 void BindSamplers(gpu::Context* context, gpu::Stage stage)
 {
     context->SetSamplers(stage, 0, 1, &g_pLinearSampler);
@@ -200,6 +208,7 @@ void ETerrain::Render(gpu::Context* context)
     context->SetShaderResources(gpu::Stage::Pixel, 0, SCENE_VIEWS, views);
     BindSamplers(context, gpu::Stage::Pixel);
     DrawIndexed(context);
+    RestoreFrameMatrices(context);
 }
 
 void ETerrain::RenderTessellated(gpu::Context* context)
@@ -221,6 +230,7 @@ void ETerrain::RenderTessellated(gpu::Context* context)
     context->SetTopology(gpu::Topology::PatchList3);
     DrawIndexed(context);
     context->SetTopology(gpu::Topology::TriangleList);
+    RestoreFrameMatrices(context);
 }
 
 void ETerrain::RenderView(gpu::Context* context, const vm::Float4x4& view, const vm::Float4x4& projection)
