@@ -120,6 +120,13 @@ private:
     // is no identifier: the word was data.
     bool OpenObject(std::string_view word, std::string_view* name);
     void ParseObject(EXKeyword keyword, std::string_view name, int depth);
+    // The next child of a block whose opening brace was consumed, passing over
+    // strings and words of data: an object opened inside it (its identifier
+    // and name, its brace consumed) or a reference "{ name }" (read whole,
+    // its name given). The block's closing brace (consumed), the end of the
+    // text and a stopped reading end the block.
+    enum class EChild { Object, Reference, Closed, EndOfText };
+    EChild NextChild(std::string_view* word, std::string_view* name);
 
     void ReadFrameMatrix();
     void ReadMesh(int depth);
@@ -214,29 +221,39 @@ bool CXFileParser::OpenObject(std::string_view word, std::string_view* name)
     return false;
 }
 
-void CXFileParser::ParseBody(int depth)
+CXFileParser::EChild CXFileParser::NextChild(std::string_view* word, std::string_view* name)
 {
     while (!m_bStop) {
         const char c = m_Tokens.Peek();
         if (!c)
-            return;
+            return EChild::EndOfText;
         if (c == '}') {
             m_Tokens.TakeBrace();
-            return;
+            return EChild::Closed;
         }
         if (c == '{') {
-            // A reference to a named object, "{ name }": nothing to read here.
             m_Tokens.TakeBrace();
+            *name = m_Tokens.Peek() == '}' ? std::string_view() : m_Tokens.Name();
             m_Tokens.SkipBlock();
-            continue;
+            return EChild::Reference;
         }
         if (c == '"') {
             m_Tokens.Name();
             continue;
         }
-        const std::string_view word = m_Tokens.Word();
-        std::string_view name;
-        if (OpenObject(word, &name))
+        *word = m_Tokens.Word();
+        if (OpenObject(*word, name))
+            return EChild::Object;
+    }
+    return EChild::Closed;
+}
+
+void CXFileParser::ParseBody(int depth)
+{
+    std::string_view word, name;
+    for (EChild child; (child = NextChild(&word, &name)) == EChild::Object || child == EChild::Reference;) {
+        // A reference to a named object has nothing to read here.
+        if (child == EChild::Object)
             ParseObject(KeywordOf(word), name, depth);
     }
 }
@@ -387,26 +404,9 @@ int32_t CXFileParser::ReadMaterial(std::string_view name, int depth)
         index = static_cast<int32_t>(m_Data.dwMaterials++);
         CopyName(m_Data.MaterialNames[index], name);
     }
-    while (!m_bStop) {
-        const char c = m_Tokens.Peek();
-        if (!c)
-            return index;
-        if (c == '}') {
-            m_Tokens.TakeBrace();
-            return index;
-        }
-        if (c == '{') {
-            m_Tokens.TakeBrace();
-            m_Tokens.SkipBlock();
-            continue;
-        }
-        if (c == '"') {
-            m_Tokens.Name();
-            continue;
-        }
-        const std::string_view word = m_Tokens.Word();
-        std::string_view childName;
-        if (!OpenObject(word, &childName))
+    std::string_view word, childName;
+    for (EChild child; (child = NextChild(&word, &childName)) == EChild::Object || child == EChild::Reference;) {
+        if (child == EChild::Reference)
             continue;
         const EXKeyword keyword = KeywordOf(word);
         if (keyword == EXKeyword::TextureFilename) {
@@ -454,45 +454,37 @@ void CXFileParser::ReadMaterialList(int depth)
     list.end = static_cast<uint32_t>(m_Data.FaceMaterials.size());
 
     // The references: "{ name }", or a material defined in the list.
-    while (!m_bStop) {
-        const char c = m_Tokens.Peek();
-        if (!c) {
+    std::string_view word, name;
+    for (bool reading = true; reading;) {
+        switch (NextChild(&word, &name)) {
+        case EChild::EndOfText:
             if (static_cast<int64_t>(list.refs.size()) < materials)
                 LogStr2("FILE too short to read materials: ", m_Name);
             m_bStop = true;
+            reading = false;
             break;
-        }
-        if (c == '}') {
-            m_Tokens.TakeBrace();
+        case EChild::Closed:
+            reading = false;
             break;
-        }
-        if (c == '{') {
-            m_Tokens.TakeBrace();
-            const std::string_view name = m_Tokens.Peek() == '}' ? std::string_view() : m_Tokens.Name();
+        case EChild::Reference:
             if (static_cast<int64_t>(list.refs.size()) < materials)
                 list.refs.push_back(strMaterialRef{std::string(name), -1});
-            m_Tokens.SkipBlock();
-            continue;
+            break;
+        case EChild::Object: {
+            const EXKeyword keyword = KeywordOf(word);
+            if (keyword != EXKeyword::Material) {
+                ParseObject(keyword, name, depth + 1);
+                break;
+            }
+            // A named material is looked up by its name like a reference; an
+            // unnamed one is the material it defines.
+            const std::string nameText(name);
+            const int32_t own = ReadMaterial(name, depth + 1);
+            if (static_cast<int64_t>(list.refs.size()) < materials)
+                list.refs.push_back(strMaterialRef{nameText, nameText.empty() ? own : -1});
+            break;
         }
-        if (c == '"') {
-            m_Tokens.Name();
-            continue;
         }
-        const std::string_view word = m_Tokens.Word();
-        std::string_view name;
-        if (!OpenObject(word, &name))
-            continue;
-        const EXKeyword keyword = KeywordOf(word);
-        if (keyword != EXKeyword::Material) {
-            ParseObject(keyword, name, depth + 1);
-            continue;
-        }
-        // A named material is looked up by its name like a reference; an
-        // unnamed one is the material it defines.
-        const std::string nameText(name);
-        const int32_t own = ReadMaterial(name, depth + 1);
-        if (static_cast<int64_t>(list.refs.size()) < materials)
-            list.refs.push_back(strMaterialRef{nameText, nameText.empty() ? own : -1});
     }
     m_Lists.push_back(std::move(list));
 }

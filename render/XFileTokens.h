@@ -100,20 +100,16 @@ public:
 
     // The next value of a data list. False, consuming nothing, at a brace or
     // the end of the text: the list ends there. A quoted string reads as 0.
-    bool Number(double* value)
-    {
-        const char c = Peek();
-        if (!c || c == '{' || c == '}')
-            return false;
-        if (c == '"') {
-            Name();
-            *value = 0.0;
-            return true;
-        }
-        *value = ParseNumber();
-        return true;
-    }
-    bool Integer(int64_t* value)
+    bool Number(double* value) { return Value(value, &CXTokens::ParseNumber); }
+    bool Integer(int64_t* value) { return Value(value, &CXTokens::ParseInteger); }
+
+    // Saved places for a look ahead.
+    const char* Mark() const { return m_P; }
+    void Restore(const char* mark) { m_P = mark; }
+
+private:
+    template <typename T>
+    bool Value(T* value, T (CXTokens::*parse)())
     {
         const char c = Peek();
         if (!c || c == '{' || c == '}')
@@ -123,15 +119,9 @@ public:
             *value = 0;
             return true;
         }
-        *value = ParseInteger();
+        *value = (this->*parse)();
         return true;
     }
-
-    // Saved places for a look ahead.
-    const char* Mark() const { return m_P; }
-    void Restore(const char* mark) { m_P = mark; }
-
-private:
     void SkipSpace()
     {
         while (m_P < m_End) {
