@@ -4,13 +4,16 @@
 // running with the menu, the console and a pending join out of the way.
 #pragma once
 
+#include "core/ActionContext.h"
 #include "core/App.h"
 #include "core/Automation.h"
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/ConsoleTargets.h"
+#include "core/Orientation.h"
 #include "core/Settings.h"
 #include "platform/window/Window.h"
+#include "render/Camera.h"
 #include "render/D3DMain.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -68,11 +72,14 @@ private:
 // Call Open as ASSERT_NO_FATAL_FAILURE(CRunningGame::Open(...)).
 class CRunningGame {
 public:
-    static void Open(const char* title, int width, int height, double frameTime)
+    // With `userFolder`, the game's per-user files go there until Close.
+    static void Open(const char* title, int width, int height, double frameTime, const char* userFolder = nullptr)
     {
         s_SavedFrameTime = g_Automation.fixedFrameTime;
         g_Automation.fixedFrameTime = frameTime;
         ASSERT_NO_FATAL_FAILURE(CFrameDevice::Open(title, width, height));
+        if (userFolder)
+            std::snprintf(g_UserFolder, sizeof(g_UserFolder), "%s", userFolder);
         Engine.Init();
         MainGame.Init();
     }
@@ -148,6 +155,31 @@ public:
         CFrameDevice::Close();
     }
 };
+
+// The camera at `eye` looking along `forward`, up being +y.
+inline void LookFrom(const vm::Float3& eye, const vm::Float3& forward)
+{
+    strOrientation orientation;
+    InitOrientation(&orientation);
+    const vm::Float3 up{0.0f, 1.0f, 0.0f};
+    SetOrientationLookTo(&forward, &up, &orientation);
+    SetCameraPosition(&eye);
+    SetCameraTransform(&orientation);
+}
+
+// One frame of the scene seen from `eye` along `forward`, drawn as the
+// game's frame draws it: the engine's object update (visibility, finishing),
+// the renderer's update (draw lists, scene constants), the sun's place on the
+// screen and the render sequence.
+inline void DrawFrom(const vm::Float3& eye, const vm::Float3& forward)
+{
+    LookFrom(eye, forward);
+    g_ActionContext.bVisibilityRefresh = 1;
+    Engine.UpdateObjects();
+    Renderer.Update();
+    PostProcess.UpdateSunScreenPosition();
+    D3DMain::Render();
+}
 
 // Console values set for a test suite and set back afterwards.
 class CConsoleValues {

@@ -147,21 +147,10 @@ protected:
         m_World.Leave();
     }
 
-    // The camera at `eye` looking along `forward`, then the engine's object
-    // update (visibility, finishing), the renderer's update (draw lists,
-    // scene constants) and one frame of the render sequence.
+    // One frame from the camera at `eye` looking along `forward`, read back.
     CFrame RenderFrom(const vm::Float3& eye, const vm::Float3& forward)
     {
-        strOrientation orientation;
-        InitOrientation(&orientation);
-        const vm::Float3 up{0.0f, 1.0f, 0.0f};
-        SetOrientationLookTo(&forward, &up, &orientation);
-        SetCameraPosition(&eye);
-        SetCameraTransform(&orientation);
-        g_ActionContext.bVisibilityRefresh = 1;
-        Engine.UpdateObjects();
-        Renderer.Update();
-        D3DMain::Render();
+        frametest::DrawFrom(eye, forward);
         CFrame frame;
         EXPECT_TRUE(frame.Read());
         return frame;

@@ -88,15 +88,6 @@ protected:
         g_Settings = m_Settings;
         Engine.DeleteAllObjects();
     }
-    static void LookFrom(const vm::Float3& eye, const vm::Float3& forward)
-    {
-        strOrientation orientation;
-        InitOrientation(&orientation);
-        const vm::Float3 up{0.0f, 1.0f, 0.0f};
-        SetOrientationLookTo(&forward, &up, &orientation);
-        SetCameraPosition(&eye);
-        SetCameraTransform(&orientation);
-    }
     strCameraBlock m_Camera;
     vm::Float3 m_Light;
     strEngineSettings m_Settings;
@@ -106,7 +97,7 @@ TEST_F(PostProcessCamera, SunScreenPositionAndBehindTheCamera)
 {
     g_Settings.ScreenWidth = 200;
     g_Settings.ScreenHeight = 100;
-    LookFrom({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    frametest::LookFrom({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
     const struct {
         vm::Float3 light;
         float x, y;
@@ -220,17 +211,7 @@ protected:
     // One frame from the camera, as the game draws it, read back.
     strPicture Frame(const vm::Float3& eye, const vm::Float3& forward)
     {
-        strOrientation orientation;
-        InitOrientation(&orientation);
-        const vm::Float3 up{0.0f, 1.0f, 0.0f};
-        SetOrientationLookTo(&forward, &up, &orientation);
-        SetCameraPosition(&eye);
-        SetCameraTransform(&orientation);
-        g_ActionContext.bVisibilityRefresh = 1;
-        Engine.UpdateObjects();
-        Renderer.Update();
-        PostProcess.UpdateSunScreenPosition();
-        D3DMain::Render();
+        frametest::DrawFrom(eye, forward);
         strPicture p;
         EXPECT_TRUE(plat::gpu::ReadBackBuffer(&p.rgba, &p.width, &p.height));
         return p;

@@ -9,8 +9,8 @@
 #include "core/Automation.h"
 #include "core/ConsoleTargets.h"
 #include "core/LittleEndian.h"
+#include "core/app/WinMain.h"
 #include "platform/os/Os.h"
-#include "render/D3DMain.h"
 #include "tests/TestSupport.h"
 #include "world/Dialogs.h"
 #include "world/GameAI.h"
@@ -33,43 +33,23 @@ class SampleCareer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_SavedFrameTime = g_Automation.fixedFrameTime;
-        g_Automation.fixedFrameTime = FRAME_TIME;
-        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane sample career test", WIDTH, HEIGHT));
         // A per-user folder for the saved games.
         s_User = testsupport::MakeTempFolder("career");
         std::filesystem::create_directories(s_User + "/save");
-        std::snprintf(g_UserFolder, sizeof(g_UserFolder), "%s", s_User.c_str());
-        Engine.Init();
-        MainGame.Init();
+        ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::Open("Tillvane sample career test", WIDTH, HEIGHT,
+                                                              FRAME_TIME, s_User.c_str()));
     }
     static void TearDownTestSuite()
     {
-        if (Engine.m_bWorldLoaded)
-            StartWorld(&Engine, "*");
-        if (Engine.m_bInitialised)
-            Engine.Shutdown();
-        Menu.m_bShown = 0;
-        MainGame.m_bInitialised = 0;
-        MainGame.m_StartupFrames = 0;
-        Engine.m_WorldToStart[0] = 0;
-        frametest::CFrameDevice::Close();
+        frametest::CRunningGame::Close();
         testsupport::RemoveTree(s_User);
-        g_Automation.fixedFrameTime = s_SavedFrameTime;
     }
 
     // One frame as the main loop runs it, with the fixed frame time.
     static void RunFrame()
     {
         ASSERT_TRUE(Engine.UpdateFrameTime());
-        g_bLoadingDrawn = false;
-        Panel.m_bPanelDrawn = 0;
-        Engine.Update();
-        MainGame.Update();
-        if (Engine.m_bWorldReady || Menu.m_bShown)
-            D3DMain::Render();
-        if (Engine.m_WorldToStart[0])
-            StartWorld(&Engine, Engine.m_WorldToStart);
+        ::RunFrame();
     }
     static void RunFrames(int n)
     {
@@ -82,7 +62,6 @@ protected:
         return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
     }
 
-    static inline double s_SavedFrameTime = 0.0;
     static inline std::string s_User;
 };
 
