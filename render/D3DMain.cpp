@@ -165,6 +165,8 @@ GResult CreateDevice()
 
 void Release()
 {
+    // The loading screen's rectangles hold buffers of this device.
+    ReleaseLoadingScreen();
     ReleaseAOKitContext();
     plat::gpu::SafeRelease(g_pPointSampler);
     plat::gpu::SafeRelease(g_pLinearSampler);
