@@ -13,9 +13,34 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace plat {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker the libraries loaded so far, the GL driver's among
+// them, stay loaded to the end of the process. Unloaded when the window
+// goes, the memory they keep would lose its last reference and its
+// allocation site its module, and be reported as a leak of unknown code
+// instead of being told apart by module.
+void KeepLoadedLibraries()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepLoadedLibraries() {}
+#endif
 
 // One text-input event may carry several characters; they wait here.
 constexpr int MAX_PENDING_EVENTS = 32;
@@ -256,6 +281,7 @@ bool CreateMainWindow(const WindowDesc& desc)
     }
     // Presenting never waits for the display.
     SDL_GL_SetSwapInterval(0);
+    KeepLoadedLibraries();
     return true;
 }
 
