@@ -306,7 +306,8 @@ TEST_F(GameRun, DecodedTexturesShowTheSamePictureAsCompressedOnes)
     std::vector<unsigned char> pictures[2];
     for (int decoded = 0; decoded < 2; ++decoded) {
         const std::string shot = m_Root + (decoded ? "/decoded.png" : "/compressed.png");
-        const RunResult run = Start({"--frames", "120", "--size", "480x270", "--fixed-dt", "0.02", "--seed", "1",
+        // Frame 60 is past the loading screen's last frame.
+        const RunResult run = Start({"--frames", "60", "--size", "480x270", "--fixed-dt", "0.02", "--seed", "1",
                                      "--screenshot", shot},
                                     {std::string("TILLVANE_SOFTWARE_TEXTURES=") + (decoded ? "1" : "0")});
         ASSERT_EQ(run.exitCode, 0) << StderrText();
