@@ -269,6 +269,7 @@ struct alignas(64) strObject {
     float fSecondDistance;
     float fRadius;
     uint8_t bDeleteMe;                // deleted at the end of the engine update
+    uint8_t bGenerated;               // made by the game at run time
     strBezierMovingParameter* pBezierParameter;
     strBezierMovingState* pBezierState;
     char* pPendingTieTarget;          // owned char[64] texts of a tie asked for early

@@ -226,6 +226,13 @@ public:
     void AddVerticalLimits(EPhysics* physics, HOBJECT object);
     // Park (high damping and friction) or activate the vehicle.
     void SetTruckActive(HOBJECT object, EPhysics* physics, bool park);
+    // The seated driver figure of the vehicle (number modulo 3 chooses one of
+    // three) at its "kierowca" socket, driving; and its removal.
+    void AddDriverFigure(int32_t number, HOBJECT object);
+    void RemoveDriverFigure(HOBJECT object);
+    // The vehicle's dirt and wear copied to a part, shown through the part's
+    // own buffer once it is near and dirty or worn.
+    void CreateDirtyWornBuffer(HOBJECT vehicle, HOBJECT part);
 
     // ---- Driving and the vehicle's life (TruckDriving.cpp) ----
     // A driver takes the vehicle: brakes released, the driven byte set.

@@ -6,6 +6,7 @@
 
 #include "core/ConsoleTargets.h"
 #include "core/Engine.h"
+#include "core/ObjectBuffers.h"
 #include "core/Random.h"
 #include "player/Player.h"
 
@@ -16,6 +17,7 @@
 
 namespace {
 
+constexpr float DIRT_BUFFER_DISTANCE = 100.0f;
 constexpr float BOUNCE_DEFAULT_Y = -0.1f;
 constexpr float BOUNCE_SPREAD = 0.06f;
 constexpr float TOUCH_MIN_RADIUS = 1.0f;
@@ -115,4 +117,17 @@ void EPhysics::UpdateDirtWear(HOBJECT object)
         wear += m_fDt * (wear > WEAR_MID ? WEAR_MID_PER_SECOND : WEAR_LOW_PER_SECOND);
         object->fWear = std::min(wear, 1.0f);
     }
+}
+
+void EPhysics::CreateDirtyWornBuffer(HOBJECT vehicle, HOBJECT part)
+{
+    if (!vehicle || !part)
+        return;
+    part->fDirt = vehicle->fDirt;
+    part->fWear = vehicle->fWear;
+    if (part->fCameraDistance < DIRT_BUFFER_DISTANCE && (part->fDirt > 0.0f || part->fWear > 0.0f) &&
+        !part->pMachineBuffer)
+        CreateMachineBuffer(part);
+    if (part->pMachineBuffer)
+        WriteMachineBuffer(part, part->fDirt, part->fWear);
 }

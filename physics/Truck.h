@@ -84,7 +84,8 @@ struct strTruck {
     int32_t klasa = 0;
     float fFuel = 0.0f;
     char szEngineSound[TRUCK_NAME] = {};
-    int32_t iFoldState[2] = {0, 2};
+    int32_t iFoldState[2] = {0, 2};     // the fold pair: folded and working end states
+    int32_t FoldState = 0;              // now: an end state, 1 or 3 while moving
     int32_t iPanelFoldState[2] = {0, 2};
     int32_t iCargoKind = 0;
     double dTankContent = 100.0;
@@ -121,8 +122,31 @@ struct strTruck {
     int32_t iWheelAttachmentParent[TRUCK_ATTACHMENTS] = {};   // -1 the vehicle
     uint32_t dwWheelAttachments = 0;
     HOBJECT hRollers[TRUCK_ATTACHMENTS] = {};
+    // Animated attachments: skinned models at their sockets, each playing
+    // its animation in a loop.
+    HOBJECT hSkinAttachments[TRUCK_ATTACHMENTS] = {};
+    char szSkinSocket[TRUCK_ATTACHMENTS][TRUCK_SOCKET] = {};
+    char szSkinAnimation[TRUCK_ATTACHMENTS][TRUCK_SOCKET] = {};
+    uint32_t dwSkinAttachments = 0;
+    // The combine's lift part (an attachment) with its socket, and its
+    // hydraulics.
+    HOBJECT hLiftPart = nullptr;
+    char szLiftSocket[TRUCK_SOCKET] = {};
+    HOBJECT hLiftHydraulics = nullptr;
+    // The attachment (or animated attachment) that draws the furrows; one of
+    // the parts above, not owned twice.
+    HOBJECT hFurrowAttachment = nullptr;
     HOBJECT hTrolleyAttachment = nullptr;
     HOBJECT hFront3PAttachment = nullptr;
+    // The header trolley's gate, hook, their pistons and pistons 1 to 4,
+    // and its state (1 once built) with its three values.
+    HOBJECT hTrolleyGate = nullptr;
+    HOBJECT hTrolleyHook = nullptr;
+    HOBJECT hTrolleyGatePiston = nullptr;
+    HOBJECT hTrolleyHookPiston = nullptr;
+    HOBJECT hTrolleyPistons[4] = {};
+    int32_t iTrolleyState = 0;
+    float fTrolleyValues[3] = {};
     HOBJECT hZ3P[3] = {};
     HOBJECT hShafts[4] = {};
     HOBJECT hLinkagePistons[2] = {};
@@ -135,8 +159,9 @@ struct strTruck {
     // The two walls of a bale trailer.
     strTruckBody Walls[2];
 
-    // Hooks.
+    // Hooks; the front three-point hitch's point in the vehicle's space.
     strTruckHook Hak, HakGorny, Zaczep3P, HakSiewnik;
+    vm::Float4 vFront3P{0.0f, 0.0f, 0.0f, 0.0f};
 
     // Hitch partners: the vehicle hitched behind and the one this vehicle
     // hangs on (null: none).

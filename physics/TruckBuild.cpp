@@ -12,9 +12,11 @@
 #include "audio/SoundMgr.h"
 #include "core/Console.h"
 #include "core/Engine.h"
+#include "core/ObjectOps.h"
 #include "core/Random.h"
 #include "environment/FX.h"
 #include "farm/PlantMgr.h"
+#include "multiplayer/Multi.h"
 #include "physics/PhysicsTransform.h"
 #include "render/MeshSockets.h"
 
@@ -45,6 +47,8 @@ constexpr float SUSPENSION_REST = 0.01f;
 constexpr uint32_t AWAKE_AFTER_BUILD = 180;
 constexpr float BRAKE_AFTER_BUILD = 40.0f;
 constexpr float NO_SLIP = 1.0e18f;
+constexpr int32_t DRIVABLE_RANGE = 1200;
+constexpr int32_t VEHICLE_RANGE = 600;
 
 btTransform ObjectTransform(const strObject* object)
 {
@@ -55,8 +59,9 @@ btTransform ObjectTransform(const strObject* object)
 
 btVector3 ToBt(const vm::Float3& v) { return btVector3(v.x, v.y, v.z); }
 
-// A part of the vehicle made as an engine object at the vehicle's place.
-HOBJECT AddPart(HOBJECT vehicle, uint8_t type, const char* file, uint32_t flags, uint32_t flags2)
+// A part of the vehicle made as an engine object at the vehicle's place,
+// with its range (0: the engine's own).
+HOBJECT AddPart(HOBJECT vehicle, uint8_t type, const char* file, uint32_t flags, uint32_t flags2, int32_t range = 0)
 {
     if (!file || !file[0])
         return nullptr;
@@ -64,8 +69,11 @@ HOBJECT AddPart(HOBJECT vehicle, uint8_t type, const char* file, uint32_t flags,
         flags |= PART_EXTRA_FLAG;
     HOBJECT part = Engine.AddObjectFromFile(type, file, flags, flags2, &vehicle->vPosition, nullptr,
                                             &vehicle->Orientation);
-    if (part)
+    if (part) {
         part->dwExtraFlags |= PART_EXTRA_FLAG;
+        if (range > 0)
+            part->iLightRange = range;
+    }
     return part;
 }
 
@@ -316,6 +324,11 @@ void EPhysics::CreateTruckForObject(HOBJECT object)
     strVehicleDsc* dsc = FindVehicleDsc(object->szFileName);
     if (!dsc)
         return;
+    // A guest gets the vehicles the game makes from the host.
+    if (Multi.m_bMultiOn && !Multi.m_bHost && object->bGenerated) {
+        object->bDeleteMe = 1;
+        return;
+    }
     AddTruck(this, dsc, object);
 }
 
@@ -337,6 +350,8 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
     // 2. The engine object.
     object->bVehicle = 1;
     object->dwFlags = (object->dwFlags | VEHICLE_SET_FLAGS) & ~OBJFLAG_COLLISION;
+    if (object->iLightRange < 1)
+        object->iLightRange = d.player_can_drive ? DRIVABLE_RANGE : VEHICLE_RANGE;
     object->dwExtraFlags |= VEHICLE_EXTRA_FLAG;
 
     // 3. The chassis shape: a box in a compound, at the description's offset.
@@ -404,7 +419,7 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
         std::snprintf(t->szWheelSocket[k], sizeof(t->szWheelSocket[k]), "%s", w.socket);
         const bool invisible = w.kind == WheelKind::Invisible;
         HOBJECT wheel = AddPart(object, OBJECT_MESH, w.mesh, WHEEL_FLAGS | (invisible ? 0u : OBJFLAG_DRAWABLE),
-                                PART_FLAGS2);
+                                PART_FLAGS2, 200);
         if (!wheel) {
             LogStr2("Failed to add wheel ", w.mesh);
             continue;
@@ -456,7 +471,7 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
 
     // 10. Pistons.
     for (uint32_t i = 0; i < d.dwPistons && i < static_cast<uint32_t>(TRUCK_PISTONS); ++i) {
-        t->hPistons[i] = AddPart(object, OBJECT_MESH, d.piston[i].prefab, PART_FLAGS, PART_FLAGS2);
+        t->hPistons[i] = AddPart(object, OBJECT_MESH, d.piston[i].prefab, PART_FLAGS, PART_FLAGS2, 120);
         if (!t->hPistons[i]) {
             char line[TRUCK_NAME * 3];
             std::snprintf(line, sizeof(line), "%s FAILED to add piston #%u - %s!", d.name, i, d.piston[i].prefab);
@@ -474,24 +489,28 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
     // 12. Linkage arms, shafts, cylinders, the steering wheel and the small bale.
     const char* arms[3] = {d.z3p1, d.z3p2, d.z3p3};
     for (int i = 0; i < 3; ++i) {
-        t->hZ3P[i] = AddPart(object, OBJECT_MESH, arms[i], ARM_FLAGS, ARM_FLAGS2);
+        t->hZ3P[i] = AddPart(object, OBJECT_MESH, arms[i], ARM_FLAGS, ARM_FLAGS2, 120);
         if (i == 0 && arms[0][0] && !t->hZ3P[0])
             LogStr2("z3p1 FAILED ", arms[0]);
     }
     const char* shafts[4] = {d.shaft1, d.shaft2, d.shaft1s, d.shaft2s};
     for (int i = 0; i < 4; ++i) {
-        t->hShafts[i] = AddPart(object, OBJECT_MESH, shafts[i], SHAFT_FLAGS, SHAFT_FLAGS2);
+        t->hShafts[i] = AddPart(object, OBJECT_MESH, shafts[i], SHAFT_FLAGS, SHAFT_FLAGS2, 100);
         if (t->hShafts[i] && i < 2)
             t->hShafts[i]->vScale = vm::Float3{1.0f, 1.0f, 1.6f};
     }
-    t->hLinkagePistons[0] = AddPart(object, OBJECT_MESH, d.piston1, ARM_FLAGS, ARM_FLAGS2);
-    t->hLinkagePistons[1] = AddPart(object, OBJECT_MESH, d.piston2, ARM_FLAGS, ARM_FLAGS2);
+    t->hLinkagePistons[0] = AddPart(object, OBJECT_MESH, d.piston1, ARM_FLAGS, ARM_FLAGS2, 100);
+    t->hLinkagePistons[1] = AddPart(object, OBJECT_MESH, d.piston2, ARM_FLAGS, ARM_FLAGS2, 100);
     if (d.steering_wheel[0] && d.steering_wheel_socket[0]) {
-        t->hSteeringWheel = AddPart(object, OBJECT_MESH, d.steering_wheel, ARM_FLAGS, ARM_FLAGS2);
+        t->hSteeringWheel = AddPart(object, OBJECT_MESH, d.steering_wheel, ARM_FLAGS, ARM_FLAGS2, 100);
         std::snprintf(t->szSteeringWheelSocket, sizeof(t->szSteeringWheelSocket), "%s", d.steering_wheel_socket);
     }
     if (d.prasa && d.kostkujaca)
         t->hSmallBale = AddPart(object, OBJECT_MESH, d.kostkujaca_prefab, ARM_FLAGS, ARM_FLAGS2);
+
+    // 13. A hired worker's or traffic vehicle gets its driver.
+    if (object->bAIVehicle)
+        physics->AddDriverFigure(GameRand() % 2 + 1, object);
 
     // 14. Attachments.
     for (uint32_t i = 0; i < d.dwAttachments && i < static_cast<uint32_t>(TRUCK_ATTACHMENTS); ++i) {
@@ -502,6 +521,7 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
             continue;
         }
         NamePart(part, d.name, "_att", i);
+        part->iLightRange = part->fRadius > 1.5f ? 600 : 120;
         if (d.sadzarka || (i == 0 && d.kostkujaca))
             part->vScale = vm::Float3{1.0f, 1.0f, 1.0f};
         t->hAttachments[i] = part;
@@ -517,12 +537,16 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
             t->hTrolleyAttachment = part;
         if (d.front3p_attachment == static_cast<int32_t>(i))
             t->hFront3PAttachment = part;
+        if (t->kombajn && !t->special1 && !t->hLiftPart && std::fabs(a.rotate_cmd0) > 0.01f) {
+            t->hLiftPart = part;
+            std::snprintf(t->szLiftSocket, sizeof(t->szLiftSocket), "%s", a.socket);
+        }
     }
 
     // 15. Wheel attachments; rollers.
     for (uint32_t i = 0; i < d.dwWheelAttachments && i < static_cast<uint32_t>(TRUCK_ATTACHMENTS); ++i) {
         const strDscWheelAttachment& w = d.attachment_wheel[i];
-        HOBJECT part = AddPart(object, OBJECT_MESH, w.mesh, PART_FLAGS, PART_FLAGS2);
+        HOBJECT part = AddPart(object, OBJECT_MESH, w.mesh, PART_FLAGS, PART_FLAGS2, 160);
         if (!part) {
             LogStr2("Failed to add attachmentW ", w.mesh);
             continue;
@@ -533,17 +557,60 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
         t->dwWheelAttachments = i + 1;
         t->iWheelAttachmentParent[i] = w.parent > 0 && w.parent <= TRUCK_ATTACHMENTS ? w.parent - 1 : -1;
     }
+
+    // 16. The header trolley's parts.
+    if (t->hTrolleyAttachment) {
+        t->hTrolleyGate = AddPart(object, OBJECT_MESH, d.trolley_gate.prefab, PART_FLAGS, PART_FLAGS2);
+        t->hTrolleyHook = AddPart(object, OBJECT_MESH, d.trolley_hook.prefab, PART_FLAGS, PART_FLAGS2);
+        t->hTrolleyGatePiston = AddPart(object, OBJECT_MESH, d.trolley_piston_gate.prefab, PART_FLAGS, PART_FLAGS2);
+        t->hTrolleyHookPiston = AddPart(object, OBJECT_MESH, d.trolley_piston_hook.prefab, PART_FLAGS, PART_FLAGS2);
+        const char* pistons[4] = {d.trolley_piston1.prefab, d.trolley_piston2, d.trolley_piston3, d.trolley_piston4};
+        for (int i = 0; i < 4; ++i)
+            t->hTrolleyPistons[i] = AddPart(object, OBJECT_MESH, pistons[i], PART_FLAGS, PART_FLAGS2);
+        t->iTrolleyState = 1;
+    }
+
+    // 17. The combine's lift hydraulics.
+    if (t->kombajn && t->hLiftPart && d.lift_hydraulics[0])
+        t->hLiftHydraulics = AddPart(object, OBJECT_MESH, d.lift_hydraulics, PART_FLAGS, PART_FLAGS2, 200);
+
+    // 18. Animated attachments; rollers.
+    for (uint32_t i = 0; i < d.dwSkinmeshes && i < static_cast<uint32_t>(TRUCK_ATTACHMENTS); ++i) {
+        const strDscSkinmesh& a = d.attachment_skinmesh[i];
+        HOBJECT part = AddPart(object, OBJECT_SKINMESH, a.model, PART_FLAGS, PART_FLAGS2);
+        if (!part) {
+            LogStr2("Failed to add attachment_skinmesh ", a.model);
+            continue;
+        }
+        t->hSkinAttachments[i] = part;
+        t->dwSkinAttachments = i + 1;
+        std::snprintf(t->szSkinSocket[i], sizeof(t->szSkinSocket[i]), "%s", a.socket);
+        std::snprintf(t->szSkinAnimation[i], sizeof(t->szSkinAnimation[i]), "%s", a.animation);
+        PlayObjectAnimation(part, a.animation, 1, 1.0f);
+    }
     for (uint32_t i = 0; i < d.dwRollers && i < static_cast<uint32_t>(TRUCK_ATTACHMENTS); ++i) {
-        t->hRollers[i] = AddPart(object, OBJECT_MESH, d.roller[i].mesh, PART_FLAGS, PART_FLAGS2);
+        t->hRollers[i] = AddPart(object, OBJECT_MESH, d.roller[i].mesh, PART_FLAGS, PART_FLAGS2, 160);
         if (!t->hRollers[i])
             LogStr2("Failed to add roller ", d.roller[i].mesh);
     }
+
+    // 19. A trailer's drawbar.
+    if (t->przyczepa && d.zaczep[0])
+        physics->CreateZaczep(dsc, object);
 
     // 20. Hooks, in the vehicle's space.
     ReadHook(object, &t->Hak, d.hak, d.hak_socket, "Can't read hak socket ");
     ReadHook(object, &t->HakGorny, d.hak_gorny, d.hak_gorny_socket, "Can't read hak gorny socket ");
     ReadHook(object, &t->Zaczep3P, d.zaczep3p, d.zaczep3p_socket, "Can't read Zaczep3P socket ");
     ReadHook(object, &t->HakSiewnik, d.hak_siewnik, d.hak_siewnik_socket, "Can't read hak siewnik socket ");
+
+    // 21. The pistons in place; the attachment that draws the furrows
+    // (numbered from 1; an animated one wins).
+    physics->UpdatePistons(object);
+    if (d.furrows_attachment > 0 && d.furrows_attachment <= TRUCK_ATTACHMENTS)
+        t->hFurrowAttachment = t->hAttachments[d.furrows_attachment - 1];
+    if (d.furrows_attachment_s > 0 && d.furrows_attachment_s <= TRUCK_ATTACHMENTS)
+        t->hFurrowAttachment = t->hSkinAttachments[d.furrows_attachment_s - 1];
 
     // 22. The walls of a bale trailer.
     if (t->przyczepa && d.bale)
@@ -553,12 +620,33 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
     physics->SetTruckActive(object, physics, object->bAIVehicle == 0);
     t->fBrake = BRAKE_AFTER_BUILD;
 
-    // 24. The first refresh, the truck list and the cargo kind.
+    // 24. The first refresh, the bale sockets, a header's bar parts, a
+    // folding machine's first fold, the truck list and the cargo kind.
     t->bRefreshPending = 1;
+    physics->CollectBaleSockets(object);
+    if (t->heder)
+        physics->CreateWorkEffectObjects(object);
     physics->UpdateMachine(object);
+    if ((d.sprayer || d.potatoes_harvester) && t->FoldState == t->iFoldState[0])
+        physics->MachineCmdFold(object, true);
     physics->m_fTruckListTimer = 0.0f;
     physics->RebuildTruckList();
     SetCargoFromSuitable(d, t);
+
+    // 25. The front three-point hitch, in the vehicle's space.
+    if (d.zaczep_front3p && ((t->przyczepa && d.front3p) || t->traktor)) {
+        const bool tractor = !t->przyczepa || !d.front3p;
+        HOBJECT holder = tractor && t->hFront3PAttachment ? t->hFront3PAttachment : object;
+        vm::Float3 world{0.0f, 0.0f, 0.0f};
+        vm::Float3 local{0.0f, 0.0f, 0.0f};
+        if (d.zaczep_front3p_socket[0] &&
+            MeshSocketsMgr::GetSocketPosition(holder, d.zaczep_front3p_socket, &world)) {
+            ObjectWorldToLocal(&world, &local, object);
+            t->vFront3P = vm::Float4{local.x, local.y, local.z, 1.0f};
+        } else {
+            LogStr2(tractor ? "Can't read ZaczepFront3P socket " : "Can't read Zaczep3P socket ", d.zaczep_front3p_socket);
+        }
+    }
 }
 
 void EPhysics::AddAttachmentPhysics(const strVehicleDsc* dsc, strTruck* truck, EPhysics* physics, int32_t index)
@@ -755,6 +843,10 @@ void EPhysics::UpdateMachine(HOBJECT object)
         TransformToPosRot(&transform, &position, &orientation);
         Engine.SetObjectTransform(t->hWheels[k], &position, &orientation, false, false);
     }
+    // The driver sits at his socket.
+    vm::Float3 seat{0.0f, 0.0f, 0.0f};
+    if (t->hDriver && MeshSocketsMgr::GetSocketPosition(object, "kierowca", &seat))
+        Engine.SetObjectTransform(t->hDriver, &seat, &object->Orientation, false, false);
 }
 
 // Tears the vehicle down: its part objects once each, every body and joint
@@ -827,6 +919,8 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     for (HOBJECT& part : t->hLinkagePistons)
         DeletePart(&part);
     DeletePart(&t->hSteeringWheel);
+    if (physics)
+        physics->RemoveDriverFigure(object);
     DeletePart(&t->hDriver);
     DeletePart(&t->hManureFork);
     DeletePart(&t->hSmallBale);
@@ -834,6 +928,14 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
         DeletePart(&part);
     for (HOBJECT& part : t->hRollers)
         DeletePart(&part);
+    for (HOBJECT& part : t->hSkinAttachments)
+        DeletePart(&part);
+    for (HOBJECT* part : {&t->hTrolleyGate, &t->hTrolleyHook, &t->hTrolleyGatePiston, &t->hTrolleyHookPiston,
+                          &t->hLiftHydraulics})
+        DeletePart(part);
+    for (HOBJECT& part : t->hTrolleyPistons)
+        DeletePart(&part);
+    t->hFurrowAttachment = nullptr;
 
     // 8. The walls and the grab joints; per attachment its joint, alarm
     // lamp and body, then its object.
@@ -855,6 +957,7 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     }
     t->hTrolleyAttachment = nullptr;
     t->hFront3PAttachment = nullptr;
+    t->hLiftPart = nullptr;
 
     // 9. The raycast vehicle, the chassis and its shapes.
     if (t->m_vehicle) {

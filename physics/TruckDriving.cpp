@@ -153,7 +153,7 @@ bool EPhysics::CanFreezeTruck(HOBJECT object)
     const btMatrix3x3& basis = t->m_carChassis->getWorldTransform().getBasis();
     if (basis.getColumn(1).y() < UPRIGHT)
         return false;
-    if (t->pDsc->sprayer && (t->iFoldState[0] == 1 || t->iFoldState[0] == 3))
+    if (t->pDsc->sprayer && (t->FoldState == 1 || t->FoldState == 3))
         return false;
     return true;
 }

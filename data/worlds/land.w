@@ -523,3 +523,31 @@ ypos 1.8
 zpos -13
 flags 129
 invisible_in_game 1
+
+// Machines: the farm's tractor with the bale trailer behind it, north-west of
+// the cart's loop, and the plough north of it; each stands on the yard by its
+// wheels (the plough on its frame), the body's origin on the ground.
+
+mesh prefabs\pojazdy\tractor01\tractor_nocenter.x
+name tractor01
+xpos -6.5
+ypos 0
+zpos 2.5
+rotation_angles 0 90 0
+flags 5
+
+mesh prefabs\pojazdy\trailer01\trailer_nocenter.x
+name trailer01
+xpos -12.5
+ypos 0
+zpos 2.5
+rotation_angles 0 90 0
+flags 5
+
+mesh prefabs\pojazdy\plough01\plough_nocenter.x
+name plough01
+xpos 0.5
+ypos 0
+zpos 2
+rotation_angles 0 -120 0
+flags 5

@@ -4,6 +4,7 @@
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "core/FinalizeObject.h"
+#include "multiplayer/Multi.h"
 #include "physics/Truck.h"
 #include "render/MeshSockets.h"
 
@@ -19,7 +20,7 @@ constexpr char kBody2[] = "models\\fixture_trailer_nocenter.x";
 constexpr char kSocketList[] = "socket wfl -0.8 1.5 0.4\r\nsocket wfr 0.8 1.5 0.4\r\n"
                             "socket wrl -0.8 -1.5 0.4\r\nsocket wrr 0.8 -1.5 0.4\r\n"
                             "socket hak 0 -2 0.5\r\nsocket phys0 -1 0 1\r\nsocket phys1 1 0 1\r\n"
-                            "socket arm 0 1 1\r\n";
+                            "socket arm 0 1 1\r\nsocket kierowca 0.3 -0.5 1.6\r\n";
 
 constexpr char kWheels[] = "front_wheel models\\fixture_wheel.x wfl 1\nfront_wheel models\\fixture_wheel.x wfr 1\n"
                            "rear_wheel models\\fixture_wheel.x wrl 1\nrear_wheel models\\fixture_wheel.x wrr 1\n";
@@ -209,6 +210,108 @@ TEST_F(TruckBuild, KeepingAFrozenMachineAwakeParksIt)
     EXPECT_EQ(t.dwAwakeCounter, 15u);
 }
 
+TEST_F(TruckBuild, PartsOfAMachineAndTheirRanges)
+{
+    HOBJECT combine = Build("kombajn\ntraktor\nrotate_cmd0 0.5\nattachment models\\a1.x arm\n"
+                            "rotate_cmd0 0.7\nattachment_trolley models\\a2.x arm\ntrolley_gate models\\g.x arm\n"
+                            "trolley_piston4 models\\p4.x\nlift_hydraulics models\\lh.x\n"
+                            "attachment_skinmesh models\\postacie\\kierowcy\\driver1\\driver1.x arm drive\n"
+                            "furrows_attachment 2\nzaczep_front3p arm\n" +
+                            std::string(kWheels));
+    ASSERT_TRUE(combine && combine->hTruck);
+    const strTruck& t = *combine->hTruck;
+    EXPECT_EQ(combine->iLightRange, 600);
+    EXPECT_EQ(t.hWheels[0]->iLightRange, 200);
+    // The first attachment that turns with command 0 lifts the header.
+    EXPECT_EQ(t.hLiftPart, t.hAttachments[0]);
+    EXPECT_STREQ(t.szLiftSocket, "arm");
+    ASSERT_TRUE(t.hLiftHydraulics);
+    EXPECT_EQ(t.hLiftHydraulics->iLightRange, 200);
+    EXPECT_EQ(t.hAttachments[0]->iLightRange, 120);
+    EXPECT_EQ(t.hTrolleyAttachment, t.hAttachments[1]);
+    EXPECT_TRUE(t.hTrolleyGate && t.hTrolleyPistons[3]);
+    EXPECT_FALSE(t.hTrolleyHook);
+    EXPECT_EQ(t.iTrolleyState, 1);
+    EXPECT_EQ(t.hFurrowAttachment, t.hAttachments[1]);
+    ASSERT_EQ(t.dwSkinAttachments, 1u);
+    ASSERT_TRUE(t.hSkinAttachments[0]);
+    EXPECT_EQ(t.hSkinAttachments[0]->ObjectType, OBJECT_SKINMESH);
+    EXPECT_STREQ(t.szSkinAnimation[0], "drive");
+    // The front hitch read on the vehicle (no front-linkage part).
+    EXPECT_FLOAT_EQ(t.vFront3P.y, 1.0f);
+    EXPECT_FLOAT_EQ(t.vFront3P.z, 1.0f);
+    EXPECT_FLOAT_EQ(t.vFront3P.w, 1.0f);
+
+    const int meshes = ActiveMeshes();
+    const int32_t skinned = Engine.m_SkinMeshMark;
+    Engine.DeleteObject(combine);
+    EXPECT_EQ(ActiveMeshes(), meshes - 1 - 4 - 2 - 2 - 1);   // body, wheels, attachments, trolley parts, hydraulics
+    EXPECT_LT(Engine.m_SkinMeshMark, skinned);
+
+    // A drivable vehicle's range; a range of its own stays.
+    HOBJECT tractor = Build(std::string("player_can_drive\nzaczep_front3p nowhere\ntraktor\n") + kWheels);
+    ASSERT_TRUE(tractor);
+    EXPECT_EQ(tractor->iLightRange, 1200);
+    EXPECT_TRUE(Logged("Can't read ZaczepFront3P socket nowhere"));
+    Engine.DeleteObject(tractor);
+}
+
+TEST_F(TruckBuild, TheDriverSitsAtHisSocket)
+{
+    Physics.m_dwVehicleDsc = 0;
+    Build(kWheels);   // the description
+    strObjectParams params;
+    std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", kBody);
+    params.vPosition = vm::Float3{10.0f, 0.0f, 5.0f};
+    HOBJECT worker = Engine.AddObject(&params);
+    ASSERT_TRUE(worker);
+    worker->bAIVehicle = 1;
+    Physics.CreateTruckForObject(worker);
+    ASSERT_TRUE(worker->hTruck);
+    EXPECT_EQ(worker->hTruck->bParked, 0);   // a hired worker's vehicle starts active
+    HOBJECT driver = worker->hTruck->hDriver;
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->ObjectType, OBJECT_SKINMESH);
+    EXPECT_NEAR(driver->vPosition.x, 10.3f, 1e-4f);
+    EXPECT_NEAR(driver->vPosition.y, 1.6f, 1e-4f);
+    EXPECT_NEAR(driver->vPosition.z, 4.5f, 1e-4f);
+    const std::string name = "kierowca" + std::to_string(driver->iSlot);
+    EXPECT_STREQ(driver->szName, name.c_str());
+    EXPECT_TRUE(Logged(name + " stworzony"));
+    // The number modulo 3 picks the figure; the old one goes.
+    Physics.AddDriverFigure(5, worker);
+    ASSERT_TRUE(worker->hTruck->hDriver);
+    int figures = 0;
+    for (int32_t i = FIRST_SKINMESH; i < Engine.m_SkinMeshMark; ++i)
+        figures += Engine.m_hObjects[i].bActive ? 1 : 0;
+    EXPECT_EQ(figures, 1);
+    EXPECT_STREQ(worker->hTruck->hDriver->szFileName, "models\\postacie\\kierowcy\\driver3\\driver3.x");
+    Physics.AddDriverFigure(-1, worker);
+    EXPECT_STREQ(worker->hTruck->hDriver->szFileName, "models\\postacie\\kierowcy\\driver3\\driver3.x");
+    const int32_t skinned = Engine.m_SkinMeshMark;
+    Engine.DeleteObject(worker);
+    EXPECT_LT(Engine.m_SkinMeshMark, skinned);
+}
+
+TEST_F(TruckBuild, AGuestLeavesTheGameMadeVehiclesToTheHost)
+{
+    Physics.m_dwVehicleDsc = 0;
+    Build(kWheels);
+    for (const bool host : {false, true}) {
+        SCOPED_TRACE(host);
+        HOBJECT object = Add(kBody, {0.0f, 0.0f, 0.0f});
+        object->bGenerated = 1;
+        Multi.m_bMultiOn = 1;
+        Multi.m_bHost = host ? 1 : 0;
+        Physics.CreateTruckForObject(object);
+        Multi.m_bMultiOn = 0;
+        Multi.m_bHost = 0;
+        EXPECT_EQ(object->hTruck != nullptr, host);
+        EXPECT_EQ(object->bDeleteMe, host ? 0 : 1);
+        Engine.DeleteObject(object);
+    }
+}
+
 TEST_F(TruckBuild, AttachmentBodiesWallsAndHooks)
 {
     HOBJECT trailer = Build(std::string("przyczepa\nbale\nhak hak\nhak_gorny nowhere\n") + kWheels);
@@ -329,6 +432,14 @@ TEST_F(TruckBuild, FreezingAParkedChainAndRestoringIt)
 
     Physics.UnlockAllTractors();
     EXPECT_EQ(front.bOwned + back.bOwned, 2);
+
+    // A sprayer in the middle of folding is never frozen.
+    HOBJECT sprayer = Build(std::string("sprayer\n") + kWheels);
+    ASSERT_TRUE(sprayer && sprayer->hTruck);
+    for (const int32_t state : {0, 1, 2, 3}) {
+        sprayer->hTruck->FoldState = state;
+        EXPECT_EQ(Physics.CanFreezeTruck(sprayer), state == 0 || state == 2) << state;
+    }
 }
 
 TEST_F(TruckBuild, TheListIsRebuiltOnItsTimer)

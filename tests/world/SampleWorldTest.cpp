@@ -2,9 +2,12 @@
 // yard that "ar.cfg" starts) and "worlds\test.w". Their files keep CR LF line
 // ends, every mesh they place loads through the mesh manager with textures
 // that exist, the objects stand on the ground or on each other, and each
-// world has its "home" marker.
+// world has its "home" marker; vehicles stand on the ground by their wheels.
+#include "core/Object.h"
+#include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/MeshMgr.h"
+#include "render/MeshSockets.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +145,32 @@ TEST(SampleWorld, EveryMeshLoadsAndItsTexturesExist)
     }
 }
 
+// A vehicle's body keeps its origin on the ground and its wheels are meshes
+// of their own: it stands by the bottom of each wheel (socket height less the
+// radius), a vehicle without wheels by its chassis box. The lowest of them.
+float VehicleBottom(const strVehicleDsc& dsc, const strPlaced& o, EMeshMgr& meshes)
+{
+    if (dsc.dwWheels == 0)
+        return o.pos[1] + dsc.przesuniecie_fizyki_gora - dsc.mnoznik_fizyki_y;
+    auto probe = std::make_unique<strObject>();
+    probe->bActive = 1;
+    probe->ObjectType = OBJECT_MESH;
+    std::snprintf(probe->szFileName, sizeof(probe->szFileName), "%s", o.file.c_str());
+    float bottom = 1.0e9f;
+    for (uint32_t k = 0; k < dsc.dwWheels; ++k) {
+        const strDscWheel& wheel = dsc.wheel[k];
+        vm::Float3 socket{0.0f, 1.0e9f, 0.0f};
+        EXPECT_TRUE(MeshSocketsMgr::GetSocketOffset(probe.get(), wheel.socket, &socket)) << wheel.socket;
+        const strMesh* mesh = meshes.GetMesh(wheel.mesh);
+        EXPECT_NE(mesh, nullptr) << wheel.mesh;
+        const float radius = mesh ? 0.5f * std::fabs(mesh->vBoxMax.y - mesh->vBoxMin.y) * wheel.scale : 0.0f;
+        const float wheelBottom = o.pos[1] + socket.y - radius;
+        EXPECT_NEAR(wheelBottom, o.pos[1], 0.02f) << o.name << " wheel " << wheel.socket;
+        bottom = std::min(bottom, wheelBottom);
+    }
+    return bottom;
+}
+
 // The reader centres every mesh on its box, so a world file places a mesh by
 // its box centre: the bottom of each visible upright mesh must be at ground
 // level (0) or on the top of another object, never sunk or floating.
@@ -149,6 +178,9 @@ TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
 {
     constexpr float TOLERANCE = 0.02f;
     auto meshes = std::make_unique<EMeshMgr>();
+    Physics.ReadVehicleScripts();
+    MeshSocketsMgr::LoadAll();
+    int vehicles = 0;
     for (const char* world : {LAND, TEST_WORLD}) {
         struct strSpan {
             std::string name;
@@ -160,8 +192,12 @@ TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
                 continue;
             const strMesh* mesh = meshes->GetMesh(o.file.c_str());
             ASSERT_NE(mesh, nullptr) << o.file;
-            spans.push_back({o.name, o.pos[1] + mesh->vBoxMin.y * o.scale[1], o.pos[1] + mesh->vBoxMax.y * o.scale[1],
-                             o.pos[0], o.pos[2]});
+            float bottom = o.pos[1] + mesh->vBoxMin.y * o.scale[1];
+            if (const strVehicleDsc* dsc = FindVehicleDsc(o.file.c_str())) {
+                bottom = VehicleBottom(*dsc, o, *meshes);
+                ++vehicles;
+            }
+            spans.push_back({o.name, bottom, o.pos[1] + mesh->vBoxMax.y * o.scale[1], o.pos[0], o.pos[2]});
         }
         ASSERT_FALSE(spans.empty()) << world;
         for (const strSpan& s : spans) {
@@ -173,6 +209,8 @@ TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
             EXPECT_TRUE(supported) << world << ": " << s.name << " has its bottom at " << s.bottom;
         }
     }
+    EXPECT_GE(vehicles, 3);   // the yard's tractor, trailer and plough
+    Physics.m_dwVehicleDsc = 0;
 }
 
 TEST(SampleWorld, WorldsHaveHomeAndArCfgStartsTheYard)

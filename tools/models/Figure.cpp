@@ -1,6 +1,7 @@
 // The rigged citizen figure: a humanoid of boxes, each box weighted wholly to
 // one bone of a nine-bone skeleton, with a walk cycle and four idles
-// ("walk1", "idle1" to "idle4") at 30 ticks a second, and its sockets.
+// ("walk1", "idle1" to "idle4") at 30 ticks a second, and its sockets; the
+// three vehicle drivers on the same rig, seated ("drive").
 #include "tools/models/SampleModels.h"
 #include "tools/models/Shapes.h"
 
@@ -148,21 +149,62 @@ std::vector<AnimationSet> Idles()
     return sets;
 }
 
-} // namespace
+// Seated at the wheel: thighs forward, shins down, arms reaching forward
+// and turning the wheel a little to either side.
+AnimationSet Drive()
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    AnimationSet set;
+    set.name = "drive";
+    set.tracks.push_back(Swing("LeftUpLeg", x, {-85.0f, -85.0f}, 30));
+    set.tracks.push_back(Swing("RightUpLeg", x, {-85.0f, -85.0f}, 30));
+    set.tracks.push_back(Swing("LeftLeg", x, {80.0f, 80.0f}, 30));
+    set.tracks.push_back(Swing("RightLeg", x, {80.0f, 80.0f}, 30));
+    set.tracks.push_back(Swing("LeftArm", x, {-55.0f, -48.0f, -55.0f, -62.0f, -55.0f}, 15));
+    set.tracks.push_back(Swing("RightArm", x, {-55.0f, -62.0f, -55.0f, -48.0f, -55.0f}, 15));
+    set.tracks.push_back(Swing("Spine", x, {5.0f, 5.0f}, 30));
+    return set;
+}
 
-std::vector<SampleFile> BuildFigure()
+// The figure's rig and body in one colour.
+XFile FigureFile(const Material& material)
 {
     XFile file;
     file.ticksPerSecond = TICKS_PER_SECOND;
-    file.materials.push_back(Material{"mat_citizen", 1, 1, 1, 1, "bialy.dds"});
+    file.materials.push_back(material);
     Frame root;
     root.name = "Scene_Root";
     root.children.push_back(BoneFrame(0));
     Frame body;
     body.name = "Body";
     body.meshes.push_back(Body());
+    body.meshes.back().materialRefs = {material.name};
     root.children.push_back(std::move(body));
     file.frames.push_back(std::move(root));
+    return file;
+}
+
+} // namespace
+
+std::vector<SampleFile> BuildDrivers()
+{
+    // Overalls of three colours.
+    const Material colours[3] = {{"mat_driver1", 0.25f, 0.35f, 0.75f, 1, "bialy.dds"},
+                                 {"mat_driver2", 0.3f, 0.6f, 0.3f, 1, "bialy.dds"},
+                                 {"mat_driver3", 0.75f, 0.35f, 0.2f, 1, "bialy.dds"}};
+    std::vector<SampleFile> files;
+    for (int i = 0; i < 3; ++i) {
+        XFile file = FigureFile(colours[i]);
+        file.animations.push_back(Drive());
+        const std::string name = "driver" + std::to_string(i + 1);
+        files.push_back({"models/postacie/kierowcy/" + name + "/" + name + ".x", WriteXText(file)});
+    }
+    return files;
+}
+
+std::vector<SampleFile> BuildFigure()
+{
+    XFile file = FigureFile(Material{"mat_citizen", 1, 1, 1, 1, "bialy.dds"});
     file.animations.push_back(Walk());
     for (AnimationSet& idle : Idles())
         file.animations.push_back(std::move(idle));

@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     std::vector<xgen::SampleFile> files = xgen::BuildStaticModels();
     for (xgen::SampleFile& f : xgen::BuildFigure())
         files.push_back(std::move(f));
+    for (xgen::SampleFile& f : xgen::BuildDrivers())
+        files.push_back(std::move(f));
     for (xgen::SampleFile& f : xgen::BuildVehicleModels())
         files.push_back(std::move(f));
     for (xgen::SampleFile& f : xgen::BuildYardModels())

@@ -26,4 +26,8 @@ std::vector<SampleFile> BuildFigure();
 // The sky dome with its cloud layer.
 std::vector<SampleFile> BuildSkyModels();
 
+// The three vehicle drivers (the citizen's rig in three colours) with their
+// looping "drive" animation.
+std::vector<SampleFile> BuildDrivers();
+
 } // namespace xgen
