@@ -107,6 +107,28 @@ TEST_F(PhysicsImpulses, TheEngineCoolsWhileThePlayerIsElsewhere)
     EXPECT_EQ(t.fEngineTemperature, 0.0f);
 }
 
+TEST_F(PhysicsImpulses, PartsShowTheVehiclesDirtAndWear)
+{
+    HOBJECT vehicle = Vehicle(0.0f);
+    vehicle->fDirt = 0.3f;
+    vehicle->fWear = 0.2f;
+    struct strCase {
+        const char* name;
+        float distance;
+        bool asks;   // a buffer is asked for (none can be made without a device)
+    };
+    const strCase cases[] = {{"near_part", 50.0f, true}, {"far_part", 100.0f, false}};
+    for (const strCase& c : cases) {
+        HOBJECT part = Add("crate.x", {0.0f, 0.0f, 0.0f});
+        std::snprintf(part->szFileName, sizeof(part->szFileName), "%s.x", c.name);
+        part->fCameraDistance = c.distance;
+        Physics.CreateDirtyWornBuffer(vehicle, part);
+        EXPECT_FLOAT_EQ(part->fDirt, 0.3f);
+        EXPECT_FLOAT_EQ(part->fWear, 0.2f);
+        EXPECT_EQ(Logged(std::string("FAILED to create CBDirtyWorn dla ") + c.name + ".x"), c.asks) << c.name;
+    }
+}
+
 TEST_F(PhysicsImpulses, TouchingObjects)
 {
     struct strCase {
