@@ -5,6 +5,7 @@
 // holds boxes, which fall asleep once at rest, or balls, which never sleep
 // and are all copied every frame. The two run in turn within one benchmark;
 // the ratios are printed when the program ends.
+#include "bench/BareStepTiming.h"
 #include "core/Engine.h"
 #include "core/ObjectBlocks.h"
 #include "environment/Terrain.h"
@@ -148,8 +149,6 @@ void TimeCalls(benchmark::State& state, int32_t kind, int slot, Call call)
         g_UsPerCall[slot] = elapsed.count() / static_cast<double>(calls);
 }
 
-// Update and the bare step in turn, each timed by itself, so that both see
-// the same load on the machine; the benchmark's time is one of each.
 void UpdateAgainstBareStep(benchmark::State& state, int32_t kind, int updateSlot, int bareSlot)
 {
     PrepareWorld(kind);
@@ -157,29 +156,7 @@ void UpdateAgainstBareStep(benchmark::State& state, int32_t kind, int updateSlot
         state.SkipWithError("the world could not be built");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration update{}, bare{};
-    int64_t rounds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        Engine.m_FrameTime = STEP;
-        Physics.Update();
-        const Clock::time_point between = Clock::now();
-        Physics.StepWorld(STEP);
-        bare += Clock::now() - between;
-        update += between - start;
-        ++rounds;
-    }
-    if (rounds == 0)
-        return;
-    const double updateUs = std::chrono::duration<double, std::micro>(update).count() / static_cast<double>(rounds);
-    const double bareUs = std::chrono::duration<double, std::micro>(bare).count() / static_cast<double>(rounds);
-    g_UsPerCall[updateSlot] = updateUs;
-    g_UsPerCall[bareSlot] = bareUs;
-    state.counters["update_us"] = updateUs;
-    state.counters["bare_step_us"] = bareUs;
-    if (bareUs > 0.0)
-        state.counters["ratio"] = updateUs / bareUs;
+    TimeAgainstBareStep(state, STEP, [] { Physics.Update(); }, &g_UsPerCall[updateSlot], &g_UsPerCall[bareSlot]);
 }
 
 void BM_UpdateAgainstBareStepBoxes(benchmark::State& state)

@@ -4,6 +4,7 @@
 // difference is the driving controls, the truck list, the object and its
 // wheels following each chassis, and the per-vehicle passes. The two run in
 // turn within one benchmark; the ratio is printed when the program ends.
+#include "bench/BareStepTiming.h"
 #include "core/Engine.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -138,8 +138,6 @@ void PrepareWorld()
     InstallMeshMgr(&previous);
 }
 
-// The driving step and the bare step in turn, each timed by itself, so that
-// both see the same load on the machine.
 void BM_DrivingTractorsAgainstBareStep(benchmark::State& state)
 {
     PrepareWorld();
@@ -147,28 +145,13 @@ void BM_DrivingTractorsAgainstBareStep(benchmark::State& state)
         state.SkipWithError("the tractors could not be built");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration update{}, bare{};
-    int64_t rounds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        Engine.m_FrameTime = STEP;
-        Drive();
-        Physics.Update();
-        const Clock::time_point between = Clock::now();
-        Physics.StepWorld(STEP);
-        bare += Clock::now() - between;
-        update += between - start;
-        ++rounds;
-    }
-    if (rounds == 0)
-        return;
-    g_UpdateUs = std::chrono::duration<double, std::micro>(update).count() / static_cast<double>(rounds);
-    g_BareUs = std::chrono::duration<double, std::micro>(bare).count() / static_cast<double>(rounds);
-    state.counters["update_us"] = g_UpdateUs;
-    state.counters["bare_step_us"] = g_BareUs;
-    if (g_BareUs > 0.0)
-        state.counters["ratio"] = g_UpdateUs / g_BareUs;
+    TimeAgainstBareStep(
+        state, STEP,
+        [] {
+            Drive();
+            Physics.Update();
+        },
+        &g_UpdateUs, &g_BareUs);
 }
 
 } // namespace
