@@ -159,6 +159,11 @@ TEST_F(GameRun, EngineFramesRunAndTheEngineShutsDown)
     ASSERT_EQ(run.exitCode, 0);
     const std::string log = ConsoleLog();
     EXPECT_NE(log.find("sizeof(MsgServerSyncField_t) == 1016\n"), std::string::npos);
+    // The yard's machines were built whole: every wheel, hook and hitch socket found.
+    EXPECT_NE(log.find("prefabs\\pojazdy\\tractor01\\wheel_front.x"), std::string::npos);
+    for (const char* failure : {"Failed to add wheel ", "Can't read wheel socket ", "Can't read hak socket ",
+                                "Can't read Zaczep3P socket "})
+        EXPECT_EQ(log.find(failure), std::string::npos) << failure;
     const std::string bye = "Corvex 7 exiting properly, good bye!\n";
     ASSERT_GE(log.size(), bye.size());
     EXPECT_EQ(log.substr(log.size() - bye.size()), bye);
