@@ -75,9 +75,9 @@ bool MayRun(HOBJECT object, bool byPlayer)
 void ApplyPlayerSettings(const strAction& action)
 {
     if (action.bMouseInertia)
-        Player.m_fMouseInertia = action.fMouseInertia;
+        Player.m_fCameraSmoothing = action.fMouseInertia;
     if (action.bMouseInertiaOff)
-        Player.m_fMouseInertia = 0.0f;
+        Player.m_fCameraSmoothing = 0.0f;
 }
 
 void ApplyPlayerMovement(const strAction& action)
@@ -258,16 +258,16 @@ void TeleportPlayerHere(HOBJECT object, const strAction& action)
         LogStr2(object->szName, "TeleportPlayerHere ");
     const vm::Float3 position = object->vPosition;
     Player.m_vPosition = position;
-    if (HOBJECT current = Player.m_hCurrentObject)
+    if (HOBJECT current = Player.m_hObject)
         SetObjectPosition(&position, current, false);
     Player.TeleportTo(&position);
     if (action.bCrouchingTeleport) {
-        if (HOBJECT current = Player.m_hCurrentObject) {
+        if (HOBJECT current = Player.m_hObject) {
             const vm::Float3 crouched{1.0f, 0.5f, 1.0f};
             SetObjectScale(&crouched, current);
             UpdateObjectMatrix(current);
         }
-        Player.m_iStance = PLAYER_STANCE_CROUCHED;
+        Player.m_iForcedCrouchFrames = PLAYER_FORCED_CROUCH_FRAMES;
     }
     Player.m_fHeightValue = 0.0f;
     Player.m_fCameraYaw = HorizontalYaw(object->Orientation);

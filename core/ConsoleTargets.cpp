@@ -176,7 +176,7 @@ namespace {
 // The player's current object when it is a vehicle, else null.
 HOBJECT CurrentVehicle()
 {
-    HOBJECT object = Player.m_hCurrentObject;
+    HOBJECT object = Player.m_hObject;
     return object && object->hTruck ? object : nullptr;
 }
 

@@ -312,7 +312,7 @@ void EEngine::HedgeRustle(HOBJECT object)
 
     const vm::Float3 point = Offset(object->vPosition, 0.0f, 1.0f, 0.0f);
     if (Distance(g_Camera.vPosition, point) < 2.0f ||
-        !Physics.IsPointInVehicleBox(&point, Player.m_hCurrentObject, false, false))
+        !Physics.IsPointInVehicleBox(&point, Player.m_hObject, false, false))
         return;
     const float along = RandomFloat(2.0f) - RandomFloat(2.0f);
     const vm::Float3& forward = object->Orientation.vForward;

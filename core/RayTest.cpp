@@ -25,7 +25,7 @@ bool Excluded(HOBJECT candidate, void* user)
 
 bool IsPlayerObject(HOBJECT candidate)
 {
-    return candidate == Player.m_hCurrentObject;
+    return candidate == Player.m_hObject;
 }
 
 bool IsModel(HOBJECT candidate)
@@ -96,7 +96,7 @@ bool RayFilterExceptPlayerRig(HOBJECT candidate, void* user)
 {
     if (!candidate || Excluded(candidate, user) || IsPlayerObject(candidate))
         return false;
-    const HOBJECT driven = Player.m_hCurrentObject;
+    const HOBJECT driven = Player.m_hObject;
     return !(driven && driven->hTruck && candidate == GetRearHitchedObject(driven->hTruck));
 }
 

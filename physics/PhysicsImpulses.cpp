@@ -92,7 +92,7 @@ bool EPhysics::TestObjectsTouch(HOBJECT a, HOBJECT b, vm::Float3* point)
 
 void EPhysics::DecayTruckCounter(HOBJECT object)
 {
-    if (!object || !object->hTruck || object == Player.m_hCurrentObject)
+    if (!object || !object->hTruck || object == Player.m_hObject)
         return;
     strTruck* t = object->hTruck;
     t->fEngineTemperature = std::max(0.0f, t->fEngineTemperature - m_fDt / COOLING_SECONDS);
@@ -103,7 +103,7 @@ void EPhysics::UpdateDirtWear(HOBJECT object)
     if (!object || !object->hTruck)
         return;
     const strTruck* t = object->hTruck;
-    HOBJECT current = Player.m_hCurrentObject;
+    HOBJECT current = Player.m_hObject;
     if (object->bAIVehicle || object == current) {
         const float rain = ConsoleGetTarget(EConsoleTarget::Rain);
         AddDirt(object, m_fDt, rain);

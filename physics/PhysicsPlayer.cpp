@@ -40,7 +40,7 @@ void EPhysics::CreatePlayerController(const vm::Float3* position)
     m_pGhostObject->setCollisionShape(capsule);
     m_pGhostObject->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
     m_pGhostObject->setFriction(GHOST_FRICTION);
-    m_pGhostObject->setUserPointer(Player.m_hCurrentObject);
+    m_pGhostObject->setUserPointer(Player.m_hObject);
     // This version's controller takes its up axis as a vector (default x).
     m_pCharacter = new btKinematicCharacterController(m_pGhostObject, capsule, STEP_HEIGHT, btVector3(0.0f, 1.0f, 0.0f));
     m_dynamicsWorld->addCollisionObject(m_pGhostObject, btBroadphaseProxy::CharacterFilter,

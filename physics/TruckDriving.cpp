@@ -105,7 +105,7 @@ void EPhysics::UpdateTruckDriving(HOBJECT object)
     if (d.soften_suspension1)
         brake *= 0.25f;
     if (std::fabs(vehicle->getCurrentSpeedKmHour()) < 1.0f && std::fabs(force) < 0.1f &&
-        Player.m_hCurrentObject == object)
+        Player.m_hObject == object)
         brake = 0.0f;
     if (std::fabs(force) < 0.1f && t->kombajn && d.kombajn_id == 4)
         brake = COMBINE4_BRAKE;

@@ -1,21 +1,49 @@
-// The player on foot and in vehicles.
+// The player: the walking figure, the driver of a vehicle and the owner of the
+// cameras that follow them. One instance lives for the whole process; its
+// world-scoped objects (the hero mesh, the walking body, a small light, the
+// weather station) are made when a world starts and deleted when it is left.
 //
-// Stand-in until the player and machine work subsystem is built: the player
-// stands still at the origin on foot; what the engine reads of him (position,
-// driving state and speed, current object, the tracked object) and the
-// on-foot mouse look are kept as plain fields. The player subsystem replaces
-// this unit.
+// The class is split over several files by area:
+//   Player.cpp               object, states, per-frame order, input dispatcher,
+//                            world entry and exit, developer modes
+//   PlayerFoot.cpp           walking, jumping, crouching, falls, steps, voices,
+//                            ground under the feet, teleports, paths, riding
+//   PlayerCarry.cpp          carrying bales and pallet boxes, the look probe
+//   PlayerFootCamera.cpp     mouse look, eye point, head bob and head motion
+//   PlayerVehicleCamera.cpp  cab and chase views
+//   PlayerVehicleInput.cpp   driving keys and the gearbox models
+//   PlayerDriving.cpp        the driving update: steering, drive force, revs,
+//                            fuel, engine heat, skill
+//   PlayerDrivingEffects.cpp wheel bumps, tool jolts, pose, exhaust, engine
+//                            sound, reverse beep, roof test, front loader
+//   PlayerGetIn.cpp          get-in/get-out checks, GetIn/GetOut, the climbing
+//                            transitions and the cab door
+//   PlayerSave.cpp           the player section of a saved game
+//   WeatherStation.cpp       the weather station
 #pragma once
 
 #include "core/ObjectHandle.h"
+#include "core/Orientation.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>
 #include <cstdio>
 
 struct strTexture;
+struct strSound;
 
-constexpr int32_t PLAYER_STANCE_CROUCHED = 3;
+// Frames of crouching forced by the world script's "Crouch" and by a
+// crouching teleport; counted down each frame.
+constexpr int32_t PLAYER_FORCED_CROUCH_FRAMES = 3;
+constexpr int PLAYER_STATISTICS = 11;
+constexpr size_t PLAYER_NAME_CHARS = 64;          // object and path names, terminator included
+constexpr size_t PLAYER_SOCKET_NAME_CHARS = 67;   // a socket name, terminator included
+constexpr float PLAYER_NO_FALL = -1.0e8f;         // fall start height meaning "none"
+
+// Gear ratio tables of the drive models, fixed at program start.
+extern const float ManualGearRatios[8];
+extern const float ManualRangeFactors[4];
+extern const float OldManualRatioTable[8][8];
 
 class CPlayer {
 public:
@@ -24,60 +52,354 @@ public:
     CPlayer(const CPlayer&) = delete;
     CPlayer& operator=(const CPlayer&) = delete;
 
-    // The on-foot camera (stand-in: the camera stands at the world's "home"
-    // object, when there is one).
-    void UpdateFootCamera();
-    // The player's frame: only the physics step until the player exists.
-    void Update();
-    // The player's world set-up and clean-up; nothing until the player exists.
+    // --- object, states, per-frame order (Player.cpp) ---
     void OnEnterWorld();
     void OnLeaveWorld();
-    // The player section of a saved game (stand-in: moves no bytes until the
-    // player subsystem adds its section); false when it cannot be read.
+    void PlaceAtStartPoint();
+    void Update();
+    void HandleInput();
+    void SetMovementRadius(float radius);
+    void EnforceMovementRadius();
+    void UpdateFreeFlight();
+    void UpdateCrashTest();
+
+    // --- on foot (PlayerFoot.cpp) ---
+    void HandleFootInput();
+    void UpdateWalking();
+    void UpdateFalling();
+    void SetCrouch(bool on);
+    void ProbeGroundUnderFeet();
+    void CheckStepOnAction();
+    void PlayStepSound();
+    void PlayJumpVoice();
+    void PlayFallVoice();
+    void SpawnTestSoldier(int kind);
+    void TeleportTo(const vm::Float3* point);
+    void StartBezierMove(const char* pathName, uint8_t fast);
+    void StopBezierMove();
+    void UpdateBezierMove();
+    void StartMovingOnObject(const char* objectName, const char* socketName);
+    void StopMovingOnObject();
+    void UpdateMovingOnObject();
+
+    // --- carrying and the look probe (PlayerCarry.cpp) ---
+    void UpdateCarrying();
+    void HoldCarriedObject();
+    void PickUpObject();
+    void ThrowCarriedObject();
+    void ProbeLookAt();
+
+    // --- cameras (PlayerFootCamera.cpp, PlayerVehicleCamera.cpp) ---
+    void UpdateFootCamera();
+    void UpdateFootCameraPosition();
+    void UpdateHeadMotion();
+    void UpdateVehicleCamera();
+    void UpdateCabCamera();
+
+    // --- driving keys and gearbox (PlayerVehicleInput.cpp) ---
+    void HandleVehicleInput();
+    int UpdateGearbox();
+    int UpdateCvtDrive();
+    int UpdateAutomaticGearbox();
+    int UpdateOldManualGearbox();
+    int UpdateManualGearbox();
+
+    // --- driving update (PlayerDriving.cpp) ---
+    void UpdateDriving();
+    void SampleVelocity();
+    void UpdateSteering();
+    void UpdateDriveForce();
+    void DriveManual();
+    void DriveCvt();
+    void DriveAutomatic();
+    void UpdateParking();
+    void UpdateRevs();
+    float RevsManual();
+    float RevsAutomatic();
+    float RevsCvt();
+    void UpdateEngineHeat();
+
+    // --- driving effects (PlayerDrivingEffects.cpp) ---
+    void ReleaseTrailerBrake();
+    void UpdateWheelBumps();
+    void BumpWheels(HOBJECT vehicle);
+    void UpdateToolJolts();
+    void UpdateVehiclePose();
+    void UpdateExhaust();
+    void ExhaustPuff();
+    void StartEngineSound(const char* file);
+    void UpdateEngineSound();
+    void StopEngineSound();
+    void UpdateReverseBeep();
+    void TestRoof();
+    void UpdateFrontLoaderManure();
+
+    // --- getting in and out (PlayerGetIn.cpp) ---
+    bool CheckGetIn();
+    bool GetIn();
+    bool CheckGetOut();
+    void GetOut(const vm::Float3* point);
+    void UpdateGettingIn();
+    void UpdateGettingOut();
+    void OpenCabDoor(HOBJECT vehicle);
+    void CloseCabDoor(HOBJECT vehicle);
+
+    // --- weather station (WeatherStation.cpp) ---
+    void UpdateMeteoStation(uint8_t force);
+
+    // --- saved game (PlayerSave.cpp) ---
+    // The player section; false when it cannot be written or read (the
+    // stream then stops). A missing file does nothing and succeeds.
     bool Save(FILE* file);
     bool Load(FILE* file);
 
+    // ===== Fields =====
+    // Common key latches: tablet (17), HUD F1-F4 (83-86), multiplayer console (87).
+    uint8_t m_bTabletKeyLatch = 0;
+    uint8_t m_bHudKeyLatch[4] = {};
+    uint8_t m_bConsoleKeyLatch = 0;
+
+    // Getting in and out.
+    uint8_t m_bTransitionIn = 0;            // 1 getting in, 0 getting out
+    int32_t m_iTransitionPhase = 0;         // 0 or 1
+    float m_fTransitionProgress = 0.0f;     // metres done in the current phase
+    float m_fTransitionStepTimer = 0.0f;    // seconds since the last metal step sound
+    HOBJECT m_hHome = nullptr;              // the world object named "home"
+    uint8_t m_bTransition = 0;              // a get-in or get-out transition runs
+
+    float m_fStatistics[PLAYER_STATISTICS] = {};   // skills 0..100 (index 0: driving)
+    HOBJECT m_hTransitionVehicle = nullptr;
+
+    // Cruise control.
+    uint8_t m_bCruiseControl = 0;
+    float m_fCruiseSpeed = 0.0f;            // m/s
+    float m_fCruiseTimer = 0.0f;
+
+    // Crash-test developer mode ("TestWywalania").
+    uint8_t m_bCrashTest = 0;
+    float m_fCrashTestProgress = 0.0f;
+    uint32_t m_dwCrashTestSegment = 0;
+    HOBJECT m_hCrashTestDriver = nullptr;
+
+    HOBJECT m_hHeroLight = nullptr;         // small point light at the camera
+    uint8_t m_bLightsKeyLatch = 0;
+    float m_fCrouchOffset = 0.0f;           // 0 standing, -0.4 crouched
+    float m_fLookProbeTimer = 0.0f;
+    float m_fGroundProbeTimer = 0.0f;
+
+    // Head motion while running.
+    int32_t m_iHeadMotionSample = 0;
+    float m_fHeadMotionSampleTime = 0.0f;
+    vm::Float3 m_vHeadOffset{0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vHeadAngles{0.0f, 0.0f, 0.0f};
+    float m_fHeadMotionWeight = 0.0f;
+    float m_fHeadBobRunningTime = 0.0f;
+    float m_fStandingTime = 0.0f;           // seconds since standing up (0 crouched)
+
+    uint8_t m_bVehicleKeyLatch[4] = {};     // once-per-press latches of the driving keys
+    uint8_t m_bReserved1[2] = {};           // saved and loaded only
+    uint8_t m_bJumpKeyLatch = 0;
+
+    double m_dFrameTime = 0.0;              // the frame's seconds, copied at each player step
+    float m_fFrameTime = 0.0f;
+    double m_dTotalTime = 0.0;              // seconds of walking frames
+
+    // Hitching hints read by the HUD; cleared at every walking frame.
+    HOBJECT m_hHitchCandidate = nullptr;
+    uint8_t m_bHitchHint = 0;
+
+    // Carrying.
+    HOBJECT m_hPickUpCandidate = nullptr;
+    HOBJECT m_hCarriedObject = nullptr;
+    float m_fCarryProbeTimer = 0.0f;
+    float m_fTimeCarried = 0.0f;
+    float m_fTimeSincePickUp = 0.0f;        // since the last pick-up or drop
+    uint8_t m_bMayLoadOrDrop = 0;
+    HOBJECT m_hTargetTrailer = nullptr;
+    uint8_t m_bTrailerFullHint = 0;
+    uint8_t m_bNotNowHint = 0;
+
+    float m_fCameraGlideTime = 0.0f;
+    uint8_t m_bReserved2[2] = {};           // saved and loaded only
+
+    // Chase view.
+    float m_fZoomTarget = 0.0f;
+    float m_fZoom = 0.0f;
+    float m_fSwing = 0.0f;
+    float m_fSteering = 0.0f;               // current steering -1..1
+
+    // Vehicle cameras.
+    float m_fLag = 0.0f;
+    float m_fCabYaw = 0.0f;                 // also the chase view's orbit yaw
+    float m_fCabPitch = 0.0f;               // also the chase view's orbit pitch
+    vm::Float3 m_vLookAtTarget{0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vCameraPosition{0.0f, 0.0f, 0.0f};
+    strOrientation m_CabCameraOrientation;
+
+    // Driving inputs and outputs.
+    float m_fSlopeFactor = 1.0f;
+    uint8_t m_bForward = 0;                 // the driven vehicle moves forward
+    float m_fThrottlePedal = 0.0f;          // 0..1
+    float m_fBrakeInput = 0.0f;             // 0..1
+    float m_fShiftTimer = 0.0f;             // -0.2 at a change, raised again by the driving update
+    float m_fSteeringInput = 0.0f;          // radians
+    float m_fDriveInput = 0.0f;
+    vm::Float3 m_vVelocity{0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vMovingDirection{0.0f, 0.0f, 1.0f};
+    vm::Float3 m_vLastPosition{0.0f, 0.0f, 0.0f};
+    float m_fRevs = 0.0f;                   // 0..2.6; 1 stands for 3000 turns a minute (manual)
+    float m_fTopSpeed = 0.0f;
+    float m_fTargetSpeed = 0.0f;
+    float m_fRevsBonus = 0.0f;
+    float m_fEngineHeatTimer = 0.0f;
+    float m_fDrivingFactor1 = 1.0f;
+    float m_fDrivingFactor2 = 1.0f;
+    strSound* m_hEngineSound = nullptr;
+    float m_fEngineSoundTimer = 0.0f;
+    float m_fExhaustTimer = 0.0f;
+    float m_fReverseBeepTimer = 0.0f;
+    float m_fToolJoltTimer = 0.0f;
+    uint8_t m_bRoof = 0;
+    float m_fDrivingEffectValue = 0.2f;     // set to 0.2 at world entry
+    float m_fAttachTimers[4] = {};          // hitch checks' timers
+
+    // Gear keys on a geared vehicle: hold and repeat times of commands 21, 22.
+    float m_fGearUpHoldTime = 0.0f;
+    float m_fGearUpRepeatTime = 0.0f;
+    float m_fGearDownHoldTime = 0.0f;
+    float m_fGearDownRepeatTime = 0.0f;
+    uint8_t m_bDirectionKeyLatch = 0;       // command 80
+    uint8_t m_bCameraKeyLatch = 0;          // command 16
+    uint8_t m_bHornKeyLatch = 0;            // command 19
+    uint8_t m_bSpeedKeyLatch[4] = {};       // commands 35-38
+    uint8_t m_bMachineKeyLatch[5] = {};     // commands 20-24
+
+    // Weather station.
+    HOBJECT m_hMeteoMast = nullptr;
+    HOBJECT m_hMeteoCups = nullptr;
+    HOBJECT m_hMeteoVane = nullptr;
+    float m_fMeteoCupAngle = 0.0f;
+    float m_fMeteoVaneTarget = 0.0f;
+    float m_fMeteoVaneAngle = 0.0f;
+    float m_fMeteoVaneTimer = 0.0f;
+
+    float m_fTopSpeedHint = 0.0f;           // manual models: speed where the engine reaches 5500
+
+    uint8_t m_bJumping = 0;
+    uint8_t m_bMovementPressed = 0;
+    uint8_t m_bSkipWalk = 0;
+    float m_fJumpSoundTimer = 0.0f;
+    float m_fStepTimer = 0.0f;
+    uint8_t m_bFoot = 0;                    // left (1) or right (0)
+    float m_fWalkSpeedLimit = 0.0f;
+
+    vm::Float3 m_vGroundObjectPosition{0.0f, 0.0f, 0.0f};   // remembered position of the object under the feet
+    vm::Float3 m_vGroundObjectMovement{0.0f, 0.0f, 0.0f};
+    uint8_t m_bPlaced = 0;
+    int32_t m_iForcedCrouchFrames = 0;
+    float m_fSideLean = 0.0f;
+    float m_fHeadBobPhase = 0.0f;
+
+    // Movement radius (world actions, quest command 36).
+    float m_fMovementRadius = 0.0f;
+    vm::Float3 m_vMovementCentre{0.0f, 0.0f, 0.0f};
+
+    // Walking along a bezier path.
+    int32_t m_iPathPhase = 0;
+    char m_szPathName[PLAYER_NAME_CHARS] = {};
+    double m_dPathDistance = 0.0;
+    double m_dPathLength = 0.0;
+    vm::Float3 m_vPathPoint{0.0f, 0.0f, 0.0f};
+
+    float m_fCameraSmoothing = 0.0f;        // set by world actions
+    float m_fEngineSpeedValue = 0.0f;       // manual: turns a minute; CVT/automatic: |speed| / 12
+    float m_fSlopeTerm = 0.0f;
+
+    // Riding on an object's socket.
+    uint8_t m_bMovingOnObject = 0;
+    char m_szMovingObjectName[PLAYER_NAME_CHARS] = {};
+    char m_szMovingSocketName[PLAYER_SOCKET_NAME_CHARS] = {};
+
+    HOBJECT m_hVehicleToGetInto = nullptr;  // the vehicle in front of the player on foot
+    uint8_t m_bAtLoadingSilo = 0;
+    uint8_t m_bOnBuyableField = 0;
+    float m_fHeadMotionRunningTime = 0.0f;
+
+    uint8_t m_bMovementRadius = 0;          // the movement-radius limit is on
+    uint8_t m_bPathMove = 0;
+    uint8_t m_bPathMoveFast = 0;
+    uint8_t m_bCrouched = 0;
+    uint8_t m_bOnGround = 1;
+    uint8_t m_bOnGroundBefore = 0;
+    uint8_t m_bRunning = 0;
+    uint8_t m_bMoving = 0;
+    uint8_t m_bMovingBackward = 0;
+    uint8_t m_bStrafingLeft = 0;
+    uint8_t m_bStrafingRight = 0;
+    float m_fEyeHeight = 0.7f;
+
+    uint8_t m_bDeveloperKeyLatch[3] = {};   // commands 68, 72, 73
+    uint8_t m_bMenuKeyLatch = 0;
+
+    HOBJECT m_hGroundObject = nullptr;      // the object under the feet
+    uint8_t m_bInWater = 0;
+    float m_fWaterDip = 0.0f;
+    float m_fTimeOutOfWater = 0.0f;
+
     vm::Float3 m_vPosition{0.0f, 0.0f, 0.0f};
-    uint8_t m_bJazda = 0;                   // set while the player drives
+    vm::Float3 m_vPreviousPosition{0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vWalkVector{0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vHalfExtents{0.25f, 0.92f, 0.25f};
+    strOrientation m_LookOrientation;
+    float m_fSpeed = 0.0f;                  // signed speed of the driven vehicle, m/s
+    // Forward, right and up of the look orientation at the end of the last
+    // camera step (the vehicle's axes while driving).
+    vm::Float3 m_vPrevForward{0.0f, 0.0f, 1.0f};
+    vm::Float3 m_vPrevRight{1.0f, 0.0f, 0.0f};
+    vm::Float3 m_vPrevUp{0.0f, 1.0f, 0.0f};
+    uint8_t m_bWorldEntered = 0;
+
+    float m_fLookDistance = 0.0f;
+    vm::Float3 m_vLookPoint{0.0f, 0.0f, 0.0f};
+    float m_fFallStartHeight = PLAYER_NO_FALL;
+    uint8_t m_bUseKeyLatch = 0;
+
+    HOBJECT m_hObject = nullptr;            // the hero on foot, the vehicle while driving
+    HOBJECT m_hHero = nullptr;
+    HOBJECT m_hUsableObject = nullptr;
+    uint8_t m_bJazda = 0;                   // driving
+
+    uint8_t m_bExitPossible = 0;
+    float m_fTimeInVehicle = 0.0f;
+    float m_fExitCheckTimer = 0.0f;
+    float m_fTimeSinceExit = 0.0f;
+
+    strOrientation m_VehicleOrientation;
+    vm::Float3 m_vVehicleForward{0.0f, 0.0f, 1.0f};
+    vm::Float3 m_vVehicleRight{1.0f, 0.0f, 0.0f};
+    vm::Float3 m_vVehicleUp{0.0f, 1.0f, 0.0f};
+
+    uint32_t m_dwCameraMode = 1;            // 0/1 cab, 2 near chase, 3 far chase
+    uint8_t m_bEnterKeyLatch = 0;
     // Set while the player sleeps (the clock runs at sleep speed); the
-    // environment clears it at 6:00. Nothing sets it until the player exists.
+    // environment clears it at 6:00.
     uint8_t m_bSleeping = 0;
-    float m_fSpeed = 0.0f;                  // m/s
-    HOBJECT m_hCurrentObject = nullptr;     // his figure on foot or the vehicle he drives
+
+    // Kept for the engine and the world actions.
     HOBJECT m_hTrackedObject = nullptr;     // the object the player tracks, or null
-    // The object under the player's feet, found by his downward ray test;
-    // the stand-in's test finds nothing below.
-    HOBJECT m_hGroundObject = nullptr;
-    HOBJECT m_hHome = nullptr;              // the player's home object, null when the world has none
+    uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves
     vm::Float3 m_vFreeCameraPosition{0.0f, 0.0f, 0.0f};   // the free camera ("Mucha"), set by "goto"
     strTexture* m_pPaletteTexture = nullptr;   // "palette_texture.dds", handed over at world entry
-    uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves
-    uint8_t m_bTransition = 0;              // a get-in, get-out or hitching sequence runs
-    uint8_t m_bGettingIn = 0;
-    int32_t m_iStance = 0;                  // crouch or stance value (PLAYER_STANCE_CROUCHED: crouched)
+    float m_fHeightValue = 0.0f;
+    float m_fCameraYaw = 0.0f;              // radians about the vertical axis
     // Mouse-look deltas of the frame, cleared before the look runs.
     float m_fLookDeltaX = 0.0f;
     float m_fLookDeltaY = 0.0f;
-
-    // What world actions set (stand-ins: recorded, nothing moves the player).
-    // Moves the player, on foot or with his vehicle, to the position.
-    void TeleportTo(const vm::Float3* position);
-    // The walking player stays within the radius of where he stands now.
-    void SetMovementRadius(float radius);
-    // Walks the player along the named bezier path.
-    void StartBezierMove(const char* bezierName, bool running);
-    void StopBezierMove();
-    // The player rides on the named object with the named animation, or stops.
-    void StartMovingOnObject(const char* objectName, const char* animation);
-    void StopMovingOnObject();
-    uint8_t m_bMovingOnObject = 0;
-    float m_fMouseInertia = 0.0f;
-    uint8_t m_bMovementRadius = 0;          // the movement-radius limit is on
-    vm::Float3 m_vMovementCentre{0.0f, 0.0f, 0.0f};
-    float m_fMovementRadius = 0.0f;
-    uint8_t m_bBezierWalk = 0;
-    float m_fHeightValue = 0.0f;
-    float m_fCameraYaw = 0.0f;              // radians about the vertical axis
 };
+
+// Builds the weather station at the world's "meteo" marker, once.
+void CreateMeteoStation();
+// Creates the hero and its walking body and preloads the work effects.
+void TworzDaneBelowania();
 
 extern CPlayer& Player;

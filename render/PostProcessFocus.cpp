@@ -97,7 +97,7 @@ void EPostProcess::UpdateFocus()
         query.pFrom = &from;
         query.pTo = &to;
         query.pFilter = RayFilterSolidModels;
-        query.pUser = Player.m_hCurrentObject;
+        query.pUser = Player.m_hObject;
         strIntersectResult result;
         InitIntersectResult(&result);
         const bool hit = Physics.IntersectSegment(&query, &result) && result.bHit;

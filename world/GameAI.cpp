@@ -115,7 +115,7 @@ void GameAI::Set(const char* name, HOBJECT setter)
         return;
     LogMusicSwitch(name, setter, "SET by ");
     if (StrCmpNoCase(name, "Crouch") == 0) {
-        Player.m_iStance = PLAYER_STANCE_CROUCHED;
+        Player.m_iForcedCrouchFrames = PLAYER_FORCED_CROUCH_FRAMES;
         return;
     }
     if (StrCmpNoCase(name, "credits") == 0) {

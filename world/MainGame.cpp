@@ -272,7 +272,7 @@ void CMainGame::UpdatePlayerLook()
     Player.m_fLookDeltaX = 0.0f;
     Player.m_fLookDeltaY = 0.0f;
     if (Player.m_bTransition || !g_Settings.GameActive || m_StartupFrames < STARTUP_PLAYER_FRAME ||
-        g_GameState.GameFailed || m_bWorldStartRequested || Player.m_bGettingIn)
+        g_GameState.GameFailed || m_bWorldStartRequested || (Player.m_bTransition && Player.m_bTransitionIn))
         return;
     Player.UpdateFootCamera();
 }

@@ -67,7 +67,7 @@ std::string KeyText(const char* key) { return TextMgr.GetText((std::string(">") 
 // The vehicle the player drives, or null.
 HOBJECT DrivenVehicle()
 {
-    const HOBJECT current = Player.m_hCurrentObject;
+    const HOBJECT current = Player.m_hObject;
     return Player.m_bJazda && current && current->hTruck ? current : nullptr;
 }
 
@@ -520,7 +520,7 @@ void QuestSystem::PollWait()
         done = !Player.m_bJazda;
         break;
     case QC_ENTER: {
-        const HOBJECT current = Player.m_hCurrentObject;
+        const HOBJECT current = Player.m_hObject;
         if (current && current->hTruck)
             done = StrCmpNoCase(current->szName, c->name) == 0 ||
                    (StrCmpNoCase(c->name, COMBINE_PREFAB_NAME) == 0 && IsCombineHarvester(current));

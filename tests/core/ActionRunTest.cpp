@@ -42,8 +42,8 @@ protected:
         g_GameState = strGameState{};
         ClearStandInCalls();
         GameAI::FreeVariables();
-        m_SavedPlayer = Player.m_hCurrentObject;
-        Player.m_hCurrentObject = nullptr;
+        m_SavedPlayer = Player.m_hObject;
+        Player.m_hObject = nullptr;
     }
     void TearDown() override
     {
@@ -52,7 +52,7 @@ protected:
         g_Settings = strEngineSettings{};
         g_GameState = strGameState{};
         SetFarZ(CAMERA_START_FAR_Z);
-        Player.m_hCurrentObject = m_SavedPlayer;
+        Player.m_hObject = m_SavedPlayer;
         g_ActionContext = strActionContext{};
     }
 
@@ -216,7 +216,7 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
     HOBJECT victim = AddWithAction("victim");
     victim->bSector = 7;
     HOBJECT figure = AddWithAction("figure");
-    Player.m_hCurrentObject = figure;
+    Player.m_hObject = figure;
     strBezierMovingParameter parameter;
     InitBezierMovingParameter(&parameter);
     SetObjectBezierParameter(&parameter, moved);
@@ -288,7 +288,7 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
     EXPECT_EQ(object->bRanOnce, 1);
     EXPECT_TRUE(GameAI::IsVariableSet("var_set"));
     EXPECT_FALSE(GameAI::IsVariableSet("var_unset"));
-    EXPECT_FLOAT_EQ(Player.m_fMouseInertia, 0.7f);
+    EXPECT_FLOAT_EQ(Player.m_fCameraSmoothing, 0.7f);
     EXPECT_EQ(victim->bActive, 0);                       // its sector was deleted
     EXPECT_FLOAT_EQ(g_Settings.FovMultiplier, 1.25f);
     EXPECT_EQ(g_GameState.GameFailed, 1);
@@ -335,8 +335,8 @@ TEST_F(Actions, TeleportTurnsTheCameraToTheObjectsHeading)
         a.bCrouchingTeleport = c.crouch ? 1 : 0;
         HOBJECT object = AddWithAction("spot", &a);
         HOBJECT figure = AddWithAction("figure");
-        Player.m_hCurrentObject = figure;
-        Player.m_iStance = 0;
+        Player.m_hObject = figure;
+        Player.m_iForcedCrouchFrames = 0;
         strOrientation heading;
         SetOrientationEuler(&heading, c.yaw, 0.0f, 0.0f);
         SetObjectOrientation(object, &heading);
@@ -344,7 +344,7 @@ TEST_F(Actions, TeleportTurnsTheCameraToTheObjectsHeading)
         EXPECT_NEAR(Player.m_fCameraYaw, c.yaw, 1e-4f);
         EXPECT_NEAR(g_Camera.vForward.x, std::sin(c.yaw), 1e-4f);
         EXPECT_NEAR(g_Camera.vForward.z, std::cos(c.yaw), 1e-4f);
-        EXPECT_EQ(Player.m_iStance, c.crouch ? PLAYER_STANCE_CROUCHED : 0);
+        EXPECT_EQ(Player.m_iForcedCrouchFrames, c.crouch ? PLAYER_FORCED_CROUCH_FRAMES : 0);
         EXPECT_FLOAT_EQ(figure->vScale.y, c.crouch ? 0.5f : 1.0f);
         Engine.DeleteAllObjects();
     }

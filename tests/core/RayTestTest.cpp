@@ -31,7 +31,7 @@ class RayTests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_SavedPlayer = Player.m_hCurrentObject;
+        m_SavedPlayer = Player.m_hObject;
         for (int i = 0; i < kCandidates; ++i) {
             m_Objects[i] = strObject{};
             m_Objects[i].ObjectType = OBJECT_MESH;
@@ -59,14 +59,14 @@ protected:
         obj(kExtra4).dwExtraFlags = 4;
         obj(kExtra2).dwExtraFlags = 2;
         obj(kExtra16).dwExtraFlags = 0x10;
-        Player.m_hCurrentObject = &obj(kPlayer);
+        Player.m_hObject = &obj(kPlayer);
     }
     void TearDown() override
     {
         for (strObject& object : m_Objects)
             Physics.RemoveObjectBody(&object);
         Physics.Delete();
-        Player.m_hCurrentObject = m_SavedPlayer;
+        Player.m_hObject = m_SavedPlayer;
     }
 
     strObject& obj(Candidate c) { return m_Objects[c]; }

@@ -76,7 +76,7 @@ TEST_F(PhysicsImpulses, DirtAndWearOfVehicles)
         partner->fDirt = 0.2f;
         partner->fWear = 0.25f;
         vehicle->bAIVehicle = c.who == Who::AI ? 1 : 0;
-        Player.m_hCurrentObject = c.who == Who::Player ? vehicle : c.who == Who::BehindPlayer ? partner : nullptr;
+        Player.m_hObject = c.who == Who::Player ? vehicle : c.who == Who::BehindPlayer ? partner : nullptr;
         ConsoleSetTarget(EConsoleTarget::Rain, c.rain);
         Physics.m_fDt = c.seconds;
         Physics.UpdateDirtWear(vehicle);
@@ -84,7 +84,7 @@ TEST_F(PhysicsImpulses, DirtAndWearOfVehicles)
         EXPECT_NEAR(vehicle->fWear, c.wearAfter, 1e-5f);
         EXPECT_NEAR(partner->fDirt, c.partnerDirtAfter, 1e-5f);
         EXPECT_FLOAT_EQ(partner->fWear, 0.25f);
-        Player.m_hCurrentObject = nullptr;
+        Player.m_hObject = nullptr;
         Engine.DeleteObject(vehicle);
         Engine.DeleteObject(partner);
     }
@@ -98,10 +98,10 @@ TEST_F(PhysicsImpulses, TheEngineCoolsWhileThePlayerIsElsewhere)
     Physics.m_fDt = 60.0f;
     Physics.DecayTruckCounter(vehicle);
     EXPECT_FLOAT_EQ(t.fEngineTemperature, 0.5f);
-    Player.m_hCurrentObject = vehicle;
+    Player.m_hObject = vehicle;
     Physics.DecayTruckCounter(vehicle);
     EXPECT_FLOAT_EQ(t.fEngineTemperature, 0.5f);
-    Player.m_hCurrentObject = nullptr;
+    Player.m_hObject = nullptr;
     Physics.m_fDt = 120.0f;
     Physics.DecayTruckCounter(vehicle);
     EXPECT_EQ(t.fEngineTemperature, 0.0f);
@@ -217,7 +217,7 @@ TEST_F(PhysicsImpulses, ConsoleValuesOfThePlayersVehicle)
     HOBJECT other = Vehicle(10.0f);
     vehicle->hTruck->hRearPartner = behind;
     vehicle->hTruck->hFrontPartner = front;
-    Player.m_hCurrentObject = vehicle;
+    Player.m_hObject = vehicle;
     ConsoleSetVehicleDirt(0.4f);
     ConsoleSetVehicleWear(0.7f);
     for (HOBJECT object : {vehicle, behind, front}) {
@@ -233,7 +233,7 @@ TEST_F(PhysicsImpulses, ConsoleValuesOfThePlayersVehicle)
     ConsoleUnlockAllTractors();
     for (HOBJECT object : {vehicle, behind, front, other})
         EXPECT_EQ(object->hTruck->bOwned, 1);
-    Player.m_hCurrentObject = nullptr;
+    Player.m_hObject = nullptr;
 }
 
 } // namespace

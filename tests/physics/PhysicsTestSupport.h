@@ -75,7 +75,7 @@ protected:
         SaveMgr.m_bLoading = 0;
         SaveMgr.m_bWorldFromSave = 0;
         SaveMgr.m_FramesSinceLoad = 0;
-        Player.m_hCurrentObject = nullptr;
+        Player.m_hObject = nullptr;
         Player.m_hGroundObject = nullptr;
         InstallMeshMgr(&m_Meshes);
         Physics.Create();

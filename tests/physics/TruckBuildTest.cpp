@@ -371,7 +371,7 @@ TEST_F(TruckBuild, WheelControlsFromTheDriversInputs)
         strTruck& t = *object->hTruck;
         if (c.driven)
             Physics.ReleaseTruckControls(object);
-        Player.m_hCurrentObject = c.playersStanding ? object : nullptr;
+        Player.m_hObject = c.playersStanding ? object : nullptr;
         t.fThrottle = c.throttle;
         t.fSteering = c.steering;
         t.fBrake = c.brake;
@@ -391,7 +391,7 @@ TEST_F(TruckBuild, WheelControlsFromTheDriversInputs)
             EXPECT_EQ(t.fBrake, 0.0f);
             EXPECT_NEAR(t.fSmoothSteering, std::min(c.steering, 4.0f * Engine.m_FrameTime), 1e-6f);
         }
-        Player.m_hCurrentObject = nullptr;
+        Player.m_hObject = nullptr;
         Engine.DeleteObject(object);
     }
 }

@@ -37,7 +37,7 @@ protected:
         GameAI::SetActive(true);
         Engine.m_FrameTime = FRAME_TIME;
         MainGame.m_StartupFrames = 30;
-        Player.m_iStance = 0;
+        Player.m_iForcedCrouchFrames = 0;
         m_SavedCamera = g_Camera.vPosition;
         g_Camera.vPosition = {0.0f, 0.0f, 0.0f};
     }
@@ -106,7 +106,7 @@ TEST_F(GameAITest, VariablesAreFoundByExactFirstLetterAndCaseFoldedRest)
 
     // "Crouch" crouches the player and makes no variable; unusable names do nothing.
     GameAI::Set("Crouch", nullptr);
-    EXPECT_EQ(Player.m_iStance, 3);
+    EXPECT_EQ(Player.m_iForcedCrouchFrames, 3);
     EXPECT_EQ(GameAI::FindVariable("Crouch"), nullptr);
     for (const char* name : {"", " lead", static_cast<const char*>(nullptr)}) {
         GameAI::Set(name, nullptr);

@@ -68,7 +68,7 @@ protected:
         SaveMgr.m_bWorldFromSave = 0;
         Player.m_vPosition = {0.0f, 0.0f, 0.0f};
         Player.m_bJazda = 0;
-        Player.m_hCurrentObject = nullptr;
+        Player.m_hObject = nullptr;
         Panel.m_szHint[0] = 0;
         Panel.m_fHintTime = 0.0f;
         PlantMgr.m_FieldCount = 0;
@@ -88,7 +88,7 @@ protected:
         PlantMgr.m_FieldCount = 0;
         g_Settings = strEngineSettings{};
         g_GameState = strGameState{};
-        Player.m_hCurrentObject = nullptr;
+        Player.m_hObject = nullptr;
     }
 
     static HOBJECT Add(const char* name, vm::Float3 position)
@@ -343,13 +343,13 @@ TEST_F(QuestTest, EachPolledWaitAndEachHook)
         {"exit tractor", [](HOBJECT, HOBJECT) { Player.m_bJazda = 0; }, nullptr},
         {"enter tractor",
          [](HOBJECT t, HOBJECT) {
-             Player.m_hCurrentObject = t;
+             Player.m_hObject = t;
              Player.m_bJazda = 1;
          },
          nullptr},
         {"detach tractor",
          [](HOBJECT t, HOBJECT) {
-             Player.m_hCurrentObject = t;
+             Player.m_hObject = t;
              Player.m_bJazda = 1;
          },
          nullptr},
@@ -370,7 +370,7 @@ TEST_F(QuestTest, EachPolledWaitAndEachHook)
         plat::RemoveFile("!console.txt");
         Player.m_vPosition = {0.0f, 0.0f, 0.0f};
         Player.m_bJazda = 1;
-        Player.m_hCurrentObject = nullptr;
+        Player.m_hObject = nullptr;
         LoadQuest({c.line, "set done"});
         GameAI::FreeVariables();
         Frames(1);
@@ -408,7 +408,7 @@ TEST_F(QuestTest, EachPolledWaitAndEachHook)
         LoadQuest({h.line, "set done"});
         GameAI::FreeVariables();
         Player.m_bJazda = 1;
-        Player.m_hCurrentObject = nullptr;
+        Player.m_hObject = nullptr;
         Frames(1);
         h.fire(tractor);
         EXPECT_EQ(GameAI::IsSet("done"), h.movesOn);

@@ -1,0 +1,5 @@
+#include "player/Player.h"
+
+void CPlayer::UpdateVehicleCamera() {}
+
+void CPlayer::UpdateCabCamera() {}
