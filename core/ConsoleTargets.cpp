@@ -104,6 +104,8 @@ float ConsoleGetTarget(EConsoleTarget target)
         return Env.m_Pory[Env.m_dwCurrentPora % MAX_PORY].m_bDefined ? 1.0f : 0.0f;
     case EConsoleTarget::DayOfYear:
         return static_cast<float>(Env.m_dwDayOfYear);
+    case EConsoleTarget::TestWywalania:
+        return Player.m_bCrashTest ? 1.0f : 0.0f;
     default:
         return s_Targets.values[i];
     }
@@ -131,6 +133,9 @@ void ConsoleSetTarget(EConsoleTarget target, float value)
         return;
     case EConsoleTarget::DayOfYear:
         Env.m_dwDayOfYear = value > 0.0f ? static_cast<uint32_t>(value) % DAYS_IN_YEAR : 0;
+        return;
+    case EConsoleTarget::TestWywalania:   // the player's crash-test mode
+        Player.m_bCrashTest = value != 0.0f ? 1 : 0;
         return;
     default:
         break;
@@ -215,7 +220,13 @@ void ConsoleSetVehicleWear(float wear)
     Note("SetVehicleWear", nullptr, wear);
     SetVehicleDirtWear(wear, true);
 }
-void ConsoleSetVehicleFuel(float fuel) { Note("SetVehicleFuel", nullptr, fuel); }
+// The vehicle's fuel becomes the value, unclamped.
+void ConsoleSetVehicleFuel(float fuel)
+{
+    Note("SetVehicleFuel", nullptr, fuel);
+    if (HOBJECT vehicle = CurrentVehicle())
+        vehicle->hTruck->fFuel = fuel;
+}
 void ConsoleFill(float fraction) { Note("Fill", nullptr, fraction); }
 void ConsoleSeed(float kind) { Note("Seed", nullptr, kind); }
 void ConsoleUnlockAllTractors()

@@ -15,6 +15,7 @@ void PGroundMgr::Release() { m_bInitialised = 0; }
 void PGroundMgr::Reset() { m_DecalCount = 0; }
 
 void PGroundMgr::LoadTextures() {}
+void PGroundMgr::AddEffect(const vm::Float3&, const vm::Float3&, int32_t, const vm::Float3&) {}
 
 void PGroundMgr::Render(plat::gpu::Context*) {}
 bool PGroundMgr::Save(FILE*) { return true; }

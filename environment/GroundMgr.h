@@ -5,6 +5,8 @@
 // replaces this unit.
 #pragma once
 
+#include "platform/math/VMath.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -28,6 +30,10 @@ public:
     void Reset();
     // World entry: the decal textures.
     void LoadTextures();
+    // Lays a decal of a kind (0 straw or hay windrow, 5 lying grass) at the
+    // point, along the direction, on a ground of that normal. Stand-in: none
+    // is laid.
+    void AddEffect(const vm::Float3& direction, const vm::Float3& position, int32_t kind, const vm::Float3& normal);
     // The scene pass: the decals over the meshes (none are laid yet).
     void Render(plat::gpu::Context* context);
     // The ground-decals section of a saved game (stand-in: moves no bytes until the

@@ -23,7 +23,8 @@ constexpr int FIELD_STATE_BALES = 1;   // the bale counter among the work counte
 
 // What other subsystems read of a field (stand-in: only the owner flag).
 struct strField {
-    uint8_t bOwnedByPlayer;
+    uint8_t bOwnedByPlayer;   // bought
+    uint8_t bNoOwnerNeeded;   // workable without buying (the field script)
 };
 
 // The work done on a field, in field order.
@@ -97,6 +98,9 @@ public:
     strFieldProgress m_Progress[MAX_FIELDS] = {};
     uint8_t m_bWorkAllowed[MAX_FIELDS] = {};
     int32_t m_FieldCount = 0;
+    // The field the player stands or drives on; MAX_FIELDS when none
+    // (stand-in: never set until the fields exist).
+    uint32_t m_dwCurrentField = MAX_FIELDS;
     int32_t m_FieldStates[FIELD_STATE_COUNTERS] = {};
 
     // Set by the plant worker when it has rebuilt field data.

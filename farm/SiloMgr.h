@@ -19,6 +19,11 @@ public:
     // Fills the silo's bin with the new game's starting stock.
     static void SetStartingStock(HOBJECT silo, int32_t bin);
     static void Update();
+    // The silo whose loading spout serves the player or his trailer (its
+    // index into *index when given); stand-in: never one.
+    static bool FindLoadingSilo(uint32_t* index);
+    // The silo is the potato and beet store; stand-in: no silo is.
+    static bool IsRootCropStore(uint32_t index);
     // World entry: no silo is being unloaded.
     static void ClearUnloading();
     // World leave: every silo is released.

@@ -7,5 +7,6 @@ void CStations::ResetStations() {}
 void CStations::ClearInfoPoints() {}
 void CStations::UpdateInfoPoints() {}
 void CStations::Update() {}
+bool CStations::GetCurrentStation(int32_t*) { return false; }
 bool CStations::Save(FILE*) { return true; }
 bool CStations::Load(FILE*) { return true; }

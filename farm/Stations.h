@@ -7,6 +7,7 @@
 
 #include "core/ObjectHandle.h"
 
+#include <cstdint>
 #include <cstdio>
 
 class CStations {
@@ -20,6 +21,9 @@ public:
     static void ClearInfoPoints();
     static void UpdateInfoPoints();
     static void Update();
+    // The player stands at a station: its kind (StationKind 0-10) into *kind
+    // when given. Stand-in: never at one.
+    static bool GetCurrentStation(int32_t* kind);
     // The stations section of a saved game (stand-in: moves no bytes until the
     // farm subsystem adds its section); false when it cannot be read.
     static bool Save(FILE* file);

@@ -49,6 +49,7 @@ public:
 
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs
     uint8_t m_bHost = 0;      // this machine hosts the game (a guest is on and not host)
+    uint8_t m_bConsoleLinesShown = 0;   // the multiplayer console lines (F5)
     // The servers found (none until the online layer lists them).
     strServerEntry* m_pServers = nullptr;
     // The server chosen by a join.

@@ -64,6 +64,9 @@ public:
     // The award display: seconds left and the amount shown.
     float m_fAwardTime = 0.0f;
     int32_t m_iAwardValue = 0;
+    // The HUD layout (0-2) the F1-F3 keys choose, and F4's hidden switch.
+    int32_t m_iLayout = 0;
+    uint8_t m_bHidden = 0;
 };
 
 // The HUD hint box shows the text of a key (or a text); the flag asks for a

@@ -10,4 +10,11 @@ public:
     // One start-up step; creates the cars.
     static void Start();
     static bool AreCarsCreated();
+    // The player's frame: the cars follow their bodies, then drive on.
+    static void SyncVehicles();
+    static void Update();
+    // World exit: every car removed.
+    static void RemoveAll();
+    // World entry: spawn cursors -1, counters 0.
+    static void ResetSpawnCursors();
 };

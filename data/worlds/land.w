@@ -513,14 +513,15 @@ flags 129
 invisible_in_game 1
 sound_for_mesh 80 sounds\hum.wav
 
-// Game state: where a new career starts, beside "home"; the career's warzone is
-// centred on it.
+// Game state: where a new career starts, beside "home", facing "tractor01"; the
+// career's warzone is centred on it.
 
 mesh prefabs\special\marker.x
 name game_start_point
 xpos -2
 ypos 1.8
 zpos -13
+rotation_angles 0 -16.2 0
 flags 129
 invisible_in_game 1
 
@@ -551,3 +552,14 @@ ypos 0
 zpos 2
 rotation_angles 0 -120 0
 flags 5
+
+// The player's weather station: where it stands once bought, east of the yard
+// by the fence.
+
+mesh prefabs\special\marker.x
+name meteo
+xpos 19
+ypos 0
+zpos -7
+flags 129
+invisible_in_game 1

@@ -270,8 +270,8 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
     Physics.Create();
     Engine.RunAction(&g_ActionContext, object, true);
 
-    const std::vector<std::string> expected = {"CPlayer::SetMovementRadius", "CPlayer::StartBezierMove",
-                                               "CPlayer::StopBezierMove", "CPlayer::TeleportTo"};
+    const std::vector<std::string> expected = {"CPlayer::StartBezierMove", "CPlayer::StopBezierMove",
+                                               "CPlayer::TeleportTo"};
     EXPECT_EQ(Calls(), expected);
     // The camera sits in "camera_post" looking at the door, and the action
     // camera runs.
@@ -289,6 +289,8 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
     EXPECT_TRUE(GameAI::IsVariableSet("var_set"));
     EXPECT_FALSE(GameAI::IsVariableSet("var_unset"));
     EXPECT_FLOAT_EQ(Player.m_fCameraSmoothing, 0.7f);
+    EXPECT_EQ(Player.m_bMovementRadius, 1);
+    EXPECT_FLOAT_EQ(Player.m_fMovementRadius, 12.0f);
     EXPECT_EQ(victim->bActive, 0);                       // its sector was deleted
     EXPECT_FLOAT_EQ(g_Settings.FovMultiplier, 1.25f);
     EXPECT_EQ(g_GameState.GameFailed, 1);

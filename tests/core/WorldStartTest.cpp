@@ -76,6 +76,8 @@ protected:
         testsupport::WriteWholeFile(plat::NativePath(gamePath), text);
     }
     static bool Logged(const std::string& line) { return testsupport::Logged(line); }
+    // The player's own objects in every world: the hero and its light.
+    static constexpr int PLAYER_OBJECTS = 2;
     static int ActiveObjects()
     {
         int count = 0;
@@ -115,7 +117,7 @@ TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
     EXPECT_EQ(g_Settings.GameActive, 1);
     EXPECT_STREQ(Engine.m_CurrentWorld, FIRST_WORLD);
     EXPECT_STREQ(Engine.m_WorldToStart, "");
-    EXPECT_EQ(ActiveObjects(), 3);
+    EXPECT_EQ(ActiveObjects(), 3 + PLAYER_OBJECTS);
     EXPECT_NE(Engine.FindObjectByName("ws_box_a", false, false), nullptr);
     EXPECT_TRUE(Physics.HasWorld());
     EXPECT_TRUE(Logged("EEngine::OnEnterWorld"));
@@ -128,7 +130,7 @@ TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
     EXPECT_EQ(Filter(m_Trace, second), second);
     EXPECT_STREQ(Engine.m_CurrentWorld, SECOND_WORLD);
     EXPECT_STREQ(Engine.m_WorldToStart, "");
-    EXPECT_EQ(ActiveObjects(), 3);
+    EXPECT_EQ(ActiveObjects(), 3 + PLAYER_OBJECTS);
 }
 
 TEST_F(WorldStart, WorldsAreRecognisedByPartsOfTheirNames)
@@ -164,7 +166,7 @@ TEST_F(WorldStart, WorldsAreRecognisedByPartsOfTheirNames)
 TEST_F(WorldStart, EmptyWorldLeavesTheCurrentOneAndCreatesNothing)
 {
     ASSERT_TRUE(StartWorld(&Engine, FIRST_WORLD));
-    ASSERT_EQ(ActiveObjects(), 3);
+    ASSERT_EQ(ActiveObjects(), 3 + PLAYER_OBJECTS);
 
     InstallEngineTrace(&m_Trace);
     EXPECT_TRUE(StartWorld(&Engine, "*"));
@@ -184,7 +186,7 @@ TEST_F(WorldStart, EmptyWorldLeavesTheCurrentOneAndCreatesNothing)
     EXPECT_EQ(CountSteps(m_Trace, "EEngine::LeaveWorld"), 0);
     EXPECT_EQ(CountSteps(m_Trace, "EPhysics::Create"), 1);
     EXPECT_EQ(CountSteps(m_Trace, "ERenderer::Create"), 1);
-    EXPECT_EQ(ActiveObjects(), 3);
+    EXPECT_EQ(ActiveObjects(), 3 + PLAYER_OBJECTS);
 }
 
 TEST_F(WorldStart, FailedWorldLeavesNoWorldAndNoObjects)

@@ -30,4 +30,8 @@ std::vector<SampleFile> BuildSkyModels();
 // looping "drive" animation.
 std::vector<SampleFile> BuildDrivers();
 
+// The hero (the player's own mesh) and the weather station's base, mast,
+// vane and cups with the mast's socket file.
+std::vector<SampleFile> BuildPlayerModels();
+
 } // namespace xgen
