@@ -118,9 +118,10 @@ bool Pressed(int command, uint8_t* latch)
 
 void CPlayer::HandleFootInput()
 {
+    const float dt = m_fFrameTime;
+    m_fJumpSoundTimer += dt;
     if (Panel.m_fScreenFade > 0.5f || WorldFrames() < FOOT_INPUT_FRAME)
         return;
-    const float dt = m_fFrameTime;
 
     vm::Float3 forward{g_Camera.vForward.x, 0.0f, g_Camera.vForward.z};
     const float flat = Length(forward);

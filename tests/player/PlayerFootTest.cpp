@@ -12,6 +12,7 @@
 #include "tests/physics/PhysicsTestSupport.h"
 #include "ui/Menu.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,7 @@ constexpr float DT = 0.01f;
 constexpr int KEY_W = 17;           // default key of command 3 (forward)
 constexpr int KEY_E = 18;           // command 18 (use)
 constexpr int KEY_LEFT_SHIFT = 42;  // command 1 (run)
+constexpr int KEY_SPACE = 57;       // command 8 (jump)
 
 class OnFoot : public PhysicsWorld {
 protected:
@@ -70,7 +72,6 @@ protected:
         Engine.m_FrameTime = DT;
         Player.m_fFrameTime = DT;
         Player.m_dFrameTime = DT;
-        Player.m_fJumpSoundTimer += DT;
         Player.m_fTimeOutOfWater = Player.m_bInWater ? 0.0f : Player.m_fTimeOutOfWater + DT;
         Player.m_fTimeCarried = Player.m_hCarriedObject ? Player.m_fTimeCarried + DT : 0.0f;
         Player.m_fStandingTime = Player.m_bCrouched ? 0.0f : Player.m_fStandingTime + DT;
@@ -280,6 +281,46 @@ TEST_F(OnFoot, StepsSoundOnConcreteAndInWaterFootByFoot)
     Key(KEY_W, true);
     Frames(1.0f);
     EXPECT_TRUE(Sounds("steps").empty());
+}
+
+TEST_F(OnFoot, JumpsFromTheGroundOnlyAndNotInWater)
+{
+    SoundMgr.Init();
+    ASSERT_NE(SoundMgr.m_pDS, nullptr) << "no sound device";
+    HOBJECT water = Box("pond.x", {0.0f, 0.5f, 60.0f}, {20.0f, 0.5f, 20.0f});
+    water->bWater = 1;
+    struct Case {
+        const char* what;
+        vm::Float3 start;
+        float standing;   // seconds on the feet before the jump key
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"on concrete", {0.0f, 1.0f, 0.0f}, 0.5f, true},
+        {"just stood up", {5.0f, 1.0f, 0.0f}, 0.3f, false},
+        {"in water", {0.0f, 2.0f, 60.0f}, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundMgr.DeleteAllSounds();
+        Place(c.start);
+        Frames(1.0f);
+        const float ground = Player.m_vPosition.y;
+        Player.m_fStandingTime = c.standing;
+        float peak = ground;
+        for (int i = 0; i < 60; ++i) {
+            Key(KEY_SPACE, i < 5);   // a short press
+            Frame();
+            peak = std::max(peak, Player.m_vPosition.y);
+        }
+        Frames(2.0f);
+        EXPECT_EQ(peak > ground + 0.05f, c.jumps) << peak - ground;
+        EXPECT_EQ(Sounds("skok").size(), c.jumps ? 1u : 0u);
+        EXPECT_EQ(Sounds("hero0jump").size(), c.jumps ? 1u : 0u);
+        // Back on the ground, silently: a jump is no fall.
+        EXPECT_TRUE(Player.m_bOnGround);
+        EXPECT_TRUE(Sounds("spad").empty());
+    }
 }
 
 TEST_F(OnFoot, CarryingLocksPickUpAndDropForTwoSeconds)
