@@ -9,6 +9,7 @@
 #include "core/ActionContext.h"
 #include "core/BezierMovers.h"
 #include "core/Console.h"
+#include "core/Mouse.h"
 #include "core/ObjectBlocks.h"
 #include "core/ObjectOps.h"
 #include "core/Settings.h"
@@ -271,8 +272,12 @@ void TeleportPlayerHere(HOBJECT object, const strAction& action)
     }
     Player.m_fHeightValue = 0.0f;
     Player.m_fCameraYaw = HorizontalYaw(object->Orientation);
+    // The mouse look carries on from the new heading, level.
+    Mouse.m_State.yaw = Player.m_fCameraYaw;
+    Mouse.m_State.pitch = 0.0;
     strOrientation view;
     SetOrientationEuler(&view, Player.m_fCameraYaw, 0.0f, 0.0f);
+    CopyOrientation(&Player.m_LookOrientation, &view);
     SetCameraPosition(&position);
     SetCameraTransform(&view);
 }

@@ -60,6 +60,7 @@ bool ConsoleGoto(const char* objectName)
     const HOBJECT object = FindConsoleObject(objectName);
     if (!object)
         return false;
-    Player.m_vFreeCameraPosition = object->vPosition;
+    // In free flight the camera is the player's point.
+    Player.TeleportTo(&object->vPosition);
     return true;
 }

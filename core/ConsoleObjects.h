@@ -20,6 +20,6 @@ void ConsoleListObjectsWithMask(EConsole& console, const char* mask);
 // Moves the player to the object's position raised by 64; nothing when no
 // object has the name.
 void ConsoleTeleport(const char* objectName);
-// Puts the player's free camera at the object's position; false when no
-// object has the name.
+// Puts the player, whose point is the free camera in free flight, at the
+// object's position; false when no object has the name.
 bool ConsoleGoto(const char* objectName);

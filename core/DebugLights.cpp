@@ -74,15 +74,8 @@ void ProbeAhead(float sx, float sy)
     const vm::Float3 from = g_Camera.vPosition;
     const vm::Float3& f = g_Camera.vForward;
     const vm::Float3 to{from.x + f.x * PROBE_LENGTH, from.y + f.y * PROBE_LENGTH, from.z + f.z * PROBE_LENGTH};
-    strIntersectQuery query;
-    InitIntersectQuery(&query);
-    query.pFrom = &from;
-    query.pTo = &to;
-    query.pFilter = RayFilterAny;
-    query.fRange = PROBE_LENGTH;
     strIntersectResult result;
-    InitIntersectResult(&result);
-    if (!Physics.IntersectSegment(&query, &result) || !result.hObject)
+    if (!IntersectSegmentTo(from, to, RayFilterAny, nullptr, &result))
         return;
     const strObject& object = *result.hObject;
     if (object.ObjectType != OBJECT_MESH && object.ObjectType != OBJECT_SKINMESH)

@@ -162,15 +162,23 @@ int32_t TestLineOfSight(const vm::Float3* pointA, vm::Float3* pointB, HOBJECT ex
     g_LineOfSight = strLineOfSightFilter{{excluded, nullptr}, skipExtra2, skipExtra16};
 
     strIntersectResult result;
-    InitIntersectResult(&result);
-    strIntersectQuery query;
-    InitIntersectQuery(&query);
     const vm::Float3 from = *pointB;
-    query.pFrom = &from;
-    query.pTo = pointA;
-    query.pFilter = RayFilterLineOfSight;
-    if (!Physics.IntersectSegment(&query, &result) || !result.hObject)
+    const HOBJECT hit = IntersectSegmentTo(from, *pointA, RayFilterLineOfSight, nullptr, &result);
+    if (!hit)
         return 0;
     *pointB = result.vPoint;
-    return result.hObject->ObjectType == OBJECT_MESH ? 1 : 2;
+    return hit->ObjectType == OBJECT_MESH ? 1 : 2;
+}
+
+HOBJECT IntersectSegmentTo(const vm::Float3& from, const vm::Float3& to, RayFilter filter, void* user,
+                           strIntersectResult* result)
+{
+    strIntersectQuery query;
+    InitIntersectQuery(&query);
+    query.pFrom = &from;
+    query.pTo = &to;
+    query.pFilter = filter;
+    query.pUser = user;
+    InitIntersectResult(result);
+    return Physics.IntersectSegment(&query, result) ? result->hObject : nullptr;
 }

@@ -79,6 +79,11 @@ bool RayFilterBalesAndVehicles(HOBJECT candidate, void* user);
 // The filter of TestLineOfSight (its state is set by each test).
 bool RayFilterLineOfSight(HOBJECT candidate, void* user);
 
+// The world's segment test from `from` to `to` through the filter, with the
+// user value handed to it: the object hit (the result then filled), or null.
+HOBJECT IntersectSegmentTo(const vm::Float3& from, const vm::Float3& to, RayFilter filter, void* user,
+                           strIntersectResult* result);
+
 // Is something between the points? 0: nothing (or the points lie less than
 // 1.0 apart, |dx| + |dy| + |dz|); otherwise pointB becomes the hit nearest to
 // it and the result is 1 for a mesh, 2 for any other kind. Objects with extra

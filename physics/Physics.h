@@ -313,6 +313,15 @@ public:
     // The bale sockets of a bale trailer, and letting go of the bales on them.
     void CollectBaleSockets(HOBJECT vehicle);
     void DetachBaleSockets(HOBJECT vehicle);
+    // Bales loaded onto a bale trailer by hand: whether it carries any, the
+    // last one taken off into the player's hands, what loading one would do
+    // (0 may load, 1 full, 2 not now, -1 no bale trailer) and the load.
+    bool HasLoadedBales(HOBJECT trailer);
+    void UnloadLastBale(HOBJECT trailer);
+    int32_t CanLoadBale(HOBJECT trailer, HOBJECT bale);
+    bool LoadBaleOntoTrailer(HOBJECT bale, HOBJECT trailer);
+    // A front-loader grab or a bale socket holds the bale with joints.
+    bool IsBaleHeld(HOBJECT bale);
 
     // ---- Inspection (PhysicsInspect.cpp) ----
     // Collision objects in the world (0 without one).

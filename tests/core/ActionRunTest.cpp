@@ -8,6 +8,7 @@
 #include "core/BezierMovers.h"
 #include "core/Console.h"
 #include "core/Engine.h"
+#include "core/Mouse.h"
 #include "core/ObjectBlocks.h"
 #include "core/ObjectOps.h"
 #include "core/Settings.h"
@@ -54,6 +55,7 @@ protected:
         SetFarZ(CAMERA_START_FAR_Z);
         Player.m_hObject = m_SavedPlayer;
         g_ActionContext = strActionContext{};
+        Mouse.m_State = strMouseState{};
     }
 
     // A named mesh with an enabled action the player may use.
@@ -270,9 +272,11 @@ TEST_F(Actions, OneRecordSettingEveryRunTimeField)
     Physics.Create();
     Engine.RunAction(&g_ActionContext, object, true);
 
-    const std::vector<std::string> expected = {"CPlayer::StartBezierMove", "CPlayer::StopBezierMove",
-                                               "CPlayer::TeleportTo"};
-    EXPECT_EQ(Calls(), expected);
+    // Every player move the record asks for is the player's own now.
+    EXPECT_TRUE(Calls().empty());
+    // The walk along a path that the world lacks is refused, and then stopped.
+    EXPECT_TRUE(Logged("Player Bezier walk_path too short or not existing!"));
+    EXPECT_EQ(Player.m_bPathMove, 0);
     // The camera sits in "camera_post" looking at the door, and the action
     // camera runs.
     EXPECT_EQ(Engine.m_hForcedLookFrom, camera);
@@ -344,6 +348,8 @@ TEST_F(Actions, TeleportTurnsTheCameraToTheObjectsHeading)
         SetObjectOrientation(object, &heading);
         Engine.RunAction(&g_ActionContext, object, false);
         EXPECT_NEAR(Player.m_fCameraYaw, c.yaw, 1e-4f);
+        EXPECT_NEAR(Mouse.m_State.yaw, c.yaw, 1e-4);   // the mouse look goes on from there
+        EXPECT_EQ(Mouse.m_State.pitch, 0.0);
         EXPECT_NEAR(g_Camera.vForward.x, std::sin(c.yaw), 1e-4f);
         EXPECT_NEAR(g_Camera.vForward.z, std::cos(c.yaw), 1e-4f);
         EXPECT_EQ(Player.m_iForcedCrouchFrames, c.crouch ? PLAYER_FORCED_CROUCH_FRAMES : 0);

@@ -43,7 +43,6 @@ protected:
         m_Saved = g_Settings;
         g_Camera.vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
         Player.m_vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
-        Player.m_vFreeCameraPosition = vm::Float3{0.0f, 0.0f, 0.0f};
         for (const strNamedObject& o : TABLE) {
             strObjectParams params;
             params.ObjectType = o.type;
@@ -142,20 +141,19 @@ TEST_F(ConsoleObjects, TeleportAndGotoFindTheObjectByName)
         EXPECT_FLOAT_EQ(Player.m_vPosition.y, 64.0f) << name;
     }
 
-    // goto works only in free flight.
+    // goto works only in free flight, and puts the player (the free
+    // camera) at the object itself.
     g_Settings.Mucha = 0;
     EXPECT_EQ(Run(console, "goto", "barn"), Lines{"Works only in NoClip mode!"});
-    EXPECT_FLOAT_EQ(Player.m_vFreeCameraPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(Player.m_vPosition.y, 64.0f);
     g_Settings.Mucha = 1;
     EXPECT_TRUE(Run(console, "goto", "yard_house").empty());
-    EXPECT_FLOAT_EQ(Player.m_vFreeCameraPosition.x, 0.0f);
-    EXPECT_FLOAT_EQ(Player.m_vFreeCameraPosition.y, 6.0f);
-    EXPECT_FLOAT_EQ(Player.m_vFreeCameraPosition.z, 8.0f);
+    EXPECT_FLOAT_EQ(Player.m_vPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(Player.m_vPosition.y, 6.0f);
+    EXPECT_FLOAT_EQ(Player.m_vPosition.z, 8.0f);
     EXPECT_EQ(Run(console, "goto", "yard"), Lines{"Object \"yard\" not found"});
     EXPECT_EQ(Run(console, "goto", "yard_sparkle"), Lines{"Object \"yard_sparkle\" not found"});
-    EXPECT_FLOAT_EQ(Player.m_vFreeCameraPosition.z, 8.0f);
-    // The player himself stays where Teleport put him.
-    EXPECT_FLOAT_EQ(Player.m_vPosition.y, 64.0f);
+    EXPECT_FLOAT_EQ(Player.m_vPosition.z, 8.0f);
 }
 
 } // namespace
