@@ -66,6 +66,7 @@ protected:
         g_Settings.GameActive = 1;
         g_Controllers.selected = -1;
         Menu.m_bShown = 0;
+        Panel.m_iMessage = 0;
         MainGame.m_StartupFrames = 100;
     }
     void TearDown() override
@@ -123,6 +124,49 @@ TEST_F(Driving, GearKeysTapForAGearHoldForRangesAndStayWithinTheTables)
         EXPECT_EQ(m_Truck->dwGear, c.wantGear) << c.command << " " << c.seconds << " s";
         EXPECT_EQ(m_Truck->dwRange, c.wantRange) << c.command << " " << c.seconds << " s";
     }
+}
+
+TEST_F(Driving, KeysWaitForTheFirstSecondAndActOncePerPress)
+{
+    CPlayer& p = *m_Player;
+    constexpr int CMD_THROTTLE = 3;
+    constexpr int CMD_DIRECTION = 80;
+    // The first second after getting in: no key acts.
+    p.m_fTimeInVehicle = 0.5f;
+    Key(CMD_THROTTLE, true);
+    p.HandleVehicleInput();
+    EXPECT_EQ(p.m_fThrottlePedal, 0.0f);
+    p.m_fTimeInVehicle = 5.0f;
+    p.HandleVehicleInput();
+    EXPECT_EQ(p.m_fThrottlePedal, 1.0f);
+    // Worn out: no throttle, message 27.
+    m_Object->fWear = 1.0f;
+    p.HandleVehicleInput();
+    EXPECT_EQ(p.m_fThrottlePedal, 0.0f);
+    EXPECT_EQ(Panel.m_iMessage, 27);
+    Key(CMD_THROTTLE, false);
+    m_Object->fWear = 0.0f;
+    // The direction key toggles once a press and pauses the gearbox.
+    for (const uint8_t want : {1, 0}) {
+        Key(CMD_DIRECTION, true);
+        for (int i = 0; i < 5; ++i)
+            p.HandleVehicleInput();
+        EXPECT_EQ(m_Truck->bReverse, want);
+        EXPECT_FLOAT_EQ(p.m_fShiftTimer, -0.2f);
+        Key(CMD_DIRECTION, false);
+        p.HandleVehicleInput();
+    }
+    // CVT speed keys choose a range and the forward direction.
+    g_GameState.Cvt = 1;
+    m_Truck->bReverse = 1;
+    Key(37, true);   // key 3
+    p.HandleVehicleInput();
+    EXPECT_EQ(g_GameState.SpeedRange, 3);
+    EXPECT_EQ(m_Truck->bReverse, 0);
+    Key(37, false);
+    // and the gear keys do not shift them.
+    HoldFor(CMD_GEAR_UP, 0.2f);
+    EXPECT_EQ(m_Truck->dwGear, 0u);
 }
 
 TEST_F(Driving, ManualModelsCapAt5500WithTheirHintAndReadFullRevsWithoutTorqueWhileShifting)
