@@ -24,7 +24,6 @@ using namespace playerdriving;
 
 namespace {
 
-constexpr float MIN_FUEL = 0.01f;
 constexpr float SKILL_MAX = 100.0f;
 constexpr int SKILL_DRIVING = 0;
 constexpr float NOTICE_TIME = 5.0f;

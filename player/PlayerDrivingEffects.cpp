@@ -23,7 +23,6 @@ using namespace playerdriving;
 
 namespace {
 
-constexpr float MIN_FUEL = 0.01f;
 constexpr int BUMP_WHEELS = 4;
 constexpr float BUMP_SAMPLE_TIME = 0.13f;
 constexpr float BUMP_SAMPLE_DISTANCE = 1.0f;

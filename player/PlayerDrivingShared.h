@@ -16,6 +16,8 @@ namespace playerdriving {
 constexpr uint32_t INPUT_START_FRAMES = 15;
 constexpr float KMH_TO_MS = 0.2777778f;
 constexpr float TWO_PI = 6.2831855f;
+// Fuel below this counts as an empty tank.
+constexpr float MIN_FUEL = 0.01f;
 
 inline float Dot3(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 

@@ -59,7 +59,6 @@ constexpr float STEER_KEY_FACTOR = 1.2f;
 constexpr float SHIFT_PAUSE = -0.2f;
 constexpr float GEAR_TAP = 0.3f;
 constexpr float RANGE_REPEAT = 0.6f;
-constexpr float MIN_FUEL = 0.01f;
 constexpr int32_t WORN_MESSAGE = 27;
 constexpr float MESSAGE_TIME = 5.0f;
 constexpr char GEAR_SOUND[] = "sounds\\zmiana_biegu_04c.wav";
