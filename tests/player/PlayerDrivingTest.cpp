@@ -391,3 +391,54 @@ TEST_F(Driving, EngineFrequencyFollowsTheRevsWithinItsClampAndFallsSilentWithout
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Driving, EngineHeatsWithHighRevsAndAnOverloadedCombineAndCoolsOtherwise)
+{
+    CPlayer& p = *m_Player;
+    const struct {
+        bool cvt, combine, headerRaised, working;
+        float speed, revs, temperature;
+        float want;          // the temperature after one frame
+        int32_t warning;
+    } cases[] = {
+        {false, false, false, false, 0.0f, 2.5f, 0.5f, 0.5f + 0.75f * DT / 60.0f, 0},
+        {false, false, false, false, 0.0f, 1.0f, 0.6f, 0.6f - 0.6f * DT / 60.0f, 0},
+        {true, false, false, false, 0.0f, 2.5f, 0.6f, 0.6f - 0.6f * DT / 60.0f, 0},   // no heating on CVT
+        {false, false, false, false, 0.0f, 1.0f, 0.2f, 0.2f + 0.4f * DT / 60.0f, 0},  // warming up
+        {true, true, false, true, 6.0f, 1.0f, 0.5f, 0.5f + (6.0f - 4.4444447f) * DT / 60.0f, 14},
+        {true, true, true, true, 6.0f, 1.0f, 0.5f, 0.5f - 0.6f * DT / 60.0f, 0},       // header raised: no cutting
+    };
+    for (const auto& c : cases) {
+        g_GameState.Cvt = c.cvt ? 1 : 0;
+        m_Truck->kombajn = c.combine ? 1 : 0;
+        m_Truck->CmdLowerOn = c.headerRaised ? 1 : 0;
+        m_Truck->CmdWorkOn = c.working ? 1 : 0;
+        m_Truck->fEngineTemperature = c.temperature;
+        p.m_fSpeed = c.speed;
+        p.m_fRevs = c.revs;
+        HudWarningCode = 0;
+        p.UpdateEngineHeat();
+        EXPECT_NEAR(m_Truck->fEngineTemperature, c.want, 1e-6f) << c.revs << " " << c.speed;
+        EXPECT_EQ(HudWarningCode, c.warning) << c.revs << " " << c.speed;
+    }
+    HudWarningCode = 0;
+    HudWarningTime = 0.0f;
+}
+
+TEST_F(Driving, ReversingBeepsEverySecondUnlessTheVehicleHasNoBeep)
+{
+    CPlayer& p = *m_Player;
+    m_Truck->bReverse = 1;
+    p.UpdateReverseBeep();
+    EXPECT_FLOAT_EQ(p.m_fReverseBeepTimer, 1.0f);
+    p.UpdateReverseBeep();
+    EXPECT_FLOAT_EQ(p.m_fReverseBeepTimer, 1.0f - DT);
+    p.m_fReverseBeepTimer = 0.0f;
+    m_Dsc->no_back_beep = 1;
+    p.UpdateReverseBeep();
+    EXPECT_EQ(p.m_fReverseBeepTimer, 0.0f);
+}
+
+} // namespace
