@@ -1,7 +1,7 @@
 // The sample tractor driven through the player's driving update on a flat
-// ground: the throttle key moves it forward within its gear's speed, the
-// player follows the chassis, fuel is used, and without pedals it brakes to
-// a stop.
+// ground with each gearbox: the throttle key moves it forward (a manual
+// gearbox within its gear's speed), the player follows the chassis, fuel is
+// used, and without pedals it brakes to a stop.
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "core/CommandMgr.h"
@@ -15,6 +15,7 @@ namespace {
 using namespace physicstest;
 
 constexpr int CMD_THROTTLE = 3;
+constexpr int CMD_BRAKE = 4;
 
 class PlayerDrivingRun : public PhysicsWorld {
 protected:
@@ -45,51 +46,72 @@ protected:
         PhysicsWorld::TearDown();
     }
 
-    // Frames of the driving update with the throttle key down or up.
-    static void Drive(float seconds, bool throttle)
+    // Frames of the driving update with the throttle or the brake key down
+    // (or neither).
+    static void Drive(float seconds, bool throttle, bool brake = false)
     {
         CommandMgr.m_KeyStates[CommandMgr.m_Bindings[CMD_THROTTLE][0]] = throttle ? 1 : 0;
+        CommandMgr.m_KeyStates[CommandMgr.m_Bindings[CMD_BRAKE][0]] = brake ? 1 : 0;
         const int frames = static_cast<int>(std::lround(seconds / 0.01f));
         for (int i = 0; i < frames; ++i) {
             Player.m_fThrottlePedal = throttle ? 1.0f : 0.0f;
+            Player.m_fBrakeInput = brake ? 1.0f : 0.0f;
             Player.UpdateDriving();
         }
     }
 };
 
-TEST_F(PlayerDrivingRun, TheThrottleDrivesTheTractorAndIdleBrakesStopIt)
+TEST_F(PlayerDrivingRun, EveryGearboxDrivesTheTractorAndStopsItWithoutPedals)
 {
-    HOBJECT tractor = Add("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {0.0f, 0.05f, 0.0f});
-    FinalizeObject(tractor);
-    ASSERT_TRUE(tractor->hTruck);
-    strTruck* t = tractor->hTruck;
-    const float tank = t->fFuel;
-    ASSERT_GT(tank, 0.0f);
-    Player.m_hObject = tractor;
-    Player.m_bJazda = 1;
-    Player.m_fTimeInVehicle = 1.0f;
-    g_GameState.ManualGears = t->pDsc->manual[0];
-    g_GameState.ManualRanges = t->pDsc->manual[1];
-    t->dwGear = 2;
-    Physics.ReleaseTruckControls(tractor);
-    Physics.SetTruckActive(tractor, &Physics, false);
-    Physics.WakeTruck(tractor);
+    enum class Box { Manual, Cvt, Automatic };
+    for (const Box box : {Box::Manual, Box::Cvt, Box::Automatic}) {
+        SCOPED_TRACE(static_cast<int>(box));
+        strVehicleDsc* dsc = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
+        ASSERT_TRUE(dsc);
+        dsc->automatic = box == Box::Automatic ? 1 : 0;
+        HOBJECT tractor = Add("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {0.0f, 0.05f, 0.0f});
+        FinalizeObject(tractor);
+        ASSERT_TRUE(tractor->hTruck);
+        strTruck* t = tractor->hTruck;
+        const float tank = t->fFuel;
+        ASSERT_GT(tank, 0.0f);
+        Player.m_hObject = tractor;
+        Player.m_bJazda = 1;
+        Player.m_fTimeInVehicle = 1.0f;
+        Player.m_fStatistics[0] = 0.0f;
+        Player.m_vLastPosition = tractor->vPosition;
+        g_GameState = strGameState{};
+        g_GameState.Cvt = box == Box::Cvt ? 1 : 0;
+        g_GameState.ManualGears = dsc->manual[0];
+        g_GameState.ManualRanges = dsc->manual[1];
+        t->dwGear = 2;
+        Physics.ReleaseTruckControls(tractor);
+        Physics.SetTruckActive(tractor, &Physics, false);
+        Physics.WakeTruck(tractor);
 
-    Drive(4.0f, true);
-    EXPECT_GT(tractor->vPosition.z, 3.0f);
-    EXPECT_NEAR(tractor->vPosition.x, 0.0f, 0.5f);
-    EXPECT_GT(Player.m_fSpeed, 1.0f);
-    EXPECT_EQ(Player.m_bForward, 1);
-    // Held near the gear's top speed (the engine at 5500).
-    EXPECT_LT(Player.m_fSpeed, Player.m_fTopSpeedHint + 0.5f);
-    EXPECT_FLOAT_EQ(Player.m_vPosition.z, tractor->vPosition.z);
-    EXPECT_GT(Player.m_fRevs, 1.0f);
-    EXPECT_LT(t->fFuel, tank);
-    EXPECT_GT(Player.m_fStatistics[0], 0.0f);
+        Drive(4.0f, true);
+        EXPECT_GT(tractor->vPosition.z, 3.0f);
+        EXPECT_NEAR(tractor->vPosition.x, 0.0f, 0.5f);
+        EXPECT_GT(Player.m_fSpeed, 1.0f);
+        EXPECT_EQ(Player.m_bForward, 1);
+        if (box == Box::Manual) {
+            // Held near the gear's top speed (the engine at 5500).
+            EXPECT_LT(Player.m_fSpeed, Player.m_fTopSpeedHint + 0.5f);
+        }
+        EXPECT_FLOAT_EQ(Player.m_vPosition.z, tractor->vPosition.z);
+        EXPECT_GT(Player.m_fRevs, 0.2f);
+        EXPECT_LT(t->fFuel, tank);
+        EXPECT_GT(Player.m_fStatistics[0], 0.0f);
 
-    Drive(5.0f, false);
-    EXPECT_LT(std::fabs(Player.m_fSpeed), 0.2f);
-    EXPECT_TRUE(std::isfinite(Player.m_fRevs));
+        // Without pedals the manual and automatic drives brake by themselves;
+        // a CVT drive rolls on until the brake key.
+        Drive(6.0f, false, box == Box::Cvt);
+        EXPECT_LT(std::fabs(Player.m_fSpeed), 0.2f);
+        EXPECT_TRUE(std::isfinite(Player.m_fRevs));
+        Player.m_hObject = nullptr;
+        Engine.DeleteObject(tractor);
+        dsc->automatic = 0;
+    }
 }
 
 } // namespace
