@@ -1,0 +1,43 @@
+// Small helpers shared by the driving keys, the gearbox models, the driving
+// update and its effects (player/ only).
+#pragma once
+
+#include "core/Object.h"
+#include "physics/Truck.h"
+#include "physics/VehicleDsc.h"
+#include "platform/math/VMath.h"
+#include "world/GameState.h"
+
+#include <cmath>
+
+namespace playerdriving {
+
+// Frames of a world before the player's input and driving steps act.
+constexpr uint32_t INPUT_START_FRAMES = 15;
+constexpr float KMH_TO_MS = 0.2777778f;
+constexpr float TWO_PI = 6.2831855f;
+// Fuel below this counts as an empty tank.
+constexpr float MIN_FUEL = 0.01f;
+
+inline float Dot3(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The axis's horizontal part made unit (zero when the axis is vertical).
+inline vm::Float3 HorizontalUnit(const vm::Float3& axis)
+{
+    const float length = std::sqrt(axis.x * axis.x + axis.z * axis.z);
+    if (length <= 0.0f)
+        return vm::Float3{0.0f, 0.0f, 0.0f};
+    return vm::Float3{axis.x / length, 0.0f, axis.z / length};
+}
+
+// The vehicle record of an object and its description (null when none).
+inline strTruck* TruckOf(HOBJECT object) { return object ? object->hTruck : nullptr; }
+inline const strVehicleDsc* DscOf(const strTruck* truck) { return truck ? truck->pDsc : nullptr; }
+
+// The rear partner's vehicle record, or null.
+inline strTruck* RearTruck(const strTruck* truck)
+{
+    return truck && truck->hRearPartner ? truck->hRearPartner->hTruck : nullptr;
+}
+
+} // namespace playerdriving
