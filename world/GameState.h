@@ -7,16 +7,24 @@
 #include <cstdio>
 
 struct strGameState {
-    int32_t DrivingState = 0;          // the player's driving-control state, 0..4
-    uint8_t PlayerBytes[4] = {};       // set by getting into a vehicle; 5..7 cleared by a new game and a join
-    int32_t PlayerValue1 = 0;
-    int32_t PlayerValue2 = 0;
+    // The driven vehicle's gearbox, set by getting in and changed by the
+    // driving keys; the vehicle keeps its gear, range and direction itself.
+    int32_t SpeedRange = 0;            // cruise speed range 0 (none) .. 4
+    uint8_t OldManual = 0;             // the "old_manual" gearbox
+    uint8_t Cvt = 0;                   // the CVT drive ("CVT"); cleared by a new game and a join
+    uint8_t CvtValue = 0;              // the "CVT" line's number is non-zero; cleared likewise
+    uint8_t CvtSwitch2 = 0;            // the second CVT switch; cleared likewise
+    int32_t ManualGears = 0;           // the "manual" gear count
+    int32_t ManualRanges = 0;          // the "manual" range count
     uint8_t GameFailed = 0;            // blocks saving and the player's mouse look
     int32_t FailText = 0;              // failure text number (0 none)
     uint8_t Unused[12] = {};
     uint8_t Byte36 = 0;                // cleared by a new game and a join
     float PlayTime = 0.0f;             // seconds, grown in every in-game frame
-    float Options[3] = {0.5f, 0.5f, 0.5f};
+    // Handling options of the options page (sliders 0..1).
+    float SteeringSpeedOption = 0.5f;
+    float SteeringReturnOption = 0.5f;
+    float ControllerSteeringOption = 0.5f;
     int32_t FreePlayFlag = 0;          // 0 career, 1 free play
     int32_t Money = 20000;
     int32_t Loan = 0;
@@ -25,6 +33,11 @@ struct strGameState {
 };
 
 static_assert(sizeof(strGameState) == 84, "game state record is 84 bytes");
+static_assert(offsetof(strGameState, OldManual) == 4 && offsetof(strGameState, CvtSwitch2) == 7 &&
+                  offsetof(strGameState, ManualGears) == 8 && offsetof(strGameState, ManualRanges) == 12 &&
+                  offsetof(strGameState, SteeringSpeedOption) == 44 &&
+                  offsetof(strGameState, ControllerSteeringOption) == 52,
+              "player fields of the game state");
 static_assert(offsetof(strGameState, GameFailed) == 16 && offsetof(strGameState, PlayTime) == 40 &&
                   offsetof(strGameState, Money) == 60 && offsetof(strGameState, WeatherStationOwned) == 68,
               "game state field offsets");

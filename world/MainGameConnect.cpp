@@ -41,9 +41,9 @@ void JoinServer(const strServerEntry& server)
     g_Settings.Difficulty = 0;
     SaveMgr.m_bLoading = 0;
     SaveMgr.m_bWorldFromSave = 0;
-    g_GameState.PlayerBytes[1] = 0;
-    g_GameState.PlayerBytes[2] = 0;
-    g_GameState.PlayerBytes[3] = 0;
+    g_GameState.Cvt = 0;
+    g_GameState.CvtValue = 0;
+    g_GameState.CvtSwitch2 = 0;
     g_GameState.Byte36 = 0;
     g_GameState.WeatherStationOwned = 0;
     g_GameState.Money = 20000;
