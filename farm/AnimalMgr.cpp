@@ -10,3 +10,5 @@ bool CAnimalMgr::Save(FILE*) { return true; }
 bool CAnimalMgr::Load(FILE*) { return true; }
 void CAnimalMgr::HandleNowyDzien(int) { NoteStandInCall("CAnimalMgr::HandleNowyDzien", nullptr); }
 void CAnimalMgr::HandleNewMonth() { NoteStandInCall("CAnimalMgr::HandleNewMonth", nullptr); }
+HOBJECT CAnimalMgr::DungHeap() { return nullptr; }
+float CAnimalMgr::m_fDung = 0.0f;

@@ -4,6 +4,8 @@
 // animal exists. The farm subsystem replaces this unit.
 #pragma once
 
+#include "core/ObjectHandle.h"
+
 #include <cstdio>
 
 class CAnimalMgr {
@@ -19,4 +21,8 @@ public:
     // ageing (a new month). Stand-ins: noted in the stand-in journal.
     static void HandleNowyDzien(int days);
     static void HandleNewMonth();
+    // The dung heap ("dung_pile") the front loader scoops from, and the dung
+    // stock. Stand-ins: no heap and no dung until the animals exist.
+    static HOBJECT DungHeap();
+    static float m_fDung;
 };

@@ -54,6 +54,12 @@ bool EPlantMgr::FindFieldAt(const vm::Float3& point, int32_t* index) const
     return false;
 }
 
+strPlant* EPlantMgr::FindPlantAt(const vm::Float3&, int32_t*) { return nullptr; }
+void EPlantMgr::CutWithRearMachine() {}
+void EPlantMgr::CutWithFrontMachine() {}
+void EPlantMgr::CutOrchardTrees() {}
+void EPlantMgr::CutWithVehicle() {}
+
 int EPlantMgr::FindField(const char* fieldName) const
 {
     if (!fieldName || !fieldName[0])

@@ -37,6 +37,11 @@ struct strFieldProgress {
     float fFertilised;
 };
 
+// One plant cell (stand-in: only its state word until the fields exist).
+struct strPlant {
+    uint32_t PlantFlags;
+};
+
 class EPlantMgr {
 public:
     EPlantMgr();
@@ -90,6 +95,16 @@ public:
     // the fields exist: a field's rectangle is its object's unit square
     // placed by the object's world matrix.
     bool FindFieldAt(const vm::Float3& point, int32_t* index) const;
+    // The plant cell under the point, or null. Stand-in until the fields
+    // exist: no field has cells, so always null.
+    strPlant* FindPlantAt(const vm::Float3& point, int32_t* fieldIndex);
+    // The mowing passes and the tree cutter of the player's vehicle, once a
+    // frame from the driving update. Stand-ins until the fields exist: no
+    // field has standing crops or trees to cut.
+    void CutWithRearMachine();
+    void CutWithFrontMachine();
+    void CutOrchardTrees();
+    void CutWithVehicle();
 
     // The fields of the world (stand-in: none until the fields exist) and
     // the work counters (FieldStatesBlock).

@@ -1,15 +1,60 @@
-// Stand-ins for the machine work that building and tearing down a vehicle
-// call: machine actions (fold), pistons and lights, a header's bar parts and
-// the bale sockets of a bale trailer. Each does nothing: no machine folds,
-// no piston moves, no light is on, no bar part or socket bale exists. The
-// machine work of the player subsystem replaces them.
+// Stand-ins for the machine work that the player's keys, building and tearing
+// down a vehicle call: the five machine actions, pistons and lights, a
+// header's bar parts and the bale sockets of a bale trailer. The actions only
+// keep the machine awake (so a parked machine is woken by its keys); no
+// implement moves, no piston moves, no light is made, no bar part or socket
+// bale exists, nothing is sent to other players. The machine work of the
+// player subsystem replaces them.
 #include "physics/Physics.h"
+#include "physics/Truck.h"
 
-void EPhysics::MachineCmdFold(HOBJECT, bool) {}
+void EPhysics::MachineCmdLowerRaise(HOBJECT vehicle, bool)
+{
+    if (vehicle && vehicle->hTruck)
+        KeepMachineAwake(vehicle);
+}
+
+void EPhysics::MachineCmdPipe(HOBJECT vehicle, bool)
+{
+    if (vehicle && vehicle->hTruck)
+        KeepMachineAwake(vehicle);
+}
+
+void EPhysics::MachineCmdUnload(HOBJECT vehicle, bool) { KeepMachineAwake(vehicle); }
+void EPhysics::MachineCmdOnOff(HOBJECT vehicle, bool) { KeepMachineAwake(vehicle); }
+void EPhysics::MachineCmdFold(HOBJECT vehicle, bool) { KeepMachineAwake(vehicle); }
+
+void EPhysics::ToggleLights(HOBJECT vehicle)
+{
+    strTruck* t = vehicle ? vehicle->hTruck : nullptr;
+    if (!t)
+        return;
+    if (t->traktor)
+        t->FrontLightLevel = (t->FrontLightLevel + 1) % 3;
+    else
+        t->FrontLightLevel = t->FrontLightLevel > 0 ? 0 : 1;
+}
+
+void EPhysics::ReverseLightsOn(HOBJECT vehicle)
+{
+    if (vehicle && vehicle->hTruck)
+        vehicle->hTruck->bReverseLightsOn = 1;
+}
+
+void EPhysics::ReverseLightsOff(HOBJECT vehicle)
+{
+    if (vehicle && vehicle->hTruck)
+        vehicle->hTruck->bReverseLightsOn = 0;
+}
+
 void EPhysics::UpdatePistons(HOBJECT) {}
-void EPhysics::FrontLightsOff(HOBJECT) {}
+void EPhysics::FrontLightsOff(HOBJECT vehicle)
+{
+    if (vehicle && vehicle->hTruck)
+        vehicle->hTruck->FrontLightLevel = 0;
+}
+
 void EPhysics::RearLightsOff(HOBJECT) {}
-void EPhysics::ReverseLightsOff(HOBJECT) {}
 void EPhysics::CreateWorkEffectObjects(HOBJECT) {}
 void EPhysics::CollectBaleSockets(HOBJECT) {}
 void EPhysics::DetachBaleSockets(HOBJECT) {}

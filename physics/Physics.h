@@ -264,10 +264,17 @@ public:
     // The per-frame machine update of a vehicle object: each wheel object at
     // its raycast wheel.
     void UpdateMachine(HOBJECT object);
+    // The vehicle's signed speed in metres per second (its raycast vehicle's
+    // km/h x 0.2777778); 0 without one.
+    float GetSpeedMs(HOBJECT object) const;
+    // The world contact point of a raycast wheel; false without the wheel.
+    bool GetWheelContactPoint(HOBJECT object, int wheel, vm::Float3* point) const;
 
     // ---- Impulses, contact test, dirt and wear (PhysicsImpulses.cpp) ----
     // The impulse at the chassis's centre of mass.
     void PushVehicle(HOBJECT object, const vm::Float3* impulse);
+    // The impulse at a world point of the vehicle's chassis.
+    void PushVehicleAtPoint(HOBJECT object, const vm::Float3* point, const vm::Float3* impulse);
     // Wakes the object's body and pushes it slightly off centre with the
     // impulse, or (0, -0.1, 0) without one.
     void BounceObject(const vm::Float3* impulse, HOBJECT object);
@@ -303,8 +310,18 @@ public:
     bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
 
     // ---- Machine work: stand-ins until the machines work (MachineStandIns.cpp) ----
-    // Fold or unfold (send: repeat it to the other players).
+    // The five machine actions (send: repeat it to the other players). The
+    // stand-ins only keep the machine awake.
+    void MachineCmdLowerRaise(HOBJECT vehicle, bool send);
+    void MachineCmdPipe(HOBJECT vehicle, bool send);
+    void MachineCmdUnload(HOBJECT vehicle, bool send);
+    void MachineCmdOnOff(HOBJECT vehicle, bool send);
     void MachineCmdFold(HOBJECT vehicle, bool send);
+    // The light key: the stand-in cycles the front light level (a tractor
+    // 0 -> 1 -> 2 -> 0, other vehicles 0 <-> 1); no light is made.
+    void ToggleLights(HOBJECT vehicle);
+    // Reversing lights: the stand-in only keeps the on byte.
+    void ReverseLightsOn(HOBJECT vehicle);
     // The pistons placed between their two sockets.
     void UpdatePistons(HOBJECT vehicle);
     void FrontLightsOff(HOBJECT vehicle);

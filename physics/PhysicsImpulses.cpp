@@ -54,6 +54,15 @@ void EPhysics::PushVehicle(HOBJECT object, const vm::Float3* impulse)
     object->hTruck->m_carChassis->applyCentralImpulse(ToBt(*impulse));
 }
 
+void EPhysics::PushVehicleAtPoint(HOBJECT object, const vm::Float3* point, const vm::Float3* impulse)
+{
+    if (!object || !point || !impulse || !object->hTruck || !object->hTruck->m_carChassis)
+        return;
+    btRigidBody* chassis = object->hTruck->m_carChassis;
+    chassis->activate(true);
+    chassis->applyImpulse(ToBt(*impulse), ToBt(*point) - chassis->getCenterOfMassPosition());
+}
+
 void EPhysics::BounceObject(const vm::Float3* impulse, HOBJECT object)
 {
     if (!object || !object->pBody)

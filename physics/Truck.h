@@ -216,4 +216,35 @@ struct strTruck {
     // Per attachment, the red projector and glow of an alarm lamp while on.
     HOBJECT LampProjector[TRUCK_ATTACHMENTS] = {};
     strFXInstance* LampGlow[TRUCK_ATTACHMENTS] = {};
+
+    // Gearbox: the gear, the speed range and the direction of travel chosen
+    // by the driver (kept across getting out and in).
+    uint32_t dwGear = 0;
+    uint32_t dwRange = 0;
+    uint8_t bReverse = 0;
+
+    // Machine work state read by the driving. The machine work (actions,
+    // linkage, balers, planters, front loader) keeps these; until it is
+    // built only the player's stand-in actions change them.
+    uint8_t CmdLowerOn = 0, CmdPipeOn = 0, CmdCtrl2On = 0, CmdWorkOn = 0;
+    int32_t FoldWorkState = 0;
+    int32_t LiftState[2] = {};          // rear, front three-point linkage
+    int32_t PloughSide = -1;
+    float WheelRollDistance = 0.0f;
+    uint8_t PlanterState = 0;
+    int32_t iBaleEjectPhase = -1;       // -1 idle
+    int32_t FrontLightLevel = 0;       // 0 off; a tractor's work lights at 2
+    uint8_t bReverseLightsOn = 0;
+    HOBJECT GrabbedObject = nullptr;
+    // Wheel bumps on worked soil (first four wheels).
+    float fWheelBump[4] = {};
+    float fWheelSampleTimer[4] = {};
+    vm::Float3 vWheelSamplePoint[4] = {};
+    // Front loader: its arm part, arm and bucket angles (0 lowest and fully
+    // open), whether lowering is allowed, and the load it carries.
+    HOBJECT FrontLoaderArm = nullptr;
+    float fLoaderArmAngle = 0.0f;
+    float fLoaderBucketAngle = 0.0f;
+    float fLoaderLoweringAllowed = 1.0f;
+    HOBJECT hLoaderLoad = nullptr;
 };

@@ -241,3 +241,21 @@ void EPhysics::StopCombineMowingSound(HOBJECT object)
     SoundMgr.StopSound(sound);
     SoundMgr.DeleteSound(sound);
 }
+
+float EPhysics::GetSpeedMs(HOBJECT object) const
+{
+    const strTruck* t = object ? object->hTruck : nullptr;
+    if (!t || !t->m_vehicle)
+        return 0.0f;
+    return t->m_vehicle->getCurrentSpeedKmHour() * 0.2777778f;
+}
+
+bool EPhysics::GetWheelContactPoint(HOBJECT object, int wheel, vm::Float3* point) const
+{
+    const strTruck* t = object ? object->hTruck : nullptr;
+    if (!point || !t || !t->m_vehicle || wheel < 0 || wheel >= t->m_vehicle->getNumWheels())
+        return false;
+    const btVector3& p = t->m_vehicle->getWheelInfo(wheel).m_raycastInfo.m_contactPointWS;
+    *point = vm::Float3{p.x(), p.y(), p.z()};
+    return true;
+}

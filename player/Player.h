@@ -18,6 +18,7 @@
 //                            sound, reverse beep, roof test, front loader
 //   PlayerGetIn.cpp          get-in/get-out checks, GetIn/GetOut, the climbing
 //                            transitions and the cab door
+//   PlayerAttach.cpp         hitching checks while driving
 //   PlayerSave.cpp           the player section of a saved game
 //   WeatherStation.cpp       the weather station
 #pragma once
@@ -143,6 +144,12 @@ public:
     void UpdateGettingOut();
     void OpenCabDoor(HOBJECT vehicle);
     void CloseCabDoor(HOBJECT vehicle);
+
+    // --- hitching checks while driving (PlayerAttach.cpp) ---
+    void CheckTrailerHitch();
+    void CheckThreePointHitch();
+    void CheckFrontHitch();
+    void CheckHeaderHitch();
 
     // --- weather station (WeatherStation.cpp) ---
     void UpdateMeteoStation(uint8_t force);

@@ -64,7 +64,23 @@ public:
     // The award display: seconds left and the amount shown.
     float m_fAwardTime = 0.0f;
     int32_t m_iAwardValue = 0;
+    // Driving flags and notices set by the player's driving (shown once the
+    // HUD is built): the vehicle just entered (its first 2 s), lights on,
+    // the combine hint, the skill notice (5 s, skill index) and a message
+    // number with its seconds.
+    uint8_t m_bVehicleJustEntered = 0;
+    uint8_t m_bLightsIndicator = 0;
+    uint8_t m_bCombineHint = 0;
+    uint8_t m_bSkillNotice = 0;
+    float m_fSkillNoticeTime = 0.0f;
+    int32_t m_iSkillNoticeIndex = 0;
+    int32_t m_iMessage = 0;
+    float m_fMessageTime = 0.0f;
 };
+
+// The HUD's warning: its number and the seconds it stays up.
+extern int32_t HudWarningCode;
+extern float HudWarningTime;
 
 // The HUD hint box shows the text of a key (or a text); the flag asks for a
 // long display.
