@@ -6,6 +6,7 @@
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "core/CommandMgr.h"
+#include "core/FinalizeObject.h"
 #include "core/Mouse.h"
 #include "core/RayTest.h"
 #include "physics/PhysicsPanel.h"
@@ -27,9 +28,9 @@ constexpr char kFlat[] = "models\\fixture_flat_nocenter.x";
 constexpr char kNoDoor[] = "models\\fixture_nodoor_nocenter.x";
 constexpr float kDt = 0.02f;
 constexpr int kEnterKey = 18;   // the E key's code; bound to command 18 here
-// Vehicles whose exit is tested stand as a tractor rests on its wheels: the
-// origin 5 mm over the ground.
-constexpr vm::Float3 kLow{0.0f, 0.005f, 0.0f};
+// Vehicles whose exit is tested stand as the sample tractor rests on its
+// wheels: the origin 0.11 m under the ground's top.
+constexpr vm::Float3 kLow{0.0f, -0.11f, 0.0f};
 
 // A 2 x 1 x 4 body standing on its origin: the driver's eye 1.5 m over the
 // roof at the middle, the door on its left, a door attachment.
@@ -490,6 +491,46 @@ TEST_F(PlayerGetIn, AWallPullsTheChaseCameraInFrontOfIt)
     EXPECT_NEAR(g_Camera.vPosition.z, hit.z - d.z / length * 0.25f, 1e-3f);
     EXPECT_NEAR(g_Camera.vPosition.y, hit.y - d.y / length * 0.25f + 0.5f, 1e-3f);
     Physics.RemoveObjectBody(wall);
+}
+
+// The sample tractor, settled on its wheels on a flat ground: the player
+// climbs in from its left and out again on its left, and it stays parked.
+TEST_F(PlayerGetIn, TheSampleTractorIsLeftOnItsLeftAndStaysParked)
+{
+    Physics.RemoveObjectBody(m_Ground);
+    Engine.DeleteObject(m_Ground);
+    AddGround(200.0f);
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {{-0.65f, 0.45f, -1.75f}, {0.65f, 2.5f, 1.85f}});
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_front.x", {{-0.13f, -0.4f, -0.4f}, {0.13f, 0.4f, 0.4f}});
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_rear.x", {{-0.2f, -0.65f, -0.65f}, {0.2f, 0.65f, 0.65f}});
+    Physics.ReadVehicleScripts();
+    HOBJECT tractor = Add("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {0.0f, 0.05f, 0.0f});
+    FinalizeObject(tractor);
+    ASSERT_TRUE(tractor->hTruck);
+    tractor->hTruck->bOwned = 1;
+    Run(2.0f);
+    // At rest its origin sinks a little under the ground's top: the ground
+    // lies between 1 and 2 m under the exit point 2 m over the origin.
+    EXPECT_LT(tractor->vPosition.y, 0.0f);
+    EXPECT_GT(tractor->vPosition.y, -0.5f);
+
+    ASSERT_TRUE(EnterFromLeft(tractor));
+    EXPECT_EQ(Player.m_hObject, tractor);
+    Player.m_vPosition = tractor->vPosition;
+    Player.m_fTimeInVehicle = 3.0f;
+    Player.m_fFrameTime = 0.1f;
+    PressEnter(true);
+    ASSERT_TRUE(Player.CheckGetOut());
+    PressEnter(false);
+    RunTransition();
+    EXPECT_EQ(Player.m_bJazda, 0);
+    // Out at its "in_out" socket, 1.3 m to its left.
+    EXPECT_NEAR(Player.m_vPosition.x, tractor->vPosition.x - 1.3f, 0.05f);
+    EXPECT_EQ(tractor->hTruck->bParked, 1);
+    const vm::Float3 parked = tractor->vPosition;
+    Run(1.0f);
+    EXPECT_NEAR(tractor->vPosition.x, parked.x, 0.02f);
+    EXPECT_NEAR(tractor->vPosition.z, parked.z, 0.02f);
 }
 
 } // namespace
