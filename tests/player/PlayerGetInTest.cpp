@@ -3,10 +3,8 @@
 // vehicle without a seat socket, a vehicle deleted on the way out and a phase
 // of no length), and the vehicle cameras' limits and wall test. A fixture
 // tractor on box meshes stands on a box ground; frames run at 0.02 s.
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/player/PlayerTestSupport.h"
 
-#include "core/CommandMgr.h"
-#include "core/FinalizeObject.h"
 #include "core/Mouse.h"
 #include "core/RayTest.h"
 #include "physics/PhysicsPanel.h"
@@ -20,14 +18,13 @@
 
 namespace {
 
-using namespace physicstest;
+using namespace playertest;
 
 constexpr char kBody[] = "models\\fixture_tractor_nocenter.x";
 constexpr char kNoSeat[] = "models\\fixture_noseat_nocenter.x";
 constexpr char kFlat[] = "models\\fixture_flat_nocenter.x";
 constexpr char kNoDoor[] = "models\\fixture_nodoor_nocenter.x";
-constexpr float kDt = 0.02f;
-constexpr int kEnterKey = 18;   // the E key's code; bound to command 18 here
+constexpr int kEnterExit = 18;   // the command that enters and leaves
 // Vehicles whose exit is tested stand as the sample tractor rests on its
 // wheels: the origin 0.11 m under the ground's top.
 constexpr vm::Float3 kLow{0.0f, -0.11f, 0.0f};
@@ -39,12 +36,11 @@ constexpr char kSockets[] = "socket kamera 0 0 2.5\r\nsocket in_out -1.2 0 0.5\r
 // Seat and door on one spot at 1.7 m: both phases have no length.
 constexpr char kFlatSockets[] = "socket kamera 0 0 1.7\r\nsocket in_out 0 0 1.7\r\n";
 
-class PlayerGetIn : public PhysicsWorld {
+class PlayerGetIn : public PlayerWorld {
 protected:
     void SetUp() override
     {
-        PhysicsWorld::SetUp();
-        srand(21);
+        PlayerWorld::SetUp();
         for (const char* body : {kBody, kNoSeat, kFlat, kNoDoor})
             meshes().SetBox(body, {{-1.0f, 0.0f, -2.0f}, {1.0f, 1.0f, 2.0f}});
         plat::CreateFolder("scripts\\mesh_sockets");
@@ -67,31 +63,23 @@ protected:
         Physics.m_dwVehicleDsc = 0;
         Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\getin.txt", "getin.txt");
 
-        CommandMgr.m_Bindings[18][0] = kEnterKey;
-        CommandMgr.m_KeyStates[kEnterKey] = 0;
         Mouse.m_State = strMouseState{};
         Engine.m_FrameNumber = 100;
-        Engine.m_FrameTime = kDt;
 
         m_Ground = AddGround();
-        m_Hero = Add("hero.x", {-4.0f, 0.0f, 0.0f});
-        ResetPlayer();
+        m_Hero = Add(kHeroFile, {-4.0f, 0.0f, 0.0f});
+        PlacePlayer();
         Physics.CreatePlayerController(&Player.m_vPosition);
     }
     void TearDown() override
     {
-        CommandMgr.m_KeyStates[kEnterKey] = 0;
-        CommandMgr.m_Bindings[18][0] = 0;
         Mouse.m_State = strMouseState{};
-        ResetPlayer();
-        Player.m_hHero = nullptr;
-        Player.m_hObject = nullptr;
         Engine.m_FrameNumber = 0;
-        PhysicsWorld::TearDown();
-        Physics.m_dwVehicleDsc = 0;
+        PlayerWorld::TearDown();
     }
 
-    void ResetPlayer()
+    // On foot beside the start, free to enter (the last exit long ago).
+    void PlacePlayer()
     {
         CPlayer& p = Player;
         p.m_hObject = m_Hero;
@@ -105,7 +93,7 @@ protected:
         p.m_fTimeInVehicle = 10.0f;
         p.m_fExitCheckTimer = 0.0f;
         p.m_fSpeed = 0.0f;
-        p.m_fFrameTime = kDt;
+        p.m_fFrameTime = kFrameTime;
         p.m_vPosition = vm::Float3{-4.0f, 0.92f, 0.0f};
         p.m_dwCameraMode = 1;
         p.m_fCabYaw = p.m_fCabPitch = 0.0f;
@@ -141,7 +129,7 @@ protected:
         SetCameraTransform(&look);
     }
 
-    static void PressEnter(bool down) { CommandMgr.m_KeyStates[kEnterKey] = down ? 1 : 0; }
+    static void PressEnter(bool down) { HoldCommand(kEnterExit, down); }
 
     // Transition frames until it ends (at most the limit); the frames run.
     static int RunTransition(int limit = 1000)
@@ -189,7 +177,7 @@ TEST_F(PlayerGetIn, EntryIsRefusedUnlessEveryConditionHolds)
     };
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetPlayer();
+        PlacePlayer();
         Engine.m_FrameNumber = 100;
         HOBJECT vehicle = Vehicle();
         c.arrange(vehicle, m_Hero);
@@ -302,7 +290,7 @@ TEST_F(PlayerGetIn, ExitIsRefusedByWallsMissingGroundSpeedAndTime)
     };
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetPlayer();
+        PlacePlayer();
         HOBJECT vehicle = Vehicle(kBody, c.arrange == 2 ? vm::Float3{0.0f, 5.0f, 0.0f} : kLow);
         HOBJECT wall = nullptr;
         if (c.arrange == 1 || c.arrange == 5) {
@@ -500,14 +488,9 @@ TEST_F(PlayerGetIn, TheSampleTractorIsLeftOnItsLeftAndStaysParked)
     Physics.RemoveObjectBody(m_Ground);
     Engine.DeleteObject(m_Ground);
     AddGround(200.0f);
-    meshes().SetBox("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {{-0.65f, 0.45f, -1.75f}, {0.65f, 2.5f, 1.85f}});
-    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_front.x", {{-0.13f, -0.4f, -0.4f}, {0.13f, 0.4f, 0.4f}});
-    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_rear.x", {{-0.2f, -0.65f, -0.65f}, {0.2f, 0.65f, 0.65f}});
-    Physics.ReadVehicleScripts();
-    HOBJECT tractor = Add("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {0.0f, 0.05f, 0.0f});
-    FinalizeObject(tractor);
-    ASSERT_TRUE(tractor->hTruck);
-    tractor->hTruck->bOwned = 1;
+    Physics.m_dwVehicleDsc = 0;
+    HOBJECT tractor = AddSampleTractor({0.0f, 0.05f, 0.0f});
+    ASSERT_TRUE(tractor && tractor->hTruck);
     Run(2.0f);
     // At rest its origin sinks a little under the ground's top: the ground
     // lies between 1 and 2 m under the exit point 2 m over the origin.
