@@ -485,9 +485,12 @@ void CPlayer::GetOut(const vm::Float3* point)
     // The look goes on from the view the player had while climbing down:
     // across the cab, level.
     const vm::Float3 look = Flat(right);
-    Mouse.m_State.yaw = (look.x != 0.0f || look.z != 0.0f) ? std::atan2(look.x, look.z) : 0.0;
+    const float yaw = (look.x != 0.0f || look.z != 0.0f) ? std::atan2(look.x, look.z) : 0.0f;
+    Mouse.m_State.yaw = yaw;
     Mouse.m_State.pitch = 0.0;
     Mouse.m_State.moveX = Mouse.m_State.moveY = Mouse.m_State.moveWheel = 0.0;
+    m_fCameraYaw = yaw;
+    SetOrientationEuler(&m_LookOrientation, yaw, 0.0f, 0.0f);
     EPhysicsMirror::s_hVehicle = nullptr;
     EPhysicsMirror::s_bEnabled = 0;
     EPhysicsPanel::s_hVehicle = nullptr;
@@ -508,6 +511,7 @@ void CPlayer::UpdateGettingIn()
     HOBJECT vehicle = m_hTransitionVehicle;
     if (!IsVehicle(vehicle)) {
         m_bTransition = 0;
+        m_hVehicleToGetInto = nullptr;
         return;
     }
     m_hVehicleToGetInto = vehicle;

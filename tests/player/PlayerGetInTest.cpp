@@ -270,6 +270,9 @@ TEST_F(PlayerGetIn, ClimbsInThenOutOnTheLeftAndLeavesTheTractorParked)
     EXPECT_EQ(EPhysicsMirror::s_hVehicle, nullptr);
     EXPECT_FLOAT_EQ(vehicle->hTruck->fDoorAngle, 0.0f);
     EXPECT_FLOAT_EQ(Player.m_fTimeSinceExit, 0.0f);
+    // The look goes on level across the cab, as the climb down looked.
+    EXPECT_NEAR(Player.m_LookOrientation.vForward.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(Mouse.m_State.pitch, 0.0, 1e-9);
     // And not straight back in.
     LookAtVehicleFrom({-3.0f, 1.6f, 0.0f});
     PressEnter(true);
