@@ -160,6 +160,7 @@ struct alignas(64) strObject {
     HTRUCK hTruck;
     uint8_t bVehicle;
     uint8_t bAIVehicle;
+    uint8_t bPlayerInside;   // another player drives it (multiplayer sets it)
     strMesh* pStrMesh;       // shared by file name, owned by the mesh manager
     uint8_t bKeep;
 

@@ -13,3 +13,5 @@ void CMulti::SendUpAndRunning() {}
 // Stand-in: no multiplayer game runs, so there is no client to send to.
 void CMulti::SendServerInfoToAll() {}
 void CMulti::DrawStatus() {}
+void CMulti::SendWsiadz(HOBJECT, int32_t) {}
+void CMulti::SendWysiadz(HOBJECT) {}

@@ -5,6 +5,8 @@
 // multiplayer subsystem replaces this unit.
 #pragma once
 
+#include "core/ObjectHandle.h"
+
 #include <cstdint>
 
 constexpr int SERVER_NAME_CHARS = 64;
@@ -46,6 +48,10 @@ public:
     void SendServerInfoToAll();
     // The multiplayer status line over the game.
     void DrawStatus();
+    // The player got into the vehicle (as the given player) or out of it;
+    // the other players are told. Stand-ins: no game runs, nothing is sent.
+    void SendWsiadz(HOBJECT vehicle, int32_t player);
+    void SendWysiadz(HOBJECT vehicle);
 
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs
     uint8_t m_bHost = 0;      // this machine hosts the game (a guest is on and not host)
@@ -55,6 +61,7 @@ public:
     // The server chosen by a join.
     int32_t m_JoinId[2] = {};
     char m_JoinName[SERVER_NAME_CHARS] = {};
+    int32_t m_iLocalPlayer = 0;   // the local player's index (0 outside a multiplayer game)
 };
 
 extern CMulti& Multi;

@@ -304,6 +304,8 @@ public:
     void OdczepP(HOBJECT vehicle);
     void GrabObject(HOBJECT vehicle, HOBJECT target);
     void PostLoadUpdate();
+    // Bales lying on a bale trailer are fixed to its sockets.
+    void AttachBaleSockets(HOBJECT vehicle);
     // True when the point lies inside the box of the vehicle object.
     bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
 

@@ -6,6 +6,10 @@
 // this unit.
 #pragma once
 
+#include "core/ObjectHandle.h"
+
+#include <cstdint>
+
 class EPhysicsPanel {
 public:
     // World entry: the panel textures; world leave: their release.
@@ -14,6 +18,13 @@ public:
     // Once a frame before the scene: the driven vehicle's panel into its
     // texture (its own target and viewport stay bound).
     static void Render();
+    // Binds the panel to the driven vehicle (stand-in: remembered only).
+    static void Enable(HOBJECT vehicle);
+    // Frees the panel's render target and its views (stand-in: none exist).
+    static void ReleaseRenderTexture();
+
+    static inline HOBJECT s_hVehicle = nullptr;   // the vehicle the panel shows
+    static inline uint8_t s_bEnabled = 0;
 };
 
 class EPhysicsMirror {
@@ -31,6 +42,10 @@ public:
     // Once a frame before the scene: the mirrors and the back camera into the
     // mirror target while a vehicle with mirrors is driven.
     static void Update();
+    // Binds the mirrors to the vehicle (stand-in: remembered only).
+    static void Enable(HOBJECT vehicle);
 
     static float s_fMirrorValue;
+    static inline HOBJECT s_hVehicle = nullptr;   // the vehicle the mirrors show
+    static inline uint8_t s_bEnabled = 0;
 };

@@ -198,6 +198,9 @@ struct strTruck {
     // A header trolley's header (null when empty).
     HOBJECT hCarriedHeader = nullptr;
 
+    // The cab door's angle (radians), 0 shut; the player opens and closes it.
+    float fDoorAngle = 0.0f;
+
     // Engine temperature, 0 when cold; the driving update raises it.
     float fEngineTemperature = 0.0f;
     // The combine's looping mowing sound (null when none).

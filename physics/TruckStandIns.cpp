@@ -20,6 +20,7 @@ void EPhysics::CreateZaczep(strVehicleDsc*, HOBJECT) {}
 void EPhysics::Odczep(HOBJECT, bool) {}
 void EPhysics::OdczepP(HOBJECT) {}
 void EPhysics::PostLoadUpdate() {}
+void EPhysics::AttachBaleSockets(HOBJECT) {}
 
 bool EPhysics::IsPointInVehicleBox(const vm::Float3*, HOBJECT, bool, bool) const
 {

@@ -37,6 +37,9 @@ public:
 
     // Set when a billboard instance came or went.
     uint8_t m_bRebuildVB = 0;
+    // The time of the last placement pass; -9999 asks for one at the next
+    // update (stand-in: kept only).
+    float m_fUpdateMark = 0.0f;
 };
 
 extern ObjectMgr& g_ObjectMgr;
