@@ -1,0 +1,286 @@
+// The first playable, as a player plays it on the sample farm: keys and mouse
+// motion go through the game's own window and input layer, the frames run as
+// the main loop runs them. The hero walks from the start point to the yard's
+// tractor, climbs in, drives it down the yard with a gear change and the
+// views cycled, stops and climbs out on its left. Three pictures of the run
+// are written as PNG into the test's output folder.
+#include "platform/testing/SdlEvents.h"
+#include "tests/render/FrameTestSupport.h"
+
+#include "audio/SoundMgr.h"
+#include "core/CommandMgr.h"
+#include "core/Controllers.h"
+#include "core/Mouse.h"
+#include "core/app/WinMain.h"
+#include "physics/Physics.h"
+#include "physics/Truck.h"
+#include "platform/gpu/BackBuffer.h"
+#include "platform/gpu/Screenshot.h"
+#include "platform/input/Input.h"
+#include "platform/os/Os.h"
+#include "platform/sound/Sound.h"
+#include "player/Player.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr double FRAME_TIME = 0.02;
+constexpr const char* TRACTOR = "tractor01";
+
+// Handles the window's messages as the main loop does between frames, until
+// `done` holds (at most 2 s: on a busy machine the input timer may tick late).
+template <class Done>
+bool HandleMessagesUntil(Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    do {
+        plat::WindowEvent message{};
+        while (plat::PollWindowEvent(&message))
+            if (message.kind != plat::WindowEventKind::Quit)
+                WndProc(message);
+        std::this_thread::sleep_for(1ms);
+        if (done())
+            return true;
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+void HandleMessages()
+{
+    const auto end = std::chrono::steady_clock::now() + 15ms;
+    HandleMessagesUntil([&] { return std::chrono::steady_clock::now() >= end; });
+}
+
+// A key held down (or let go) as the game sees it.
+void SetKey(int scancode, int command, bool down)
+{
+    sdltest::PushKey(scancode, down);
+    EXPECT_TRUE(HandleMessagesUntil([&] { return CommandMgr.IsCommandHeld(command) == down; }))
+        << "command " << command;
+}
+
+// Frames as the main loop runs them; only the frames that are pictured are drawn.
+void Frames(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        HandleMessages();
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        Engine.Update();
+        MainGame.Update();
+    }
+}
+
+template <class Done>
+int FramesUntil(int limit, Done done)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (done())
+            return i;
+        Frames(1);
+    }
+    return done() ? limit : -1;
+}
+
+float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    int w = 0;
+    int h = 0;
+};
+
+// Draws one whole frame, keeps its picture and writes it as a PNG.
+Picture Shoot(const std::string& path)
+{
+    HandleMessages();
+    EXPECT_TRUE(Engine.UpdateFrameTime());
+    EXPECT_TRUE(RunFrame());
+    Picture picture;
+    EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
+    EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;
+    return picture;
+}
+
+// The share of pixels whose colour differs by more than 24 in some channel.
+double DifferingShare(const Picture& a, const Picture& b)
+{
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty())
+        return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return double(differing) / double(a.rgba.size() / 4);
+}
+
+class PlayerPlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_SavedFrameTime = g_Automation.fixedFrameTime;
+        g_Automation.fixedFrameTime = FRAME_TIME;
+        std::srand(7);
+        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane play test", WIDTH, HEIGHT));
+        CreateDirectInput();
+        Engine.Init();
+        MainGame.Init();
+        Menu.m_bShown = 0;
+        ASSERT_TRUE(StartWorld(&Engine, "worlds\\land.w"));
+        g_Settings.GameActive = 1;
+        sdltest::PushFocus(true);
+        HandleMessages();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (Engine.m_bWorldLoaded)
+            StartWorld(&Engine, "*");
+        if (Engine.m_bInitialised)
+            Engine.Shutdown();
+        ReleaseDirectInput();
+        Menu.m_bShown = 0;
+        MainGame.m_bInitialised = 0;
+        MainGame.m_StartupFrames = 0;
+        Engine.m_bWorldReady = 0;
+        Engine.m_WorldToStart[0] = 0;
+        frametest::CFrameDevice::Close();
+        g_Automation.fixedFrameTime = s_SavedFrameTime;
+    }
+
+    static inline double s_SavedFrameTime = 0.0;
+};
+
+TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
+{
+    const std::string output = PLAYER_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(output);
+
+    // The world's start: "level_start" owns the yard's tractors at start-up
+    // frame 21, after the first visibility pass built them.
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_WORLD_READY) + 1));
+    const HOBJECT tractor = Engine.FindObjectByName(TRACTOR, false, false);
+    ASSERT_NE(tractor, nullptr);
+    ASSERT_NE(tractor->hTruck, nullptr);
+    EXPECT_EQ(tractor->hTruck->bOwned, 1);
+
+    // On foot at the start point, the tractor a few metres ahead.
+    const HOBJECT start = Engine.FindObjectByName("game_start_point", false, false);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(Player.m_hObject, nullptr);
+    EXPECT_EQ(Player.m_hObject, Player.m_hHero);
+    EXPECT_EQ(Player.m_bJazda, 0);
+    EXPECT_LT(HorizontalDistance(Player.m_vPosition, start->vPosition), 0.5f);
+    const float startDistance = HorizontalDistance(Player.m_vPosition, tractor->vPosition);
+    EXPECT_GT(startDistance, 4.0f);
+    EXPECT_LT(startDistance, 15.0f);
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));   // past the frames that refuse getting in
+
+    // The mouse turns the look onto the tractor's cab.
+    const vm::Float3 toTractor{tractor->vPosition.x - Player.m_vPosition.x, 0.0f,
+                               tractor->vPosition.z - Player.m_vPosition.z};
+    const double wantedYaw = std::atan2(toTractor.x, toTractor.z);
+    double turn = wantedYaw - Mouse.m_State.yaw;
+    while (turn > M_PI)
+        turn -= 2.0 * M_PI;
+    while (turn < -M_PI)
+        turn += 2.0 * M_PI;
+    const double perCount = 0.01 * g_Settings.MSensitivity;
+    const double yawBefore = Mouse.m_State.yaw;
+    sdltest::PushMouseMotion(int(std::lround(turn / perCount)), 0);
+    EXPECT_TRUE(HandleMessagesUntil([&] { return Mouse.m_State.yaw != yawBefore || std::abs(turn) < perCount; }));
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    const Picture onFoot = Shoot(output + "/1_on_foot.png");
+
+    // W walks him to it until it is the vehicle in front of him.
+    SetKey(sdltest::SC_W, 3, true);
+    const int walked = FramesUntil(600, [&] { return Player.m_hVehicleToGetInto == tractor; });
+    SetKey(sdltest::SC_W, 3, false);
+    ASSERT_GE(walked, 0) << "never reached the tractor; " << HorizontalDistance(Player.m_vPosition, tractor->vPosition)
+                         << " m from it";
+    EXPECT_LT(HorizontalDistance(Player.m_vPosition, tractor->vPosition), startDistance - 1.0f);
+
+    // E climbs in.
+    testsupport::WriteWholeFile(plat::NativePath("!console.txt"), "");
+    SetKey(sdltest::SC_E, 18, true);
+    ASSERT_NO_FATAL_FAILURE(Frames(2));
+    SetKey(sdltest::SC_E, 18, false);
+    EXPECT_EQ(Player.m_bTransition, 1);
+    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
+    EXPECT_EQ(Player.m_hObject, tractor);
+    EXPECT_TRUE(testsupport::Logged(std::string("Wsiadam do ") + TRACTOR));
+    EXPECT_TRUE(testsupport::Logged("W srodku"));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));   // no key acts in the first second
+    const Picture driving = Shoot(output + "/2_driving.png");
+
+    // W drives; F shifts up a gear; the engine's pitch follows the revs.
+    const vm::Float3 parkedAt = tractor->vPosition;
+    const uint32_t gear = tractor->hTruck->dwGear;
+    SetKey(sdltest::SC_W, 3, true);
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+    ASSERT_NE(Player.m_hEngineSound, nullptr);
+    const float idlePitch = Player.m_hEngineSound->pBuffer->Pitch();
+    sdltest::PushKeyPress(sdltest::SC_F);
+    ASSERT_NO_FATAL_FAILURE(Frames(100));
+    EXPECT_EQ(tractor->hTruck->dwGear, gear + 1);
+    EXPECT_GT(Player.m_fSpeed, 1.0f);
+    EXPECT_GT(Player.m_hEngineSound->pBuffer->Pitch(), idlePitch);
+
+    // C cycles the views: cab, near chase, far chase.
+    const uint32_t mode = Player.m_dwCameraMode;
+    sdltest::PushKeyPress(sdltest::SC_C);
+    ASSERT_NO_FATAL_FAILURE(Frames(3));
+    EXPECT_NE(Player.m_dwCameraMode, mode);
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+    SetKey(sdltest::SC_W, 3, false);
+    const float moved = HorizontalDistance(tractor->vPosition, parkedAt);
+    EXPECT_GT(moved, 5.0f);
+    const Picture downTheYard = Shoot(output + "/3_down_the_yard.png");
+
+    // Stopped (S brakes), E climbs out on the tractor's left; it stands parked.
+    SetKey(sdltest::SC_S, 4, true);
+    ASSERT_GE(FramesUntil(400, [] { return std::abs(Player.m_fSpeed) < 0.2f; }), 0);
+    SetKey(sdltest::SC_S, 4, false);
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    SetKey(sdltest::SC_E, 18, true);
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    SetKey(sdltest::SC_E, 18, false);
+    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 0 && !Player.m_bTransition; }), 0);
+    EXPECT_EQ(Player.m_hObject, Player.m_hHero);
+    const vm::Float3& right = tractor->Orientation.vRight;
+    const float side = (Player.m_vPosition.x - tractor->vPosition.x) * right.x +
+                       (Player.m_vPosition.z - tractor->vPosition.z) * right.z;
+    EXPECT_LT(side, -0.5f) << "not on the tractor's left";
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    EXPECT_EQ(tractor->hTruck->bParked, 1);
+    EXPECT_LT(std::abs(Physics.GetSpeedMs(tractor)), 0.2f);
+
+    // The pictures: each view differs from the others, and the tractor left
+    // its place between the first and the last.
+    EXPECT_GT(DifferingShare(onFoot, driving), 0.05);
+    EXPECT_GT(DifferingShare(driving, downTheYard), 0.05);
+    EXPECT_GT(DifferingShare(onFoot, downTheYard), 0.05);
+}
+
+} // namespace
