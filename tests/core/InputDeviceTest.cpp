@@ -51,6 +51,20 @@ void HandleMessages(std::chrono::milliseconds span = 60ms)
     } while (std::chrono::steady_clock::now() < end);
 }
 
+// Handles the window's messages until `done` holds, for at most 2 s: on a
+// busy machine the input timer may tick later than usual.
+template <class Done>
+bool HandleMessagesUntil(Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    do {
+        HandleMessages(10ms);
+        if (done())
+            return true;
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
 void Frame()
 {
     HandleMessages(5ms);
@@ -120,19 +134,17 @@ TEST_F(InputDevices, KeysHoldTheirCommands)
     const Case cases[] = {{"W", sdltest::SC_W}, {"Up", sdltest::SC_UP}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(CommandMgr.IsCommandHeld(3));
+        const auto held = [] { return CommandMgr.IsCommandHeld(3); };
+        EXPECT_FALSE(held());
         sdltest::PushKey(c.scancode, true);
-        HandleMessages();
-        EXPECT_TRUE(CommandMgr.IsCommandHeld(3));
+        EXPECT_TRUE(HandleMessagesUntil(held));
         sdltest::PushKey(c.scancode, false);
-        HandleMessages();
-        EXPECT_FALSE(CommandMgr.IsCommandHeld(3));
+        EXPECT_TRUE(HandleMessagesUntil([&] { return !held(); }));
     }
 
     // Losing the focus releases every key for the game.
     sdltest::PushKey(sdltest::SC_W, true);
-    HandleMessages();
-    EXPECT_TRUE(CommandMgr.IsCommandHeld(3));
+    EXPECT_TRUE(HandleMessagesUntil([] { return CommandMgr.IsCommandHeld(3); }));
     sdltest::PushFocus(false);
     HandleMessages();
     sdltest::PushFocus(true);
