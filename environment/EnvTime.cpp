@@ -119,6 +119,18 @@ void SetTargetIfChanged(EConsoleTarget target, float value)
         ConsoleSetTarget(target, value);
 }
 
+// The clock at the start of an hour with that hour's record current (also
+// when it is not defined), the blend started again.
+void StartAtHour(EEnv& env, uint32_t hour)
+{
+    env.m_dwCurrentPora = hour;
+    env.m_fPora = static_cast<float>(hour);
+    env.m_fPoraSpan = 1.0f;
+    env.m_dwPoraFrames = 0;
+    env.m_fPoraElapsed = 0.0f;
+    env.m_fPoraBlend = 0.0f;
+}
+
 float PublishedValue(const char* name)
 {
     const strConsoleVariable* variable = Console.FindVariable(name);
@@ -190,14 +202,9 @@ void EEnv::LoadPory()
 void EEnv::LoadHourRecords()
 {
     ClearHourRecords();
-    m_dwPoraFrames = 0;
     LoadPory();
-    m_dwCurrentPora = START_HOUR;
-    m_fPora = static_cast<float>(START_HOUR);
-    m_fPoraSpan = 1.0f;
+    StartAtHour(*this, START_HOUR);
     m_bPoryUpdate = 1;
-    m_fPoraElapsed = 0.0f;
-    m_fPoraBlend = 0.0f;
     FindNextDefinedHour();
     // The sky's two cloud textures; one that cannot be had keeps the old value.
     const TextureSlot cloudy = Renderer.GetTexture("sky_cloudy.tga", false);
@@ -371,12 +378,7 @@ void EEnv::StoreLiveValuesInRecord()
 
 void EEnv::SetHour(uint32_t hour)
 {
-    m_dwCurrentPora = hour;
-    m_fPora = static_cast<float>(hour);
-    m_fPoraSpan = 1.0f;
-    m_dwPoraFrames = 0;
-    m_fPoraElapsed = 0.0f;
-    m_fPoraBlend = 0.0f;
+    StartAtHour(*this, hour);
     // Every caller passes 0-23; a larger hour has no record to read.
     if (hour < MAX_PORY)
         LensFlare::Load(m_Pory[hour].m_szLensFlare);

@@ -167,8 +167,6 @@ public:
     std::atomic<float> m_fViewX{0.0f}, m_fViewY{0.0f}, m_fViewZ{0.0f};
     std::atomic<float> m_fViewFarZ{1024.0f};
     std::atomic<bool> m_bViewLowGraphics{false};
-    // The shadow draw's matrix when the sky has no vertex buffer to lend.
-    plat::gpu::Buffer* m_pShadowParams = nullptr;
 
 private:
     void FreeGrid();

@@ -5,6 +5,7 @@
 #include "environment/Terrain.h"
 
 #include "core/Console.h"
+#include "environment/Env.h"
 #include "core/Settings.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint32_t VERTEX_STRIDE = sizeof(strTerrainVertex);
 constexpr uint32_t STENCIL_REF = 1;
-constexpr uint32_t SHADOW_PARAMS_BYTES = 64;
 // Shader-resource slots of the draws.
 constexpr uint32_t VIEW_SLOTS = 16;
 constexpr uint32_t SCENE_VIEWS = 15;            // 2i layer i, 2i + 1 its normal map, 14 the clouds
@@ -125,10 +125,6 @@ void ETerrain::CreateBuffers()
         return;
     RenderParams = MakeBuffer(sizeof(strTerrainRenderParams), gpu::BIND_CONSTANT_BUFFER, nullptr,
                               "FAILED  to create ETerrain RenderParams buffer!");
-    if (!RenderParams)
-        return;
-    m_pShadowParams = MakeBuffer(SHADOW_PARAMS_BYTES, gpu::BIND_CONSTANT_BUFFER, nullptr,
-                                 "FAILED  to create ETerrain shadow buffer!");
 }
 
 void ETerrain::ReleaseBuffers()
@@ -136,7 +132,6 @@ void ETerrain::ReleaseBuffers()
     ReleaseBuffer(m_pVB);
     ReleaseBuffer(m_pIB);
     ReleaseBuffer(RenderParams);
-    ReleaseBuffer(m_pShadowParams);
 }
 
 void ETerrain::Rebuild()
@@ -252,18 +247,21 @@ void ETerrain::RenderView(gpu::Context* context, const vm::Float4x4& view, const
     DrawIndexed(context);
 }
 
+// The cascade's matrix goes into the sky's vertex buffer, which the sky
+// rewrites on each of its draws; without that buffer nothing is drawn.
 void ETerrain::RenderShadow(gpu::Context* context, int map)
 {
-    if (!context || map < 0 || map >= SKY_SHADOW_MAPS || !m_pVB || !m_pIB || !m_pShadowParams ||
-        !m_dwDrawVertices || !m_dwDrawTriangles || !g_Settings.DrawTerrain)
+    gpu::Buffer* params = Env.m_pRenderParamsVS;
+    if (!context || map < 0 || map >= SKY_SHADOW_MAPS || !m_pVB || !m_pIB || !params || !m_dwDrawVertices ||
+        !m_dwDrawTriangles || !g_Settings.DrawTerrain)
         return;
     const vm::Matrix viewProj = vm::MatrixMultiply(vm::LoadFloat4x4(ESkyProjector::s_mView[map]),
                                                    vm::LoadFloat4x4(ESkyProjector::s_mProjection[map]));
     const vm::Float4x4 matrix = Transposed(viewProj);
-    context->UpdateSubresource(m_pShadowParams, &matrix);
+    context->UpdateSubresource(params, &matrix);
     context->SetInputLayout(g_pTerrainVertexLayout);
     EffectMgr.Apply(g_iShadowMapTerrainEffect, context);
-    context->SetConstantBuffers(gpu::Stage::Vertex, 0, 1, &m_pShadowParams);
+    context->SetConstantBuffers(gpu::Stage::Vertex, 0, 1, &params);
     BindSamplers(context, gpu::Stage::Pixel);
     context->SetRasterizerState(g_pRasterizerCullNone);
     DrawIndexed(context);

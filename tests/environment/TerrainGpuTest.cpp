@@ -8,6 +8,7 @@
 
 #include "core/Settings.h"
 #include "core/WorkerThreads.h"
+#include "environment/Env.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"
 #include "render/FrameConstants.h"
@@ -41,14 +42,11 @@ void WriteSolidTexture(const char* name, uint8_t r, uint8_t g, uint8_t b)
     ASSERT_TRUE(ddsw::WriteFile(plat::NativePath(name), ddsw::BuildFile(desc, pixels)));
 }
 
-class TerrainGpu : public tvtest::EffectFixture {
+class TerrainGpu : public tvtest::GameEffectsFixture {
 protected:
     void SetUp() override
     {
-        EffectFixture::SetUp();
-        g_pDevice = s_device;
-        pImmediateContext = m_ctx;
-        EffectMgr.Init();
+        ASSERT_NO_FATAL_FAILURE(GameEffectsFixture::SetUp());
         ASSERT_GE(g_iTerrainEffect, 0);
         ASSERT_GE(g_iTerrainTessEffect, 0);
         m_SavedCamera = g_Camera;
@@ -78,9 +76,9 @@ protected:
         g_Camera = m_SavedCamera;
         g_Settings.DrawTerrain = 1;
         Menu.m_bMapOnPage = 0;
-        g_pDevice = nullptr;
-        pImmediateContext = nullptr;
-        EffectFixture::TearDown();
+        plat::gpu::SafeRelease(Env.m_pRenderParamsVS);
+        plat::gpu::SafeRelease(Env.m_pRenderParamsPS);
+        GameEffectsFixture::TearDown();
     }
 
     // Layer 0 a red picture, layer 5 a blue one, no normal maps; the camera
@@ -165,7 +163,8 @@ TEST_F(TerrainGpu, DrawsPutEachLayerWhereItsWeightIs)
 }
 
 // The terrain's depth in a shadow map: drawn from above with the map's
-// matrix, the ground writes its depth where there was none.
+// matrix (carried in the sky's vertex buffer), the ground writes its depth
+// where there was none; without the sky's buffer nothing is drawn.
 TEST_F(TerrainGpu, ShadowDrawWritesTheGroundsDepth)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpScene());
@@ -173,20 +172,30 @@ TEST_F(TerrainGpu, ShadowDrawWritesTheGroundsDepth)
     ESkyProjector::s_mView[NEAR_SKY_SHADOW_MAP] = g_Camera.mView;
     vm::StoreFloat4x4(ESkyProjector::s_mProjection[NEAR_SKY_SHADOW_MAP],
                       vm::MatrixOrthographicLH(48.0f, 32.0f, 0.1f, 100.0f));
-    ClearBack(0, 0, 0, 1);
-    m_ctx->SetRenderTargets(0, nullptr, s_device->BackBufferDepth());
-    m_ctx->SetDepthStencilState(g_pDepthDefault, 1);
-    Terrain.RenderShadow(m_ctx, NEAR_SKY_SHADOW_MAP);
-    BindBackBuffer();
-    // A white full-screen draw at depth 0.5 passes only where the terrain
-    // (at a tenth of the depth range) is not in front of it.
-    UseColourPipeline();
-    m_ctx->SetDepthStencilState(g_pDepthDefault, 1);
-    DrawColour(Quad(-1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f));
-    const std::vector<uint8_t> pixels = ReadBack();
-    EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, WIDTH / 2, HEIGHT / 2), {0, 0, 0, 255}, 1))
-        << Pixel(pixels, WIDTH / 2, HEIGHT / 2);
-    EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, 1, 1), {255, 255, 255, 255}, 1)) << Pixel(pixels, 1, 1);
+    const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    for (const bool skyBuffer : {true, false}) {
+        SCOPED_TRACE(skyBuffer ? "with the sky's buffer" : "without it");
+        if (skyBuffer) {
+            Env.CreateSkyBuffers();
+            ASSERT_NE(Env.m_pRenderParamsVS, nullptr);
+        } else {
+            plat::gpu::SafeRelease(Env.m_pRenderParamsVS);
+        }
+        ClearBack(0, 0, 0, 1);
+        m_ctx->SetRenderTargets(0, nullptr, s_device->BackBufferDepth());
+        m_ctx->SetDepthStencilState(g_pDepthDefault, 1);
+        Terrain.RenderShadow(m_ctx, NEAR_SKY_SHADOW_MAP);
+        BindBackBuffer();
+        // A white full-screen draw at depth 0.5 passes only where the terrain
+        // (at a tenth of the depth range) is not in front of it.
+        UseColourPipeline();
+        m_ctx->SetDepthStencilState(g_pDepthDefault, 1);
+        DrawColour(Quad(-1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f));
+        const std::vector<uint8_t> pixels = ReadBack();
+        EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, WIDTH / 2, HEIGHT / 2), skyBuffer ? black : white, 1))
+            << Pixel(pixels, WIDTH / 2, HEIGHT / 2);
+        EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, 1, 1), white, 1)) << Pixel(pixels, 1, 1);
+    }
 }
 
 // The worker's pass builds when the camera has moved 32 or more on the

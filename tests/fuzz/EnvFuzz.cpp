@@ -11,11 +11,12 @@
 
 namespace {
 
-void CheckClock()
+// The clock's promises; the span's lower bound holds once an update has run.
+void CheckClock(bool updated = true)
 {
     FUZZ_CHECK(Env.m_dwCurrentPora < MAX_PORY);
     FUZZ_CHECK(Env.m_dwNextPora < MAX_PORY);
-    FUZZ_CHECK(Env.m_fPoraSpan >= 0.01f);
+    FUZZ_CHECK(!updated || Env.m_fPoraSpan >= 0.01f);
     FUZZ_CHECK(Env.m_fPora >= 0.0f && Env.m_fPora <= 24.0f);
     FUZZ_CHECK(Env.m_dwMonth < MONTHS_IN_YEAR);
     FUZZ_CHECK(Env.m_dwDayOfYear < DAYS_IN_YEAR);
@@ -64,7 +65,7 @@ FUZZ_TARGET(env_section)(const uint8_t* data, size_t size)
     const bool taken = Env.Load(file);
     std::fclose(file);
     FUZZ_CHECK(taken || Env.m_fPora == 7.0f);
-    CheckClock();
+    CheckClock(false);
     const float values[] = {Env.m_fRain, Env.m_fRainTarget, Env.m_fRainPrev, Env.m_fPoraElapsed,
                             Env.m_fPoraTimeMultiplier, Env.m_vSkyLightDir.x, Env.m_vWindDir[1].z};
     for (float v : values)

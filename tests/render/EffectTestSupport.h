@@ -7,6 +7,7 @@
 
 #include "core/Engine.h"
 #include "platform/os/Os.h"
+#include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
 #include "tests/TestSupport.h"
 
@@ -64,6 +65,27 @@ protected:
         Engine.m_bExitText = 0;
         Engine.m_ExitText[0] = 0;
         GpuDeviceFixture::TearDown();
+    }
+};
+
+// The effect fixture as the renderer's draws need it: the game's device and
+// context globals set and the game's effects made.
+class GameEffectsFixture : public EffectFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EffectFixture::SetUp());
+        g_pDevice = s_device;
+        pImmediateContext = m_ctx;
+        EffectMgr.Init();
+        ASSERT_EQ(Engine.m_bQuit, 0) << Engine.m_ExitText;
+    }
+
+    void TearDown() override
+    {
+        g_pDevice = nullptr;
+        pImmediateContext = nullptr;
+        EffectFixture::TearDown();
     }
 };
 

@@ -61,15 +61,11 @@ void WriteGlassFiles()
     ASSERT_TRUE(ddsw::WriteFile(meshtest::Native(GLASS_TEXTURE), ddsw::BuildFile(desc, pixels)));
 }
 
-class MeshPassesGpu : public tvtest::EffectFixture {
+class MeshPassesGpu : public tvtest::GameEffectsFixture {
 protected:
     void SetUp() override
     {
-        EffectFixture::SetUp();
-        g_pDevice = s_device;
-        pImmediateContext = m_ctx;
-        EffectMgr.Init();
-        ASSERT_EQ(Engine.m_bQuit, 0) << Engine.m_ExitText;
+        ASSERT_NO_FATAL_FAILURE(GameEffectsFixture::SetUp());
         m_pEngine = std::make_unique<EEngine>();
         m_pTempCB = s_device->CreateBuffer({16, gpu::Usage::Dynamic, gpu::BIND_CONSTANT_BUFFER}, nullptr);
         Renderer.m_pTempCB = m_pTempCB;
@@ -94,9 +90,7 @@ protected:
                 gpu::SafeRelease(model->Meshes[i].pIndexBuffer);
             }
         Engine.m_FrameTime = m_fSavedFrameTime;
-        g_pDevice = nullptr;
-        pImmediateContext = nullptr;
-        EffectFixture::TearDown();
+        GameEffectsFixture::TearDown();
     }
 
     // The camera's view x projection (the shadow maps' stay identity), and

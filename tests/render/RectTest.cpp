@@ -147,15 +147,11 @@ Rgba White(int, int) { return {255, 255, 255, 255}; }
 float LayoutX(float x) { return x * g_Settings.UIScaleX; }
 float LayoutY(float y) { return y * g_Settings.UIScaleY; }
 
-class RectDrawTest : public tvtest::EffectFixture {
+class RectDrawTest : public tvtest::GameEffectsFixture {
 protected:
     void SetUp() override
     {
-        tvtest::EffectFixture::SetUp();
-        g_pDevice = s_device;
-        pImmediateContext = m_ctx;
-        EffectMgr.Init();
-        ASSERT_EQ(Engine.m_bQuit, 0) << Engine.m_ExitText;
+        ASSERT_NO_FATAL_FAILURE(GameEffectsFixture::SetUp());
         D3DMain::CreateSamplers();
         g_Settings.ScreenWidth = WIDTH;
         g_Settings.ScreenHeight = HEIGHT;
@@ -172,10 +168,8 @@ protected:
         Renderer.FreeTextureDescriptions();
         for (gpu::Sampler** s : {&g_pPointSampler, &g_pLinearSampler, &g_pAnisotropicSampler, &g_pComparisonSampler})
             gpu::SafeRelease(*s);
-        pImmediateContext = nullptr;
-        g_pDevice = nullptr;
         g_Settings = strEngineSettings();
-        tvtest::EffectFixture::TearDown();
+        GameEffectsFixture::TearDown();
     }
 
     // Creates a rectangle from layout units.
