@@ -291,6 +291,7 @@ void CPlayer::OnLeaveWorld()
     m_hCrashTestDriver = nullptr;
     if (m_bMovingOnObject) {
         m_bMovingOnObject = 0;
+        Physics.m_bPlayerHidden = 0;
         Physics.WarpPlayer(&m_vPosition);
     }
     if (m_bJazda)
@@ -496,7 +497,8 @@ void CPlayer::UpdateFreeFlight()
     if (smoothness < 0.01f)
         m_LookOrientation = target;
     else
-        SlerpOrientation(&target.qRotation, &m_LookOrientation, (1.01f - smoothness) * TWO_PI * dt);
+        // A long frame would carry the turn past its target: at most all the way.
+        SlerpOrientation(&target.qRotation, &m_LookOrientation, std::fmin(1.0f, (1.01f - smoothness) * TWO_PI * dt));
 
     const float step = g_Settings.MuchaSpeed * dt;
     const vm::Float3 f = m_LookOrientation.vForward;

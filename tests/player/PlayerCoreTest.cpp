@@ -276,6 +276,19 @@ TEST_F(PlayerCore, FreeFlightMovesAlongTheLook)
     EXPECT_NEAR(Player.m_vPosition.x - start.x, 10.0f, 1e-3f);
     EXPECT_NEAR(Player.m_vPosition.z - start.z, 0.0f, 1e-3f);
     EXPECT_LT(Distance3(g_Camera.vPosition, Player.m_vPosition), 1e-4f);
+
+    // With smoothing the look turns towards the mouse's; a long frame takes
+    // it all the way, never past.
+    g_Settings.MSmoothness = 0.5f;
+    Mouse.m_State.yaw = 0.0;
+    Player.m_fFrameTime = 0.01f;
+    Player.UpdateFreeFlight();
+    EXPECT_GT(Player.m_LookOrientation.vForward.x, 0.5f);
+    Player.m_fFrameTime = 0.5f;
+    Player.UpdateFreeFlight();
+    EXPECT_NEAR(Player.m_LookOrientation.vForward.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(Player.m_LookOrientation.vForward.z, 1.0f, 1e-4f);
+    g_Settings.MSmoothness = strEngineSettings{}.MSmoothness;
 }
 
 // The crash test: the camera runs its loop at 40 a second, 4 above the
