@@ -9,7 +9,6 @@
 #include "core/ObjectOps.h"
 #include "core/RayTest.h"
 #include "core/Settings.h"
-#include "core/TextCase.h"
 #include "environment/Env.h"
 #include "environment/FX.h"
 #include "environment/GroundMgr.h"
@@ -93,15 +92,7 @@ bool Pressed(bool down, uint8_t* latch)
 }
 
 // The first active object of the name among the searched slots (A-Z folded).
-HOBJECT FindActiveNamed(const char* name)
-{
-    for (int32_t i = 0; i < SEARCHED_OBJECTS; ++i) {
-        HOBJECT object = &Engine.m_hObjects[i];
-        if (object->bActive && object->szName[0] && StrCmpNoCase(object->szName, name) == 0)
-            return object;
-    }
-    return nullptr;
-}
+HOBJECT FindActiveNamed(const char* name) { return Engine.FindObjectByName(name, false, false); }
 
 // The game is running: a world runs and no menu is shown.
 bool GameRunning() { return g_Settings.GameActive && !Menu.m_bShown; }
@@ -300,6 +291,7 @@ void CPlayer::OnLeaveWorld()
     m_hCrashTestDriver = nullptr;
     if (m_bMovingOnObject) {
         m_bMovingOnObject = 0;
+        Physics.m_bPlayerHidden = 0;
         Physics.WarpPlayer(&m_vPosition);
     }
     if (m_bJazda)
@@ -505,7 +497,8 @@ void CPlayer::UpdateFreeFlight()
     if (smoothness < 0.01f)
         m_LookOrientation = target;
     else
-        SlerpOrientation(&target.qRotation, &m_LookOrientation, (1.01f - smoothness) * TWO_PI * dt);
+        // A long frame would carry the turn past its target: at most all the way.
+        SlerpOrientation(&target.qRotation, &m_LookOrientation, std::fmin(1.0f, (1.01f - smoothness) * TWO_PI * dt));
 
     const float step = g_Settings.MuchaSpeed * dt;
     const vm::Float3 f = m_LookOrientation.vForward;

@@ -6,7 +6,6 @@
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/ObjectOps.h"
-#include "core/TextCase.h"
 #include "environment/Env.h"
 #include "render/Camera.h"
 
@@ -28,16 +27,6 @@ float RandomUnit() { return static_cast<float>(std::rand() % 32768) / 32767.0f; 
 float RandomAngle() { return RandomUnit() * TWO_PI; }
 float RandomVaneTime() { return 30.0f + RandomUnit() * 30.0f; }
 
-HOBJECT FindMarker()
-{
-    for (int32_t i = 0; i < SEARCHED_OBJECTS; ++i) {
-        HOBJECT object = &Engine.m_hObjects[i];
-        if (object->bActive && object->szName[0] && StrCmpNoCase(object->szName, "meteo") == 0)
-            return object;
-    }
-    return nullptr;
-}
-
 // A part turned by the angle about the world's up axis at the mast's socket.
 void PlaceAtSocket(HOBJECT mast, HOBJECT part, const char* socket, float angle)
 {
@@ -53,7 +42,7 @@ void PlaceAtSocket(HOBJECT mast, HOBJECT part, const char* socket, float angle)
 
 void CreateMeteoStation()
 {
-    HOBJECT marker = FindMarker();
+    HOBJECT marker = Engine.FindObjectByName("meteo", false, false);
     if (!marker) {
         Console.Print("FAILED: CreateMeteoStation cannot find marker \"meteo\"");
         return;

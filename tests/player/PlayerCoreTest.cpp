@@ -8,6 +8,7 @@
 #include "core/Mouse.h"
 #include "multiplayer/Multi.h"
 #include "render/Camera.h"
+#include "world/GameAI.h"
 
 namespace {
 
@@ -275,6 +276,19 @@ TEST_F(PlayerCore, FreeFlightMovesAlongTheLook)
     EXPECT_NEAR(Player.m_vPosition.x - start.x, 10.0f, 1e-3f);
     EXPECT_NEAR(Player.m_vPosition.z - start.z, 0.0f, 1e-3f);
     EXPECT_LT(Distance3(g_Camera.vPosition, Player.m_vPosition), 1e-4f);
+
+    // With smoothing the look turns towards the mouse's; a long frame takes
+    // it all the way, never past.
+    g_Settings.MSmoothness = 0.5f;
+    Mouse.m_State.yaw = 0.0;
+    Player.m_fFrameTime = 0.01f;
+    Player.UpdateFreeFlight();
+    EXPECT_GT(Player.m_LookOrientation.vForward.x, 0.5f);
+    Player.m_fFrameTime = 0.5f;
+    Player.UpdateFreeFlight();
+    EXPECT_NEAR(Player.m_LookOrientation.vForward.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(Player.m_LookOrientation.vForward.z, 1.0f, 1e-4f);
+    g_Settings.MSmoothness = strEngineSettings{}.MSmoothness;
 }
 
 // The crash test: the camera runs its loop at 40 a second, 4 above the
@@ -295,6 +309,44 @@ TEST_F(PlayerCore, TheCrashTestTravelsItsLoop)
     EXPECT_EQ(Player.m_dwCrashTestSegment, 0u);
     ConsoleSetTarget(EConsoleTarget::TestWywalania, 0.0f);
     EXPECT_EQ(Player.m_bCrashTest, 0);
+}
+
+// The console's "fuel" reaches the player's current object when it is a
+// vehicle (unclamped), and nothing else.
+TEST_F(PlayerCore, TheConsolesFuelReachesTheDrivenVehicle)
+{
+    EnterWorld();
+    HOBJECT hero = Player.m_hObject;
+    HOBJECT tractor = AddSampleTractor({8.0f, 0.05f, 8.0f});
+    ASSERT_TRUE(tractor && tractor->hTruck);
+    tractor->hTruck->fFuel = 10.0f;
+    ConsoleSetVehicleFuel(500.0f);   // on foot: the hero has no vehicle
+    EXPECT_FLOAT_EQ(tractor->hTruck->fFuel, 10.0f);
+    Player.m_hObject = tractor;
+    ConsoleSetVehicleFuel(500.0f);
+    EXPECT_FLOAT_EQ(tractor->hTruck->fFuel, 500.0f);
+    Player.m_hObject = hero;
+}
+
+// A world-script level with "no_clip" turns free flight on from start-up
+// frame 27.
+TEST_F(PlayerCore, ANoClipLevelFliesFromFrame27)
+{
+    EnterWorld();
+    plat::CreateFolder("scripts\\ai");
+    testsupport::WriteWholeFile(plat::NativePath("scripts\\ai\\zz_noclip.txt"), "level worlds\\noclip.w\r\nno_clip\r\n");
+    ASSERT_TRUE(GameAI::ReadScript("scripts\\ai\\zz_noclip.txt"));
+    const std::string world = Engine.m_CurrentWorld;
+    std::snprintf(Engine.m_CurrentWorld, sizeof(Engine.m_CurrentWorld), "%s", "worlds\\noclip.w");
+    GameAI::SelectLevel();
+    ASSERT_TRUE(GameAI::SelectedLevel() && GameAI::SelectedLevel()->bNoClip);
+    for (uint32_t frame : {26u, 27u}) {
+        MainGame.m_StartupFrames = frame;
+        RunFrames(1);
+        EXPECT_EQ(g_Settings.Mucha, frame == 27u ? 1 : 0) << frame;
+    }
+    GameAI::FreeLevels();
+    std::snprintf(Engine.m_CurrentWorld, sizeof(Engine.m_CurrentWorld), "%s", world.c_str());
 }
 
 } // namespace

@@ -79,6 +79,18 @@ TEST_F(WeatherStation, TheStationIsBuiltOnceAtTheMarker)
     EXPECT_LE(Player.m_fMeteoVaneTimer, 60.0f);
 }
 
+// The game folder's own mast: the cups sit on its top, the vane below them.
+TEST_F(WeatherStation, TheSampleMastCarriesTheCupsAndTheVane)
+{
+    plat::RemoveFile("scripts\\mesh_sockets\\fixture_meteo.txt");
+    MeshSocketsMgr::LoadAll();
+    AddMarker("meteo", kMarker, 0.5f);
+    CreateMeteoStation();
+    ASSERT_TRUE(Player.m_hMeteoCups && Player.m_hMeteoVane);
+    EXPECT_LT(Distance3(Player.m_hMeteoCups->vPosition, {kMarker.x, 4.05f, kMarker.z}), 1e-3f);
+    EXPECT_LT(Distance3(Player.m_hMeteoVane->vPosition, {kMarker.x, 3.4f, kMarker.z}), 1e-3f);
+}
+
 // With "Pogoda" 0 the cups stand still; with 1 they make one turn a second.
 TEST_F(WeatherStation, TheCupsTurnWithTheWeather)
 {

@@ -87,7 +87,8 @@ TEST(XFileSamples, ModelsAddedSinceTheTableStillRead)
     const fs::path game = testsupport::AssembledGameFolder();
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(game)) {
         const std::string path = e.path().lexically_relative(game).string();
-        if (!e.is_regular_file() || e.path().extension() != ".x" || listed.count(path))
+        const std::string extension = e.path().extension().string();
+        if (!e.is_regular_file() || (extension != ".x" && extension != ".X") || listed.count(path))
             continue;
         std::string name = path;
         for (char& c : name)

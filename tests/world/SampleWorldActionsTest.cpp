@@ -9,6 +9,8 @@
 #include "core/ActionContext.h"
 #include "core/BezierMovers.h"
 #include "core/ConsoleTargets.h"
+#include "core/Engine.h"
+#include "physics/Truck.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 
@@ -77,10 +79,16 @@ TEST_F(SampleWorldActions, LevelStartTheCartsLoopAndTheBell)
     EXPECT_EQ(MainGame.m_StartupFrames, READY_FRAME - 1);
     EXPECT_EQ(Count(LEVEL_START_LINE), 0);
     EXPECT_FALSE(ConsoleCalled("UnlockAllTractors"));
+    // The world's vehicles are built by then (the first visibility pass), so
+    // the unlock reaches the tractor.
+    HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
+    ASSERT_TRUE(tractor && tractor->hTruck);
+    EXPECT_EQ(tractor->hTruck->bOwned, 0);
     RunFrames(1);
     EXPECT_EQ(Engine.m_bWorldReady, 1);
     EXPECT_EQ(Count(LEVEL_START_LINE), 1);
     EXPECT_TRUE(ConsoleCalled("UnlockAllTractors"));   // scripts\unlock.txt
+    EXPECT_EQ(tractor->hTruck->bOwned, 1);
 
     // Movers stand while the start-up dialogue phase lasts (it ends at
     // start-up frame 19); the first delay, 1.5 s = 30 frames, runs after it.

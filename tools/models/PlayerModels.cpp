@@ -74,9 +74,9 @@ XFile MeteoCups()
         const float a = 2.0943951f * static_cast<float>(arm);
         const Vec3 out{std::sin(a), 0.0f, std::cos(a)};
         const Vec3 side{std::cos(a), 0.0f, -std::sin(a)};
-        // The arm, then a cup standing at its end.
-        AddBox(mesh, Add(Vec3{0.0f, 0.06f, 0.0f}, Scale(out, 0.15f)),
-               Vec3{std::fabs(out.x) * 0.3f + 0.015f, 0.015f, std::fabs(out.z) * 0.3f + 0.015f}, 0);
+        // The arm (a thin upright strip), then a cup standing at its end.
+        AddDoubleQuad(mesh, Add(Vec3{0.0f, 0.06f, 0.0f}, Scale(out, 0.15f)), Scale(out, 0.15f),
+                      Vec3{0.0f, 0.012f, 0.0f}, 0);
         AddCone(mesh, Add(Vec3{0.0f, 0.0f, 0.0f}, Add(Scale(out, 0.3f), Scale(side, 0.02f))), 0.05f, 0.1f, 10, 0);
     }
     return OneFrame({Painted("mat_cups", 0.9f, 0.9f, 0.92f)}, {mesh});
