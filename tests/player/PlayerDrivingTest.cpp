@@ -5,6 +5,7 @@
 #include "audio/SoundMgr.h"
 #include "core/CommandMgr.h"
 #include "core/Controllers.h"
+#include "core/Mouse.h"
 #include "core/Object.h"
 #include "core/Settings.h"
 #include "physics/Physics.h"
@@ -510,6 +511,46 @@ TEST_F(Driving, CvtSpeedRangesCapTheSpeedAndBrakeAboveTheCap)
             EXPECT_NEAR(m_Truck->fBrake, (c.speed - c.target) * 80.0f * DT * 9.0f, 1e-3f) << c.range;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Driving, TheFrontLoaderArmFollowsTheMouseWithinItsLimits)
+{
+    CPlayer& p = *m_Player;
+    m_Truck->FrontLoaderArm = m_Object.get();
+    m_Dsc->movable_ext = 1;
+    const struct {
+        bool limited;
+        float start, move, allowed;
+        float want;
+    } cases[] = {
+        {false, -0.5f, -1.0f, 1.0f, -0.52f},   // raising: at most 0.02 a frame
+        {false, -0.5f, 0.0001f, 1.0f, -0.49f},  // 0.0001 in 0.01 s: 0.01 a frame
+        {false, -1.09f, -1.0f, 1.0f, -1.1f},   // the arm's limit
+        {true, -0.59f, -1.0f, 1.0f, -0.6f},    // "frontloader_limited"
+        {false, -0.5f, 1.0f, 0.0f, -0.5f},     // lowering waits for the loader
+        {false, -0.01f, 1.0f, 1.0f, 0.0f},     // 0 is the lowest
+    };
+    for (const auto& c : cases) {
+        m_Dsc->frontloader_limited = c.limited ? 1 : 0;
+        m_Truck->fLoaderArmAngle = c.start;
+        m_Truck->fLoaderLoweringAllowed = c.allowed;
+        Mouse.m_State.buttons[0] = 1;
+        Mouse.m_State.moveY = c.move;
+        p.UpdateFrontLoaderManure();
+        EXPECT_NEAR(m_Truck->fLoaderArmAngle, c.want, 1e-6f) << c.start << " " << c.move;
+    }
+    // The bucket with the right button, within -0.7..0.
+    Mouse.m_State.buttons[0] = 0;
+    Mouse.m_State.buttons[1] = 1;
+    Mouse.m_State.moveY = -1.0f;
+    m_Truck->fLoaderBucketAngle = -0.69f;
+    p.UpdateFrontLoaderManure();
+    EXPECT_FLOAT_EQ(m_Truck->fLoaderBucketAngle, -0.7f);
+    Mouse.m_State = strMouseState{};
 }
 
 } // namespace
