@@ -5,6 +5,7 @@
 #include "audio/SoundMgr.h"
 #include "core/CommandMgr.h"
 #include "core/Controllers.h"
+#include "core/Mouse.h"
 #include "core/Object.h"
 #include "core/Settings.h"
 #include "physics/Physics.h"
@@ -439,6 +440,117 @@ TEST_F(Driving, ReversingBeepsEverySecondUnlessTheVehicleHasNoBeep)
     m_Dsc->no_back_beep = 1;
     p.UpdateReverseBeep();
     EXPECT_EQ(p.m_fReverseBeepTimer, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Driving, AControllerSteersByItsCurveAndSplitsThrottleFromBrake)
+{
+    CPlayer& p = *m_Player;
+    g_Controllers.deviceCount = 1;
+    g_Controllers.selected = 0;
+    g_GameState.ControllerSteeringOption = 0.0f;   // a square curve
+    const struct {
+        float steer, pedal;
+        float fuel;
+        float wantSteer, wantThrottle, wantBrake;
+    } cases[] = {
+        {0.5f, -0.8f, 50.0f, 0.25f * 0.62831855f, 0.8f, 0.0f},
+        {-1.0f, 0.6f, 50.0f, -0.62831855f, 0.0f, 0.6f},
+        {0.02f, -1.5f, 50.0f, 0.0f, 1.0f, 0.0f},      // dead zone; throttle at most 1
+        {0.5f, -0.8f, 0.005f, 0.25f * 0.62831855f, 0.0f, 0.0f},   // no fuel: neither
+    };
+    for (const auto& c : cases) {
+        g_Controllers.axes[0] = c.steer;
+        g_Controllers.axes[1] = c.pedal;
+        m_Truck->fFuel = c.fuel;
+        p.m_bCruiseControl = 1;
+        p.HandleVehicleInput();
+        EXPECT_NEAR(p.m_fSteeringInput, c.wantSteer, 1e-6f) << c.steer << " " << c.pedal;
+        EXPECT_FLOAT_EQ(p.m_fThrottlePedal, c.wantThrottle) << c.steer << " " << c.pedal;
+        EXPECT_FLOAT_EQ(p.m_fBrakeInput, c.wantBrake) << c.steer << " " << c.pedal;
+        EXPECT_EQ(p.m_bCruiseControl, 0);   // beyond +-0.2 it ends
+    }
+    g_Controllers.selected = -1;
+    g_Controllers.deviceCount = 0;
+    g_Controllers.axes[0] = g_Controllers.axes[1] = 0.0f;
+}
+
+TEST_F(Driving, CvtSpeedRangesCapTheSpeedAndBrakeAboveTheCap)
+{
+    CPlayer& p = *m_Player;
+    g_GameState.Cvt = 1;
+    m_Dsc->BHP = 150.0f;
+    m_Dsc->max_vel = 0.0f;   // top speed from the power: 150 / 240 x 18
+    p.m_fThrottlePedal = 1.0f;
+    p.m_fDriveInput = 1000.0f;
+    const struct {
+        int32_t range;
+        float speed;
+        float target;
+        bool drives;
+    } cases[] = {
+        {0, 2.0f, 11.25f, true},
+        {2, 2.0f, 5.69449f, true},
+        {2, 7.0f, 5.69449f, false},   // above the range's cap: brakes
+        {4, 2.0f, 11.24999f, true},   // the cap never above the top speed
+    };
+    for (const auto& c : cases) {
+        g_GameState.SpeedRange = c.range;
+        p.m_fSpeed = c.speed;
+        m_Truck->fBrake = 0.0f;
+        p.DriveCvt();
+        EXPECT_FLOAT_EQ(p.m_fTopSpeed, 11.25f);
+        EXPECT_NEAR(p.m_fTargetSpeed, c.target, 1e-4f) << c.range << " " << c.speed;
+        if (c.drives) {
+            EXPECT_GT(m_Truck->fThrottle, 0.0f) << c.range << " " << c.speed;
+        } else {
+            EXPECT_EQ(m_Truck->fThrottle, 0.0f) << c.range;
+            EXPECT_NEAR(m_Truck->fBrake, (c.speed - c.target) * 80.0f * DT * 9.0f, 1e-3f) << c.range;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Driving, TheFrontLoaderArmFollowsTheMouseWithinItsLimits)
+{
+    CPlayer& p = *m_Player;
+    m_Truck->FrontLoaderArm = m_Object.get();
+    m_Dsc->movable_ext = 1;
+    const struct {
+        bool limited;
+        float start, move, allowed;
+        float want;
+    } cases[] = {
+        {false, -0.5f, -1.0f, 1.0f, -0.52f},   // raising: at most 0.02 a frame
+        {false, -0.5f, 0.0001f, 1.0f, -0.49f},  // 0.0001 in 0.01 s: 0.01 a frame
+        {false, -1.09f, -1.0f, 1.0f, -1.1f},   // the arm's limit
+        {true, -0.59f, -1.0f, 1.0f, -0.6f},    // "frontloader_limited"
+        {false, -0.5f, 1.0f, 0.0f, -0.5f},     // lowering waits for the loader
+        {false, -0.01f, 1.0f, 1.0f, 0.0f},     // 0 is the lowest
+    };
+    for (const auto& c : cases) {
+        m_Dsc->frontloader_limited = c.limited ? 1 : 0;
+        m_Truck->fLoaderArmAngle = c.start;
+        m_Truck->fLoaderLoweringAllowed = c.allowed;
+        Mouse.m_State.buttons[0] = 1;
+        Mouse.m_State.moveY = c.move;
+        p.UpdateFrontLoaderManure();
+        EXPECT_NEAR(m_Truck->fLoaderArmAngle, c.want, 1e-6f) << c.start << " " << c.move;
+    }
+    // The bucket with the right button, within -0.7..0.
+    Mouse.m_State.buttons[0] = 0;
+    Mouse.m_State.buttons[1] = 1;
+    Mouse.m_State.moveY = -1.0f;
+    m_Truck->fLoaderBucketAngle = -0.69f;
+    p.UpdateFrontLoaderManure();
+    EXPECT_FLOAT_EQ(m_Truck->fLoaderBucketAngle, -0.7f);
+    Mouse.m_State = strMouseState{};
 }
 
 } // namespace
