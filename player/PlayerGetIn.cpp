@@ -56,7 +56,10 @@ constexpr float EXIT_START_HEIGHT = 2.0f;
 constexpr float EXIT_SIDE_MARGIN = 1.0f;
 constexpr float EXIT_SIDE_SPREAD = 0.5f;
 constexpr float EXIT_CLEAR_DROP = 1.0f;
-constexpr float EXIT_GROUND_DROP = 2.0f;
+// The ground must lie under the exit point within 2 m plus the vehicle's ride
+// height: a driven vehicle on its wheels carries its origin a few
+// millimetres over the ground, just over 2 m under the exit point.
+constexpr float EXIT_GROUND_DROP = 2.0f + 0.25f;
 constexpr float PARKED_BRAKE = 30000.0f;
 constexpr float DIRECT_EXIT_SIDE = 4.0f;
 constexpr float DIRECT_EXIT_RISE = 2.0f;

@@ -25,8 +25,8 @@ constexpr char kNoSeat[] = "models\\fixture_noseat_nocenter.x";
 constexpr char kFlat[] = "models\\fixture_flat_nocenter.x";
 constexpr char kNoDoor[] = "models\\fixture_nodoor_nocenter.x";
 constexpr int kEnterExit = 18;   // the command that enters and leaves
-// Vehicles whose exit is tested stand as the sample tractor rests on its
-// wheels: the origin 0.11 m under the ground's top.
+// Vehicles whose exit is tested stand as the parked sample tractor rests on
+// its wheels: the origin 0.11 m under the ground's top.
 constexpr vm::Float3 kLow{0.0f, -0.11f, 0.0f};
 
 // A 2 x 1 x 4 body standing on its origin: the driver's eye 1.5 m over the
@@ -283,18 +283,23 @@ TEST_F(PlayerGetIn, ExitIsRefusedByWallsMissingGroundSpeedAndTime)
 {
     struct strCase {
         const char* what;
-        int arrange;   // 0 none, 1 wall on the left, 2 no ground, 3 speed, 4 time, 5 wall on the right
+        int arrange;   // 0 none, 1 wall on the left, 2 no ground, 3 speed, 4 time, 5 wall on the right,
+                       // 6 riding 4 mm over the ground (as the driven sample tractor does)
         bool exits;
     };
     const strCase cases[] = {
         {"clear on the left", 0, true},     {"a wall on the left", 1, false},
         {"no ground within 2 m", 2, false}, {"2.1 m/s", 3, false},
         {"1.9 s after entering", 4, false}, {"a wall on the right", 5, true},
+        {"riding just over the ground", 6, true},
     };
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
         PlacePlayer();
-        HOBJECT vehicle = Vehicle(kBody, c.arrange == 2 ? vm::Float3{0.0f, 5.0f, 0.0f} : kLow);
+        const vm::Float3 at = c.arrange == 2 ? vm::Float3{0.0f, 5.0f, 0.0f}
+                              : c.arrange == 6 ? vm::Float3{0.0f, 0.004f, 0.0f}
+                                               : kLow;
+        HOBJECT vehicle = Vehicle(kBody, at);
         HOBJECT wall = nullptr;
         if (c.arrange == 1 || c.arrange == 5) {
             wall = Add("wall.x", {c.arrange == 1 ? -2.0f : 2.0f, 2.0f, 0.0f}, 5);
@@ -495,10 +500,8 @@ TEST_F(PlayerGetIn, TheSampleTractorIsLeftOnItsLeftAndStaysParked)
     HOBJECT tractor = AddSampleTractor({0.0f, 0.05f, 0.0f});
     ASSERT_TRUE(tractor && tractor->hTruck);
     Run(2.0f);
-    // At rest its origin sinks a little under the ground's top: the ground
-    // lies between 1 and 2 m under the exit point 2 m over the origin.
-    EXPECT_LT(tractor->vPosition.y, 0.0f);
-    EXPECT_GT(tractor->vPosition.y, -0.5f);
+    // Parked, its origin settles near the ground's top.
+    EXPECT_NEAR(tractor->vPosition.y, 0.0f, 0.25f);
 
     ASSERT_TRUE(EnterFromLeft(tractor));
     EXPECT_EQ(Player.m_hObject, tractor);
