@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "core/Console.h"
+#include "core/Engine.h"
 #include "core/Settings.h"
 #include "core/Mouse.h"
 #include "core/TextMgr.h"
@@ -10,6 +11,7 @@
 #include "render/Rect.h"
 #include "world/SaveMgr.h"
 
+#include <algorithm>
 #include <cstdio>
 
 EMenu::EMenu() = default;
@@ -78,6 +80,10 @@ void CPanel::Render()
     // The HUD draws over the world from here on: the loading screen is over.
     if (!g_bLoadingDrawn)
         m_bLoadingOver = 1;
+    // The screen fade runs down while the HUD draws, by at most 0.05 s a
+    // frame (its black box is drawn by the HUD, when that comes).
+    if (!g_bLoadingDrawn && m_fScreenFade > 0.0f)
+        m_fScreenFade = std::max(0.0f, m_fScreenFade - std::min(Engine.m_FrameTime, 0.05f));
 }
 
 void HintBox(const char* keyOrText, bool)

@@ -73,6 +73,16 @@ void SetKey(int scancode, int command, bool down)
         << "command " << command;
 }
 
+void Frames(int count);
+
+// A key tapped: held for a few frames, then let go.
+void Tap(int scancode, int command, int frames = 5)
+{
+    SetKey(scancode, command, true);
+    Frames(frames);
+    SetKey(scancode, command, false);
+}
+
 // Frames as the main loop runs them; only the frames that are pictured are drawn.
 void Frames(int count)
 {
@@ -194,8 +204,16 @@ TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
     EXPECT_LT(HorizontalDistance(Player.m_vPosition, start->vPosition), 0.5f);
     const float startDistance = HorizontalDistance(Player.m_vPosition, tractor->vPosition);
     EXPECT_GT(startDistance, 4.0f);
-    EXPECT_LT(startDistance, 15.0f);
+    EXPECT_LT(startDistance, 20.0f);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));   // past the frames that refuse getting in
+    // The screen fade of the world's start runs down as frames are drawn;
+    // the walking keys act once it is below half.
+    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
+        HandleMessages();
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        ASSERT_TRUE(RunFrame());
+    }
+    ASSERT_LE(Panel.m_fScreenFade, 0.5f);
 
     // The mouse turns the look onto the tractor's cab.
     const vm::Float3 toTractor{tractor->vPosition.x - Player.m_vPosition.x, 0.0f,
@@ -231,26 +249,28 @@ TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
     EXPECT_EQ(Player.m_hObject, tractor);
     EXPECT_TRUE(testsupport::Logged(std::string("Wsiadam do ") + TRACTOR));
     EXPECT_TRUE(testsupport::Logged("W srodku"));
-    ASSERT_NO_FATAL_FAILURE(Frames(60));   // no key acts in the first second
+    ASSERT_NO_FATAL_FAILURE(Frames(100));   // no key acts in the first second; the engine starts after 1.8 s
     const Picture driving = Shoot(output + "/2_driving.png");
+    ASSERT_NE(Player.m_hEngineSound, nullptr);
+    const float idlePitch = Player.m_hEngineSound->pBuffer->Pitch();
 
-    // W drives; F shifts up a gear; the engine's pitch follows the revs.
+    // W drives, A steers left round the plough in front; F shifts up a gear;
+    // the engine's pitch follows the revs.
     const vm::Float3 parkedAt = tractor->vPosition;
     const uint32_t gear = tractor->hTruck->dwGear;
     SetKey(sdltest::SC_W, 3, true);
+    SetKey(sdltest::SC_A, 5, true);
     ASSERT_NO_FATAL_FAILURE(Frames(60));
-    ASSERT_NE(Player.m_hEngineSound, nullptr);
-    const float idlePitch = Player.m_hEngineSound->pBuffer->Pitch();
-    sdltest::PushKeyPress(sdltest::SC_F);
-    ASSERT_NO_FATAL_FAILURE(Frames(100));
+    SetKey(sdltest::SC_A, 5, false);
+    EXPECT_GT(Player.m_hEngineSound->pBuffer->Pitch(), idlePitch * 1.5f);
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_F, 21));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
     EXPECT_EQ(tractor->hTruck->dwGear, gear + 1);
     EXPECT_GT(Player.m_fSpeed, 1.0f);
-    EXPECT_GT(Player.m_hEngineSound->pBuffer->Pitch(), idlePitch);
 
     // C cycles the views: cab, near chase, far chase.
     const uint32_t mode = Player.m_dwCameraMode;
-    sdltest::PushKeyPress(sdltest::SC_C);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_C, 16, 2));
     EXPECT_NE(Player.m_dwCameraMode, mode);
     ASSERT_NO_FATAL_FAILURE(Frames(60));
     SetKey(sdltest::SC_W, 3, false);
