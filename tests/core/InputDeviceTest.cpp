@@ -148,8 +148,7 @@ TEST_F(InputDevices, KeysHoldTheirCommands)
     sdltest::PushFocus(false);
     HandleMessages();
     sdltest::PushFocus(true);
-    HandleMessages();
-    EXPECT_FALSE(CommandMgr.IsCommandHeld(3));
+    EXPECT_TRUE(HandleMessagesUntil([] { return !CommandMgr.IsCommandHeld(3); }));
 }
 
 TEST_F(InputDevices, MouseMovesTheLookAndPressesButtons)
