@@ -18,14 +18,14 @@ namespace {
 
 constexpr float PROJECTOR_NEAR = 0.1f;
 
-// The player notices when his tracked object moves, and a playing sound of
-// the object moves with it.
+// Moving the object under the player's feet marks him placed, and a playing
+// sound of the object moves with it.
 void SoundFollows(HOBJECT object)
 {
     if (!object->bActive || IsLightOrProjector(object))
         return;
-    if (object == Player.m_hTrackedObject)
-        Player.m_bTrackedObjectMoved = 1;
+    if (object == Player.m_hGroundObject)
+        Player.m_bPlaced = 1;
     const strObjectSound* sound = object->pObjectSound;
     if (sound && sound->hSound && SoundMgr.IsSoundPlaying(sound->hSound))
         SoundMgr.SetSoundPosition(&object->vPosition, sound->hSound);

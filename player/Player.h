@@ -393,8 +393,6 @@ public:
     uint8_t m_bSleeping = 0;
 
     // Kept for the engine and the world actions.
-    HOBJECT m_hTrackedObject = nullptr;     // the object the player tracks, or null
-    uint8_t m_bTrackedObjectMoved = 0;      // raised when that object moves
     strTexture* m_pPaletteTexture = nullptr;   // "palette_texture.dds", handed over at world entry
     float m_fHeightValue = 0.0f;
     float m_fCameraYaw = 0.0f;              // radians about the vertical axis

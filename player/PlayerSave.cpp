@@ -102,6 +102,8 @@ bool CPlayer::Load(FILE* file)
     m_hGroundObject = nullptr;
     Console.Print("CPlayer::Load");
 
+    // A short read or a name longer than its field (ReadString refuses it)
+    // refuses the section: the stream stops there.
     for (float& statistic : m_fStatistics)
         if (!ReadFloat(&statistic, file))
             return false;

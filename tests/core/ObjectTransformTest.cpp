@@ -190,8 +190,8 @@ TEST_F(EngineObjects, EffectSoundAndPlayerFollowAMovedObject)
         object->pEffect->bFollowObject = c.following ? 1 : 0;
         object->pObjectSound = new strObjectSound();
         object->pObjectSound->hSound = TestSound(c.playing);
-        Player.m_hTrackedObject = object;
-        Player.m_bTrackedObjectMoved = 0;
+        Player.m_hGroundObject = object;
+        Player.m_bPlaced = 0;
         const bool mesh = c.type == OBJECT_MESH;
 
         SetObjectPosition(&PLACE, object, c.keepPrevious);
@@ -199,8 +199,8 @@ TEST_F(EngineObjects, EffectSoundAndPlayerFollowAMovedObject)
                     c.keepPrevious ? 0.0f : 30.0f);
         ExpectNear3(object->pEffect->vPosition, 10.0f, 20.0f, 30.0f);
         ExpectNear3(object->pEffect->vEmitPosition, 10.0f, 20.0f, 30.0f);
-        // Sounds and the player's tracking follow meshes, not lights.
-        EXPECT_EQ(Player.m_bTrackedObjectMoved, mesh ? 1 : 0);
+        // Sounds and the player's placed flag follow meshes, not lights.
+        EXPECT_EQ(Player.m_bPlaced, mesh ? 1 : 0);
         const float heard = mesh && c.playing ? 30.0f : 0.0f;
         EXPECT_EQ(object->pObjectSound->hSound->vPos.z, heard);
 
@@ -216,8 +216,8 @@ TEST_F(EngineObjects, EffectSoundAndPlayerFollowAMovedObject)
         ExpectNear3(object->vPrevPosition, c.keepPrevious ? 0.0f : 10.0f, c.keepPrevious ? 0.0f : 20.0f,
                     c.keepPrevious ? 0.0f : 30.0f);
     }
-    Player.m_hTrackedObject = nullptr;
-    Player.m_bTrackedObjectMoved = 0;
+    Player.m_hGroundObject = nullptr;
+    Player.m_bPlaced = 0;
 }
 
 } // namespace
