@@ -348,10 +348,12 @@ TEST_F(OnFoot, CarryingLocksPickUpAndDropForTwoSeconds)
         now = s.until;
         EXPECT_EQ(Player.m_hCarriedObject == bale, s.carried) << s.until;
     }
-    // The dropped bale has a body again and was pushed towards the player.
+    // The dropped bale has a body again (static before it was picked up)
+    // and has fallen from the hands onto the ground.
     strBodyInfo body;
     ASSERT_TRUE(GetBodyInfo(bale->pBody, &body));
     EXPECT_FLOAT_EQ(body.fMass, 80.0f);
+    EXPECT_NEAR(bale->vPosition.y, 0.5f, 0.1f);
 }
 
 TEST_F(OnFoot, UseKeyReachesActionsWithinThreePointTwo)
