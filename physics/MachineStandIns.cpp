@@ -60,6 +60,10 @@ void EPhysics::RearLightsOff(HOBJECT) {}
 void EPhysics::CreateWorkEffectObjects(HOBJECT) {}
 void EPhysics::CollectBaleSockets(HOBJECT) {}
 void EPhysics::DetachBaleSockets(HOBJECT) {}
+
+// Bales on trailers and in front-loader grabs, as the player on foot asks
+// about them: no trailer carries loaded bales or takes one, and no bale is
+// held by a grab or a bale socket.
 bool EPhysics::HasLoadedBales(HOBJECT) { return false; }
 void EPhysics::UnloadLastBale(HOBJECT) {}
 int32_t EPhysics::CanLoadBale(HOBJECT, HOBJECT) { return -1; }

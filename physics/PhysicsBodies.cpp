@@ -337,6 +337,10 @@ void EPhysics::RemoveObjectBody(HOBJECT object)
     object->pBodyShape = nullptr;
     object->pMotionState2 = nullptr;
     object->pBodyShape2 = nullptr;
+    // The kind of the body goes with it: a body made later (a static object
+    // picked up and thrown gets a dynamic one) is followed by the step.
+    object->bStaticBody = 0;
+    object->bKinematic = 0;
 }
 
 void EPhysics::TeleportBodyToObject(HOBJECT object)

@@ -101,8 +101,8 @@ bool IsModel(const strObject* object)
     return object->ObjectType == OBJECT_MESH || object->ObjectType == OBJECT_SKINMESH;
 }
 
-// Copies a name into a field of `size` characters; false (the field left as
-// it was) when it is missing, empty or does not fit.
+// Does the name fit a field of `size` characters, terminator included?
+// False for a missing or empty name too.
 bool FitsField(const char* name, size_t size) { return name && name[0] && std::strlen(name) < size; }
 
 // A once-per-press key: true on the frame it goes down.

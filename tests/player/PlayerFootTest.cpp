@@ -348,10 +348,12 @@ TEST_F(OnFoot, CarryingLocksPickUpAndDropForTwoSeconds)
         now = s.until;
         EXPECT_EQ(Player.m_hCarriedObject == bale, s.carried) << s.until;
     }
-    // The dropped bale has a body again and was pushed towards the player.
+    // The dropped bale has a body again (static before it was picked up)
+    // and has fallen from the hands onto the ground.
     strBodyInfo body;
     ASSERT_TRUE(GetBodyInfo(bale->pBody, &body));
     EXPECT_FLOAT_EQ(body.fMass, 80.0f);
+    EXPECT_NEAR(bale->vPosition.y, 0.5f, 0.1f);
 }
 
 TEST_F(OnFoot, UseKeyReachesActionsWithinThreePointTwo)
@@ -391,6 +393,39 @@ TEST_F(OnFoot, UseKeyReachesActionsWithinThreePointTwo)
         Physics.RemoveObjectBody(target);
         Engine.DeleteObject(target);
     }
+}
+
+TEST_F(OnFoot, AStepOnPlateRunsItsActionAndItsMovesAreKept)
+{
+    strAction action;
+    InitAction(&action);
+    action.iEnabled = 1;
+    action.iPlayerCanUse = 1;
+    action.iGeneral3[0] = 1;
+    HOBJECT plate = Box("plate.x", {0.0f, 0.1f, -20.0f}, {1.0f, 0.1f, 1.0f});
+    SetObjectAction(plate, &action);
+    Place({0.0f, 1.5f, -20.0f});
+    Frames(0.5f);
+    EXPECT_EQ(Player.m_hGroundObject, plate);
+    EXPECT_EQ(plate->bRanOnce, 1);
+
+    // The plate moves under him: a movement from 0.001 to 48 is kept.
+    struct Case {
+        float dx;
+        float kept;
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{60.0f, 0.0f}, Case{0.0005f, 0.0f}}) {
+        Player.m_vGroundObjectPosition = plate->vPosition;
+        vm::Float3 moved = plate->vPosition;
+        moved.x += c.dx;
+        SetObjectPosition(&moved, plate, false);
+        Player.CheckStepOnAction();
+        EXPECT_FLOAT_EQ(Player.m_vGroundObjectMovement.x, c.kept) << c.dx;
+    }
+    // A plate that is gone is forgotten.
+    Engine.DeleteObject(plate);
+    Player.CheckStepOnAction();
+    EXPECT_EQ(Player.m_hGroundObject, nullptr);
 }
 
 TEST_F(OnFoot, AMovementRadiusBelowTenHoldsTheWalkStill)
