@@ -189,9 +189,8 @@ XFile FigureFile(const Material& material)
 std::vector<SampleFile> BuildDrivers()
 {
     // Overalls of three colours.
-    const Material colours[3] = {{"mat_driver1", 0.25f, 0.35f, 0.75f, 1, "bialy.dds"},
-                                 {"mat_driver2", 0.3f, 0.6f, 0.3f, 1, "bialy.dds"},
-                                 {"mat_driver3", 0.75f, 0.35f, 0.2f, 1, "bialy.dds"}};
+    const Material colours[3] = {Painted("mat_driver1", samplepaint::BLUE), Painted("mat_driver2", samplepaint::GREEN),
+                                 Painted("mat_driver3", samplepaint::RED)};
     std::vector<SampleFile> files;
     for (int i = 0; i < 3; ++i) {
         XFile file = FigureFile(colours[i]);

@@ -18,11 +18,6 @@ constexpr float MAST_HEIGHT = 4.0f;
 constexpr float CUPS_HEIGHT = 4.05f;   // the cups' hub just above the mast's top
 constexpr float VANE_HEIGHT = 3.4f;
 
-Material Painted(const char* name, float r, float g, float b, const char* texture = "bialy.dds")
-{
-    return Material{name, r, g, b, 1.0f, texture};
-}
-
 // A standing figure of the player's size: 0.5 x 1.84 x 0.5, a body and a
 // head, facing +z.
 XFile Hero()
@@ -30,7 +25,7 @@ XFile Hero()
     Mesh mesh = NewMesh("hero", {"mat_clothes", "mat_skin"});
     AddBox(mesh, Vec3{0.0f, 0.75f, 0.0f}, Vec3{0.5f, 1.5f, 0.3f}, 0);
     AddBox(mesh, Vec3{0.0f, 1.67f, 0.0f}, Vec3{0.26f, 0.34f, 0.26f}, 1);
-    return OneFrame({Painted("mat_clothes", 0.3f, 0.35f, 0.5f), Painted("mat_skin", 0.85f, 0.7f, 0.6f)}, {mesh});
+    return OneFrame({Painted("mat_clothes", samplepaint::CLOTHES), Painted("mat_skin", samplepaint::SKIN)}, {mesh});
 }
 
 // A concrete slab with a low kerb, 1.6 m square.
@@ -42,7 +37,7 @@ XFile MeteoGround()
         AddBox(mesh, Vec3{side * 0.77f, 0.15f, 0.0f}, Vec3{0.06f, 0.1f, 1.6f}, 0);
         AddBox(mesh, Vec3{0.0f, 0.15f, side * 0.77f}, Vec3{1.48f, 0.1f, 0.06f}, 0);
     }
-    return OneFrame({Painted("mat_concrete", 0.65f, 0.65f, 0.62f)}, {mesh});
+    return OneFrame({Painted("mat_concrete", samplepaint::CONCRETE)}, {mesh});
 }
 
 // The mast: a thin pole with a white instrument box half-way up.
@@ -51,7 +46,7 @@ XFile MeteoMast()
     Mesh mesh = NewMesh("meteo_mast", {"mat_pole", "mat_box"});
     AddCylinder(mesh, Vec3{0.0f, 0.0f, 0.0f}, 0.05f, MAST_HEIGHT, 12, 0);
     AddBox(mesh, Vec3{0.0f, 1.5f, 0.12f}, Vec3{0.3f, 0.4f, 0.15f}, 1);
-    return OneFrame({Painted("mat_pole", 0.55f, 0.57f, 0.6f), Painted("mat_box", 0.95f, 0.95f, 0.95f)}, {mesh});
+    return OneFrame({Painted("mat_pole", samplepaint::STEEL), Textured("mat_box", "bialy.dds")}, {mesh});
 }
 
 // The vane: a rod along z through its pivot, a pointer at +z and a fin at -z.
@@ -62,7 +57,7 @@ XFile MeteoVane()
     AddBox(mesh, Vec3{0.0f, 0.0f, 0.47f}, Vec3{0.08f, 0.08f, 0.08f}, 0);
     AddDoubleQuad(mesh, Vec3{0.0f, 0.0f, -0.4f}, Vec3{0.0f, 0.0f, 0.12f}, Vec3{0.0f, 0.12f, 0.0f}, 0);
     AddCylinder(mesh, Vec3{0.0f, -0.06f, 0.0f}, 0.03f, 0.12f, 8, 0);
-    return OneFrame({Painted("mat_vane", 0.2f, 0.2f, 0.22f)}, {mesh});
+    return OneFrame({Painted("mat_vane", samplepaint::DARK)}, {mesh});
 }
 
 // The cups: three arms from a hub, a small cone at the end of each.
@@ -79,7 +74,7 @@ XFile MeteoCups()
                       Vec3{0.0f, 0.012f, 0.0f}, 0);
         AddCone(mesh, Add(Vec3{0.0f, 0.0f, 0.0f}, Add(Scale(out, 0.3f), Scale(side, 0.02f))), 0.05f, 0.1f, 10, 0);
     }
-    return OneFrame({Painted("mat_cups", 0.9f, 0.9f, 0.92f)}, {mesh});
+    return OneFrame({Textured("mat_cups", "bialy.dds")}, {mesh});
 }
 
 // A socket line: name, then x, z, y (the file's second and third axes are

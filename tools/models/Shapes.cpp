@@ -147,6 +147,9 @@ void AddGrid(Mesh& mesh, int cells, float size, uint32_t material)
         }
 }
 
+Material Painted(const char* name, const samplepaint::Paint& paint) { return Material{name, 1, 1, 1, 1, paint.texture}; }
+Material Textured(const char* name, const char* texture) { return Material{name, 1, 1, 1, 1, texture}; }
+
 XFile OneFrame(std::vector<Material> materials, std::vector<Mesh> meshes)
 {
     XFile file;

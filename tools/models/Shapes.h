@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/models/XWriter.h"
+#include "tools/textures/Paints.h"
 
 namespace xgen {
 
@@ -36,6 +37,11 @@ void AddCone(Mesh& mesh, Vec3 base, float radius, float height, int segments, ui
 void AddClosedCylinderX(Mesh& mesh, Vec3 centre, float radius, float width, int segments, uint32_t material);
 // A flat square grid facing up: (cells + 1)^2 shared vertices, 2 * cells^2 faces.
 void AddGrid(Mesh& mesh, int cells, float size, uint32_t material);
+
+// A material painted with one of the sample paints (its texture carries the
+// colour), or with another texture.
+Material Painted(const char* name, const samplepaint::Paint& paint);
+Material Textured(const char* name, const char* texture);
 
 // A file with one frame (identity) holding the given meshes.
 XFile OneFrame(std::vector<Material> materials, std::vector<Mesh> meshes);

@@ -30,25 +30,20 @@ std::string SocketFile(const char* meshFile, const std::vector<Socket>& sockets)
     return text;
 }
 
-Material Painted(const char* name, float r, float g, float b, const char* texture = "bialy.dds")
-{
-    return Material{name, r, g, b, 1.0f, texture};
-}
-
 // A tyre with a lighter hub: radius and width in metres.
 XFile Wheel(float radius, float width)
 {
     Mesh mesh = NewMesh("wheel", {"mat_tyre", "mat_hub"});
     AddClosedCylinderX(mesh, Vec3{0.0f, 0.0f, 0.0f}, radius, width, 24, 0);
     AddClosedCylinderX(mesh, Vec3{0.0f, 0.0f, 0.0f}, radius * 0.55f, width + 0.02f, 12, 1);
-    return OneFrame({Painted("mat_tyre", 1, 1, 1, "czarne.dds"), Painted("mat_hub", 0.9f, 0.8f, 0.2f)}, {mesh});
+    return OneFrame({Textured("mat_tyre", "czarne.dds"), Painted("mat_hub", samplepaint::YELLOW)}, {mesh});
 }
 
 XFile SteeringWheel()
 {
     Mesh mesh = NewMesh("steering_wheel", {"mat_black"});
     AddCylinder(mesh, Vec3{0.0f, 0.0f, 0.0f}, 0.2f, 0.04f, 16, 0);
-    return OneFrame({Painted("mat_black", 1, 1, 1, "czarne.dds")}, {mesh});
+    return OneFrame({Textured("mat_black", "czarne.dds")}, {mesh});
 }
 
 // ---- Tractor ----------------------------------------------------------------
@@ -70,8 +65,8 @@ XFile TractorBody()
     AddBox(mesh, Vec3{0.0f, 1.3f, -0.55f}, Vec3{0.5f, 0.1f, 0.5f}, 1);           // seat
     AddBox(mesh, Vec3{0.35f, 1.85f, 1.4f}, Vec3{0.08f, 0.8f, 0.08f}, 1);         // exhaust pipe
     AddBox(mesh, Vec3{0.0f, 0.55f, -1.55f}, Vec3{0.2f, 0.15f, 0.3f}, 1);         // drawbar hook
-    return OneFrame({Painted("mat_paint", 0.8f, 0.1f, 0.1f), Painted("mat_dark", 0.25f, 0.25f, 0.25f),
-                     Painted("mat_glass", 0.6f, 0.8f, 0.9f)},
+    return OneFrame({Painted("mat_paint", samplepaint::RED), Painted("mat_dark", samplepaint::DARK),
+                     Textured("mat_glass", "glass_pane.dds")},
                     {mesh});
 }
 
@@ -112,7 +107,7 @@ XFile TrailerBody()
     AddBox(mesh, Vec3{0.0f, 0.7f, 0.0f}, Vec3{0.8f, 0.3f, 4.0f}, 1);              // frame
     AddBox(mesh, Vec3{0.0f, 1.5f, 2.15f}, Vec3{2.2f, 1.1f, 0.1f}, 0);             // front ladder
     AddBox(mesh, Vec3{0.0f, 0.6f, 3.0f}, Vec3{0.12f, 0.12f, 1.6f}, 1);            // drawbar
-    return OneFrame({Painted("mat_deck", 1, 1, 1, "wood_planks.dds"), Painted("mat_frame", 0.2f, 0.4f, 0.8f)},
+    return OneFrame({Textured("mat_deck", "wood_planks.dds"), Painted("mat_frame", samplepaint::BLUE)},
                     {mesh});
 }
 
@@ -150,7 +145,7 @@ XFile PloughBody()
         AddBox(mesh, Vec3{x, 0.3f, z}, Vec3{0.08f, 0.45f, 0.08f}, 0);             // leg
         AddBox(mesh, Vec3{x + 0.1f, 0.08f, z}, Vec3{0.3f, 0.16f, 0.45f}, 1);      // share
     }
-    return OneFrame({Painted("mat_frame", 0.2f, 0.5f, 0.2f), Painted("mat_share", 0.7f, 0.7f, 0.7f)}, {mesh});
+    return OneFrame({Painted("mat_frame", samplepaint::GREEN), Painted("mat_share", samplepaint::STEEL)}, {mesh});
 }
 
 std::vector<Socket> PloughSockets()

@@ -16,7 +16,6 @@ namespace xgen {
 
 namespace {
 
-Material Textured(const char* name, const char* texture) { return Material{name, 1, 1, 1, 1, texture}; }
 
 float Length(Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 

@@ -6,6 +6,7 @@
 // volume texture; full mip chains.
 #include "tools/textures/DdsWriter.h"
 #include "tools/textures/Image.h"
+#include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
 #include "tools/textures/SkyPictures.h"
 #include "tools/textures/YardPictures.h"
@@ -83,6 +84,8 @@ void WriteUtilityTextures(TextureFolder& out)
 {
     out.Save2D("bialy.dds", FMT_B8G8R8A8_UNORM, SolidPicture(64, WHITE));
     out.Save2D("czarne.dds", FMT_BC1_UNORM, SolidPicture(64, BLACK));
+    for (const samplepaint::Paint& paint : samplepaint::ALL)
+        out.Save2D(paint.texture, FMT_BC1_UNORM, SolidPicture(16, {paint.r, paint.g, paint.b, 255}));
     out.Save2D("checker.dds", FMT_BC1_UNORM, CheckerPicture(64, 8, CHECKER_LIGHT, CHECKER_DARK), true, true);
     // Window glass: a faint blue-green tint, mostly see-through, with a few
     // lighter streaks.
