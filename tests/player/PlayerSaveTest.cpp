@@ -231,4 +231,33 @@ TEST_F(PlayerSave, NamesTooLongForTheirFieldsAndShortFilesAreRefused)
     }
 }
 
+// A game restored while driving: the player comes back on foot beside the
+// vehicle and is in it again within the first 40 frames.
+TEST_F(PlayerSave, ARestoredGameSeatsThePlayerInTheSavedVehicle)
+{
+    HOBJECT tractor = AddSampleTractor({10.0f, 0.05f, 10.0f});
+    ASSERT_TRUE(tractor && tractor->hTruck);
+    HOBJECT hero = Player.m_hObject;
+    Player.m_hObject = tractor;
+    Player.m_bJazda = 1;
+    Player.m_vPosition = vm::Float3{10.0f, 1.0f, 10.0f};
+    const std::vector<uint8_t> bytes = Saved();
+    Player.m_hObject = hero;
+    Player.m_bJazda = 0;
+
+    SaveMgr.m_bWorldFromSave = 1;
+    SaveMgr.m_FramesSinceLoad = 0;
+    ASSERT_TRUE(LoadBytes(bytes));
+    EXPECT_TRUE(Logged("Jest taki - odnaleziono."));
+    int frames = 0;
+    for (; frames < 40 && !Player.m_bJazda; ++frames) {
+        RunFrames(1);
+        ++SaveMgr.m_FramesSinceLoad;
+    }
+    EXPECT_EQ(Player.m_bJazda, 1) << frames;
+    EXPECT_EQ(Player.m_hObject, tractor);
+    SaveMgr.m_bWorldFromSave = 0;
+    SaveMgr.m_FramesSinceLoad = 0;
+}
+
 } // namespace
