@@ -1,9 +1,9 @@
 // The start and end of a benchmark program's main(): the benchmark flags
 // read, the headless video driver chosen (SDL_VIDEODRIVER=offscreen unless
-// set), the start folder set (a private temporary folder, removed at the
-// end, or the assembled game folder) and the globals constructed; at the end
-// the device and the window released, the globals destroyed. Beside it, the
-// base of the programs' own console reporters.
+// set), the start folder set (a private temporary folder, empty or a copy of
+// the assembled game folder, removed at the end) and the globals constructed;
+// at the end the device and the window released, the globals destroyed.
+// Beside it, the base of the programs' own console reporters.
 #pragma once
 
 #include "core/Globals.h"
@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,8 +24,10 @@
 class CBenchProgram {
 public:
     enum class Folder {
-        Private,   // "/tmp/<name>_XXXXXX", removed at the end
-        Game,      // "<build>/game" beside the bench folder, or $TILLVANE_GAME_DIR
+        Private,   // "/tmp/<name>_XXXXXX", empty
+        Game,      // the same, holding a copy of "<build>/game" beside the bench
+                   // folder or of $TILLVANE_GAME_DIR: the caches and logs a run
+                   // writes never reach the build's game folder
     };
 
     CBenchProgram(int* argc, char** argv, Folder folder, const char* name = "tillvane_bench")
@@ -33,19 +36,22 @@ public:
         if (benchmark::ReportUnrecognizedArguments(*argc, argv))
             return;
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string start;
-        if (folder == Folder::Private) {
-            start = std::string("/tmp/") + name + "_XXXXXX";
-            if (!mkdtemp(start.data()))
-                return;
-            m_Private = start;
-        } else {
+        std::string start = std::string("/tmp/") + name + "_XXXXXX";
+        if (!mkdtemp(start.data()))
+            return;
+        m_Private = start;
+        if (folder == Folder::Game) {
+            namespace fs = std::filesystem;
             const char* env = std::getenv("TILLVANE_GAME_DIR");
             std::error_code ec;
-            start = env && env[0]
-                        ? std::string(env)
-                        : (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "game")
-                              .string();
+            const fs::path game =
+                env && env[0] ? fs::path(env) : fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "game";
+            fs::copy(game, start, fs::copy_options::recursive, ec);
+            if (ec) {
+                std::fprintf(stderr, "the game folder %s could not be copied: %s\n", game.c_str(),
+                             ec.message().c_str());
+                return;
+            }
         }
         plat::SetStartFolder(start.c_str());
         ConstructGlobals();

@@ -9,8 +9,9 @@
 //   shadow_both / copy     the near and the far shadow map
 //   ao / copy              the ambient occlusion
 //   frame_on / frame_off   the whole frame, everything on against everything off
-// Runs headless (SDL_VIDEODRIVER=offscreen) on the assembled game folder
-// ("<build>/game" beside the bench folder, or $TILLVANE_GAME_DIR):
+// Runs headless (SDL_VIDEODRIVER=offscreen) on a private copy of the
+// assembled game folder ("<build>/game" beside the bench folder, or
+// $TILLVANE_GAME_DIR):
 // ./bench/tillvane_lighting_bench
 #include "bench/BenchProgram.h"
 #include "core/ActionContext.h"
