@@ -9,18 +9,18 @@
 //   shadow_both / copy     the near and the far shadow map
 //   ao / copy              the ambient occlusion
 //   frame_on / frame_off   the whole frame, everything on against everything off
-// Runs headless (SDL_VIDEODRIVER=offscreen) on the assembled game folder
-// ("<build>/game" beside the bench folder, or $TILLVANE_GAME_DIR):
+// Runs headless (SDL_VIDEODRIVER=offscreen) on a private copy of the
+// assembled game folder ("<build>/game" beside the bench folder, or
+// $TILLVANE_GAME_DIR):
 // ./bench/tillvane_lighting_bench
+#include "bench/BenchProgram.h"
 #include "core/ActionContext.h"
 #include "core/Engine.h"
-#include "core/Globals.h"
 #include "core/Orientation.h"
 #include "core/Settings.h"
 #include "environment/Env.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "platform/os/Os.h"
 #include "platform/window/Window.h"
 #include "render/Camera.h"
 #include "render/D3DMain.h"
@@ -37,8 +37,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -216,17 +214,9 @@ void PrintRatios()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    CBenchProgram program(&argc, argv, CBenchProgram::Folder::Game);
+    if (!program.Started())
         return 1;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const char* env = std::getenv("TILLVANE_GAME_DIR");
-    const fs::path game =
-        env && env[0] ? fs::path(env) : fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "game";
-    plat::SetStartFolder(game.string().c_str());
-    ConstructGlobals();
     int result = 1;
     if (Setup()) {
         benchmark::RunSpecifiedBenchmarks();
@@ -243,8 +233,5 @@ int main(int argc, char** argv)
     ESkyProjector::Release();
     EffectMgr.Release();
     D3DMain::Release();
-    plat::DestroyMainWindow();
-    DestroyGlobals();
-    benchmark::Shutdown();
     return result;
 }

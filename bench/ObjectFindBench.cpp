@@ -4,17 +4,15 @@
 // use, all named) and a typical world (3,000 meshes, 40 skinned meshes, 120
 // lights, 30 projectors). Lookups cycle through the names and identities of
 // objects spread over the table, plus one that is missing.
+#include "bench/BenchProgram.h"
 #include "core/Engine.h"
-#include "core/Globals.h"
 #include "core/TextCase.h"
-#include "platform/os/Os.h"
 #include "tests/core/StandInMeshes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -134,7 +132,7 @@ BENCHMARK(BM_FindObjectByPesel)->Arg(FULL_TABLE)->Arg(TYPICAL_WORLD)->MinTime(MI
 BENCHMARK(BM_PlainScanByPesel)->Arg(FULL_TABLE)->Arg(TYPICAL_WORLD)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kNanosecond);
 
 // The console report, and the time per call of each benchmark kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -163,16 +161,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
     // A private start folder: the globals read and write their files there.
-    char folder[] = "/tmp/tillvane_bench_XXXXXX";
-    if (!mkdtemp(folder))
+    CBenchProgram program(&argc, argv, CBenchProgram::Folder::Private);
+    if (!program.Started())
         return 1;
-    plat::SetStartFolder(folder);
-    ConstructGlobals();
     StandInMeshMgr meshes;
     InstallMeshMgr(&meshes);
 
@@ -185,8 +177,5 @@ int main(int argc, char** argv)
 
     Engine.DeleteAllObjects();
     InstallMeshMgr(nullptr);
-    DestroyGlobals();
-    std::filesystem::remove_all(folder);
-    benchmark::Shutdown();
     return 0;
 }

@@ -7,25 +7,19 @@
 // - the upload of one build: the whole fixed-size arrays (10 MB of vertices,
 //   1.4 MB of indices) against only the range the build wrote (the driver
 //   copies the bytes at the call).
-#include "core/Globals.h"
+#include "bench/BenchProgram.h"
 #include "environment/Terrain.h"
-#include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "platform/os/Os.h"
-#include "platform/window/Window.h"
 #include "render/DeviceGlobals.h"
 #include "tools/terrain/TerrainWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -107,7 +101,7 @@ BENCHMARK(BM_PlainVertexCopy)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicro
 BENCHMARK(BM_Upload)->ArgName("built_range")->Arg(0)->Arg(1)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time per iteration for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -131,38 +125,24 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    CBenchProgram program(&argc, argv, CBenchProgram::Folder::Private, "tillvane_terrain_bench");
+    if (!program.Started())
         return 1;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    char folder[] = "/tmp/tillvane_terrain_bench_XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    plat::SetStartFolder(folder);
-    ConstructGlobals();
     tgen::Grid land = tgen::LandGrid();
     g_Land = &land;
-    int result = 1;
-    if (plat::CreateMainWindow({"Tillvane bench", 64, 64, false}) && plat::gpu::CreateBackBuffer(64, 64) &&
-        (g_pDevice = plat::gpu::CreateDevice()) != nullptr) {
-        pImmediateContext = g_pDevice->ImmediateContext();
-        UseLand();
-        Terrain.CreateBuffers();
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        std::printf("ring build / plain copy of as many vertices = %.2f\n", g_Ns["ring build"] / g_Ns["plain copy"]);
-        std::printf("whole-array upload / built-range upload = %.2f\n", g_Ns["whole arrays"] / g_Ns["built range"]);
-        Terrain.Release();
-        result = 0;
-    } else {
+    if (!(g_pDevice = program.CreateSmallDevice())) {
         std::fprintf(stderr, "no headless device\n");
+        return 1;
     }
+    pImmediateContext = g_pDevice->ImmediateContext();
+    UseLand();
+    Terrain.CreateBuffers();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("ring build / plain copy of as many vertices = %.2f\n", g_Ns["ring build"] / g_Ns["plain copy"]);
+    std::printf("whole-array upload / built-range upload = %.2f\n", g_Ns["whole arrays"] / g_Ns["built range"]);
+    Terrain.Release();
     pImmediateContext = nullptr;
-    plat::gpu::ReleaseDevice(g_pDevice);
     g_pDevice = nullptr;
-    plat::DestroyMainWindow();
-    DestroyGlobals();
-    std::filesystem::remove_all(folder);
-    benchmark::Shutdown();
-    return result;
+    return 0;
 }

@@ -255,12 +255,14 @@ void UnpackIndices(uint64_t word, unsigned bits, uint32_t anchors, uint8_t indic
     }
 }
 
-// An RGBA end point in four 16-bit lanes, so that one multiply weighs all
-// four channels.
-uint64_t Lanes(const uint32_t e[4])
+// End point i of four channel words (end point i in byte i of each) in four
+// 16-bit lanes, so that one multiply weighs all four channels.
+uint64_t Lanes(const uint64_t channels[4], int i)
 {
-    return e[0] | static_cast<uint64_t>(e[1]) << 16 | static_cast<uint64_t>(e[2]) << 32 |
-           static_cast<uint64_t>(e[3]) << 48;
+    uint64_t lanes = 0;
+    for (int c = 0; c < 4; ++c)
+        lanes |= ((channels[c] >> (8 * i)) & 0xFF) << (16 * c);
+    return lanes;
 }
 
 // ((64 - w) * a + w * b + 32) >> 6 in each lane (no lane exceeds 16 bits),
@@ -286,6 +288,72 @@ constexpr strBc7Mode BC7_MODES[8] = {
     {1, 0, 0, 0, 7, 7, 1, 0, 4, 0}, {2, 6, 0, 0, 5, 5, 1, 0, 2, 0},
 };
 
+// The fields of a BC7 block before its indices: the partition, rotation and
+// index selector, and the end points widened to 8 bits, one word a channel
+// (r, g, b, a) with end point i in byte i (subset s has end points 2s and
+// 2s + 1; alpha 255 in modes without alpha).
+struct strBc7Header {
+    unsigned partition, rotation, selector;
+    uint64_t endpoints[4];
+};
+
+// Reads the header of a block of mode MODE and leaves `in` at its indices;
+// every count and width is a constant, so that the reads fold to shifts (in
+// line, also in the byte-shuffling decoder).
+template <unsigned MODE>
+__attribute__((always_inline)) inline strBc7Header ReadBc7Header(CBlockBits& in)
+{
+    constexpr strBc7Mode m = BC7_MODES[MODE];
+    constexpr int ENDPOINTS = m.subsets * 2;
+    constexpr bool P_BITS = m.endpointPBits || m.subsetPBits;
+    constexpr unsigned COLOUR_BITS = m.colourBits + (P_BITS ? 1 : 0);
+    constexpr unsigned ALPHA_BITS = m.alphaBits + (P_BITS && m.alphaBits ? 1 : 0);
+    strBc7Header h;
+    in.Skip(MODE + 1);
+    h.partition = static_cast<unsigned>(in.Read(m.partitionBits));
+    h.rotation = static_cast<unsigned>(in.Read(m.rotationBits));
+    h.selector = static_cast<unsigned>(in.Read(m.selectorBits));
+
+    // Each channel's end points, one byte each (computed channel by channel
+    // in scalars: packed into vectors, the bytes would pass through memory).
+    const auto channel = [&in](unsigned bits) {
+        uint64_t v = 0;
+        for (int i = 0; i < ENDPOINTS; ++i)
+            v |= in.Read(bits) << (8 * i);
+        return v;
+    };
+    uint64_t r = channel(m.colourBits), g = channel(m.colourBits), b = channel(m.colourBits);
+    uint64_t a = m.alphaBits != 0 ? channel(m.alphaBits) : 0;
+    if constexpr (P_BITS) {
+        uint64_t p = 0;   // each end point's p-bit at the bottom of its byte
+        if constexpr (m.endpointPBits) {
+            for (int i = 0; i < ENDPOINTS; ++i)
+                p |= in.Read(1) << (8 * i);
+        } else {
+            for (int s = 0; s < m.subsets; ++s)
+                p |= in.Read(1) * 0x0101u << (16 * s);
+        }
+        r = r << 1 | p;
+        g = g << 1 | p;
+        b = b << 1 | p;
+        a = a << 1 | p;
+    }
+    // Widened to 8 bits by repeating the top bits (no byte carries into the next).
+    constexpr uint64_t BYTES = ENDPOINTS == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * ENDPOINTS)) - 1;
+    const auto widen = [](uint64_t v, unsigned bits) {
+        if (bits == 8)
+            return v & BYTES;
+        v <<= 8 - bits;
+        const uint64_t low = ((1u << (8 - bits)) - 1) * 0x0101010101010101ull;
+        return (v | ((v >> bits) & low)) & BYTES;
+    };
+    h.endpoints[0] = widen(r, COLOUR_BITS);
+    h.endpoints[1] = widen(g, COLOUR_BITS);
+    h.endpoints[2] = widen(b, COLOUR_BITS);
+    h.endpoints[3] = m.alphaBits != 0 ? widen(a, ALPHA_BITS) : BYTES;
+    return h;
+}
+
 // One BC7 block of mode MODE: every count and width a constant, so that
 // each mode's loops unroll.
 template <unsigned MODE>
@@ -293,46 +361,13 @@ void DecodeBc7Mode(const uint8_t* block, uint32_t texels[16])
 {
     constexpr strBc7Mode m = BC7_MODES[MODE];
     constexpr int ENDPOINTS = m.subsets * 2;
-    constexpr bool P_BITS = m.endpointPBits || m.subsetPBits;
-    constexpr unsigned COLOUR_BITS = m.colourBits + (P_BITS ? 1 : 0);
-    constexpr unsigned ALPHA_BITS = m.alphaBits + (P_BITS && m.alphaBits ? 1 : 0);
     CBlockBits in(block);
-    in.Skip(MODE + 1);
-    const unsigned partition = static_cast<unsigned>(in.Read(m.partitionBits));
-    const unsigned rotation = static_cast<unsigned>(in.Read(m.rotationBits));
-    const unsigned selector = static_cast<unsigned>(in.Read(m.selectorBits));
+    const strBc7Header h = ReadBc7Header<MODE>(in);
+    const unsigned partition = h.partition, rotation = h.rotation, selector = h.selector;
 
-    // End points: subset s has [2s] and [2s + 1]; r, g, b, a.
-    uint32_t e[ENDPOINTS][4];
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < ENDPOINTS; ++i)
-            e[i][c] = static_cast<uint32_t>(in.Read(m.colourBits));
-    for (int i = 0; i < ENDPOINTS; ++i)
-        e[i][3] = m.alphaBits ? static_cast<uint32_t>(in.Read(m.alphaBits)) : 255;
-    if constexpr (P_BITS) {
-        uint32_t p[ENDPOINTS];
-        if constexpr (m.endpointPBits) {
-            for (int i = 0; i < ENDPOINTS; ++i)
-                p[i] = static_cast<uint32_t>(in.Read(1));
-        } else {
-            for (int s = 0; s < m.subsets; ++s)
-                p[2 * s] = p[2 * s + 1] = static_cast<uint32_t>(in.Read(1));
-        }
-        for (int i = 0; i < ENDPOINTS; ++i) {
-            for (int c = 0; c < 3; ++c)
-                e[i][c] = e[i][c] << 1 | p[i];
-            if constexpr (m.alphaBits != 0)
-                e[i][3] = e[i][3] << 1 | p[i];
-        }
-    }
     uint64_t lanes[ENDPOINTS];
-    for (int i = 0; i < ENDPOINTS; ++i) {
-        for (int c = 0; c < 3; ++c)
-            e[i][c] = Widen(e[i][c], COLOUR_BITS);
-        if constexpr (m.alphaBits != 0)
-            e[i][3] = Widen(e[i][3], ALPHA_BITS);
-        lanes[i] = Lanes(e[i]);
-    }
+    for (int i = 0; i < ENDPOINTS; ++i)
+        lanes[i] = Lanes(h.endpoints, i);
 
     uint32_t anchors;
     const uint32_t subsetOf = SubsetMap(m.subsets, partition, &anchors);
@@ -457,49 +492,10 @@ template <unsigned MODE>
 TV_SSSE3 void DecodeBc7ModeShuffled(const uint8_t* block, uint8_t* rgba, size_t pitch)
 {
     constexpr strBc7Mode m = BC7_MODES[MODE];
-    constexpr int ENDPOINTS = m.subsets * 2;
-    constexpr bool P_BITS = m.endpointPBits || m.subsetPBits;
-    constexpr unsigned COLOUR_BITS = m.colourBits + (P_BITS ? 1 : 0);
-    constexpr unsigned ALPHA_BITS = m.alphaBits + (P_BITS && m.alphaBits ? 1 : 0);
     CBlockBits in(block);
-    in.Skip(MODE + 1);
-    const unsigned partition = static_cast<unsigned>(in.Read(m.partitionBits));
-    const unsigned rotation = static_cast<unsigned>(in.Read(m.rotationBits));
-    const unsigned selector = static_cast<unsigned>(in.Read(m.selectorBits));
-
-    // End points as bytes, channel by channel: end point i at byte i.
-    uint64_t e[4] = {};
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < ENDPOINTS; ++i)
-            e[c] |= in.Read(m.colourBits) << (8 * i);
-    if constexpr (m.alphaBits != 0)
-        for (int i = 0; i < ENDPOINTS; ++i)
-            e[3] |= in.Read(m.alphaBits) << (8 * i);
-    if constexpr (P_BITS) {
-        uint64_t p = 0;   // each end point's p-bit at the bottom of its byte
-        if constexpr (m.endpointPBits) {
-            for (int i = 0; i < ENDPOINTS; ++i)
-                p |= in.Read(1) << (8 * i);
-        } else {
-            for (int s = 0; s < m.subsets; ++s)
-                p |= in.Read(1) * 0x0101u << (16 * s);
-        }
-        for (int c = 0; c < (m.alphaBits ? 4 : 3); ++c)
-            e[c] = e[c] << 1 | p;
-    }
-    // Widened to 8 bits by repeating the top bits (no byte carries into the next).
-    constexpr uint64_t BYTES = ENDPOINTS == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * ENDPOINTS)) - 1;
-    const auto widen = [](uint64_t v, unsigned bits) {
-        if (bits == 8)
-            return v;
-        v <<= 8 - bits;
-        const uint64_t low = ((1u << (8 - bits)) - 1) * 0x0101010101010101ull;
-        return v | ((v >> bits) & low);
-    };
-    for (int c = 0; c < 3; ++c)
-        e[c] = widen(e[c], COLOUR_BITS) & BYTES;
-    if constexpr (m.alphaBits != 0)
-        e[3] = widen(e[3], ALPHA_BITS) & BYTES;
+    const strBc7Header h = ReadBc7Header<MODE>(in);
+    const unsigned partition = h.partition, rotation = h.rotation, selector = h.selector;
+    const uint64_t* e = h.endpoints;
 
     unsigned anchor1 = 0, anchor2 = 0;
     __m128i pairCtrlLo = _mm_setzero_si128(), pairCtrlHi = _mm_setzero_si128();
