@@ -7,6 +7,7 @@
 #include "core/Mouse.h"
 #include "core/TextMgr.h"
 #include "platform/window/KeyCodes.h"
+#include "player/Player.h"
 #include "render/Camera.h"
 #include "render/Rect.h"
 #include "world/SaveMgr.h"
@@ -29,6 +30,19 @@ void EMenu::On(int page)
     Mouse.m_Saved = Mouse.m_State;
     m_CameraBackup = g_Camera.Orientation;
     Console.Print("exiting EMenu::On()");
+}
+
+void EMenu::Off()
+{
+    if (!m_bShown)
+        return;
+    Console.Print("CMenu::Off()");
+    Mouse.m_State = Mouse.m_Saved;
+    g_Settings.GameActive = 1;
+    m_bShown = 0;
+    g_Camera.Orientation = m_CameraBackup;
+    Player.m_bMenuKeyLatch = 1;
+    Console.Print("exiting EMenu::Off()");
 }
 
 void EMenu::Render()
@@ -64,6 +78,8 @@ void EMenu::OnKey(uint32_t key)
 {
     // The menu's pages (going back, closing the tablet, text fields) come
     // with the menu system.
+    if (key == plat::VK_ESCAPE && Engine.m_bWorldLoaded)
+        Off();
     if (key == plat::VK_SHIFT)
         m_bShiftHeld = 1;
 }

@@ -14,6 +14,10 @@ public:
     EMenu();
     virtual ~EMenu();
     void On(int page);
+    // Hides the menu: the mouse and camera as they were at On, the game's
+    // input back, the player's menu-key latch set so that the closing key
+    // does not open it again. Nothing when the menu is off.
+    void Off();
     void Render();
     // Copies the menu's texts into its fixed buffers (engine start; the
     // stand-in has no texts of its own).
@@ -22,7 +26,8 @@ public:
     // (the loading picture).
     static void DrawBackground(ERect* picture);
     // A key-down message (virtual-key code) while the menu is shown and the
-    // console is closed. Stand-in: only Shift is noted (the shift-held flag).
+    // console is closed. Stand-in: Escape in a world closes the menu, Shift
+    // is noted (the shift-held flag).
     void OnKey(uint32_t key);
     uint8_t m_bShown = 0;
     uint8_t m_bShiftHeld = 0;   // cleared by the input routing when Shift goes up
