@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -22,12 +22,13 @@ namespace plat {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the leak checker the libraries loaded so far, the GL driver's among
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers the libraries loaded so far, the GL driver's among
 // them, stay loaded to the end of the process. Unloaded when the window
 // goes, the memory they keep would lose its last reference and its
 // allocation site its module, and be reported as a leak of unknown code
-// instead of being told apart by module.
+// instead of being told apart by module; and ThreadSanitizer ends the
+// process when a library its suppressions match by caller is unloaded.
 void KeepLoadedLibraries()
 {
     dl_iterate_phdr(

@@ -301,7 +301,7 @@ TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheStartWorld)
 }
 
 // The software rasteriser's decoded textures show the picture the blocks
-// show when sampled as blocks: the sample yard after 120 frames with the
+// show when sampled as blocks: the sample yard after 60 frames with the
 // path forced on and forced off differs by at most 4 in any channel at 99 %
 // of the pixels (and is a picture, not a flat colour). The tone mapping's
 // exposure about doubles the scene's values, so 4 here is the 2 of the
