@@ -61,6 +61,28 @@ float BrakeRequest(const CPlayer& p, float dt)
     return p.m_fBrakeInput * 500.0f * dt * (static_cast<float>(ProfileBrakeValue()) * 0.5f + 0.8f);
 }
 
+// What every drive model starts from: the driven vehicle, the frame, the
+// brake request and the drive (the drive input x 3.9). No vehicle: t null.
+struct DriveFrame {
+    HOBJECT vehicle;
+    strTruck* t;
+    float dt;
+    float speed;
+    bool reverse;
+    float brake;
+    float drive;
+};
+
+DriveFrame BeginDrive(const CPlayer& p)
+{
+    strTruck* t = TruckOf(p.m_hObject);
+    if (t && !t->pDsc)
+        t = nullptr;
+    const float dt = p.m_fFrameTime;
+    return DriveFrame{p.m_hObject, t, dt, p.m_fSpeed, t && t->bReverse != 0, BrakeRequest(p, dt),
+                      p.m_fDriveInput * 3.9f};
+}
+
 bool IsSoilTool(const strTruck& r) { return r.plug || r.kultywator || r.siewnik || (r.nawoz && r.plynny); }
 
 bool StandsUnfolded(const strTruck& r) { return r.FoldState == r.FoldWorkState; }
@@ -100,6 +122,17 @@ void SetReversingLights(HOBJECT vehicle, bool on)
         else
             Physics.ReverseLightsOff(object);
     }
+}
+
+// The CVT and automatic drives' output: the engine force, both steering
+// values, the brake (while the drive is at most 1) and the reversing lights.
+void ApplyDrive(HOBJECT vehicle, strTruck* t, float drive, float steering, float brake, bool reverse)
+{
+    t->fThrottle = drive;
+    t->fSteering = steering;
+    if (drive <= 1.0f && brake > 0.0f)
+        t->fBrake = brake * 9.0f;
+    SetReversingLights(vehicle, reverse);
 }
 
 // The wrong-direction rule: faster than 0.5 m/s against the chosen direction
@@ -275,18 +308,12 @@ void CPlayer::UpdateDriveForce()
 
 void CPlayer::DriveManual()
 {
-    HOBJECT vehicle = m_hObject;
-    strTruck* t = TruckOf(vehicle);
-    if (!t || !t->pDsc)
+    auto [vehicle, t, dt, speed, reverse, brake, drive] = BeginDrive(*this);
+    if (!t)
         return;
     const strVehicleDsc& d = *t->pDsc;
-    const float dt = m_fFrameTime;
-    const float speed = m_fSpeed;
     const float klasa = static_cast<float>(t->klasa);
-    const bool reverse = t->bReverse != 0;
     const uint32_t gear = std::min<uint32_t>(t->dwGear, GEARBOX_GEARS - 1);
-    float brake = BrakeRequest(*this, dt);
-    float drive = m_fDriveInput * 3.9f;
 
     // 1.
     if (std::fabs(speed) < 0.5f)
@@ -406,16 +433,10 @@ void CPlayer::DriveManual()
 
 void CPlayer::DriveCvt()
 {
-    HOBJECT vehicle = m_hObject;
-    strTruck* t = TruckOf(vehicle);
-    if (!t || !t->pDsc)
+    auto [vehicle, t, dt, speed, reverse, brake, drive] = BeginDrive(*this);
+    if (!t)
         return;
     const strVehicleDsc& d = *t->pDsc;
-    const float dt = m_fFrameTime;
-    const float speed = m_fSpeed;
-    const bool reverse = t->bReverse != 0;
-    float brake = BrakeRequest(*this, dt);
-    float drive = m_fDriveInput * 3.9f;
     float scale = 1.0f;
     float offset = 0.0f;
 
@@ -540,26 +561,16 @@ void CPlayer::DriveCvt()
     }
 
     // 9.
-    t->fThrottle = drive;
-    t->fSteering = m_fSteering * scale + offset;
-    if (drive <= 1.0f && brake > 0.0f)
-        t->fBrake = brake * 9.0f;
-    SetReversingLights(vehicle, reverse);
+    ApplyDrive(vehicle, t, drive, m_fSteering * scale + offset, brake, reverse);
     UpdateParking();
 }
 
 void CPlayer::DriveAutomatic()
 {
-    HOBJECT vehicle = m_hObject;
-    strTruck* t = TruckOf(vehicle);
-    if (!t || !t->pDsc)
+    auto [vehicle, t, dt, speed, reverse, brake, drive] = BeginDrive(*this);
+    if (!t)
         return;
     const strVehicleDsc& d = *t->pDsc;
-    const float dt = m_fFrameTime;
-    const float speed = m_fSpeed;
-    const bool reverse = t->bReverse != 0;
-    float brake = BrakeRequest(*this, dt);
-    float drive = m_fDriveInput * 3.9f;
 
     // 1.
     if (std::fabs(speed) < 0.5f)
@@ -586,11 +597,7 @@ void CPlayer::DriveAutomatic()
         drive = std::max(drive, 0.0f);
 
     // 4.
-    t->fThrottle = drive;
-    t->fSteering = m_fSteering;
-    if (drive <= 1.0f && brake > 0.0f)
-        t->fBrake = brake * 9.0f;
-    SetReversingLights(vehicle, reverse);
+    ApplyDrive(vehicle, t, drive, m_fSteering, brake, reverse);
     if (brake <= 0.0f && std::fabs(drive) < 1.0f)
         t->fBrake = 60.0f;
     UpdateParking();

@@ -4,7 +4,7 @@
 // handles them, with the farm yard loaded and ready. Also the controllers on
 // SDL's virtual joysticks, and the loading screen as drawn on the device.
 #include "platform/testing/SdlEvents.h"
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/InputGameSupport.h"
 
 #include "core/Automation.h"
 #include "core/CommandMgr.h"
@@ -37,33 +37,8 @@ constexpr int HEIGHT = 240;
 constexpr double FRAME_TIME = 0.02;
 constexpr uint32_t READY_FRAMES = 25;
 
-// Handles the window's messages for a while, as the main loop does between
-// frames: long enough for the input timer to tick after what was pushed.
-void HandleMessages(std::chrono::milliseconds span = 60ms)
-{
-    const auto end = std::chrono::steady_clock::now() + span;
-    do {
-        plat::WindowEvent message{};
-        while (plat::PollWindowEvent(&message))
-            if (message.kind != plat::WindowEventKind::Quit)
-                WndProc(message);
-        std::this_thread::sleep_for(1ms);
-    } while (std::chrono::steady_clock::now() < end);
-}
-
-// Handles the window's messages until `done` holds, for at most 2 s: on a
-// busy machine the input timer may tick later than usual.
-template <class Done>
-bool HandleMessagesUntil(Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + 2s;
-    do {
-        HandleMessages(10ms);
-        if (done())
-            return true;
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-}
+using frametest::HandleMessages;
+using frametest::HandleMessagesUntil;
 
 void Frame()
 {
@@ -81,14 +56,8 @@ class InputDevices : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_SavedFrameTime = g_Automation.fixedFrameTime;
-        g_Automation.fixedFrameTime = FRAME_TIME;
-        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane input test", WIDTH, HEIGHT));
-        CreateDirectInput();
-        Engine.Init();
-        MainGame.Init();
-        Menu.m_bShown = 0;
-        ASSERT_TRUE(StartWorld(&Engine, "worlds\\land.w"));
+        ASSERT_NO_FATAL_FAILURE(
+            frametest::CInputGame::Open("Tillvane input test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
         for (uint32_t i = 0; i < READY_FRAMES; ++i)
             Frame();
         ASSERT_EQ(Engine.m_bWorldReady, 1);
@@ -97,30 +66,13 @@ protected:
         HandleMessages();
     }
 
-    static void TearDownTestSuite()
-    {
-        if (Engine.m_bWorldLoaded)
-            StartWorld(&Engine, "*");
-        if (Engine.m_bInitialised)
-            Engine.Shutdown();
-        ReleaseDirectInput();
-        Menu.m_bShown = 0;
-        MainGame.m_bInitialised = 0;
-        MainGame.m_StartupFrames = 0;
-        Engine.m_bWorldReady = 0;
-        Engine.m_WorldToStart[0] = 0;
-        Console.m_bOpen = 0;
-        frametest::CFrameDevice::Close();
-        g_Automation.fixedFrameTime = s_SavedFrameTime;
-    }
+    static void TearDownTestSuite() { frametest::CInputGame::Close(); }
 
     void SetUp() override
     {
         g_Settings.WarzywnikEnable = 0;
         Console.m_bOpen = 0;
     }
-
-    static inline double s_SavedFrameTime = 0.0;
 };
 
 TEST_F(InputDevices, KeysHoldTheirCommands)

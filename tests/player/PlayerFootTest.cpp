@@ -47,6 +47,15 @@ protected:
         Player.m_hObject = Player.m_hHero = m_pHero;
         Place({0.0f, 1.0f, 0.0f});
     }
+    // The sound device open (the steps and voices are heard) and a pond,
+    // a water surface 20 m across, north of the player.
+    void SoundAndPond()
+    {
+        SoundMgr.Init();
+        EXPECT_NE(SoundMgr.m_pDS, nullptr) << "no sound device";
+        Box("pond.x", {0.0f, 0.5f, 60.0f}, {20.0f, 0.5f, 20.0f})->bWater = 1;
+    }
+
     void TearDown() override
     {
         std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
@@ -232,10 +241,8 @@ TEST_F(OnFoot, LandingsBelowFourMetresAreSilent)
 
 TEST_F(OnFoot, StepsSoundOnConcreteAndInWaterFootByFoot)
 {
-    SoundMgr.Init();
-    ASSERT_NE(SoundMgr.m_pDS, nullptr) << "no sound device";
-    HOBJECT water = Box("pond.x", {0.0f, 0.5f, 60.0f}, {20.0f, 0.5f, 20.0f});
-    water->bWater = 1;
+    SoundAndPond();
+    ASSERT_NE(SoundMgr.m_pDS, nullptr);
     struct Case {
         const char* what;
         vm::Float3 start;
@@ -285,10 +292,8 @@ TEST_F(OnFoot, StepsSoundOnConcreteAndInWaterFootByFoot)
 
 TEST_F(OnFoot, JumpsFromTheGroundOnlyAndNotInWater)
 {
-    SoundMgr.Init();
-    ASSERT_NE(SoundMgr.m_pDS, nullptr) << "no sound device";
-    HOBJECT water = Box("pond.x", {0.0f, 0.5f, 60.0f}, {20.0f, 0.5f, 20.0f});
-    water->bWater = 1;
+    SoundAndPond();
+    ASSERT_NE(SoundMgr.m_pDS, nullptr);
     struct Case {
         const char* what;
         vm::Float3 start;

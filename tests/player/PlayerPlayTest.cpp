@@ -5,7 +5,7 @@
 // views cycled, stops and climbs out on its left. Three pictures of the run
 // are written as PNG into the test's output folder.
 #include "platform/testing/SdlEvents.h"
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/InputGameSupport.h"
 
 #include "audio/SoundMgr.h"
 #include "core/CommandMgr.h"
@@ -41,29 +41,9 @@ constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 0.02;
 constexpr const char* TRACTOR = "tractor01";
 
-// Handles the window's messages as the main loop does between frames, until
-// `done` holds (at most 2 s: on a busy machine the input timer may tick late).
-template <class Done>
-bool HandleMessagesUntil(Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + 2s;
-    do {
-        plat::WindowEvent message{};
-        while (plat::PollWindowEvent(&message))
-            if (message.kind != plat::WindowEventKind::Quit)
-                WndProc(message);
-        std::this_thread::sleep_for(1ms);
-        if (done())
-            return true;
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-}
+using frametest::HandleMessagesUntil;
 
-void HandleMessages()
-{
-    const auto end = std::chrono::steady_clock::now() + 15ms;
-    HandleMessagesUntil([&] { return std::chrono::steady_clock::now() >= end; });
-}
+void HandleMessages() { frametest::HandleMessages(std::chrono::milliseconds(15)); }
 
 // A key held down (or let go) as the game sees it.
 void SetKey(int scancode, int command, bool down)
@@ -149,37 +129,16 @@ class PlayerPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_SavedFrameTime = g_Automation.fixedFrameTime;
-        g_Automation.fixedFrameTime = FRAME_TIME;
         std::srand(7);
-        ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Tillvane play test", WIDTH, HEIGHT));
-        CreateDirectInput();
-        Engine.Init();
-        MainGame.Init();
-        Menu.m_bShown = 0;
-        ASSERT_TRUE(StartWorld(&Engine, "worlds\\land.w"));
+        ASSERT_NO_FATAL_FAILURE(
+            frametest::CInputGame::Open("Tillvane play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
         g_Settings.GameActive = 1;
+        // The offscreen window never gets the focus by itself.
         sdltest::PushFocus(true);
         HandleMessages();
     }
 
-    static void TearDownTestSuite()
-    {
-        if (Engine.m_bWorldLoaded)
-            StartWorld(&Engine, "*");
-        if (Engine.m_bInitialised)
-            Engine.Shutdown();
-        ReleaseDirectInput();
-        Menu.m_bShown = 0;
-        MainGame.m_bInitialised = 0;
-        MainGame.m_StartupFrames = 0;
-        Engine.m_bWorldReady = 0;
-        Engine.m_WorldToStart[0] = 0;
-        frametest::CFrameDevice::Close();
-        g_Automation.fixedFrameTime = s_SavedFrameTime;
-    }
-
-    static inline double s_SavedFrameTime = 0.0;
+    static void TearDownTestSuite() { frametest::CInputGame::Close(); }
 };
 
 TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)

@@ -56,6 +56,22 @@ protected:
         AddGround(100.0f);
         EnterWorld();
     }
+
+    // The section of a player driving the sample tractor at (10, 1, 10);
+    // afterwards he is on foot again, the tractor standing there.
+    std::vector<uint8_t> SavedWhileDriving(HOBJECT* tractor)
+    {
+        *tractor = AddSampleTractor({10.0f, 0.05f, 10.0f});
+        EXPECT_TRUE(*tractor && (*tractor)->hTruck);
+        const HOBJECT hero = Player.m_hObject;
+        Player.m_hObject = *tractor;
+        Player.m_bJazda = 1;
+        Player.m_vPosition = vm::Float3{10.0f, 1.0f, 10.0f};
+        std::vector<uint8_t> bytes = Saved();
+        Player.m_hObject = hero;
+        Player.m_bJazda = 0;
+        return bytes;
+    }
 };
 
 // On foot: 473 bytes with "hero" and empty names; everything the walking,
@@ -134,17 +150,11 @@ TEST_F(PlayerSave, OnFootTheSectionRoundTrips)
 // z with the vehicle to get into; a name that no longer matches only logs.
 TEST_F(PlayerSave, SavedWhileDrivingTheVehicleIsFoundAgain)
 {
-    HOBJECT tractor = AddSampleTractor({10.0f, 0.05f, 10.0f});
+    HOBJECT tractor = nullptr;
+    const std::vector<uint8_t> bytes = SavedWhileDriving(&tractor);
     ASSERT_TRUE(tractor && tractor->hTruck);
-    HOBJECT hero = Player.m_hObject;
-    Player.m_hObject = tractor;
-    Player.m_bJazda = 1;
-    Player.m_vPosition = vm::Float3{10.0f, 1.0f, 10.0f};
-    const std::vector<uint8_t> bytes = Saved();
     EXPECT_EQ(bytes.size(), 473u - 4u + std::strlen("tractor01"));
     EXPECT_TRUE(Logged("Mesh na ktorym jade: tractor01"));
-    Player.m_hObject = hero;
-    Player.m_bJazda = 0;
 
     struct Case {
         const char* name;    // the tractor's name when loading
@@ -235,15 +245,9 @@ TEST_F(PlayerSave, NamesTooLongForTheirFieldsAndShortFilesAreRefused)
 // vehicle and is in it again within the first 40 frames.
 TEST_F(PlayerSave, ARestoredGameSeatsThePlayerInTheSavedVehicle)
 {
-    HOBJECT tractor = AddSampleTractor({10.0f, 0.05f, 10.0f});
+    HOBJECT tractor = nullptr;
+    const std::vector<uint8_t> bytes = SavedWhileDriving(&tractor);
     ASSERT_TRUE(tractor && tractor->hTruck);
-    HOBJECT hero = Player.m_hObject;
-    Player.m_hObject = tractor;
-    Player.m_bJazda = 1;
-    Player.m_vPosition = vm::Float3{10.0f, 1.0f, 10.0f};
-    const std::vector<uint8_t> bytes = Saved();
-    Player.m_hObject = hero;
-    Player.m_bJazda = 0;
 
     SaveMgr.m_bWorldFromSave = 1;
     SaveMgr.m_FramesSinceLoad = 0;
