@@ -256,15 +256,11 @@ TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
     EXPECT_LT(std::abs(Physics.GetSpeedMs(tractor)), 0.2f);
 
     // Escape opens the menu and, pressed again, closes it: the game goes on.
-    sdltest::PushKey(sdltest::SC_ESCAPE, true);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    sdltest::PushKey(sdltest::SC_ESCAPE, false);
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_ESCAPE, 11, 3));
     ASSERT_NO_FATAL_FAILURE(Frames(3));
     EXPECT_EQ(Menu.m_bShown, 1);
     EXPECT_EQ(g_Settings.GameActive, 0);
-    sdltest::PushKey(sdltest::SC_ESCAPE, true);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    sdltest::PushKey(sdltest::SC_ESCAPE, false);
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_ESCAPE, 11, 3));
     ASSERT_NO_FATAL_FAILURE(Frames(3));
     EXPECT_EQ(Menu.m_bShown, 0);
     EXPECT_EQ(g_Settings.GameActive, 1);
