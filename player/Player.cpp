@@ -82,15 +82,6 @@ float RandomUnit() { return static_cast<float>(std::rand() % 32768) / 32767.0f; 
 
 bool KeyDown(int key) { return key > 0 && key < MAX_KEY_CODES && CommandMgr.m_KeyStates[key] != 0; }
 
-// Once per press: true on the frame the key goes down, the latch then
-// follows the key.
-bool Pressed(bool down, uint8_t* latch)
-{
-    const bool fresh = down && !*latch;
-    *latch = down ? 1 : 0;
-    return fresh;
-}
-
 // The first active object of the name among the searched slots (A-Z folded).
 HOBJECT FindActiveNamed(const char* name) { return Engine.FindObjectByName(name, false, false); }
 
@@ -428,7 +419,7 @@ void CPlayer::HandleInput()
     // HUD keys F1-F3 choose a layout and show the HUD, F4 hides or shows it,
     // F5 the multiplayer console lines.
     for (int i = 0; i < 4; ++i) {
-        if (!Pressed(CommandMgr.IsCommandHeld(CMD_HUD_FIRST + i), &m_bHudKeyLatch[i]))
+        if (!PressedOnce(CommandMgr.IsCommandHeld(CMD_HUD_FIRST + i), &m_bHudKeyLatch[i]))
             continue;
         if (i < 3) {
             Panel.m_iLayout = i;
@@ -437,14 +428,14 @@ void CPlayer::HandleInput()
             Panel.m_bHidden = Panel.m_bHidden ? 0 : 1;
         }
     }
-    if (Pressed(CommandMgr.IsCommandHeld(CMD_MULTI_CONSOLE), &m_bConsoleKeyLatch))
+    if (PressedOnce(CommandMgr.IsCommandHeld(CMD_MULTI_CONSOLE), &m_bConsoleKeyLatch))
         Multi.m_bConsoleLinesShown = Multi.m_bConsoleLinesShown ? 0 : 1;
 
-    if (Pressed(CommandMgr.IsCommandHeld(CMD_TABLET), &m_bTabletKeyLatch) && !SaveMgr.m_bSavePending)
+    if (PressedOnce(CommandMgr.IsCommandHeld(CMD_TABLET), &m_bTabletKeyLatch) && !SaveMgr.m_bSavePending)
         Menu.On(PAGE_TABLET);
 
     // The Enter key opens the page of the place the player stands at.
-    if (!Pressed(KeyDown(KEY_ENTER), &m_bEnterKeyLatch) || SaveMgr.m_bSavePending)
+    if (!PressedOnce(KeyDown(KEY_ENTER), &m_bEnterKeyLatch) || SaveMgr.m_bSavePending)
         return;
     uint32_t silo = 0;
     int32_t kind = -1;
@@ -517,7 +508,7 @@ void CPlayer::UpdateFreeFlight()
     if (CommandMgr.IsCommandHeld(CMD_RIGHT))
         move(r, step);
 
-    if (Pressed(CommandMgr.IsCommandHeld(CMD_USE), &m_bUseKeyLatch) && m_hUsableObject)
+    if (PressedOnce(CommandMgr.IsCommandHeld(CMD_USE), &m_bUseKeyLatch) && m_hUsableObject)
         Engine.RunAction(&g_ActionContext, m_hUsableObject, true);
 }
 

@@ -401,6 +401,15 @@ public:
     float m_fLookDeltaY = 0.0f;
 };
 
+// A once-per-press key: true on the frame it goes down; the latch then
+// follows the key.
+inline bool PressedOnce(bool down, uint8_t* latch)
+{
+    const bool fresh = down && !*latch;
+    *latch = down ? 1 : 0;
+    return fresh;
+}
+
 // Builds the weather station at the world's "meteo" marker, once.
 void CreateMeteoStation();
 // Creates the hero and its walking body and preloads the work effects.

@@ -106,13 +106,7 @@ bool IsModel(const strObject* object)
 bool FitsField(const char* name, size_t size) { return name && name[0] && std::strlen(name) < size; }
 
 // A once-per-press key: true on the frame it goes down.
-bool Pressed(int command, uint8_t* latch)
-{
-    const bool down = Held(command);
-    const bool fresh = down && !*latch;
-    *latch = down ? 1 : 0;
-    return fresh;
-}
+bool Pressed(int command, uint8_t* latch) { return PressedOnce(Held(command), latch); }
 
 } // namespace
 

@@ -217,8 +217,7 @@ void CPlayer::HandleVehicleInput()
     }
 
     // 7. Direction.
-    const bool direction = Held(CMD_DIRECTION);
-    if (direction && !m_bDirectionKeyLatch) {
+    if (PressedOnce(Held(CMD_DIRECTION), &m_bDirectionKeyLatch)) {
         m_bCruiseControl = 0;
         keepAwake();
         g_GameState.SpeedRange = 0;
@@ -228,7 +227,6 @@ void CPlayer::HandleVehicleInput()
         m_fShiftTimer = SHIFT_PAUSE;
         Sound(GEAR_SOUND, 1.0f);
     }
-    m_bDirectionKeyLatch = direction ? 1 : 0;
 
     // 8. Gear keys: a tap changes the gear, holding changes the range every
     // 0.6 s. Counts beyond the tables are held to them.
@@ -328,8 +326,7 @@ void CPlayer::HandleVehicleInput()
     m_bLightsKeyLatch = lights ? 1 : 0;
 
     // 13. Camera mode 1 -> 2 -> 3 -> 1.
-    const bool camera = Held(CMD_CAMERA);
-    if (camera && !m_bCameraKeyLatch) {
+    if (PressedOnce(Held(CMD_CAMERA), &m_bCameraKeyLatch)) {
         m_dwCameraMode = m_dwCameraMode >= 1 && m_dwCameraMode < 3 ? m_dwCameraMode + 1 : 1;
         m_fCabYaw = 0.0f;
         m_fCabPitch = 0.0f;
@@ -337,7 +334,6 @@ void CPlayer::HandleVehicleInput()
             m_fCabPitch = 0.2f;
         CommandMgr.SaveKeys();
     }
-    m_bCameraKeyLatch = camera ? 1 : 0;
 }
 
 int CPlayer::UpdateGearbox()

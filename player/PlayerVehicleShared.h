@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/RayTest.h"
-#include "physics/Physics.h"
 #include "platform/math/VMath.h"
 
 #include <cmath>
@@ -27,14 +26,8 @@ inline vm::Float3 Flat(const vm::Float3& axis)
 inline bool Ray(const vm::Float3& from, const vm::Float3& to, RayFilter filter, HOBJECT excluded,
                 strIntersectResult* result)
 {
-    strIntersectQuery query;
-    InitIntersectQuery(&query);
-    InitIntersectResult(result);
-    query.pFrom = &from;
-    query.pTo = &to;
-    query.pFilter = filter;
-    query.pUser = excluded;
-    return Physics.IntersectSegment(&query, result);
+    IntersectSegmentTo(from, to, filter, excluded, result);
+    return result->bHit != 0;
 }
 
 } // namespace playervehicle
