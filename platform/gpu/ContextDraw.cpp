@@ -4,6 +4,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/ContextState.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace plat::gpu {
@@ -11,6 +12,34 @@ namespace plat::gpu {
 namespace {
 
 constexpr GLenum MODES[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_PATCHES};
+
+// Mesa's software tessellator grows its output arrays with realloc, patch by
+// patch. The sanitizer runtimes' realloc never grows a block in place but
+// copies it, so there one draw of many patches takes time quadratic in its
+// patch count (the whole terrain: seconds a frame). Sanitizer builds on the
+// software rasterisers therefore issue a single-instance patch draw as
+// consecutive runs of a few patches: the same primitives in the same order;
+// only the patch's primitive ID restarts with each run, and no shader of the
+// game reads it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool REALLOC_COPIES = true;
+#else
+constexpr bool REALLOC_COPIES = false;
+#endif
+constexpr uint32_t PATCH_RUN_VERTICES = 3 * 32;
+
+// Calls draw(first, count) once for the whole range, or once per run.
+template <class DrawRange>
+void DrawInRuns(const strContextState& s, uint32_t first, uint32_t count, uint32_t instanceCount, DrawRange draw)
+{
+    if (!REALLOC_COPIES || s.topology != Topology::PatchList3 || instanceCount != 1 || count <= PATCH_RUN_VERTICES ||
+        !IsSoftwareRenderer()) {
+        draw(first, count);
+        return;
+    }
+    for (uint32_t done = 0; done < count; done += PATCH_RUN_VERTICES)
+        draw(first + done, std::min(PATCH_RUN_VERTICES, count - done));
+}
 
 void BindTargets(strContextState& s)
 {
@@ -140,9 +169,11 @@ void Context::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCo
     strContextState& s = *m_pState;
     if (!vertexCountPerInstance || !instanceCount || !PrepareDraw(s, false))
         return;
-    gl::DrawArraysInstancedBaseInstance(MODES[static_cast<int>(s.topology)], static_cast<GLint>(startVertex),
-                                        static_cast<GLsizei>(vertexCountPerInstance),
-                                        static_cast<GLsizei>(instanceCount), startInstance);
+    DrawInRuns(s, startVertex, vertexCountPerInstance, instanceCount, [&](uint32_t first, uint32_t count) {
+        gl::DrawArraysInstancedBaseInstance(MODES[static_cast<int>(s.topology)], static_cast<GLint>(first),
+                                            static_cast<GLsizei>(count), static_cast<GLsizei>(instanceCount),
+                                            startInstance);
+    });
     TV_GL_CHECK("Draw");
 }
 
@@ -153,11 +184,12 @@ void Context::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t inst
     if (!indexCountPerInstance || !instanceCount || !PrepareDraw(s, true))
         return;
     const bool wide = s.indexFormat == IndexFormat::Uint32;
-    const uintptr_t offset = s.indexOffset + static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u);
-    gl::DrawElementsInstancedBaseVertexBaseInstance(
-        MODES[static_cast<int>(s.topology)], static_cast<GLsizei>(indexCountPerInstance),
-        wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset),
-        static_cast<GLsizei>(instanceCount), baseVertex, startInstance);
+    DrawInRuns(s, startIndex, indexCountPerInstance, instanceCount, [&](uint32_t first, uint32_t count) {
+        const uintptr_t offset = s.indexOffset + static_cast<uintptr_t>(first) * (wide ? 4u : 2u);
+        gl::DrawElementsInstancedBaseVertexBaseInstance(
+            MODES[static_cast<int>(s.topology)], static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(offset), static_cast<GLsizei>(instanceCount), baseVertex, startInstance);
+    });
     TV_GL_CHECK("DrawIndexed");
 }
 

@@ -117,27 +117,37 @@ void main()
 }
 )";
 
-TEST_F(GpuDrawTest, PatchesAreTessellatedThroughHullAndDomain)
+class GpuPatchTest : public GpuDrawTest {
+protected:
+    // The patch stages over `vertices` (positions in clip space), drawing red
+    // with the hull's factor left to the returned buffer.
+    gpu::Buffer* UsePatchPipeline(const std::vector<float>& vertices)
+    {
+        const float red[4] = {1, 0, 0, 1};
+        const gpu::InputElement element = {"POSITION", 0, gpu::Format::Rgb32F, 0, 0, gpu::InputRate::PerVertex, 0};
+        gpu::Buffer* vb =
+            MakeBuffer(gpu::BIND_VERTEX_BUFFER, vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(float)));
+        gpu::Buffer* hullParams = MakeBuffer(gpu::BIND_CONSTANT_BUFFER, nullptr, 16);
+        gpu::Buffer* domainParams = MakeBuffer(gpu::BIND_CONSTANT_BUFFER, red, 16);
+        m_ctx->SetInputLayout(Keep(s_device->CreateInputLayout(&element, 1)));
+        const uint32_t stride = 3 * sizeof(float), offset = 0;
+        m_ctx->SetVertexBuffers(0, 1, &vb, &stride, &offset);
+        m_ctx->SetShader(gpu::Stage::Vertex, MakeShader(gpu::Stage::Vertex, PATCH_VS));
+        m_ctx->SetShader(gpu::Stage::Hull, MakeShader(gpu::Stage::Hull, PATCH_HS));
+        m_ctx->SetShader(gpu::Stage::Domain, MakeShader(gpu::Stage::Domain, PATCH_DS));
+        m_ctx->SetShader(gpu::Stage::Pixel, MakeShader(gpu::Stage::Pixel, COLOUR_PS));
+        m_ctx->SetConstantBuffers(gpu::Stage::Hull, 0, 1, &hullParams);
+        m_ctx->SetConstantBuffers(gpu::Stage::Domain, 0, 1, &domainParams);
+        return hullParams;
+    }
+};
+
+TEST_F(GpuPatchTest, PatchesAreTessellatedThroughHullAndDomain)
 {
-    const float position[3][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}};
-    const float red[4] = {1, 0, 0, 1};
-    const gpu::InputElement element = {"POSITION", 0, gpu::Format::Rgb32F, 0, 0, gpu::InputRate::PerVertex, 0};
-    gpu::Buffer* vb = MakeBuffer(gpu::BIND_VERTEX_BUFFER, position, sizeof(position));
-    gpu::Buffer* hullParams = MakeBuffer(gpu::BIND_CONSTANT_BUFFER, nullptr, 16);
-    gpu::Buffer* domainParams = MakeBuffer(gpu::BIND_CONSTANT_BUFFER, red, 16);
+    gpu::Buffer* hullParams = UsePatchPipeline({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f});
     gpu::RasterizerDesc wireframe;
     wireframe.fill = gpu::FillMode::Wireframe;
     gpu::RasterizerState* lines = Keep(s_device->CreateRasterizerState(wireframe));
-
-    m_ctx->SetInputLayout(Keep(s_device->CreateInputLayout(&element, 1)));
-    const uint32_t stride = sizeof(position[0]), offset = 0;
-    m_ctx->SetVertexBuffers(0, 1, &vb, &stride, &offset);
-    m_ctx->SetShader(gpu::Stage::Vertex, MakeShader(gpu::Stage::Vertex, PATCH_VS));
-    m_ctx->SetShader(gpu::Stage::Hull, MakeShader(gpu::Stage::Hull, PATCH_HS));
-    m_ctx->SetShader(gpu::Stage::Domain, MakeShader(gpu::Stage::Domain, PATCH_DS));
-    m_ctx->SetShader(gpu::Stage::Pixel, MakeShader(gpu::Stage::Pixel, COLOUR_PS));
-    m_ctx->SetConstantBuffers(gpu::Stage::Hull, 0, 1, &hullParams);
-    m_ctx->SetConstantBuffers(gpu::Stage::Domain, 0, 1, &domainParams);
 
     // A triangle list with tessellation stages bound draws nothing.
     ClearBack(0, 0, 0, 1);
@@ -167,6 +177,38 @@ TEST_F(GpuDrawTest, PatchesAreTessellatedThroughHullAndDomain)
     }
     EXPECT_GT(edgePixels[0], 100);
     EXPECT_GT(edgePixels[1], edgePixels[0] * 3 / 2);
+}
+
+// A long indexed patch draw, from an index past a leading full-screen patch:
+// patch i covers pixel i (row by row) and nothing else, so every patch shows
+// exactly once, however the draw reaches the driver.
+TEST_F(GpuPatchTest, ALongPatchDrawDrawsEveryPatch)
+{
+    constexpr uint32_t PATCHES = 1000;
+    std::vector<float> vertices = {-1, 3, 0.5f, 3, -1, 0.5f, -1, -1, 0.5f};
+    std::vector<uint32_t> indices = {0, 1, 2};
+    for (uint32_t i = 0; i < PATCHES; ++i) {
+        // A right triangle from a quarter pixel above-left of the pixel's
+        // corner, legs 1.6 pixels: it holds that pixel's centre only.
+        const float x = static_cast<float>(i % W) - 0.25f, y = static_cast<float>(i / W) - 0.25f;
+        for (const auto& [px, py] : {std::pair{x, y}, {x + 1.6f, y}, {x, y + 1.6f}}) {
+            indices.push_back(static_cast<uint32_t>(vertices.size() / 3));
+            vertices.insert(vertices.end(), {px / (W / 2.0f) - 1.0f, 1.0f - py / (H / 2.0f), 0.5f});
+        }
+    }
+    gpu::Buffer* hullParams = UsePatchPipeline(vertices);
+    const float factor[4] = {3, 0, 0, 0};
+    m_ctx->UpdateSubresource(hullParams, factor);
+    gpu::Buffer* ib = MakeBuffer(gpu::BIND_INDEX_BUFFER, indices.data(), static_cast<uint32_t>(indices.size() * 4));
+    m_ctx->SetIndexBuffer(ib, gpu::IndexFormat::Uint32, 0);
+    m_ctx->SetTopology(gpu::Topology::PatchList3);
+
+    ClearBack(0, 0, 0, 1);
+    m_ctx->DrawIndexed(3 * PATCHES, 3, 0);
+    const std::vector<uint8_t> rgba = ReadBack();
+    EXPECT_EQ(RedPixels(rgba), static_cast<int>(PATCHES));
+    EXPECT_EQ(Pixel(rgba, (PATCHES - 1) % W, (PATCHES - 1) / W).r, 255);
+    EXPECT_EQ(Pixel(rgba, PATCHES % W, PATCHES / W).r, 0);
 }
 
 // Two versions of a dynamic vertex buffer within one frame: each draw sees the
