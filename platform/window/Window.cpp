@@ -271,6 +271,8 @@ bool CreateMainWindow(const WindowDesc& desc)
     // Without GL 4.5 the window stays: the game's device creation finds no
     // context and tells the player, as it does for any unusable device.
     g_win.context = SDL_GL_CreateContext(g_win.window);
+    // The driver is loaded by now, whether or not it gave a context.
+    KeepLoadedLibraries();
     if (!g_win.context) {
         PlatformLog("Creating the OpenGL 4.5 core context failed: %s", SDL_GetError());
         return true;
@@ -282,7 +284,6 @@ bool CreateMainWindow(const WindowDesc& desc)
     }
     // Presenting never waits for the display.
     SDL_GL_SetSwapInterval(0);
-    KeepLoadedLibraries();
     return true;
 }
 

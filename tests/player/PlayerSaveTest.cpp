@@ -35,7 +35,8 @@ bool LoadBytes(const std::vector<uint8_t>& bytes)
     EXPECT_TRUE(file);
     if (!file)
         return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
     const bool ok = Player.Load(file);
     std::fclose(file);
