@@ -367,4 +367,31 @@ TEST(ShaderCompileTest, SpirvThatCannotBeKeptIsRefused)
     }
 }
 
+// A member name or decoration whose member index lies outside its structure
+// is refused, OpMemberDecorateString's too, which the validator passes:
+// SPIRV-Cross would size its tables by the index and end the process.
+TEST(ShaderCompileTest, MemberIndicesOutsideTheirStructureAreRefused)
+{
+    const std::string source = tvtest::TESSELLATION_HLSL;
+    const CompileResult hs = CompileHlsl(source.data(), source.size(), "shaders\\test.hlsl", Stage::Hull, "HS",
+                                         tvtest::TESSELLATION_DEFINES);
+    ASSERT_TRUE(hs.ok) << hs.log;
+    ASSERT_TRUE(ValidateSpirv(hs.spirv.data(), hs.spirv.size()));
+    const struct {
+        const char* name;
+        uint32_t opcode;
+    } cases[] = {{"OpMemberName", 6}, {"OpMemberDecorate", 72}, {"OpMemberDecorateString", 5633}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> code = hs.spirv;
+        size_t at = 5;
+        while (at < code.size() && (code[at] & 0xFFFF) != c.opcode)
+            at += code[at] >> 16;
+        ASSERT_LT(at, code.size()) << c.name << " not in the compiled hull shader";
+        code[at + 2] = 0x80000004u;
+        std::string why;
+        EXPECT_FALSE(ValidateSpirv(code.data(), code.size(), &why)) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+}
+
 } // namespace
