@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // No run of the game takes longer (a loaded machine included); the
 // sanitizer builds run several times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int RUN_LIMIT_SECONDS = 600;
+constexpr int RUN_LIMIT_SECONDS = 900;
 #else
 constexpr int RUN_LIMIT_SECONDS = 120;
 #endif
