@@ -264,7 +264,13 @@ TEST_F(OnFoot, StepsSoundOnConcreteAndInWaterFootByFoot)
         Frames(0.5f);
         Key(KEY_W, true);
         Key(KEY_LEFT_SHIFT, c.run);
-        Frames(2.9f);
+        // Each step's sound is kept to be counted: on a slow run (a sanitizer
+        // build) a step's sound could finish and be deleted before the walk ends.
+        for (int i = 0; i < static_cast<int>(std::lround(2.9f / DT)); ++i) {
+            Frame();
+            for (HSOUND s = SoundMgr.m_pFirstSound; s; s = s->pNext)
+                s->bAutoDelete = 0;
+        }
         Key(KEY_W, false);
         Key(KEY_LEFT_SHIFT, false);
         const std::vector<std::string> steps = Sounds("steps");
