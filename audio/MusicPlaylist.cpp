@@ -1,9 +1,9 @@
 #include "audio/MusicPlaylist.h"
 
 #include "audio/SoundMgr.h"
-#include "core/Console.h"
-#include "core/Random.h"
-#include "core/Settings.h"
+#include "core/base/Random.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
 #include "world/MainGame.h"

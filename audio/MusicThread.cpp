@@ -3,7 +3,7 @@
 #include "audio/AudioLock.h"
 #include "audio/OggStream.h"
 #include "audio/SoundMgr.h"
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 #include "platform/sound/Sound.h"
 

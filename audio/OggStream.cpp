@@ -1,6 +1,6 @@
 #include "audio/OggStream.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 
 #include <ogg/ogg.h>

@@ -1,9 +1,9 @@
 #include "audio/SoundCache.h"
 
 #include "audio/SoundWave.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 
 #include <cstdio>
 

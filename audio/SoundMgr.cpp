@@ -4,9 +4,9 @@
 #include "audio/AudioLock.h"
 #include "audio/SoundCache.h"
 #include "audio/SoundWave.h"
-#include "core/Console.h"
-#include "core/Settings.h"
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "platform/sound/Sound.h"
 

@@ -2,8 +2,8 @@
 #include "audio/SoundMgr.h"
 
 #include "audio/AudioLock.h"
-#include "core/ConsoleTargets.h"
-#include "core/Settings.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Settings.h"
 #include "platform/sound/Sound.h"
 #include "world/MainGame.h"
 

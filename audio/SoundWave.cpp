@@ -1,7 +1,7 @@
 #include "audio/SoundWave.h"
 
-#include "core/Console.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // the machine; the benchmark's time is one of each.
 #pragma once
 
-#include "core/Engine.h"
+#include "core/engine/Engine.h"
 #include "physics/Physics.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // Beside it, the base of the programs' own console reporters.
 #pragma once
 
-#include "core/Globals.h"
+#include "core/app/Globals.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"

@@ -3,9 +3,9 @@
 // measured in the same run ("per_mover_vs_point" = mover step / point query).
 // Both are timed on the thread's CPU clock, so other work on the machine
 // weighs on neither.
-#include "core/BezierMovers.h"
-#include "core/Engine.h"
-#include "core/ObjectOps.h"
+#include "core/actions/BezierMovers.h"
+#include "core/engine/Engine.h"
+#include "core/objects/ObjectOps.h"
 
 #include <benchmark/benchmark.h>
 

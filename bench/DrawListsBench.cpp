@@ -3,7 +3,7 @@
 // 200 skinned objects over 40 of them, against a reference in the same run:
 // a plain walk of the texture list that finds each texture's first visible
 // user and copies it into an array (the least any list build must do).
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "render/Renderer.h"
 
 #include <benchmark/benchmark.h>

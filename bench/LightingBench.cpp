@@ -14,10 +14,10 @@
 // $TILLVANE_GAME_DIR):
 // ./bench/tillvane_lighting_bench
 #include "bench/BenchProgram.h"
-#include "core/ActionContext.h"
-#include "core/Engine.h"
-#include "core/Orientation.h"
-#include "core/Settings.h"
+#include "core/actions/ActionContext.h"
+#include "core/base/Orientation.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"

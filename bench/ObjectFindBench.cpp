@@ -5,9 +5,9 @@
 // lights, 30 projectors). Lookups cycle through the names and identities of
 // objects spread over the table, plus one that is missing.
 #include "bench/BenchProgram.h"
-#include "core/Engine.h"
-#include "core/TextCase.h"
-#include "tests/core/StandInMeshes.h"
+#include "core/base/TextCase.h"
+#include "core/engine/Engine.h"
+#include "tests/core/objects/StandInMeshes.h"
 
 #include <benchmark/benchmark.h>
 

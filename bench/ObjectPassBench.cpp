@@ -5,7 +5,7 @@
 // the whole table (its marks raised to the ends of their ranges, which is
 // what every pass walked before). "whole / live" is printed when the program
 // ends; the globals come from ObjectFindBench.cpp's main.
-#include "core/Engine.h"
+#include "core/engine/Engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 // and are all copied every frame. The two run in turn within one benchmark;
 // the ratios are printed when the program ends.
 #include "bench/BareStepTiming.h"
-#include "core/Engine.h"
-#include "core/ObjectBlocks.h"
+#include "core/engine/Engine.h"
+#include "core/objects/ObjectBlocks.h"
 #include "environment/Terrain.h"
 #include "physics/Physics.h"
 #include "tests/physics/BoxMeshes.h"

@@ -5,7 +5,7 @@
 // wheels following each chassis, and the per-vehicle passes. The two run in
 // turn within one benchmark; the ratio is printed when the program ends.
 #include "bench/BareStepTiming.h"
-#include "core/Engine.h"
+#include "core/engine/Engine.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "platform/os/Os.h"

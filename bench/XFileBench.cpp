@@ -9,7 +9,7 @@
 // process throughout, as the game's worker threads do (the C library locks
 // its streams then).
 // The ratios are printed when the program ends.
-#include "core/Settings.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "render/MeshCache.h"
 #include "render/XFileReader.h"

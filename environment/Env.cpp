@@ -1,8 +1,8 @@
 #include "environment/Env.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/MathUtil.h"
+#include "core/base/MathUtil.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 
 EEnv::EEnv()
 {

@@ -6,7 +6,7 @@
 // One instance for the whole process (Env). Main thread only.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>

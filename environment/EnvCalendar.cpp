@@ -3,10 +3,10 @@
 // bales away from home.
 #include "environment/Env.h"
 
-#include "core/Engine.h"
-#include "core/NumberText.h"
-#include "core/TextCase.h"
-#include "core/TextMgr.h"
+#include "core/base/NumberText.h"
+#include "core/base/TextCase.h"
+#include "core/base/TextMgr.h"
+#include "core/engine/Engine.h"
 #include "environment/GroundMgr.h"
 #include "farm/AnimalMgr.h"
 #include "farm/FBMgr.h"

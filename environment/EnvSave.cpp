@@ -2,9 +2,9 @@
 // live light and fog values, the clock, the calendar and the weather.
 #include "environment/Env.h"
 
-#include "core/Console.h"
-#include "core/LittleEndian.h"
-#include "core/SaveStream.h"
+#include "core/base/LittleEndian.h"
+#include "core/base/SaveStream.h"
+#include "core/console/Console.h"
 
 #include <bit>
 #include <cmath>

@@ -2,10 +2,10 @@
 // its draw around the camera.
 #include "environment/Env.h"
 
-#include "core/Console.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "environment/SkyBlock.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"

@@ -3,11 +3,11 @@
 // by hour and rain, and the two wind records.
 #include "environment/Env.h"
 
-#include "core/ActionContext.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/MathUtil.h"
-#include "core/Random.h"
+#include "core/actions/ActionContext.h"
+#include "core/base/MathUtil.h"
+#include "core/base/Random.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "multiplayer/Multi.h"
 #include "world/GameState.h"
 

@@ -5,8 +5,8 @@
 // is freed by RemoveEffect. The environment subsystem replaces this unit.
 #pragma once
 
-#include "core/ObjectHandle.h"
-#include "core/Orientation.h"
+#include "core/base/Orientation.h"
+#include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>

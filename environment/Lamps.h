@@ -4,7 +4,7 @@
 // lamp list is never filled. The environment subsystem replaces this unit.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 struct strLamp;
 

@@ -2,9 +2,9 @@
 // reader of "scripts\terrain\<name>.bin" and the release at world leave.
 #include "environment/Terrain.h"
 
-#include "core/Console.h"
-#include "core/FileUtil.h"
-#include "core/SaveStream.h"
+#include "core/base/FileUtil.h"
+#include "core/base/SaveStream.h"
+#include "core/console/Console.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/Renderer.h"

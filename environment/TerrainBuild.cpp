@@ -3,7 +3,7 @@
 // into the CPU arrays the main thread uploads.
 #include "environment/Terrain.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "farm/PlantMgr.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // shadow maps. Main thread only.
 #include "environment/Terrain.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
 #include "environment/Env.h"
-#include "core/Settings.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"

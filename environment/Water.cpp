@@ -1,9 +1,9 @@
 #include "environment/Water.h"
 
-#include "core/BezierMovers.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/Orientation.h"
+#include "core/actions/BezierMovers.h"
+#include "core/base/Orientation.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "environment/Env.h"
 #include "physics/Physics.h"
 #include "render/DeviceGlobals.h"

@@ -10,8 +10,8 @@
 // static). Main thread only.
 #pragma once
 
-#include "core/ObjectHandle.h"
-#include "core/Object.h"
+#include "core/objects/Object.h"
+#include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "farm/AnimalMgr.h"
 
-#include "core/StandInCalls.h"
+#include "core/engine/StandInCalls.h"
 
 // Stand-ins: no animals yet.
 void CAnimalMgr::OnEnterWorld() {}

@@ -4,7 +4,7 @@
 // animal exists. The farm subsystem replaces this unit.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 #include <cstdio>
 

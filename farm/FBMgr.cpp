@@ -1,6 +1,6 @@
 #include "farm/FBMgr.h"
 
-#include "core/StandInCalls.h"
+#include "core/engine/StandInCalls.h"
 
 FBMgr::FBMgr() = default;
 FBMgr::~FBMgr() = default;

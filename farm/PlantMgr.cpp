@@ -1,10 +1,10 @@
 #include "farm/PlantMgr.h"
 
-#include "core/FileUtil.h"
-#include "core/Object.h"
-#include "core/StandInCalls.h"
-#include "core/TextCase.h"
-#include "core/WorkerThreads.h"
+#include "core/base/FileUtil.h"
+#include "core/base/TextCase.h"
+#include "core/engine/StandInCalls.h"
+#include "core/engine/WorkerThreads.h"
+#include "core/objects/Object.h"
 
 #include <cstdio>
 

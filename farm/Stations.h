@@ -5,7 +5,7 @@
 // nothing is registered. The farm subsystem replaces this unit.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 #include <cstdint>
 #include <cstdio>

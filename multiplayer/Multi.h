@@ -5,7 +5,7 @@
 // multiplayer subsystem replaces this unit.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 #include <cstdint>
 

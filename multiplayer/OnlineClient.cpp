@@ -1,6 +1,6 @@
 #include "multiplayer/OnlineClient.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 
 // Stand-in for the multiplayer subsystem's online layer.
 bool OnlineInit()

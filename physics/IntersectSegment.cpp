@@ -1,9 +1,9 @@
 // The world's segment test and the ground probe built on it.
 #include "physics/Physics.h"
 
-#include "core/Console.h"
-#include "core/Object.h"
-#include "core/RayTest.h"
+#include "core/console/Console.h"
+#include "core/objects/Object.h"
+#include "core/objects/RayTest.h"
 
 #include <btBulletDynamicsCommon.h>
 

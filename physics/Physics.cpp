@@ -2,10 +2,10 @@
 // and the per-frame step.
 #include "physics/Physics.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/ObjectBuffers.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/objects/ObjectBuffers.h"
 #include "physics/PhysicsTransform.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"

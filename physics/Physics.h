@@ -14,7 +14,7 @@
 // vehicles work.
 #pragma once
 
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "physics/TruckHandle.h"
 #include "physics/VehicleDsc.h"
 #include "platform/math/VMath.h"

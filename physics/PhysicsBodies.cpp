@@ -3,11 +3,11 @@
 // objects, and moving and removing them with their objects.
 #include "physics/Physics.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/ObjectBlocks.h"
-#include "core/ObjectOps.h"
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/objects/ObjectBlocks.h"
+#include "core/objects/ObjectOps.h"
 #include "physics/PhysicsTransform.h"
 #include "render/MeshMgr.h"
 #include "world/SaveMgr.h"

@@ -4,10 +4,10 @@
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/ObjectBuffers.h"
-#include "core/Random.h"
+#include "core/base/Random.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/objects/ObjectBuffers.h"
 #include "player/Player.h"
 
 #include <btBulletDynamicsCommon.h>

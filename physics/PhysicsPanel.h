@@ -6,7 +6,7 @@
 // this unit.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Bullet's kinematic character controller along the static world.
 #include "physics/Physics.h"
 
-#include "core/Orientation.h"
+#include "core/base/Orientation.h"
 #include "physics/PhysicsTransform.h"
 #include "player/Player.h"
 

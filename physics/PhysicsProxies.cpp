@@ -2,9 +2,9 @@
 // the player, which have no bodies of their own.
 #include "physics/Physics.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/Random.h"
+#include "core/base/Random.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "physics/PhysicsTransform.h"
 #include "platform/math/VMath.h"
 

@@ -2,8 +2,8 @@
 // terrain's height grid, each with a BVH over its own vertices.
 #include "physics/Physics.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "environment/Terrain.h"
 
 #include <btBulletDynamicsCommon.h>

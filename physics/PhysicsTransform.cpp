@@ -1,6 +1,6 @@
 #include "physics/PhysicsTransform.h"
 
-#include "core/Orientation.h"
+#include "core/base/Orientation.h"
 
 #include <btBulletDynamicsCommon.h>
 

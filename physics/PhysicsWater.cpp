@@ -1,7 +1,7 @@
 // The water's collision: one static triangle mesh under the rivers' surface.
 #include "physics/Physics.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 
 #include <btBulletDynamicsCommon.h>
 

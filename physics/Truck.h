@@ -9,7 +9,7 @@
 // machine state) join as they are built.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/ObjectOps.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/objects/ObjectOps.h"
 #include "render/MeshSockets.h"
 
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
 
-#include "core/Console.h"
 #include "audio/SoundMgr.h"
-#include "core/Engine.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "player/Player.h"
 
 #include <btBulletDynamicsCommon.h>

@@ -6,7 +6,7 @@
 // grain fill is 0; the vehicles work replaces this unit.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 // The implement or trailer hitched to the vehicle object, or null.
 HOBJECT GetAttachedObject(HOBJECT vehicle);

@@ -8,9 +8,9 @@
 #include "physics/Physics.h"
 #include "physics/VehicleDsc.h"
 
-#include "core/CNumber.h"
-#include "core/Console.h"
-#include "core/ScriptLine.h"
+#include "core/base/CNumber.h"
+#include "core/base/ScriptLine.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 
 #include <algorithm>

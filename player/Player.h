@@ -23,8 +23,8 @@
 //   WeatherStation.cpp       the weather station
 #pragma once
 
-#include "core/ObjectHandle.h"
-#include "core/Orientation.h"
+#include "core/base/Orientation.h"
+#include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // update and its effects (player/ only).
 #pragma once
 
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
 #include "platform/math/VMath.h"

@@ -3,11 +3,11 @@
 // motion of running.
 #include "player/Player.h"
 
-#include "core/App.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/Mouse.h"
-#include "core/Settings.h"
+#include "core/app/App.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/input/Mouse.h"
 #include "render/Camera.h"
 #include "ui/Menu.h"
 

@@ -4,10 +4,10 @@
 // the vehicle and gets in again at once (the get-in check).
 #include "player/Player.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/SaveStream.h"
-#include "core/ScriptLine.h"
+#include "core/base/SaveStream.h"
+#include "core/base/ScriptLine.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "world/GameState.h"

@@ -2,7 +2,7 @@
 // (player/ only): vector arithmetic on stored values and the segment test.
 #pragma once
 
-#include "core/RayTest.h"
+#include "core/objects/RayTest.h"
 #include "platform/math/VMath.h"
 
 #include <cmath>

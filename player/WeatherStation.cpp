@@ -3,9 +3,9 @@
 // standing at the world's marker "meteo".
 #include "player/Player.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/ObjectOps.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/objects/ObjectOps.h"
 #include "environment/Env.h"
 #include "render/Camera.h"
 

@@ -3,10 +3,10 @@
 // model's animations are converted.
 #include "render/SkinModel.h"
 
-#include "core/CNumber.h"
-#include "core/Console.h"
-#include "core/ScriptLine.h"
-#include "core/TextCase.h"
+#include "core/base/CNumber.h"
+#include "core/base/ScriptLine.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "render/Camera.h"
 
 #include "audio/SoundMgr.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/MathUtil.h"
-#include "core/Settings.h"
+#include "core/base/MathUtil.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
 #include "render/FrameConstants.h"
@@ -90,4 +90,17 @@ void UpdateSoundListener()
     SoundMgr.SetListenerPosition(&g_Camera.vPosition);
     SoundMgr.SetListenerOrientation(&g_Camera.vForward, &top);
     SoundMgr.CommitListener();
+}
+
+void ProjectToScreen(const vm::Float3* point, float* outX, float* outY)
+{
+    if (!point || !outX || !outY)
+        return;
+    const vm::Matrix viewProj =
+        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Vector v = vm::Vector4Transform(vm::VectorSet(point->x, point->y, point->z, 1.0f), viewProj);
+    const float fx = g_Settings.UIScaleX;
+    const float fy = g_Settings.UIScaleY;
+    *outX = fx * 512.0f + fx * 512.0f * v.x / v.z;
+    *outY = fy * 384.0f - fy * 384.0f * v.y / v.z;
 }

@@ -10,7 +10,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/Orientation.h"
+#include "core/base/Orientation.h"
 #include "platform/math/VMath.h"
 
 constexpr float CAMERA_NEAR_Z = 0.2f;
@@ -56,3 +56,8 @@ void UpdateProjectionMatrix();
 void UpdateFrustumPlanes();
 // Moves the 3D sound listener to the camera when its timer has run out.
 void UpdateSoundListener();
+// The point on the 1024x768 reference screen scaled to the window (the
+// settings' UIScaleX and UIScaleY): (x, y, z, 1) x the camera's view x its
+// projection, divided by the projected vector's third component. Nothing
+// when a pointer is null.
+void ProjectToScreen(const vm::Float3* point, float* outX, float* outY);

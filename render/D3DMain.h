@@ -5,7 +5,7 @@
 // DeviceGlobals.h.
 #pragma once
 
-#include "core/Result.h"
+#include "core/base/Result.h"
 #include "platform/gpu/GpuTypes.h"
 #include "render/DeviceGlobals.h"
 
@@ -39,7 +39,7 @@ GResult MapDiscard(plat::gpu::Context* context, plat::gpu::Buffer* buffer, void*
 // results, the cleared back buffer, shadow maps, the scene or (behind the menu
 // or the connection screen) the last post-processed picture, the overlay, the
 // console, the loading screen, then Present. Each step is named to the engine
-// trace (core/EngineTrace.h) as it runs.
+// trace (core/engine/EngineTrace.h) as it runs.
 void Render();
 // Every window message passes here first (input routing to the console and
 // menu, polling of the input devices on the window timer).

@@ -1,7 +1,7 @@
 // The device's shared samplers and its two small buffer helpers.
 #include "render/D3DMain.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 
 #include <cfloat>
 

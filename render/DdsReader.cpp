@@ -1,7 +1,7 @@
 // Reading a DDS file whole and decoding its headers field by field.
 #include "render/DdsReader.h"
 
-#include "core/FileUtil.h"
+#include "core/base/FileUtil.h"
 
 namespace {
 

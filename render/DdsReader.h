@@ -10,7 +10,7 @@
 // here: the reason is kept in the file record (and the view) for the caller.
 #pragma once
 
-#include "core/Result.h"
+#include "core/base/Result.h"
 #include "platform/gpu/GpuTypes.h"
 #include "render/DdsFormat.h"
 

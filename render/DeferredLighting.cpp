@@ -4,10 +4,10 @@
 // scene's depth from the kit in the platform layer.
 #include "render/PostProcess.h"
 
-#include "core/Console.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/gpu/AmbientOcclusion.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"

@@ -3,12 +3,12 @@
 // visible object draws with, so the passes change state texture by texture.
 #include "render/Renderer.h"
 
-#include "core/Console.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/MathUtil.h"
-#include "core/Object.h"
-#include "core/Settings.h"
+#include "core/base/MathUtil.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 #include "environment/GroundMgr.h"
 #include "environment/Terrain.h"
 #include "farm/PlantGrassMgr.h"

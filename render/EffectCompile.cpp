@@ -2,8 +2,8 @@
 // log and "!error.txt") and the step from SPIR-V to a GPU shader.
 #include "render/EffectMgr.h"
 
-#include "core/Console.h"
-#include "core/FileUtil.h"
+#include "core/base/FileUtil.h"
+#include "core/console/Console.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
 #include "platform/shader/ShaderCompiler.h"

@@ -2,8 +2,8 @@
 // index), the index variables, and the start-up that loads them.
 #include "render/EffectMgr.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "render/DeviceGlobals.h"
 
 #include <cstdio>

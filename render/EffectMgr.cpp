@@ -2,9 +2,9 @@
 // cache file, then made into a GPU shader; binding and releasing them.
 #include "render/EffectMgr.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/FileUtil.h"
+#include "core/base/FileUtil.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"

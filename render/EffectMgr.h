@@ -9,7 +9,7 @@
 // other files of their folder ("common.hlsli").
 #pragma once
 
-#include "core/Result.h"
+#include "core/base/Result.h"
 #include "platform/shader/ShaderReflection.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // stage it feeds (offsets in bytes within one vertex).
 #include "render/EffectMgr.h"
 
-#include "core/Console.h"
-#include "core/FileUtil.h"
-#include "core/TextCase.h"
+#include "core/base/FileUtil.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
 #include "platform/gpu/Device.h"
 
 #include <cstdio>

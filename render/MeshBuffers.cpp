@@ -2,7 +2,7 @@
 // subset from the shared buffers.
 #include "render/MeshMgr.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "physics/Physics.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"

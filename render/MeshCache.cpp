@@ -1,11 +1,11 @@
 #include "render/MeshCache.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/FileUtil.h"
-#include "core/SaveStream.h"
-#include "core/Settings.h"
-#include "core/TextCase.h"
+#include "core/base/FileUtil.h"
+#include "core/base/SaveStream.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "render/XFileReader.h"
 

@@ -1,9 +1,9 @@
 #include "render/MeshLods.h"
 
-#include "core/CNumber.h"
-#include "core/Console.h"
-#include "core/ScriptLine.h"
-#include "core/TextCase.h"
+#include "core/base/CNumber.h"
+#include "core/base/ScriptLine.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 #include "render/MeshMgr.h"
 

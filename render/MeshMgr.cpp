@@ -1,8 +1,8 @@
 #include "render/MeshMgr.h"
 
-#include "core/Console.h"
-#include "core/FileUtil.h"
-#include "core/TextCase.h"
+#include "core/base/FileUtil.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
 #include "render/MeshCache.h"
 #include "render/SkinMesh.h"
 

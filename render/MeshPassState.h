@@ -4,7 +4,7 @@
 // and ViewPasses.cpp only.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "render/MeshSockets.h"
 
-#include "core/CNumber.h"
-#include "core/Console.h"
-#include "core/Object.h"
-#include "core/ScriptLine.h"
-#include "core/TextCase.h"
+#include "core/base/CNumber.h"
+#include "core/base/ScriptLine.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/objects/Object.h"
 #include "platform/os/Os.h"
 
 #include <cstdio>

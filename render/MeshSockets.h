@@ -10,7 +10,7 @@
 // mesh's space. The table is filled once at engine start and never changes.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 #include <cstddef>
 #include <cstdint>

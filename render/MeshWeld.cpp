@@ -1,6 +1,6 @@
 #include "render/MeshWeld.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // world end, and the thirteen effects loaded once.
 #include "render/PostProcess.h"
 
-#include "core/Console.h"
-#include "core/ConsoleTargets.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Settings.h"
 #include "platform/gpu/Device.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"

@@ -4,9 +4,9 @@
 // final picture.
 #include "render/PostProcess.h"
 
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "environment/Water.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"

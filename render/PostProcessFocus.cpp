@@ -2,9 +2,9 @@
 // distances of the depth of field, which follow what the camera looks at.
 #include "render/PostProcess.h"
 
-#include "core/Engine.h"
-#include "core/RayTest.h"
-#include "core/Settings.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/objects/RayTest.h"
 #include "environment/Env.h"
 #include "physics/Physics.h"
 #include "player/Player.h"

@@ -2,8 +2,8 @@
 // (axis-aligned or any quadrilateral) and drawing in a 2D batch.
 #include "render/Rect.h"
 
-#include "core/Console.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/D3DMain.h"

@@ -2,7 +2,7 @@
 // shared constant buffers, made once at start-up by the effect manager.
 #include "render/EffectMgr.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "platform/gpu/Device.h"
 #include "render/FrameConstants.h"
 

@@ -1,7 +1,7 @@
 #include "render/SceneConstants.h"
 
-#include "core/ConsoleTargets.h"
-#include "core/Settings.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"

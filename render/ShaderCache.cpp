@@ -1,8 +1,8 @@
 #include "render/ShaderCache.h"
 
-#include "core/Console.h"
-#include "core/FileUtil.h"
-#include "core/SaveStream.h"
+#include "core/base/FileUtil.h"
+#include "core/base/SaveStream.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 #include "platform/shader/ShaderCompiler.h"
 

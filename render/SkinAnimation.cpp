@@ -2,7 +2,7 @@
 // 30 frames a second, so that posing an instance needs no interpolation.
 #include "render/SkinModel.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 
 #include <assimp/anim.h>
 #include <assimp/scene.h>

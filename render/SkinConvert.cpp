@@ -4,7 +4,7 @@
 #include "render/SkinMeshGpu.h"
 #include "render/SkinModel.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 
 #include <assimp/material.h>
 #include <assimp/scene.h>

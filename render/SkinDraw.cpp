@@ -2,10 +2,10 @@
 // bone palette, and the debug skeleton.
 #include "render/SkinMesh.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
+#include "platform/gpu/Context.h"
 #include "render/EffectMgr.h"
 #include "render/SkinMeshGpu.h"
-#include "platform/gpu/Context.h"
 
 #include <cstring>
 

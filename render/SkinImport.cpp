@@ -2,7 +2,7 @@
 // load, asked for the post-processing steps the conversion relies on.
 #include "render/SkinModel.h"
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 
 #include <assimp/Importer.hpp>

@@ -1,9 +1,9 @@
 // Skinned-mesh instances: loading, releasing and starting animations.
 #include "render/SkinMesh.h"
 
-#include "core/Console.h"
-#include "core/Object.h"
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/objects/Object.h"
 #include "render/Renderer.h"
 #include "render/SkinMeshGpu.h"
 

@@ -13,7 +13,7 @@
 // another, on the main thread.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 #include "render/SkinModel.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The list of converted skinned models and their bone trees.
 #include "render/SkinModel.h"
 
-#include "core/Console.h"
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
 
 #include <assimp/scene.h>
 

@@ -4,9 +4,9 @@
 // instance's bone palette.
 #include "render/Renderer.h"
 
-#include "core/Console.h"
-#include "core/Object.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 #include "platform/gpu/Context.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"

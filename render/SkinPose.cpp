@@ -2,10 +2,10 @@
 // under the owner's world matrix, the bone palette and the sockets.
 #include "render/SkinMesh.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/Orientation.h"
-#include "core/TextCase.h"
+#include "core/base/Orientation.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "render/SkinMeshGpu.h"
 
 namespace {

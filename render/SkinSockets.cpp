@@ -2,9 +2,9 @@
 // "sockets.txt" beside the model file.
 #include "render/SkinModel.h"
 
-#include "core/CNumber.h"
-#include "core/Console.h"
-#include "core/ScriptLine.h"
+#include "core/base/CNumber.h"
+#include "core/base/ScriptLine.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "render/SubsetWalk.h"
 
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "render/MeshLods.h"
 #include "render/MeshMgr.h"
 #include "render/SkinMesh.h"

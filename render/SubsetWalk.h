@@ -9,7 +9,7 @@
 // filters (visible object, tree byte, bale wrap and the like).
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 #include "render/TextureTable.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // material's picture with its normal map, advancing animated textures.
 #include "render/TextureTable.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 
 namespace gpu = plat::gpu;

@@ -2,9 +2,9 @@
 // console variables are on: the descriptions no script mentions
 // ("UndefinedTextures.txt") and the file names that exist twice
 // ("DoubleTextures.txt").
-#include "core/FileUtil.h"
-#include "core/Settings.h"
-#include "core/TextCase.h"
+#include "core/base/FileUtil.h"
+#include "core/base/TextCase.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "render/TextureScan.h"
 #include "render/TextureTable.h"

@@ -3,10 +3,10 @@
 // form; the walk stays below the folder it is given and follows no links.
 #include "render/TextureScan.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/FileUtil.h"
-#include "core/TextCase.h"
+#include "core/base/FileUtil.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "platform/os/Os.h"
 #include "render/TextureTable.h"
 

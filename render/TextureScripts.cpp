@@ -2,11 +2,11 @@
 // attributes, and the substitute lists.
 #include "render/TextureScripts.h"
 
-#include "core/CNumber.h"
-#include "core/Console.h"
-#include "core/ScriptLine.h"
-#include "core/TextCase.h"
-#include "core/TextMgr.h"
+#include "core/base/CNumber.h"
+#include "core/base/ScriptLine.h"
+#include "core/base/TextCase.h"
+#include "core/base/TextMgr.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 #include "render/TextureScan.h"
 #include "render/TextureTable.h"

@@ -3,11 +3,11 @@
 // per-world default textures and release.
 #include "render/TextureTable.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/FileUtil.h"
-#include "core/Settings.h"
-#include "core/TextCase.h"
+#include "core/base/FileUtil.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
 #include "render/DdsReader.h"

@@ -17,7 +17,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // density), loaded with their normal maps.
 #include "render/TextureTable.h"
 
-#include "core/CNumber.h"
-#include "core/ScriptLine.h"
+#include "core/base/CNumber.h"
+#include "core/base/ScriptLine.h"
 #include "platform/os/Os.h"
 
 #include <cstdio>

@@ -4,10 +4,10 @@
 // user of a texture sets up.
 #include "render/TextureTable.h"
 
-#include "core/Console.h"
-#include "core/Object.h"
-#include "core/Random.h"
-#include "core/Settings.h"
+#include "core/base/Random.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 #include "render/SkinMesh.h"
 #include "render/TextureScan.h"
 #include "render/TextureScripts.h"

@@ -1,9 +1,9 @@
 #include "render/VideoConfig.h"
 
-#include "core/App.h"
-#include "core/Console.h"
-#include "core/SaveStream.h"
-#include "core/Settings.h"
+#include "core/app/App.h"
+#include "core/base/SaveStream.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "render/DisplayModes.h"
 

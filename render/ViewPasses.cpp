@@ -4,7 +4,7 @@
 // once; they count nothing into the render statistics.
 #include "render/Renderer.h"
 
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "platform/gpu/Context.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"

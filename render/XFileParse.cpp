@@ -2,8 +2,8 @@
 
 #include "render/XFileTokens.h"
 
-#include "core/Console.h"
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
 
 #include <algorithm>
 #include <cstdarg>

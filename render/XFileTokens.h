@@ -4,7 +4,7 @@
 // of a token begin a comment that runs to the end of the line.
 #pragma once
 
-#include "core/CNumber.h"
+#include "core/base/CNumber.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,9 @@
 # Fails when a header of SDL, OpenGL/EGL, OpenAL, FreeType, ENet, libpng,
 # glslang, SPIRV-Cross or SPIRV-Tools is included outside platform/ (game code speaks to
 # those libraries only through the platform layer), or one of Bullet outside
-# the physics library's .cpp files.
+# the physics library's .cpp files; or when a file of core/base/ includes a
+# project header from anywhere but core/base/ and platform/ (the engine core's
+# floor depends on nothing above it).
 set(FORBIDDEN "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|GL/|GLES|EGL/|KHR/|AL/|al\\.h|alc\\.h|ft2build|freetype|enet/|png\\.h|glslang/|spirv_cross|spirv-tools/|spirv\\.h)")
 set(bad "")
 foreach(dir core render world physics farm player environment ui audio multiplayer tools bench)
@@ -40,8 +42,20 @@ foreach(dir core render world physics farm player environment ui audio multiplay
     endif()
   endforeach()
 endforeach()
+# core/base/ is a floor: its quoted includes name core/base/ or platform/ only.
+set(FLOOR_INCLUDE "^[ \t]*#[ \t]*include[ \t]*\"")
+set(FLOOR_ALLOWED "^[ \t]*#[ \t]*include[ \t]*\"(core/base/|platform/)")
+file(GLOB_RECURSE files "${ROOT}/core/base/*.h" "${ROOT}/core/base/*.hpp" "${ROOT}/core/base/*.cpp")
+foreach(f ${files})
+  file(STRINGS "${f}" lines REGEX "${FLOOR_INCLUDE}")
+  foreach(line ${lines})
+    if(NOT line MATCHES "${FLOOR_ALLOWED}")
+      list(APPEND bad "${f}: ${line} (core/base/ includes only core/base/ and platform/)")
+    endif()
+  endforeach()
+endforeach()
 if(bad)
   string(REPLACE ";" "\n" bad "${bad}")
-  message(FATAL_ERROR "Third-party headers included outside their layer:\n${bad}")
+  message(FATAL_ERROR "Headers included outside their layer:\n${bad}")
 endif()
-message(STATUS "platform and physics seams clean")
+message(STATUS "platform, physics and core/base seams clean")

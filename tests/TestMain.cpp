@@ -1,7 +1,7 @@
 // Test entry for the game-side test programs: runs in a private copy of the
 // assembled game folder with private per-user and runtime folders, and with
 // the global objects built as the game builds them.
-#include "core/Globals.h"
+#include "core/app/Globals.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

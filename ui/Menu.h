@@ -1,7 +1,7 @@
 // The menu and the HUD panel.
 #pragma once
 
-#include "core/Orientation.h"
+#include "core/base/Orientation.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ui/TaskNews.h"
 
-#include "core/TextCopy.h"
-#include "core/TextMgr.h"
+#include "core/base/TextCopy.h"
+#include "core/base/TextMgr.h"
 
 #include <cstring>
 #include <string>

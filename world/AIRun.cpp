@@ -3,12 +3,12 @@
 // the scripts' hiding and showing of objects.
 #include "world/GameAI.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/MathUtil.h"
-#include "core/ObjectOps.h"
-#include "core/Settings.h"
-#include "core/TextCase.h"
+#include "core/base/MathUtil.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/objects/ObjectOps.h"
 #include "render/Camera.h"
 #include "world/GameAIState.h"
 #include "world/MainGame.h"

@@ -1,12 +1,12 @@
 #include "world/Dialogs.h"
 
-#include "core/CommandMgr.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/Mouse.h"
-#include "core/TextCase.h"
-#include "core/TextCopy.h"
-#include "core/TextMgr.h"
+#include "core/base/TextCase.h"
+#include "core/base/TextCopy.h"
+#include "core/base/TextMgr.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/input/CommandMgr.h"
+#include "core/input/Mouse.h"
 #include "world/MainGame.h"
 
 #include <cstdio>

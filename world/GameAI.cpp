@@ -2,13 +2,13 @@
 // reports, and the hit-event table.
 #include "world/GameAI.h"
 
-#include "core/CommandMgr.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/FileUtil.h"
-#include "core/Settings.h"
-#include "core/TextCase.h"
-#include "core/TextCopy.h"
+#include "core/base/FileUtil.h"
+#include "core/base/TextCase.h"
+#include "core/base/TextCopy.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/input/CommandMgr.h"
 #include "player/Player.h"
 #include "world/GameAIState.h"
 

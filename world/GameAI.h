@@ -8,7 +8,7 @@
 // rest ignoring the case of A-Z. Main thread only.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "world/GameState.h"
 
-#include "core/LittleEndian.h"
-#include "core/SaveStream.h"
+#include "core/base/LittleEndian.h"
+#include "core/base/SaveStream.h"
 
 #include <cstring>
 

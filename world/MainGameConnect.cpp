@@ -2,11 +2,11 @@
 // the command line and starts its map as a multiplayer game.
 #include "world/MainGame.h"
 
-#include "core/App.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/EngineTrace.h"
-#include "core/Settings.h"
+#include "core/app/App.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/EngineTrace.h"
+#include "core/engine/Settings.h"
 #include "multiplayer/Multi.h"
 #include "ui/TaskNews.h"
 #include "world/GameAI.h"

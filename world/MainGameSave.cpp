@@ -2,8 +2,8 @@
 // format, the camera's far distance and the scripted camera flight.
 #include "world/MainGame.h"
 
-#include "core/SaveStream.h"
-#include "core/TextCopy.h"
+#include "core/base/SaveStream.h"
+#include "core/base/TextCopy.h"
 #include "render/Camera.h"
 
 namespace {

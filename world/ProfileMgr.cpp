@@ -1,11 +1,11 @@
 #include "world/ProfileMgr.h"
 
-#include "core/App.h"
-#include "core/Console.h"
-#include "core/LittleEndian.h"
-#include "core/SaveFile.h"
-#include "core/SaveStream.h"
-#include "core/TextCopy.h"
+#include "core/app/App.h"
+#include "core/base/LittleEndian.h"
+#include "core/base/SaveFile.h"
+#include "core/base/SaveStream.h"
+#include "core/base/TextCopy.h"
+#include "core/console/Console.h"
 #include "physics/VehicleDsc.h"
 #include "platform/os/Os.h"
 

@@ -3,8 +3,8 @@
 // names for the next bought combine and tractor.
 #include "world/QuestSystem.h"
 
-#include "core/Console.h"
-#include "core/SaveStream.h"
+#include "core/base/SaveStream.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 #include "world/SaveMgr.h"
 

@@ -2,11 +2,11 @@
 // of "#include", and parsing each line into a command with its checks.
 #include "world/QuestSystem.h"
 
-#include "core/Engine.h"
-#include "core/FileUtil.h"
-#include "core/ScriptLine.h"
-#include "core/TextCase.h"
-#include "core/TextCopy.h"
+#include "core/base/FileUtil.h"
+#include "core/base/ScriptLine.h"
+#include "core/base/TextCase.h"
+#include "core/base/TextCopy.h"
+#include "core/engine/Engine.h"
 #include "platform/os/Os.h"
 
 #include <cstdarg>

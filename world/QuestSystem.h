@@ -10,7 +10,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 #include "world/QuestCommand.h"
 
 #include <cstdint>

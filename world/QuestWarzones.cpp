@@ -2,14 +2,14 @@
 // seconds outside every one of them (and its 10 % margin) fail the mission.
 #include "world/QuestSystem.h"
 
-#include "core/App.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/NumberText.h"
-#include "core/ObjectOps.h"
-#include "core/Settings.h"
-#include "core/TextCopy.h"
-#include "core/TextMgr.h"
+#include "core/app/App.h"
+#include "core/base/NumberText.h"
+#include "core/base/TextCopy.h"
+#include "core/base/TextMgr.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/objects/ObjectOps.h"
 #include "player/Player.h"
 #include "world/GameState.h"
 

@@ -2,11 +2,11 @@
 // files, all through temporary files renamed only once every one is whole.
 #include "world/SaveMgr.h"
 
-#include "core/ActionContext.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/SaveStream.h"
-#include "core/Settings.h"
+#include "core/actions/ActionContext.h"
+#include "core/base/SaveStream.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "farm/FBMgr.h"
 #include "platform/os/Os.h"
 #include "world/GameAI.h"

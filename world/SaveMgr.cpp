@@ -2,10 +2,10 @@
 // the table of the owners' sections.
 #include "world/SaveMgr.h"
 
-#include "core/App.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/SaveStream.h"
+#include "core/app/App.h"
+#include "core/base/SaveStream.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
 #include "environment/Env.h"
 #include "environment/GroundMgr.h"
 #include "farm/AnimalMgr.h"

@@ -16,7 +16,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/SaveFile.h"
+#include "core/base/SaveFile.h"
 
 #include <cstdint>
 #include <cstdio>

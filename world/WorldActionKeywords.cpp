@@ -5,13 +5,13 @@
 // may stand in any order and on several lines.
 #include "world/WorldMgr.h"
 
-#include "core/Action.h"
-#include "core/BezierMovers.h"
-#include "core/CNumber.h"
-#include "core/Console.h"
-#include "core/Object.h"
-#include "core/ObjectBlocks.h"
-#include "core/ObjectOps.h"
+#include "core/actions/Action.h"
+#include "core/actions/BezierMovers.h"
+#include "core/base/CNumber.h"
+#include "core/console/Console.h"
+#include "core/objects/Object.h"
+#include "core/objects/ObjectBlocks.h"
+#include "core/objects/ObjectOps.h"
 #include "world/WorldReadState.h"
 
 #include <cstddef>

@@ -2,13 +2,13 @@
 // light, lens flare, sky mesh, terrain layers and a few render coefficients.
 // They write start values; the environment's time-of-day update recomputes
 // most of them once it runs.
-#include "core/Console.h"
-#include "core/ConsoleTargets.h"
-#include "core/MathUtil.h"
-#include "core/Orientation.h"
-#include "core/ScriptLine.h"
-#include "core/CNumber.h"
-#include "core/Settings.h"
+#include "core/base/CNumber.h"
+#include "core/base/MathUtil.h"
+#include "core/base/Orientation.h"
+#include "core/base/ScriptLine.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "environment/Terrain.h"
 #include "render/Camera.h"

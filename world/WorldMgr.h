@@ -5,7 +5,7 @@
 // renderer. Then it reads the companion bezier file (".bzr").
 #pragma once
 
-#include "core/ObjectHandle.h"
+#include "core/objects/ObjectHandle.h"
 
 constexpr int WORLD_VALUE_BUFFER = 3101;
 constexpr int WORLD_LINE_CHARS = 2999;

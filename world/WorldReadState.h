@@ -3,7 +3,7 @@
 // Internal to the world reader.
 #pragma once
 
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "world/WorldMgr.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The keyword tables of an open object section: meshes, skinned meshes,
 // lights and projectors. Each acts on the object the section made.
-#include "core/CNumber.h"
-#include "core/Engine.h"
-#include "core/ObjectBlocks.h"
-#include "core/ObjectOps.h"
-#include "core/Console.h"
-#include "core/Orientation.h"
-#include "core/ScriptLine.h"
+#include "core/base/CNumber.h"
+#include "core/base/Orientation.h"
+#include "core/base/ScriptLine.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/objects/ObjectBlocks.h"
+#include "core/objects/ObjectOps.h"
 #include "environment/Env.h"
 #include "world/WorldReadState.h"
 

@@ -1,7 +1,7 @@
 // The program's entry: start-up, the main loop and the shut-down order.
 #pragma once
 
-#include "core/Result.h"
+#include "core/base/Result.h"
 
 namespace plat { struct WindowEvent; }
 

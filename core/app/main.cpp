@@ -1,10 +1,10 @@
 // Process entry: reads the automation options and the start folder, builds
 // the global objects, runs the game, and tears the globals down again.
-#include "core/Automation.h"
-#include "core/Console.h"
-#include "core/Globals.h"
-#include "core/Random.h"
+#include "core/app/Automation.h"
+#include "core/app/Globals.h"
 #include "core/app/WinMain.h"
+#include "core/base/Random.h"
+#include "core/console/Console.h"
 #include "platform/Log.h"
 #include "platform/os/Os.h"
 

@@ -1,5 +1,5 @@
 // The command line: automation options and the game's own part.
-#include "core/Automation.h"
+#include "core/app/Automation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The global objects: built in the game's order, so that the language texts
 // resolve as soon as the construction ends, and torn down in the reverse
 // order, the text keys before the renderer, the physics and the object table.
-#include "core/EngineTrace.h"
-#include "core/Globals.h"
-#include "core/TextMgr.h"
+#include "core/app/Globals.h"
+#include "core/base/TextMgr.h"
+#include "core/engine/EngineTrace.h"
 
 #include <gtest/gtest.h>
 

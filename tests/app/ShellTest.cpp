@@ -1,7 +1,7 @@
 // The shell's own routines: "+connect" parsing and the controller list.
-#include "core/App.h"
-#include "core/Settings.h"
-#include "core/TextMgr.h"
+#include "core/app/App.h"
+#include "core/base/TextMgr.h"
+#include "core/engine/Settings.h"
 
 #include <gtest/gtest.h>
 

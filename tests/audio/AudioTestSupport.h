@@ -3,7 +3,7 @@
 #pragma once
 
 #include "audio/SoundMgr.h"
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 #include "tools/sounds/WaveFile.h"

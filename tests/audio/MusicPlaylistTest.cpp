@@ -2,8 +2,8 @@
 // pause and the conditions under which music plays.
 #include "audio/MusicPlaylist.h"
 #include "audio/SoundMgr.h"
-#include "core/Random.h"
-#include "core/Settings.h"
+#include "core/base/Random.h"
+#include "core/engine/Settings.h"
 #include "player/Player.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "world/MainGame.h"

@@ -3,8 +3,8 @@
 // null handles.
 #include "audio/SoundCache.h"
 #include "audio/SoundMgr.h"
-#include "core/ConsoleTargets.h"
-#include "core/Settings.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Settings.h"
 #include "platform/sound/Sound.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "world/MainGame.h"

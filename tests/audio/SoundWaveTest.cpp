@@ -1,7 +1,7 @@
 // Wave files and the wave cache, on small fixtures.
 #include "audio/SoundCache.h"
 #include "audio/SoundWave.h"
-#include "core/Engine.h"
+#include "core/engine/Engine.h"
 #include "tests/audio/AudioTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // bales away from home.
 #include "tests/environment/EnvFixture.h"
 
-#include "core/TextMgr.h"
+#include "core/base/TextMgr.h"
+#include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
-#include "tests/core/StandInMeshes.h"
 #include "ui/Menu.h"
 
 #include <string>

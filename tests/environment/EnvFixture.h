@@ -3,11 +3,11 @@
 // an empty stand-in journal and a fresh log.
 #pragma once
 
-#include "core/Console.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/Random.h"
-#include "core/StandInCalls.h"
+#include "core/base/Random.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/StandInCalls.h"
 #include "environment/Env.h"
 #include "multiplayer/Multi.h"
 #include "platform/os/Os.h"

@@ -2,8 +2,8 @@
 // trip through the save stream, and the sections that are refused.
 #include "tests/environment/EnvFixture.h"
 
-#include "core/LittleEndian.h"
-#include "core/SaveStream.h"
+#include "core/base/LittleEndian.h"
+#include "core/base/SaveStream.h"
 #include "tests/TestSupport.h"
 
 #include <bit>

@@ -5,7 +5,7 @@
 #include "tests/environment/TerrainTestSupport.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
-#include "core/SaveStream.h"
+#include "core/base/SaveStream.h"
 #include "farm/PlantMgr.h"
 
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "tests/environment/TerrainTestSupport.h"
 #include "tests/render/EffectTestSupport.h"
 
-#include "core/Settings.h"
-#include "core/WorkerThreads.h"
+#include "core/engine/Settings.h"
+#include "core/engine/WorkerThreads.h"
 #include "environment/Env.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"

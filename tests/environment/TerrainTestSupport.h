@@ -2,7 +2,7 @@
 // folder, loaded by name, and the terrain set back to no grid afterwards.
 #pragma once
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "environment/Terrain.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"

@@ -6,8 +6,8 @@
 #include "tests/environment/TerrainTestSupport.h"
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/Object.h"
-#include "core/WorkerThreads.h"
+#include "core/engine/WorkerThreads.h"
+#include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "world/MainGame.h"
 

@@ -2,10 +2,10 @@
 // and one mover over every node, as the world start and the frames use them.
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/BezierMovers.h"
-#include "core/Engine.h"
-#include "core/Object.h"
-#include "core/ObjectOps.h"
+#include "core/actions/BezierMovers.h"
+#include "core/engine/Engine.h"
+#include "core/objects/Object.h"
+#include "core/objects/ObjectOps.h"
 #include "environment/Water.h"
 
 #include <cmath>

@@ -4,10 +4,10 @@
 // engine's quit and world requests).
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/Console.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 
 #include <new>
 

@@ -3,8 +3,8 @@
 // (taken whole or refused, then a frame over what was taken).
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
 #include "environment/Env.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/Globals.h"
+#include "core/app/Globals.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 

@@ -4,8 +4,8 @@
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/fuzz/UserFolder.h"
 
-#include "core/CommandMgr.h"
-#include "core/ForceEffects.h"
+#include "core/input/CommandMgr.h"
+#include "core/input/ForceEffects.h"
 #include "platform/input/Joystick.h"
 #include "platform/os/Os.h"
 

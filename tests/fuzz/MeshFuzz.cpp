@@ -4,7 +4,7 @@
 // arrays, every index within its subset, terminated texture names.
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/Settings.h"
+#include "core/engine/Settings.h"
 #include "render/MeshCache.h"
 #include "render/XFileReader.h"
 

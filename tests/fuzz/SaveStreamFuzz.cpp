@@ -3,8 +3,8 @@
 // buffer a text is read into), the rest is the file they read.
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/Orientation.h"
-#include "core/SaveStream.h"
+#include "core/base/Orientation.h"
+#include "core/base/SaveStream.h"
 #include "platform/math/VMath.h"
 
 #include <cmath>

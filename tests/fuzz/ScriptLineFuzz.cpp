@@ -2,8 +2,8 @@
 // read at the input's chosen length, then split into keyword, tokens and rest.
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/CNumber.h"
-#include "core/ScriptLine.h"
+#include "core/base/CNumber.h"
+#include "core/base/ScriptLine.h"
 #include "platform/math/VMath.h"
 
 #include <cstdio>

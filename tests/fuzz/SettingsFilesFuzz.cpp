@@ -2,8 +2,8 @@
 // "save\NamePrefixes.cfg" (EEngine::LoadNamePrefixes).
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "render/VideoConfig.h"
 
 #include <cstdint>

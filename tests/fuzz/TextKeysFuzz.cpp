@@ -4,9 +4,9 @@
 // input replaces; the other two are the sample folder's.
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/TextMgr.h"
-#include "tests/TestSupport.h"
+#include "core/base/TextMgr.h"
 #include "platform/os/Os.h"
+#include "tests/TestSupport.h"
 
 #include <cstring>
 #include <string>

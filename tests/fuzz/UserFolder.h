@@ -3,7 +3,7 @@
 // per-user data folder, as the game's start makes it.
 #pragma once
 
-#include "core/App.h"
+#include "core/app/App.h"
 #include "platform/os/Os.h"
 #include "tests/fuzz/FuzzTarget.h"
 

@@ -4,10 +4,10 @@
 // each input; the meshes stay loaded for the next inputs.
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/Object.h"
-#include "core/Settings.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 #include "environment/Env.h"
 #include "render/MeshMgr.h"
 #include "world/WorldMgr.h"

@@ -4,7 +4,7 @@
 // fail to load. Install it with InstallMeshMgr.
 #pragma once
 
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
 #include "render/MeshMgr.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // objects and static boxes, the four dynamic kinds with their masses,
 // damping and friction, the hay bale's hull, a dropped box coming to rest,
 // and a static body the engine moves.
-#include "core/FinalizeObject.h"
-#include "core/ObjectBlocks.h"
+#include "core/objects/FinalizeObject.h"
+#include "core/objects/ObjectBlocks.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // cooling, dirt and wear of vehicles, and the console's vehicle values.
 #include "tests/physics/PhysicsTestSupport.h"
 
-#include "core/ConsoleTargets.h"
-#include "core/Random.h"
+#include "core/base/Random.h"
+#include "core/console/ConsoleTargets.h"
 #include "physics/Truck.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The segment test on stacked bodies (the nearest hit its filter and flag
 // test accept, equal distances, bodies without an engine object, its debug
 // lines, no world) and the ground probe.
-#include "core/RayTest.h"
+#include "core/objects/RayTest.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
 namespace {

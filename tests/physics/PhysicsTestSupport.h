@@ -3,10 +3,10 @@
 // mesh manager of the test's own, and helpers to add objects and run steps.
 #pragma once
 
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/Settings.h"
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "environment/Terrain.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"

@@ -3,7 +3,7 @@
 // that deleting the vehicle's object leaves no body, joint or part behind.
 #include "tests/physics/PhysicsTestSupport.h"
 
-#include "core/FinalizeObject.h"
+#include "core/objects/FinalizeObject.h"
 #include "multiplayer/Multi.h"
 #include "physics/Truck.h"
 #include "render/MeshSockets.h"

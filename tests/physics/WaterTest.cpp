@@ -3,7 +3,7 @@
 // control points at thirds, so every curve length is exact) against the
 // quads built, the vertex limit, the body one unit below the surface that a
 // ground probe meets, and its removal.
-#include "core/BezierMovers.h"
+#include "core/actions/BezierMovers.h"
 #include "environment/Water.h"
 #include "tests/physics/PhysicsTestSupport.h"
 

@@ -4,8 +4,8 @@
 // developer modes and the world exit.
 #include "tests/player/PlayerTestSupport.h"
 
-#include "core/ConsoleTargets.h"
-#include "core/Mouse.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/input/Mouse.h"
 #include "multiplayer/Multi.h"
 #include "render/Camera.h"
 #include "world/GameAI.h"

@@ -4,8 +4,8 @@
 // used, and without pedals it brakes to a stop.
 #include "tests/physics/PhysicsTestSupport.h"
 
-#include "core/CommandMgr.h"
-#include "core/FinalizeObject.h"
+#include "core/input/CommandMgr.h"
+#include "core/objects/FinalizeObject.h"
 #include "physics/Truck.h"
 #include "render/MeshSockets.h"
 #include "world/GameState.h"

@@ -3,11 +3,11 @@
 // automatic engine turns, steering back to the centre, the idle brake, fuel
 // and revs, and the engine sound's pitch and silence.
 #include "audio/SoundMgr.h"
-#include "core/CommandMgr.h"
-#include "core/Controllers.h"
-#include "core/Mouse.h"
-#include "core/Object.h"
-#include "core/Settings.h"
+#include "core/engine/Settings.h"
+#include "core/input/CommandMgr.h"
+#include "core/input/Controllers.h"
+#include "core/input/Mouse.h"
+#include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"

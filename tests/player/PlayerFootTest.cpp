@@ -4,10 +4,10 @@
 // the reach of the use key, paths, riding on objects, the movement radius
 // and the camera's pitch and head motion.
 #include "audio/SoundMgr.h"
-#include "core/Action.h"
-#include "core/BezierMovers.h"
-#include "core/CommandMgr.h"
-#include "core/Mouse.h"
+#include "core/actions/Action.h"
+#include "core/actions/BezierMovers.h"
+#include "core/input/CommandMgr.h"
+#include "core/input/Mouse.h"
 #include "render/Camera.h"
 #include "tests/physics/PhysicsTestSupport.h"
 #include "ui/Menu.h"

@@ -5,8 +5,8 @@
 // tractor on box meshes stands on a box ground; frames run at 0.02 s.
 #include "tests/player/PlayerTestSupport.h"
 
-#include "core/Mouse.h"
-#include "core/RayTest.h"
+#include "core/input/Mouse.h"
+#include "core/objects/RayTest.h"
 #include "physics/PhysicsPanel.h"
 #include "physics/Truck.h"
 #include "render/Camera.h"

@@ -8,10 +8,10 @@
 #include "tests/render/InputGameSupport.h"
 
 #include "audio/SoundMgr.h"
-#include "core/CommandMgr.h"
-#include "core/Controllers.h"
-#include "core/Mouse.h"
 #include "core/app/WinMain.h"
+#include "core/input/CommandMgr.h"
+#include "core/input/Controllers.h"
+#include "core/input/Mouse.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "platform/gpu/BackBuffer.h"

@@ -4,7 +4,7 @@
 // files refused.
 #include "tests/player/PlayerTestSupport.h"
 
-#include "core/SaveStream.h"
+#include "core/base/SaveStream.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,12 +5,12 @@
 // hold commands and run the player's frames.
 #pragma once
 
-#include "core/CommandMgr.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/FinalizeObject.h"
-#include "core/ObjectOps.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/input/CommandMgr.h"
+#include "core/objects/FinalizeObject.h"
+#include "core/objects/ObjectOps.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "platform/os/Os.h"

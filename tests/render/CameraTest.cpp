@@ -3,11 +3,11 @@
 #include "render/Camera.h"
 
 #include "audio/SoundMgr.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/MathUtil.h"
-#include "core/Random.h"
-#include "core/Settings.h"
+#include "core/base/MathUtil.h"
+#include "core/base/Random.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/sound/Sound.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Creation parameters: the sample script, the matching rules (fragments
 // anywhere in the name, letter case with the accented letters, the first
 // entry of the file winning), the script's grammar, and a full table.
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 #include "render/MeshMgr.h"
 #include "tests/render/MeshTestSupport.h"

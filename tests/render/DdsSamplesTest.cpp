@@ -1,7 +1,7 @@
 // The sample textures of the assembled game folder, read by the DDS reader:
 // one of each kind and format the generator writes, with their sizes,
 // levels and texel values decoded on the CPU.
-#include "core/FileUtil.h"
+#include "core/base/FileUtil.h"
 #include "platform/os/Os.h"
 #include "render/DdsReader.h"
 #include "tests/render/TexelDecode.h"

@@ -1,12 +1,12 @@
 // The rendering device: the display-mode list and the choice of mode, the
 // device coming up headless over the window, and the refusal without GL 4.5.
-#include "core/App.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/app/App.h"
 #include "core/app/WinMain.h"
-#include "platform/Log.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/gpu/BackBuffer.h"
+#include "platform/Log.h"
 #include "platform/window/Window.h"
 #include "render/D3DMain.h"
 #include "render/DisplayModes.h"

@@ -4,8 +4,8 @@
 // table makes them, and freed by the renderer.
 #include "render/Renderer.h"
 
-#include "core/Object.h"
-#include "core/Settings.h"
+#include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // factors say.
 #include "tests/render/EffectTestSupport.h"
 
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "render/FrameConstants.h"
 
 #include <cstring>

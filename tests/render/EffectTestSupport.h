@@ -5,7 +5,7 @@
 
 #include "tests/platform/GpuTestDevice.h"
 
-#include "core/Engine.h"
+#include "core/engine/Engine.h"
 #include "platform/os/Os.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"

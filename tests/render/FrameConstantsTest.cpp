@@ -3,7 +3,7 @@
 // C++ structs the renderer uploads.
 #include "render/FrameConstants.h"
 
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "platform/os/Os.h"
 #include "platform/shader/ShaderCompiler.h"
 #include "tests/TestSupport.h"

@@ -4,8 +4,8 @@
 // the overlay text, and a busy worker skipped without stalling the frame.
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/EngineTrace.h"
-#include "core/WorkerThreads.h"
+#include "core/engine/EngineTrace.h"
+#include "core/engine/WorkerThreads.h"
 #include "environment/Terrain.h"
 #include "farm/PlantGrassMgr.h"
 #include "farm/PlantMgr.h"

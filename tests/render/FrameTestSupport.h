@@ -4,14 +4,14 @@
 // running with the menu, the console and a pending join out of the way.
 #pragma once
 
-#include "core/ActionContext.h"
-#include "core/App.h"
-#include "core/Automation.h"
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/ConsoleTargets.h"
-#include "core/Orientation.h"
-#include "core/Settings.h"
+#include "core/actions/ActionContext.h"
+#include "core/app/App.h"
+#include "core/app/Automation.h"
+#include "core/base/Orientation.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/window/Window.h"
 #include "render/Camera.h"
 #include "render/D3DMain.h"

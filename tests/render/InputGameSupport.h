@@ -6,8 +6,8 @@
 
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/Controllers.h"
 #include "core/app/WinMain.h"
+#include "core/input/Controllers.h"
 #include "platform/window/Window.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // the vehicle's dirt and wear.
 #include "tests/platform/GpuTestDevice.h"
 
-#include "core/Engine.h"
-#include "core/Object.h"
+#include "core/engine/Engine.h"
+#include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "render/DeviceGlobals.h"

@@ -1,9 +1,9 @@
 // The mesh cache file: its name, its exact layout, round trips that equal
 // the parse, the choice between cache and .x file, and damaged caches
 // refused and rebuilt.
-#include "core/Engine.h"
-#include "core/SaveStream.h"
-#include "core/Settings.h"
+#include "core/base/SaveStream.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "render/MeshCache.h"
 #include "render/XFileReader.h"
 #include "tests/render/MeshTestSupport.h"

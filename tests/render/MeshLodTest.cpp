@@ -2,10 +2,10 @@
 // grammar (levels switched off, distances, repeated and overlong prefab
 // lines, the last line without a break, a full table); subset maps by
 // texture name; the level chosen by camera distance.
-#include "core/ScriptLine.h"
-#include "core/TextCase.h"
-#include "render/MeshMgr.h"
+#include "core/base/ScriptLine.h"
+#include "core/base/TextCase.h"
 #include "render/MeshCache.h"
+#include "render/MeshMgr.h"
 #include "tests/render/MeshTestSupport.h"
 
 #include <gtest/gtest.h>

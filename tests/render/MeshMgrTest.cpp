@@ -1,7 +1,7 @@
 // The mesh manager: meshes shared by file name, uploaded into buffers that
 // draw one subset at a time, linked to their levels of detail, counted when
 // drawn, refused when missing, released all together.
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "render/DeviceGlobals.h"
 #include "render/MeshCache.h"
 #include "render/MeshMgr.h"

@@ -2,7 +2,7 @@
 // subset an object draws, "DrawSubset" before and after the level's subset
 // map, binding a texture's material once and the texture override, the
 // users each pass takes, and the mirror and mini-map distance rules.
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "render/MeshMgr.h"
 #include "render/MeshPassState.h"
 #include "render/SkinMesh.h"

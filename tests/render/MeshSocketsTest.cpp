@@ -3,8 +3,8 @@
 // (hand-computed), and damaged folders and files (too many files or
 // sockets, overlong lines and names) logged and bounded.
 #include "render/MeshSockets.h"
-#include "tests/core/MathExpect.h"
-#include "tests/core/ObjectTestSupport.h"
+#include "tests/core/objects/ObjectTestSupport.h"
+#include "tests/platform/MathExpect.h"
 #include "tests/render/MeshTestSupport.h"
 
 #include <cstdio>

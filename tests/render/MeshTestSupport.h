@@ -2,7 +2,7 @@
 // test program runs in, and the log lines a call left in "!console.txt".
 #pragma once
 
-#include "core/Console.h"
+#include "core/console/Console.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 

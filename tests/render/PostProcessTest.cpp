@@ -6,11 +6,11 @@
 // occlusion target, and the effects loaded once however often a world starts.
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/ActionContext.h"
-#include "core/ConsoleTargets.h"
-#include "core/Object.h"
-#include "core/ObjectOps.h"
-#include "core/Orientation.h"
+#include "core/actions/ActionContext.h"
+#include "core/base/Orientation.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/objects/Object.h"
+#include "core/objects/ObjectOps.h"
 #include "environment/Env.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Context.h"

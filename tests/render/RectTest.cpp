@@ -6,7 +6,7 @@
 // that were never created and the state the batch leaves behind.
 #include "tests/render/EffectTestSupport.h"
 
-#include "core/Settings.h"
+#include "core/engine/Settings.h"
 #include "render/D3DMain.h"
 #include "render/DeviceGlobals.h"
 #include "render/Rect.h"

@@ -3,10 +3,10 @@
 // set-up without a device.
 #include "render/SceneConstants.h"
 
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/Random.h"
-#include "core/Settings.h"
+#include "core/base/Random.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"

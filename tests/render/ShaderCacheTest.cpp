@@ -2,7 +2,7 @@
 // when the stored size fits the file and the code is valid SPIR-V.
 #include "render/ShaderCache.h"
 
-#include "core/SaveStream.h"
+#include "core/base/SaveStream.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 

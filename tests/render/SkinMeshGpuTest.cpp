@@ -6,8 +6,8 @@
 #include "tests/platform/GpuTestDevice.h"
 #include "tests/render/SkinTestSupport.h"
 
-#include "core/Console.h"
-#include "core/Engine.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
 #include "render/DeviceGlobals.h"
 #include "render/SkinMeshGpu.h"
 

@@ -6,9 +6,9 @@
 // clock by calling ESkinMesh::Update with the engine's frame time set.
 #include "tests/render/SkinTestSupport.h"
 
-#include "core/Engine.h"
-#include "core/Object.h"
-#include "core/Orientation.h"
+#include "core/base/Orientation.h"
+#include "core/engine/Engine.h"
+#include "core/objects/Object.h"
 
 #include <cmath>
 #include <memory>

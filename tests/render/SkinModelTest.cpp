@@ -2,7 +2,7 @@
 // skeleton, skinned mesh, texture, sockets and animations sampled at 30
 // frames a second), the animation descriptions, the sockets file, and the
 // limits of the model's tables against files that exceed them.
-#include "core/Engine.h"
+#include "core/engine/Engine.h"
 #include "tests/render/SkinTestSupport.h"
 
 #include "tools/models/XWriter.h"

@@ -6,7 +6,7 @@
 // reflection but drawn in the main view.
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/Orientation.h"
+#include "core/base/Orientation.h"
 #include "environment/Env.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/image/Png.h"

@@ -4,8 +4,8 @@
 // overhead.
 #include "render/SkyProjector.h"
 
-#include "core/Object.h"
-#include "core/Settings.h"
+#include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 #include "environment/Env.h"
 #include "render/Camera.h"
 

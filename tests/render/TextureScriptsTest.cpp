@@ -5,8 +5,8 @@
 // missing one ends the game). Then the folder walk, the script grammar, the
 // substitutes and the two reports, on the game folder and on small folders
 // and scripts made for the purpose.
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "render/Renderer.h"
 #include "render/TextureScan.h"

@@ -2,10 +2,10 @@
 // device: sharing by name, slots and their limit, CBTextureParams, seasonal
 // files, normal maps and the other companions, animation, binding, the
 // per-world defaults, terrain layers, substitutes and release.
-#include "core/Engine.h"
-#include "core/Object.h"
-#include "core/Random.h"
-#include "core/Settings.h"
+#include "core/base/Random.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 #include "platform/os/Os.h"
 #include "render/DdsReader.h"
 #include "render/DeviceGlobals.h"
@@ -13,8 +13,8 @@
 #include "render/SkinMesh.h"
 #include "render/TextureScan.h"
 #include "render/TextureScripts.h"
-#include "tests/TestSupport.h"
 #include "tests/platform/GpuTestDevice.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

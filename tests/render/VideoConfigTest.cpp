@@ -1,10 +1,10 @@
 // "video.cfg": the byte layout, the round trip, the defaults for missing,
 // foreign and cut-short files, the read-time clamps, the per-user then
 // game-folder lookup and the replace-only-when-whole save.
-#include "core/App.h"
-#include "core/Console.h"
-#include "core/SaveStream.h"
-#include "core/Settings.h"
+#include "core/app/App.h"
+#include "core/base/SaveStream.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "render/DisplayModes.h"
 #include "render/VideoConfig.h"

@@ -6,8 +6,8 @@
 // normal map nothing is drawn and "BRAK normala wody!" is logged.
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/BezierMovers.h"
-#include "core/Orientation.h"
+#include "core/actions/BezierMovers.h"
+#include "core/base/Orientation.h"
 #include "environment/Water.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/os/Os.h"

@@ -1,8 +1,8 @@
 // The .x text reader: every sample model parses into its expected subsets,
 // vertex counts, bounds and textures; the grammar's edge cases; damaged
 // files refused with a log line.
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "render/XFileReader.h"
 #include "tests/render/MeshTestSupport.h"
 

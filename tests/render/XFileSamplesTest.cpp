@@ -2,8 +2,8 @@
 // vertex and subset counts, written down from the reader as it was before it
 // learnt the layouts of other .x writers, so that the game's own files keep
 // reading exactly as they did.
-#include "core/Settings.h"
-#include "core/TextCase.h"
+#include "core/base/TextCase.h"
+#include "core/engine/Settings.h"
 #include "render/XFileReader.h"
 #include "tests/TestSupport.h"
 

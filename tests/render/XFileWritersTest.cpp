@@ -4,7 +4,7 @@
 // line ends, comments) reads into the same triangles, subsets and textures;
 // and a file the model importer's exporter wrote at build time from an OBJ
 // file reads into the OBJ's triangles and areas.
-#include "core/Settings.h"
+#include "core/engine/Settings.h"
 #include "render/XFileReader.h"
 #include "tests/render/MeshTestSupport.h"
 

@@ -3,14 +3,14 @@
 // with its field, default and conversion, the ordering rules, synonyms and
 // labels of over-long texts, the sector lists, the light names, the movement
 // settings and the pools' exhaustion, and "set_fx".
-#include "core/Action.h"
-#include "core/BezierMovers.h"
-#include "core/Engine.h"
-#include "core/ObjectBlocks.h"
-#include "core/ObjectOps.h"
+#include "core/actions/Action.h"
+#include "core/actions/BezierMovers.h"
+#include "core/engine/Engine.h"
+#include "core/objects/ObjectBlocks.h"
+#include "core/objects/ObjectOps.h"
 #include "platform/os/Os.h"
+#include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
-#include "tests/core/StandInMeshes.h"
 #include "world/WorldMgr.h"
 #include "world/WorldReadState.h"
 

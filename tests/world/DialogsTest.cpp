@@ -1,11 +1,11 @@
 // Level dialogues: the phase every world start opens (frames 1 to 18 on the
 // farm yard, playing nothing), a numbered level's sequence set up once the
 // wait count allows it, and the splitting of subtitles.
-#include "core/Console.h"
-#include "core/Engine.h"
-#include "core/EngineTrace.h"
-#include "core/Settings.h"
-#include "core/TextMgr.h"
+#include "core/base/TextMgr.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "core/engine/EngineTrace.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"

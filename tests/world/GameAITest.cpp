@@ -1,8 +1,8 @@
 // World scripts: the variables (names, types, reports), the AI-script reader
 // (levels, actions, step keywords and their values), the per-frame run of the
 // selected level's actions and the scripts' object commands.
-#include "core/Engine.h"
-#include "core/Settings.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
 #include "render/Camera.h"

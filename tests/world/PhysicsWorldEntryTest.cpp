@@ -6,9 +6,9 @@
 // sample bale and its hull make a bale of mass 20.
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/Engine.h"
-#include "core/ObjectBlocks.h"
-#include "core/Settings.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "core/objects/ObjectBlocks.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/MeshMgr.h"

@@ -1,8 +1,8 @@
 // Player profiles: the stored record byte by byte, reset against vehicle
 // descriptions, files of other versions or cut short, selection, and the
 // files a deletion removes.
-#include "core/App.h"
-#include "core/LittleEndian.h"
+#include "core/app/App.h"
+#include "core/base/LittleEndian.h"
 #include "physics/VehicleDsc.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"

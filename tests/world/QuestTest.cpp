@@ -3,13 +3,13 @@
 // on the stand-ins of the other subsystems: chains of commands, each polled
 // wait, the event hooks, warzones, free play, the saved section and the
 // repair after a load, and the console's report and "NextQuest".
-#include "core/ActionContext.h"
-#include "core/App.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/SaveStream.h"
-#include "core/Settings.h"
-#include "core/TextMgr.h"
+#include "core/actions/ActionContext.h"
+#include "core/app/App.h"
+#include "core/base/SaveStream.h"
+#include "core/base/TextMgr.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "farm/PlantMgr.h"
 #include "physics/Truck.h"
 #include "platform/os/Os.h"

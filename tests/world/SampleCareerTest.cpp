@@ -5,11 +5,11 @@
 // direct call, written after its countdown and loaded back.
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/App.h"
-#include "core/Automation.h"
-#include "core/ConsoleTargets.h"
-#include "core/LittleEndian.h"
+#include "core/app/App.h"
+#include "core/app/Automation.h"
 #include "core/app/WinMain.h"
+#include "core/base/LittleEndian.h"
+#include "core/console/ConsoleTargets.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 #include "world/Dialogs.h"

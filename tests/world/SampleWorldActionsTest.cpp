@@ -6,10 +6,10 @@
 // use does nothing.
 #include "tests/render/FrameTestSupport.h"
 
-#include "core/ActionContext.h"
-#include "core/BezierMovers.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
+#include "core/actions/ActionContext.h"
+#include "core/actions/BezierMovers.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
 #include "physics/Truck.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"

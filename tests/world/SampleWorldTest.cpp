@@ -3,7 +3,7 @@
 // ends, every mesh they place loads through the mesh manager with textures
 // that exist, the objects stand on the ground or on each other, and each
 // world has its "home" marker; vehicles stand on the ground by their wheels.
-#include "core/Object.h"
+#include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/MeshMgr.h"

@@ -2,18 +2,18 @@
 // the world-wide keywords, the odd-line rules, line ends, and the companion
 // bezier file. Each case writes a small world file into the game folder and
 // reads it with the global reader into the global engine's object table.
-#include "core/Console.h"
-#include "core/ConsoleTargets.h"
-#include "core/Engine.h"
-#include "core/EngineTrace.h"
-#include "core/ObjectBlocks.h"
-#include "core/Settings.h"
+#include "core/console/Console.h"
+#include "core/console/ConsoleTargets.h"
+#include "core/engine/Engine.h"
+#include "core/engine/EngineTrace.h"
+#include "core/engine/Settings.h"
+#include "core/objects/ObjectBlocks.h"
 #include "environment/Env.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
 #include "render/Renderer.h"
+#include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
-#include "tests/core/StandInMeshes.h"
 #include "world/WorldMgr.h"
 
 #include <gtest/gtest.h>

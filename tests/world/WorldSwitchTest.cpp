@@ -5,14 +5,14 @@
 // stopped and started again, the object, effect and texture tables do not
 // grow from round to round, and without a world the game object opens the
 // menu.
-#include "tests/core/WorldStartSteps.h"
+#include "tests/core/engine/WorldStartSteps.h"
 #include "tests/render/FrameTestSupport.h"
 #include "tests/TestSupport.h"
 
-#include "core/Automation.h"
-#include "core/EngineTrace.h"
-#include "core/WorkerThreads.h"
+#include "core/app/Automation.h"
 #include "core/app/WinMain.h"
+#include "core/engine/EngineTrace.h"
+#include "core/engine/WorkerThreads.h"
 #include "render/EffectMgr.h"
 #include "render/Renderer.h"
 

@@ -4,7 +4,7 @@
 // forms as sRGB RGBA8, BC4 as R8, BC5 as RG8, BC6H as half floats). The copy
 // is what a game folder without block compression would ship: the frame
 // benchmark (tools/bench_yard_frames.sh) times the game on both.
-#include "core/Globals.h"
+#include "core/app/Globals.h"
 #include "platform/gpu/BlockDecode.h"
 #include "platform/os/Os.h"
 #include "render/DdsReader.h"

@@ -1,3 +1,0 @@
-#include "core/EngineTrace.h"
-
-EngineTraceList* g_pEngineTrace = nullptr;

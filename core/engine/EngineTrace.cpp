@@ -1,0 +1,3 @@
+#include "core/engine/EngineTrace.h"
+
+EngineTraceList* g_pEngineTrace = nullptr;
