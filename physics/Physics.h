@@ -408,6 +408,23 @@ public:
 
 extern EPhysics& Physics;
 
+// What tests may read of the walking body (GetPlayerBodyInfo).
+struct strPlayerBodyInfo {
+    float fCapsuleRadius = 0.0f;
+    float fCapsuleHalfHeight = 0.0f;   // of the cylinder part
+    int32_t iCollisionFlags = 0;       // of the ghost object
+    float fFriction = 0.0f;
+    int32_t iGroup = 0;                // broadphase collision group and mask
+    int32_t iMask = 0;
+    HOBJECT hUser = nullptr;
+    float fStepHeight = 0.0f;
+    vm::Float3 vUp{0.0f, 0.0f, 0.0f};
+    vm::Float3 vGravity{0.0f, 0.0f, 0.0f};
+    float fJumpSpeed = 0.0f;
+};
+// False when there is no walking body.
+bool GetPlayerBodyInfo(const EPhysics& physics, strPlayerBodyInfo* info);
+
 // What tests may read of a raycast vehicle's wheel.
 struct strTruckWheelInfo {
     float fStiffness = 0.0f;

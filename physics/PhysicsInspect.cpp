@@ -3,6 +3,8 @@
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <btBulletDynamicsCommon.h>
 
 int EPhysics::NumCollisionObjects() const
@@ -102,5 +104,33 @@ bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info)
     const btVector3& angular = body->getAngularVelocity();
     info->vLinearVelocity = vm::Float3{linear.x(), linear.y(), linear.z()};
     info->vAngularVelocity = vm::Float3{angular.x(), angular.y(), angular.z()};
+    return true;
+}
+
+bool GetPlayerBodyInfo(const EPhysics& physics, strPlayerBodyInfo* info)
+{
+    btKinematicCharacterController* controller = physics.m_pCharacter;
+    const btPairCachingGhostObject* ghost = physics.m_pGhostObject;
+    if (!info || !controller || !ghost)
+        return false;
+    *info = strPlayerBodyInfo{};
+    if (const btCollisionShape* shape = ghost->getCollisionShape(); shape && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(shape);
+        info->fCapsuleRadius = capsule->getRadius();
+        info->fCapsuleHalfHeight = capsule->getHalfHeight();
+    }
+    info->iCollisionFlags = ghost->getCollisionFlags();
+    info->fFriction = ghost->getFriction();
+    if (const btBroadphaseProxy* proxy = ghost->getBroadphaseHandle()) {
+        info->iGroup = proxy->m_collisionFilterGroup;
+        info->iMask = proxy->m_collisionFilterMask;
+    }
+    info->hUser = static_cast<HOBJECT>(ghost->getUserPointer());
+    info->fStepHeight = controller->getStepHeight();
+    const btVector3& up = controller->getUp();
+    info->vUp = vm::Float3{up.x(), up.y(), up.z()};
+    const btVector3 gravity = controller->getGravity();
+    info->vGravity = vm::Float3{gravity.x(), gravity.y(), gravity.z()};
+    info->fJumpSpeed = controller->getJumpSpeed();
     return true;
 }
