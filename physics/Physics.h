@@ -44,6 +44,7 @@ class btPairCachingGhostObject;
 class btGhostPairCallback;
 class btConvexShape;
 class btCollisionObject;
+class btTypedConstraint;
 struct strDynamicBody;
 
 constexpr uint32_t MAX_VEHICLES = 1024;
@@ -407,6 +408,19 @@ public:
 };
 
 extern EPhysics& Physics;
+
+// What tests may read of a 6-degree-of-freedom joint (GetJointInfo).
+struct strJointInfo {
+    vm::Float3 vLinearLower{0.0f, 0.0f, 0.0f}, vLinearUpper{0.0f, 0.0f, 0.0f};
+    vm::Float3 vAngularLower{0.0f, 0.0f, 0.0f}, vAngularUpper{0.0f, 0.0f, 0.0f};
+    vm::Float3 vFrameA{0.0f, 0.0f, 0.0f};   // origin of the frame in body A
+    vm::Float3 vFrameB{0.0f, 0.0f, 0.0f};
+    int32_t iSolverIterations = -1;         // -1: the world's own count
+    bool bNoCollision = false;               // collisions between the two bodies off
+    HOBJECT hUserA = nullptr, hUserB = nullptr;
+};
+// False unless the joint is a 6-degree-of-freedom one.
+bool GetJointInfo(const btTypedConstraint* joint, strJointInfo* info);
 
 // What tests may read of the walking body (GetPlayerBodyInfo).
 struct strPlayerBodyInfo {

@@ -134,3 +134,31 @@ bool GetPlayerBodyInfo(const EPhysics& physics, strPlayerBodyInfo* info)
     info->fJumpSpeed = controller->getJumpSpeed();
     return true;
 }
+
+bool GetJointInfo(const btTypedConstraint* joint, strJointInfo* info)
+{
+    if (!joint || !info || joint->getConstraintType() != D6_CONSTRAINT_TYPE)
+        return false;
+    const auto* d6 = static_cast<const btGeneric6DofConstraint*>(joint);
+    *info = strJointInfo{};
+    const auto put = [](const btVector3& v) { return vm::Float3{v.x(), v.y(), v.z()}; };
+    btVector3 v;
+    d6->getLinearLowerLimit(v);
+    info->vLinearLower = put(v);
+    d6->getLinearUpperLimit(v);
+    info->vLinearUpper = put(v);
+    d6->getAngularLowerLimit(v);
+    info->vAngularLower = put(v);
+    d6->getAngularUpperLimit(v);
+    info->vAngularUpper = put(v);
+    info->vFrameA = put(d6->getFrameOffsetA().getOrigin());
+    info->vFrameB = put(d6->getFrameOffsetB().getOrigin());
+    info->iSolverIterations = d6->getOverrideNumSolverIterations();
+    // A joint added with collisions off is among body A's constraint refs.
+    btRigidBody& a = const_cast<btRigidBody&>(d6->getRigidBodyA());   // its ref list has no const access
+    for (int i = 0; i < a.getNumConstraintRefs(); ++i)
+        info->bNoCollision = info->bNoCollision || a.getConstraintRef(i) == joint;
+    info->hUserA = static_cast<HOBJECT>(a.getUserPointer());
+    info->hUserB = static_cast<HOBJECT>(d6->getRigidBodyB().getUserPointer());
+    return true;
+}

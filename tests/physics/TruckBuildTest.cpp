@@ -500,6 +500,25 @@ TEST_F(TruckBuild, AttachmentBodiesWallsAndHooks)
         EXPECT_NEAR(wall.vPosition.x, i == 0 ? -1.0f : 1.0f, 1e-5f);
         EXPECT_NEAR(wall.vPosition.y, 2.0f, 1e-5f);
         EXPECT_NEAR(wall.vPosition.z, 0.0f, 1e-5f);
+        // Joined to the chassis at the wall's place in the chassis' space:
+        // moves 0.1 and turns 0.01 each way, 180 iterations, no collisions.
+        strJointInfo joint;
+        ASSERT_TRUE(GetJointInfo(t.Walls[i].pJoint, &joint));
+        EXPECT_EQ(joint.hUserA, trailer);
+        EXPECT_NEAR(joint.vFrameA.x, i == 0 ? -1.0f : 1.0f, 1e-5f);
+        EXPECT_NEAR(joint.vFrameA.y, 2.0f, 1e-5f);
+        const struct {
+            vm::Float3 limits;
+            float expected;
+        } limits[] = {{joint.vLinearLower, -0.1f}, {joint.vLinearUpper, 0.1f}, {joint.vAngularLower, -0.01f},
+                      {joint.vAngularUpper, 0.01f}};
+        for (const auto& l : limits) {
+            EXPECT_FLOAT_EQ(l.limits.x, l.expected);
+            EXPECT_FLOAT_EQ(l.limits.y, l.expected);
+            EXPECT_FLOAT_EQ(l.limits.z, l.expected);
+        }
+        EXPECT_EQ(joint.iSolverIterations, 180);
+        EXPECT_TRUE(joint.bNoCollision);
     }
     EXPECT_EQ(t.Hak.bOn, 1);
     EXPECT_FLOAT_EQ(t.Hak.vLocal.z, -2.0f);
@@ -521,6 +540,26 @@ TEST_F(TruckBuild, AttachmentBodiesWallsAndHooks)
         EXPECT_FLOAT_EQ(body.vHalfExtents.x, i == 3 ? 0.5f : 0.2f) << i;
         EXPECT_FLOAT_EQ(body.vHalfExtents.y, i == 3 ? 0.5f : 0.2f) << i;
         EXPECT_EQ(body.hUser, v.hAttachments[i]) << i;
+    }
+    // Joints lock every axis but a wobbly part's turn about x (-0.1..0.1);
+    // 160 iterations, no collisions between the two bodies.
+    HOBJECT wobbly = Build("attachment_physics models\\a1.x arm\nwobbly\nattachment_physics models\\a2.x arm\n");
+    ASSERT_TRUE(wobbly && wobbly->hTruck);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        strJointInfo joint;
+        ASSERT_TRUE(GetJointInfo(wobbly->hTruck->AttachmentBodies[i].pJoint, &joint));
+        EXPECT_EQ(joint.hUserA, wobbly);
+        for (const vm::Float3& v : {joint.vLinearLower, joint.vLinearUpper}) {
+            EXPECT_EQ(v.x, 0.0f);
+            EXPECT_EQ(v.y, 0.0f);
+            EXPECT_EQ(v.z, 0.0f);
+        }
+        EXPECT_FLOAT_EQ(joint.vAngularLower.x, i == 1 ? -0.1f : 0.0f);
+        EXPECT_FLOAT_EQ(joint.vAngularUpper.x, i == 1 ? 0.1f : 0.0f);
+        EXPECT_EQ(joint.vAngularLower.y + joint.vAngularUpper.y + joint.vAngularLower.z + joint.vAngularUpper.z, 0.0f);
+        EXPECT_EQ(joint.iSolverIterations, 160);
+        EXPECT_TRUE(joint.bNoCollision);
     }
     EXPECT_TRUE(v.AttachmentBodies[1].pBody);
     EXPECT_FALSE(v.AttachmentBodies[1].pJoint);
