@@ -114,7 +114,8 @@ bool GetPlayerBodyInfo(const EPhysics& physics, strPlayerBodyInfo* info)
     if (!info || !controller || !ghost)
         return false;
     *info = strPlayerBodyInfo{};
-    if (const btCollisionShape* shape = ghost->getCollisionShape(); shape && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    const btCollisionShape* shape = ghost->getCollisionShape();
+    if (shape && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
         const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(shape);
         info->fCapsuleRadius = capsule->getRadius();
         info->fCapsuleHalfHeight = capsule->getHalfHeight();

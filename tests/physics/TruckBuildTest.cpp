@@ -283,8 +283,9 @@ TEST_F(TruckBuild, PartFlagWordAndFailedWheels)
     // The first wheel's model is missing: raycast wheels 0, 1, 2 are the
     // lines 1, 2 (invisible: slip 0.1) and 3. A seeder's invisible wheel
     // keeps the full grip.
-    const std::string wheels = "front_wheel models\\missing_wheel.x wfl 1\nfront_wheel models\\fixture_wheel.x wfr 1\n"
-                               "wheel_invisible models\\fixture_wheel.x wrl 1\nrear_wheel models\\fixture_wheel.x wrr 1\n";
+    const std::string wheels =
+        "front_wheel models\\missing_wheel.x wfl 1\nfront_wheel models\\fixture_wheel.x wfr 1\n"
+        "wheel_invisible models\\fixture_wheel.x wrl 1\nrear_wheel models\\fixture_wheel.x wrr 1\n";
     struct strWheelCase {
         const char* what;
         const char* lines;
