@@ -44,6 +44,7 @@ class btPairCachingGhostObject;
 class btGhostPairCallback;
 class btConvexShape;
 class btCollisionObject;
+class btTypedConstraint;
 struct strDynamicBody;
 
 constexpr uint32_t MAX_VEHICLES = 1024;
@@ -407,6 +408,36 @@ public:
 };
 
 extern EPhysics& Physics;
+
+// What tests may read of a 6-degree-of-freedom joint (GetJointInfo).
+struct strJointInfo {
+    vm::Float3 vLinearLower{0.0f, 0.0f, 0.0f}, vLinearUpper{0.0f, 0.0f, 0.0f};
+    vm::Float3 vAngularLower{0.0f, 0.0f, 0.0f}, vAngularUpper{0.0f, 0.0f, 0.0f};
+    vm::Float3 vFrameA{0.0f, 0.0f, 0.0f};   // origin of the frame in body A
+    vm::Float3 vFrameB{0.0f, 0.0f, 0.0f};
+    int32_t iSolverIterations = -1;         // -1: the world's own count
+    bool bNoCollision = false;               // collisions between the two bodies off
+    HOBJECT hUserA = nullptr, hUserB = nullptr;
+};
+// False unless the joint is a 6-degree-of-freedom one.
+bool GetJointInfo(const btTypedConstraint* joint, strJointInfo* info);
+
+// What tests may read of the walking body (GetPlayerBodyInfo).
+struct strPlayerBodyInfo {
+    float fCapsuleRadius = 0.0f;
+    float fCapsuleHalfHeight = 0.0f;   // of the cylinder part
+    int32_t iCollisionFlags = 0;       // of the ghost object
+    float fFriction = 0.0f;
+    int32_t iGroup = 0;                // broadphase collision group and mask
+    int32_t iMask = 0;
+    HOBJECT hUser = nullptr;
+    float fStepHeight = 0.0f;
+    vm::Float3 vUp{0.0f, 0.0f, 0.0f};
+    vm::Float3 vGravity{0.0f, 0.0f, 0.0f};
+    float fJumpSpeed = 0.0f;
+};
+// False when there is no walking body.
+bool GetPlayerBodyInfo(const EPhysics& physics, strPlayerBodyInfo* info);
 
 // What tests may read of a raycast vehicle's wheel.
 struct strTruckWheelInfo {

@@ -3,6 +3,8 @@
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <btBulletDynamicsCommon.h>
 
 int EPhysics::NumCollisionObjects() const
@@ -102,5 +104,62 @@ bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info)
     const btVector3& angular = body->getAngularVelocity();
     info->vLinearVelocity = vm::Float3{linear.x(), linear.y(), linear.z()};
     info->vAngularVelocity = vm::Float3{angular.x(), angular.y(), angular.z()};
+    return true;
+}
+
+bool GetPlayerBodyInfo(const EPhysics& physics, strPlayerBodyInfo* info)
+{
+    btKinematicCharacterController* controller = physics.m_pCharacter;
+    const btPairCachingGhostObject* ghost = physics.m_pGhostObject;
+    if (!info || !controller || !ghost)
+        return false;
+    *info = strPlayerBodyInfo{};
+    const btCollisionShape* shape = ghost->getCollisionShape();
+    if (shape && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(shape);
+        info->fCapsuleRadius = capsule->getRadius();
+        info->fCapsuleHalfHeight = capsule->getHalfHeight();
+    }
+    info->iCollisionFlags = ghost->getCollisionFlags();
+    info->fFriction = ghost->getFriction();
+    if (const btBroadphaseProxy* proxy = ghost->getBroadphaseHandle()) {
+        info->iGroup = proxy->m_collisionFilterGroup;
+        info->iMask = proxy->m_collisionFilterMask;
+    }
+    info->hUser = static_cast<HOBJECT>(ghost->getUserPointer());
+    info->fStepHeight = controller->getStepHeight();
+    const btVector3& up = controller->getUp();
+    info->vUp = vm::Float3{up.x(), up.y(), up.z()};
+    const btVector3 gravity = controller->getGravity();
+    info->vGravity = vm::Float3{gravity.x(), gravity.y(), gravity.z()};
+    info->fJumpSpeed = controller->getJumpSpeed();
+    return true;
+}
+
+bool GetJointInfo(const btTypedConstraint* joint, strJointInfo* info)
+{
+    if (!joint || !info || joint->getConstraintType() != D6_CONSTRAINT_TYPE)
+        return false;
+    const auto* d6 = static_cast<const btGeneric6DofConstraint*>(joint);
+    *info = strJointInfo{};
+    const auto put = [](const btVector3& v) { return vm::Float3{v.x(), v.y(), v.z()}; };
+    btVector3 v;
+    d6->getLinearLowerLimit(v);
+    info->vLinearLower = put(v);
+    d6->getLinearUpperLimit(v);
+    info->vLinearUpper = put(v);
+    d6->getAngularLowerLimit(v);
+    info->vAngularLower = put(v);
+    d6->getAngularUpperLimit(v);
+    info->vAngularUpper = put(v);
+    info->vFrameA = put(d6->getFrameOffsetA().getOrigin());
+    info->vFrameB = put(d6->getFrameOffsetB().getOrigin());
+    info->iSolverIterations = d6->getOverrideNumSolverIterations();
+    // A joint added with collisions off is among body A's constraint refs.
+    btRigidBody& a = const_cast<btRigidBody&>(d6->getRigidBodyA());   // its ref list has no const access
+    for (int i = 0; i < a.getNumConstraintRefs(); ++i)
+        info->bNoCollision = info->bNoCollision || a.getConstraintRef(i) == joint;
+    info->hUserA = static_cast<HOBJECT>(a.getUserPointer());
+    info->hUserB = static_cast<HOBJECT>(d6->getRigidBodyB().getUserPointer());
     return true;
 }

@@ -19,6 +19,7 @@
 #include "multiplayer/Multi.h"
 #include "physics/PhysicsTransform.h"
 #include "render/MeshSockets.h"
+#include "world/MainGame.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -49,6 +50,7 @@ constexpr float BRAKE_AFTER_BUILD = 40.0f;
 constexpr float NO_SLIP = 1.0e18f;
 constexpr int32_t DRIVABLE_RANGE = 1200;
 constexpr int32_t VEHICLE_RANGE = 600;
+constexpr uint32_t EARLY_LIST_FRAMES = 50;
 
 btTransform ObjectTransform(const strObject* object)
 {
@@ -144,50 +146,48 @@ void SetTuning(btRaycastVehicle::btVehicleTuning* bt, const strVehicleTuning& t)
 }
 
 // The suspension set of the description: the first row, then each rule
-// whose condition holds, later rules overwriting earlier ones.
-void SuspensionSet(const strVehicleDsc& d, strTruck* t)
+// whose condition holds, later rules overwriting earlier ones. The tuning
+// record (what the raycast vehicle and its wheels are made with) takes every
+// value; the header trolley's stiffness and relaxation go into the record
+// only, so the wheels' own set, returned here, never sees them.
+strVehicleTuning SuspensionSet(const strVehicleDsc& d, strTruck* t)
 {
-    strVehicleTuning& s = t->Tuning;
-    s.fSuspensionStiffness = 500.0f;
-    s.fSuspensionCompression = 80.5f;
-    s.fSuspensionDamping = 60.3f;
-    s.fMaxSuspensionTravelCm = 4.0f;
-    s.fFrictionSlip = NO_SLIP;
+    strVehicleTuning& record = t->Tuning;
+    strVehicleTuning wheels = record;
+    const auto set = [&](float stiffness, float compression, float relaxation) {
+        record.fSuspensionStiffness = wheels.fSuspensionStiffness = stiffness;
+        record.fSuspensionCompression = wheels.fSuspensionCompression = compression;
+        record.fSuspensionDamping = wheels.fSuspensionDamping = relaxation;
+    };
+    const auto travel = [&](float cm) { record.fMaxSuspensionTravelCm = wheels.fMaxSuspensionTravelCm = cm; };
+    set(500.0f, 80.5f, 60.3f);
+    travel(4.0f);
+    record.fFrictionSlip = wheels.fFrictionSlip = NO_SLIP;
     if (d.header_trolley) {
-        s.fSuspensionStiffness = 0.1f;
-        s.fSuspensionDamping = 200.1f;
-        s.fMaxSuspensionTravelCm = 20.0f;
+        record.fSuspensionStiffness = 0.1f;
+        record.fSuspensionDamping = 200.1f;
+        travel(20.0f);
     }
-    if (t->przyczepa && (d.bale || t->grain || d.header_trolley)) {
-        s.fSuspensionStiffness = 260.0f;
-        s.fSuspensionCompression = 40.4f;
-        s.fSuspensionDamping = 26.3f;
-    }
+    if (t->przyczepa && (d.bale || t->grain || d.header_trolley))
+        set(260.0f, 40.4f, 26.3f);
     if (!d.soften_suspension1 && (d.car || (!d.player_can_drive && !d.bale && !d.grain && !d.header_trolley))) {
-        s.fSuspensionStiffness = 60.0f;
-        s.fSuspensionCompression = 40.4f;
-        s.fSuspensionDamping = 6.3f;
+        set(60.0f, 40.4f, 6.3f);
         if (d.car)
-            s.fMaxSuspensionTravelCm = 20.0f;
+            travel(20.0f);
     }
     if (d.truck_only) {
-        s.fSuspensionStiffness = 120.0f;
-        s.fSuspensionCompression = 20.4f;
-        s.fSuspensionDamping = 16.3f;
-        s.fMaxSuspensionTravelCm = 20.0f;
+        set(120.0f, 20.4f, 16.3f);
+        travel(20.0f);
     }
     if (d.soften_suspension) {
-        s.fSuspensionStiffness = 100.0f;
-        s.fSuspensionCompression = 10.4f;
-        s.fSuspensionDamping = 60.3f;
-        s.fMaxSuspensionTravelCm = 2.0f;
+        set(100.0f, 10.4f, 60.3f);
+        travel(2.0f);
     }
     if (d.soften_suspension1) {
-        s.fSuspensionStiffness = 465.0f;
-        s.fSuspensionCompression = 10.4f;
-        s.fSuspensionDamping = 55.3f;
-        s.fMaxSuspensionTravelCm = 6.0f;
+        set(465.0f, 10.4f, 55.3f);
+        travel(6.0f);
     }
+    return wheels;
 }
 
 void CopyIdentity(const strVehicleDsc& d, strTruck* t, strVehicleDsc* writable)
@@ -391,7 +391,9 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
         object->dwFlags &= ~OBJFLAG_DRAWABLE;
         object->dwFlags2 |= INVISIBLE_FLAGS2;
     }
-    if (object->dwFlags & PART_EXTRA_FLAG)
+    // Extra flag 0x2000 (the word the parts' test reads too): the chassis
+    // never sleeps.
+    if (object->dwExtraFlags & PART_EXTRA_FLAG)
         t->m_carChassis->setActivationState(DISABLE_DEACTIVATION);
 
     // 5. Chassis damping.
@@ -401,7 +403,7 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
         t->m_carChassis->setDamping(0.2f, 0.3f);
 
     // 6. The suspension set.
-    SuspensionSet(d, t);
+    const strVehicleTuning wheelSet = SuspensionSet(d, t);
 
     // 7. The raycast vehicle (a header has none).
     btRaycastVehicle::btVehicleTuning tuning;
@@ -441,17 +443,22 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
     }
 
     // 9. Per-wheel tuning and the first controls.
+    // A wheel line whose object failed has no raycast wheel: wheel i is the
+    // i-th line that has one, so its invisible byte is that line's.
     if (t->m_vehicle) {
-        for (int i = 0; i < t->m_vehicle->getNumWheels(); ++i) {
+        uint32_t line = 0;
+        for (int i = 0; i < t->m_vehicle->getNumWheels(); ++i, ++line) {
+            while (line < static_cast<uint32_t>(TRUCK_WHEELS) && !t->hWheels[line])
+                ++line;
             btWheelInfo& info = t->m_vehicle->getWheelInfo(i);
-            float stiffness = t->Tuning.fSuspensionStiffness;
+            float stiffness = wheelSet.fSuspensionStiffness;
             if (d.car && !d.soften_suspension1)
                 stiffness = 120.0f;
             if (d.header_trolley)
                 stiffness = 60.0f;
             info.m_suspensionStiffness = stiffness;
-            info.m_wheelsDampingCompression = t->Tuning.fSuspensionCompression;
-            info.m_wheelsDampingRelaxation = t->Tuning.fSuspensionDamping;
+            info.m_wheelsDampingCompression = wheelSet.fSuspensionCompression;
+            info.m_wheelsDampingRelaxation = wheelSet.fSuspensionDamping;
             float slip = NO_SLIP;
             if (d.car && !d.soften_suspension1)
                 slip = 8.8f;
@@ -459,7 +466,8 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
                 slip = 4.8f;
             else if (d.potatoes_harvester)
                 slip = 28.8f;
-            if (i < TRUCK_WHEELS && t->bInvisible[i] && !d.potatoes_harvester && !d.siewnik)
+            if (line < static_cast<uint32_t>(TRUCK_WHEELS) && t->bInvisible[line] && !d.potatoes_harvester &&
+                !d.siewnik)
                 slip = 0.1f;
             info.m_frictionSlip = slip;
             info.m_rollInfluence = 1.0f;
@@ -792,6 +800,9 @@ void EPhysics::SetTruckActive(HOBJECT object, EPhysics*, bool park)
 
 void EPhysics::RebuildTruckList()
 {
+    // The first frames of a world rebuild the list every frame.
+    if (MainGame.m_StartupFrames < EARLY_LIST_FRAMES)
+        m_fTruckListTimer = 0.0f;
     m_fTruckListTimer -= m_fDt;
     if (m_fTruckListTimer > 0.0f)
         return;

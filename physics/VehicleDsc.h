@@ -24,7 +24,7 @@ constexpr int DSC_PISTONS = 31;
 constexpr int DSC_LIGHTS = 32;
 constexpr int DSC_CARGO_KINDS = 10;
 constexpr int DSC_SUITABLE_FOR_TOKENS = 31;
-// The gearbox's gears and speed ranges bound the "manual" counts.
+// The gearbox's gears and speed ranges: it holds the "manual" counts to them.
 constexpr int32_t GEARBOX_GEARS = 8;
 constexpr int32_t GEARBOX_RANGES = 4;
 
@@ -169,7 +169,7 @@ struct strVehicleDsc {
     char heder_V3_prefab[DSC_NAME];
     char PTO[DSC_SOCKET];
     uint8_t _1st_season;
-    int32_t manual[2];          // gears (1..8) and ranges (1..4)
+    int32_t manual[2];          // gears and ranges as written; the gearbox uses at most 8 and 4
     uint8_t trolley_classic, trolley_side, frontloader_limited, movable_ext;
     uint8_t frontloader_manure;
     char frontloader_manure_prefab[DSC_NAME];

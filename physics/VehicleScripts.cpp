@@ -277,9 +277,11 @@ const strKeyword kKeywords[] = {
     KW("heder_V3", { d.heder_V3 = 1; Text(d.heder_V3_prefab, line, 1); }),
     KW("PTO", Text(d.PTO, line, 1)),
     KW("1st_season", d._1st_season = 1),
+    // Stored as written (0 and counts past the gearbox's tables too): the
+    // gearbox holds them to its 8 gears and 4 ranges where it uses them.
     KW("manual", {
-        d.manual[0] = std::clamp(Int(line, 1), 1, GEARBOX_GEARS);
-        d.manual[1] = std::clamp(Int(line, 2), 1, GEARBOX_RANGES);
+        d.manual[0] = Int(line, 1);
+        d.manual[1] = Int(line, 2);
     }),
     FLAG(trolley_classic),
     FLAG(trolley_side),

@@ -231,9 +231,10 @@ void CPlayer::HandleVehicleInput()
     // 8. Gear keys: a tap changes the gear, holding changes the range every
     // 0.6 s. Counts beyond the tables are held to them.
     if (!cvt) {
+        // Counts below 0 shift like 0 (count - 1 cannot overflow).
         int32_t gears = g_GameState.OldManual ? dsc->old_manual_gears[t->bReverse ? 1 : 0] : g_GameState.ManualGears;
-        gears = std::min(gears, GEARBOX_GEARS);
-        const int32_t ranges = std::min(g_GameState.ManualRanges, GEARBOX_RANGES);
+        gears = std::clamp(gears, 0, GEARBOX_GEARS);
+        const int32_t ranges = std::clamp(g_GameState.ManualRanges, 0, GEARBOX_RANGES);
         struct GearKey {
             int command;
             float* hold;
@@ -426,7 +427,7 @@ int CPlayer::UpdateOldManualGearbox()
     if (!t || !t->pDsc)
         return 0;
     const int32_t count = t->pDsc->old_manual_gears[t->bReverse ? 1 : 0];
-    const int32_t row = std::clamp(count - 1, 1, 7);
+    const int32_t row = std::clamp(count, 2, 8) - 1;   // count - 1 held to 1..7 without overflow
     const uint32_t column = std::min<uint32_t>(t->dwGear, static_cast<uint32_t>(row));
     float d = OldManualRatioTable[row][column];
     if (t->pDsc->old_car)

@@ -44,8 +44,6 @@ void CheckDsc(const strVehicleDsc& d)
     for (uint32_t i = 0; i < d.dwMoveOnOperate; ++i)
         FUZZ_CHECK(d.move_on_operate[i].slot >= 0 && d.move_on_operate[i].slot < DSC_TEXTURE_SLOTS);
     FUZZ_CHECK(d.klasa >= 0 && d.klasa <= 3);
-    FUZZ_CHECK(d.manual[0] >= 1 && d.manual[0] <= GEARBOX_GEARS);
-    FUZZ_CHECK(d.manual[1] >= 1 && d.manual[1] <= GEARBOX_RANGES);
     FUZZ_CHECK(d.mnoznik_skali_ladunku >= 0.1f && d.mnoznik_skali_ladunku <= 10.0f);
     FUZZ_CHECK(d.trolley_attachment < DSC_ATTACHMENTS && d.door_attachment < DSC_ATTACHMENTS);
 }

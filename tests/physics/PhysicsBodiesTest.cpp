@@ -103,6 +103,12 @@ TEST_F(PhysicsBodies, DynamicKindsHaveTheirMassesDampingAndFriction)
         EXPECT_EQ(object->dwFlags & (OBJFLAG_SKY_DYNAMIC | OBJFLAG_COLLISION), OBJFLAG_SKY_DYNAMIC);
         if (c.shape == BodyShape::Sphere) {
             EXPECT_NEAR(body.vHalfExtents.x, std::sqrt(2.25f), 1e-5f);
+            // The inertia is the sphere's for the mass itself: 2/5 m r^2.
+            EXPECT_NEAR(body.vInertia.y, 0.4f * c.mass * 2.25f, 1e-4f);
+        }
+        if (c.shape == BodyShape::Box) {
+            // The box's for the mass itself: m / 12 x (2^2 + 2^2) about y.
+            EXPECT_NEAR(body.vInertia.y, c.mass / 12.0f * 8.0f, 1e-4f);
         }
         if (c.shape == BodyShape::ConvexHull) {
             EXPECT_EQ(body.iHullPoints, 8);   // the hull mesh's corners, unscaled

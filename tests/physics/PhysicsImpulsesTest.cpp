@@ -169,12 +169,18 @@ TEST_F(PhysicsImpulses, PushesOnBodies)
     // Without an impulse: 0.1 down, slightly off centre at (r3, r2, r1).
     FixRandomSeed(7);
     HOBJECT crate = Crate({0.0f, 10.0f, 0.0f});
+    FixRandomSeed(7);   // the crate's identity took a draw
     Physics.BounceObject(nullptr, crate);
     strBodyInfo info = Body(crate);
     EXPECT_NEAR(info.vLinearVelocity.y, -0.1f / 8.0f, 1e-6f);
     EXPECT_GT(info.vAngularVelocity.x, 0.0f);   // 0.1 x r1 about x
     EXPECT_EQ(info.vAngularVelocity.y, 0.0f);
     EXPECT_LT(info.vAngularVelocity.z, 0.0f);   // -0.1 x r3 about z
+    // Seed 7 draws 61, 17422, 15215: r1, r2, r3 = draw / 32768 x 0.06. The
+    // unit crate of mass 8 turns by 0.1 x r / (8 / 12 x 2).
+    constexpr float kR1 = 61.0f / 32768.0f * 0.06f, kR3 = 15215.0f / 32768.0f * 0.06f;
+    EXPECT_NEAR(info.vAngularVelocity.x, 0.1f * kR1 / (8.0f / 12.0f * 2.0f), 1e-8f);
+    EXPECT_NEAR(info.vAngularVelocity.z, -0.1f * kR3 / (8.0f / 12.0f * 2.0f), 1e-7f);
     EXPECT_EQ(info.iActivationState, 1);
 
     // A given impulse.

@@ -47,6 +47,37 @@ protected:
     HOBJECT m_pGround = nullptr;
 };
 
+// The set-up values of the walking body: a capsule of radius 0.5 and
+// cylinder 0.9, a character object of friction 200 carrying the player's
+// object, in the character group colliding with default and static bodies,
+// step height 0.75 along +y, gravity 5; a jump asks for speed 1.5.
+TEST_F(WalkingBody, TheBodyIsMadeWithItsFixedValues)
+{
+    HOBJECT hero = Add("hero.x", {0.0f, 1.5f, 0.0f}, 1);
+    Player.m_hObject = hero;
+    Place({0.0f, 10.0f, 0.0f});
+    strPlayerBodyInfo body;
+    ASSERT_TRUE(GetPlayerBodyInfo(Physics, &body));
+    EXPECT_FLOAT_EQ(body.fCapsuleRadius, 0.5f);
+    EXPECT_FLOAT_EQ(body.fCapsuleHalfHeight, 0.45f);
+    EXPECT_EQ(body.iCollisionFlags, 16);
+    EXPECT_FLOAT_EQ(body.fFriction, 200.0f);
+    EXPECT_EQ(body.iGroup, 32);
+    EXPECT_EQ(body.iMask, 3);
+    EXPECT_EQ(body.hUser, hero);
+    EXPECT_FLOAT_EQ(body.fStepHeight, 0.75f);
+    EXPECT_FLOAT_EQ(body.vUp.x, 0.0f);
+    EXPECT_FLOAT_EQ(body.vUp.y, 1.0f);
+    EXPECT_FLOAT_EQ(body.vUp.z, 0.0f);
+    EXPECT_FLOAT_EQ(body.vGravity.y, -5.0f);
+    EXPECT_EQ(Physics.m_bPlayerHidden, 0);
+    // In the air: the jump only sets its speed.
+    Physics.PlayerJump();
+    ASSERT_TRUE(GetPlayerBodyInfo(Physics, &body));
+    EXPECT_FLOAT_EQ(body.fJumpSpeed, 1.5f);
+    Player.m_hObject = nullptr;
+}
+
 TEST_F(WalkingBody, RestsOnFlatGroundAndWalks)
 {
     Place({0.0f, 1.5f, 0.0f});

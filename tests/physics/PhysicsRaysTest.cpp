@@ -138,6 +138,28 @@ TEST_F(PhysicsRays, DebugLinesAndNoHit)
     EXPECT_FALSE(Physics.IntersectSegment(&query, &result));
 }
 
+// The probe's segment runs from 50 above the point to 500 below it: over a
+// ground of no thickness at y = 0, points from 49.9 below to 499.9 above
+// find it, 50.1 below and 500.1 above do not.
+TEST_F(PhysicsRays, GroundProbeSpansFiftyAboveToFiveHundredBelow)
+{
+    meshes().SetBox("flat.x", {{-50.0f, 0.0f, -50.0f}, {50.0f, 0.0f, 50.0f}});
+    HOBJECT flat = Add("flat.x", {0.0f, 0.0f, 0.0f}, 5);
+    Physics.AddTriMeshBody(flat);
+    const struct {
+        float y;
+        bool found;
+    } cases[] = {{-49.9f, true}, {-50.1f, false}, {499.9f, true}, {500.1f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        const vm::Float3 point{2.0f, c.y, -3.0f};
+        vm::Float3 ground{7.0f, 7.0f, 7.0f};
+        EXPECT_EQ(Physics.ProbeGround(&point, &ground), c.found);
+        EXPECT_NEAR(ground.y, c.found ? 0.0f : 7.0f, 1e-3f);
+        EXPECT_NEAR(ground.z, c.found ? -3.0f : 7.0f, 1e-3f);
+    }
+}
+
 TEST_F(PhysicsRays, GroundProbeStartsFiftyAboveAndSkipsVehicles)
 {
     AddGround();

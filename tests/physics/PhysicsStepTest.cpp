@@ -2,6 +2,7 @@
 // copy of awake bodies into their objects, the proxies of the nearest tall
 // bushes, the published counts, and the vehicle tasks it runs on a bare
 // vehicle record (parking, pending hitches, the dirt-and-wear buffer).
+#include "core/base/Random.h"
 #include "physics/Truck.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
@@ -44,6 +45,52 @@ TEST_F(PhysicsStep, ALongFrameAdvancesFourSubstepsOnly)
     // Four substeps of 0.01 s from rest under g = 10: 0.001 x (1 + 2 + 3 + 4).
     EXPECT_NEAR(drops[0], 0.01f, 1e-4f);
     EXPECT_NEAR(drops[1], drops[0], 1e-5f);
+}
+
+// The world's bounds, the six proxies as the first step makes them (static
+// boxes of half extents 1, 8, 1 with friction 0.21 parked at (0, -100, 0))
+// and the two timers the first step draws in this order from the game's
+// generator: the truck list's 0.5 + 0.5 x r / 32768, then the proxies'
+// 0.3 + 0.3 x r / 32768 (seed 12345 gives r = 7584, then 19164).
+TEST_F(PhysicsStep, BoundsProxiesAndTheFirstStepsTimers)
+{
+    const vm::Float3 corners[] = {Physics.m_vDefaultWorldMin, Physics.m_vDefaultWorldMax, Physics.m_vWorldMin,
+                                  Physics.m_vWorldMax};
+    for (int i = 0; i < 4; ++i) {
+        const float sign = i % 2 ? 1.0f : -1.0f;
+        EXPECT_FLOAT_EQ(corners[i].x, sign * 2200.0f) << i;
+        EXPECT_FLOAT_EQ(corners[i].y, sign * 1000.0f) << i;
+        EXPECT_FLOAT_EQ(corners[i].z, sign * 2200.0f) << i;
+    }
+
+    FixRandomSeed(12345);
+    Run(0.01f);
+    ReleaseFixedRandomSeed();
+    EXPECT_FLOAT_EQ(Physics.m_fTruckListTimer, 0.5f + 0.5f * 7584.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(Physics.m_fProxyTimer, 0.3f + 0.3f * 19164.0f / 32768.0f);
+    for (const strPhysicsProxy& proxy : Physics.m_Proxies) {
+        EXPECT_EQ(proxy.hObject, nullptr);
+        strBodyInfo body;
+        ASSERT_TRUE(GetBodyInfo(proxy.pBody, &body));
+        EXPECT_TRUE(body.bInWorld);
+        EXPECT_EQ(body.Shape, BodyShape::Box);
+        EXPECT_FLOAT_EQ(body.vHalfExtents.x, 1.0f);
+        EXPECT_FLOAT_EQ(body.vHalfExtents.y, 8.0f);
+        EXPECT_FLOAT_EQ(body.vHalfExtents.z, 1.0f);
+        EXPECT_FLOAT_EQ(body.fMass, 0.0f);
+        EXPECT_FLOAT_EQ(body.fFriction, 0.21f);
+        EXPECT_FLOAT_EQ(body.vPosition.x, 0.0f);
+        EXPECT_FLOAT_EQ(body.vPosition.y, -100.0f);
+        EXPECT_FLOAT_EQ(body.vPosition.z, 0.0f);
+    }
+    // The proxies stay until the timer runs out.
+    HOBJECT bush = Add("bush.x", {3.0f, 0.0f, 3.0f});
+    bush->bVegetation = bush->bTallVegetation = 1;
+    bush->fSecondDistance = 5.0f;
+    Run(0.47f);
+    EXPECT_EQ(Physics.m_Proxies[0].hObject, nullptr);
+    Run(0.01f);
+    EXPECT_EQ(Physics.m_Proxies[0].hObject, bush);
 }
 
 TEST_F(PhysicsStep, UpdatePhysicsOffFreezesTheWorld)

@@ -3,6 +3,7 @@
 // that deleting the vehicle's object leaves no body, joint or part behind.
 #include "tests/physics/PhysicsTestSupport.h"
 
+#include "core/base/Random.h"
 #include "core/objects/FinalizeObject.h"
 #include "multiplayer/Multi.h"
 #include "physics/Truck.h"
@@ -46,13 +47,15 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseFixedRandomSeed();
         PhysicsWorld::TearDown();
         Physics.m_dwVehicleDsc = 0;
     }
 
     // Reads the description (the only one of the table, unless the body is
     // the second one) and builds a vehicle of it.
-    static HOBJECT Build(const std::string& lines, const char* body = kBody)
+    static HOBJECT Build(const std::string& lines, const char* body = kBody, int32_t flags = OBJECT_DEFAULT_FLAGS,
+                         int32_t extraFlags = 0)
     {
         plat::CreateFolder("scripts\\vehicles\\fixtures");
         testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\truck.txt"),
@@ -63,6 +66,8 @@ protected:
         strObjectParams params;
         std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", body);
         params.vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
+        params.iFlags = flags;
+        params.iExtraFlags = extraFlags;
         HOBJECT object = Engine.AddObject(&params);
         Physics.CreateTruckForObject(object);
         return object;
@@ -141,6 +146,170 @@ TEST_F(TruckBuild, ChassisWheelsAndTuningByDescription)
             EXPECT_FLOAT_EQ(w.vConnection.z, i < 2 ? 1.5f : -1.5f);
         }
         EXPECT_FALSE(Logged("Can't read wheel socket wfl"));
+        Engine.DeleteObject(object);
+    }
+}
+
+// The suspension table row by row, the tuning record beside the wheels'
+// own values, and the chassis box: every number written out from the
+// table of the building rules (the fixture body is 2 x 1 x 4, so hx = 1,
+// hz = 2).
+TEST_F(TruckBuild, SuspensionTableTuningRecordAndChassisBox)
+{
+    constexpr float kNoSlip = 1.0e18f;
+    struct strSet {
+        float stiffness, compression, relaxation, travel, slip;
+    };
+    struct strCase {
+        const char* what;
+        const char* lines;
+        strSet record;   // the tuning record
+        strSet wheels;   // every raycast wheel
+        vm::Float3 half, offset;
+    };
+    const vm::Float3 drivable{1.0f, 0.5f, 2.0f}, towed{1.1f, 1.0f, 2.0f};
+    const vm::Float3 drivableUp{0.0f, 1.0f, 0.0f}, towedUp{0.0f, 1.5f, 0.0f};
+    const strCase cases[] = {
+        {"a tractor: the first row", "player_can_drive\n", {500, 80.5f, 60.3f, 4, kNoSlip},
+         {500, 80.5f, 60.3f, 4, kNoSlip}, drivable, drivableUp},
+        {"a bale trailer", "przyczepa\nbale\n", {260, 40.4f, 26.3f, 4, kNoSlip}, {260, 40.4f, 26.3f, 4, kNoSlip},
+         towed, towedUp},
+        {"a grain trailer", "przyczepa\ngrain\n", {260, 40.4f, 26.3f, 4, kNoSlip}, {260, 40.4f, 26.3f, 4, kNoSlip},
+         towed, towedUp},
+        {"a header trolley that is a trailer", "przyczepa\nheader_trolley\n", {260, 40.4f, 26.3f, 20, kNoSlip},
+         {60, 40.4f, 26.3f, 20, 4.8f}, towed, towedUp},
+        // Stiffness 0.1 and relaxation 200.1 are the tuning record's only.
+        {"a header trolley alone", "header_trolley\n", {0.1f, 80.5f, 200.1f, 20, kNoSlip},
+         {60, 80.5f, 60.3f, 20, 4.8f}, towed, towedUp},
+        {"an implement", "przyczepa\n", {60, 40.4f, 6.3f, 4, kNoSlip}, {60, 40.4f, 6.3f, 4, kNoSlip}, towed,
+         towedUp},
+        {"a car", "car\nplayer_can_drive\n", {60, 40.4f, 6.3f, 20, kNoSlip}, {120, 40.4f, 6.3f, 20, 8.8f}, drivable,
+         drivableUp},
+        {"a lorry", "truck_only\nplayer_can_drive\n", {120, 20.4f, 16.3f, 20, kNoSlip},
+         {120, 20.4f, 16.3f, 20, kNoSlip}, drivable, drivableUp},
+        {"a soft lorry: the later row wins", "truck_only\nsoften_suspension\nplayer_can_drive\n",
+         {100, 10.4f, 60.3f, 2, kNoSlip}, {100, 10.4f, 60.3f, 2, kNoSlip}, drivable, drivableUp},
+        {"a soft car", "car\nsoften_suspension1\nplayer_can_drive\n", {465, 10.4f, 55.3f, 6, kNoSlip},
+         {465, 10.4f, 55.3f, 6, kNoSlip}, drivable, drivableUp},
+        {"a soft header trolley", "header_trolley\nsoften_suspension1\n", {465, 10.4f, 55.3f, 6, kNoSlip},
+         {60, 10.4f, 55.3f, 6, 4.8f}, towed, towedUp},
+        {"a potato harvester", "potatoes_harvester\nplayer_can_drive\n", {500, 80.5f, 60.3f, 4, kNoSlip},
+         {500, 80.5f, 60.3f, 4, 28.8f}, drivable, drivableUp},
+        {"a scaled towed box", "przyczepa\nbale\nmnoznik_fizyki_x 2\nmnoznik_fizyki_y 0.7\nmnoznik_fizyki_z 0.5\n"
+         "przesuniecie_fizyki_gora 0.3\nprzesuniecie_fizyki_prawo 0.2\nprzesuniecie_fizyki_przod -0.4\n",
+         {260, 40.4f, 26.3f, 4, kNoSlip}, {260, 40.4f, 26.3f, 4, kNoSlip}, {2.2f, 0.7f, 1.0f}, {0.2f, 0.3f, -0.4f}},
+        {"a scaled drivable box", "player_can_drive\nmnoznik_fizyki_x 2\nmnoznik_fizyki_y 0.7\nmnoznik_fizyki_z 0.5\n"
+         "przesuniecie_fizyki_gora 0.3\nprzesuniecie_fizyki_prawo 0.2\nprzesuniecie_fizyki_przod -0.4\n",
+         {500, 80.5f, 60.3f, 4, kNoSlip}, {500, 80.5f, 60.3f, 4, kNoSlip}, {2.0f, 0.5f, 1.0f}, {0.2f, 1.0f, -0.4f}},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT object = Build(std::string(c.lines) + "Mass 1200\n" + kWheels);
+        ASSERT_TRUE(object && object->hTruck);
+        const strTruck& t = *object->hTruck;
+        EXPECT_FLOAT_EQ(t.Tuning.fSuspensionStiffness, c.record.stiffness);
+        EXPECT_FLOAT_EQ(t.Tuning.fSuspensionCompression, c.record.compression);
+        EXPECT_FLOAT_EQ(t.Tuning.fSuspensionDamping, c.record.relaxation);
+        EXPECT_FLOAT_EQ(t.Tuning.fMaxSuspensionTravelCm, c.record.travel);
+        EXPECT_FLOAT_EQ(t.Tuning.fFrictionSlip, c.record.slip);
+        EXPECT_FLOAT_EQ(t.Tuning.fMaxSuspensionForce, 6000.0f);
+        // The second record keeps Bullet's defaults.
+        EXPECT_FLOAT_EQ(t.DefaultTuning.fSuspensionStiffness, 5.88f);
+        EXPECT_FLOAT_EQ(t.DefaultTuning.fSuspensionCompression, 0.83f);
+        EXPECT_FLOAT_EQ(t.DefaultTuning.fSuspensionDamping, 0.88f);
+        EXPECT_FLOAT_EQ(t.DefaultTuning.fMaxSuspensionTravelCm, 500.0f);
+        EXPECT_FLOAT_EQ(t.DefaultTuning.fFrictionSlip, 10.5f);
+        EXPECT_FLOAT_EQ(t.DefaultTuning.fMaxSuspensionForce, 6000.0f);
+        ASSERT_EQ(TruckWheelCount(&t), 4);
+        for (int i = 0; i < 4; ++i) {
+            strTruckWheelInfo w;
+            ASSERT_TRUE(GetTruckWheelInfo(&t, i, &w));
+            EXPECT_FLOAT_EQ(w.fStiffness, c.wheels.stiffness) << i;
+            EXPECT_FLOAT_EQ(w.fCompression, c.wheels.compression) << i;
+            EXPECT_FLOAT_EQ(w.fRelaxation, c.wheels.relaxation) << i;
+            EXPECT_FLOAT_EQ(w.fTravelCm, c.wheels.travel) << i;
+            EXPECT_FLOAT_EQ(w.fFrictionSlip, c.wheels.slip) << i;
+        }
+        // The chassis: the box at its offset (the object stands at the
+        // origin), mass Mass, inertia of the box for 1.5 x Mass.
+        strBodyInfo chassis;
+        ASSERT_TRUE(GetBodyInfo(t.m_carChassis, &chassis));
+        EXPECT_NEAR(chassis.vAabbMin.x, c.offset.x - c.half.x, 1e-4f);
+        EXPECT_NEAR(chassis.vAabbMax.x, c.offset.x + c.half.x, 1e-4f);
+        EXPECT_NEAR(chassis.vAabbMin.y, c.offset.y - c.half.y, 1e-4f);
+        EXPECT_NEAR(chassis.vAabbMax.y, c.offset.y + c.half.y, 1e-4f);
+        EXPECT_NEAR(chassis.vAabbMin.z, c.offset.z - c.half.z, 1e-4f);
+        EXPECT_NEAR(chassis.vAabbMax.z, c.offset.z + c.half.z, 1e-4f);
+        EXPECT_FLOAT_EQ(chassis.fMass, 1200.0f);
+        const float lx = 2.0f * c.half.x, ly = 2.0f * c.half.y, lz = 2.0f * c.half.z;
+        EXPECT_NEAR(chassis.vInertia.x, 1800.0f / 12.0f * (ly * ly + lz * lz), 1e-2f);
+        EXPECT_NEAR(chassis.vInertia.y, 1800.0f / 12.0f * (lx * lx + lz * lz), 1e-2f);
+        Engine.DeleteObject(object);
+    }
+}
+
+// Extra flag 0x2000 on the vehicle object keeps its chassis awake and goes
+// onto its parts; the first flag word's 0x2000 does neither. A wheel whose
+// model fails leaves the later wheels their own invisible bytes.
+TEST_F(TruckBuild, PartFlagWordAndFailedWheels)
+{
+    struct strFlagCase {
+        const char* what;
+        int32_t flags, extraFlags;
+        bool part;
+    };
+    const strFlagCase flagCases[] = {
+        {"extra flag 0x2000", OBJECT_DEFAULT_FLAGS, 0x2000, true},
+        {"first word 0x2000", OBJECT_DEFAULT_FLAGS | 0x2000, 0, false},
+    };
+    for (const strFlagCase& c : flagCases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT object = Build(std::string("player_can_drive\npiston models\\p.x 1 a 2 b\n") + kWheels, kBody,
+                               c.flags, c.extraFlags);
+        ASSERT_TRUE(object && object->hTruck);
+        const strTruck& t = *object->hTruck;
+        strBodyInfo chassis;
+        ASSERT_TRUE(GetBodyInfo(t.m_carChassis, &chassis));
+        EXPECT_EQ(chassis.iActivationState == 4, c.part);
+        EXPECT_EQ(object->dwExtraFlags & 0x800u, 0x800u);
+        for (HOBJECT part : {t.hWheels[0], t.hWheels[3], t.hPistons[0]}) {
+            ASSERT_TRUE(part);
+            EXPECT_EQ((part->dwFlags & 0x2000u) != 0, c.part);
+            EXPECT_EQ(part->dwExtraFlags & 0x2000u, 0x2000u);
+        }
+        Engine.DeleteObject(object);
+    }
+
+    // The first wheel's model is missing: raycast wheels 0, 1, 2 are the
+    // lines 1, 2 (invisible: slip 0.1) and 3. A seeder's invisible wheel
+    // keeps the full grip.
+    const std::string wheels =
+        "front_wheel models\\missing_wheel.x wfl 1\nfront_wheel models\\fixture_wheel.x wfr 1\n"
+        "wheel_invisible models\\fixture_wheel.x wrl 1\nrear_wheel models\\fixture_wheel.x wrr 1\n";
+    struct strWheelCase {
+        const char* what;
+        const char* lines;
+        float slips[3];
+    };
+    const strWheelCase wheelCases[] = {
+        {"a tractor", "player_can_drive\n", {1.0e18f, 0.1f, 1.0e18f}},
+        {"a seeder", "player_can_drive\nsiewnik\n", {1.0e18f, 1.0e18f, 1.0e18f}},
+    };
+    for (const strWheelCase& c : wheelCases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT object = Build(c.lines + wheels);
+        ASSERT_TRUE(object && object->hTruck);
+        const strTruck& t = *object->hTruck;
+        EXPECT_TRUE(Logged("Failed to add wheel models\\missing_wheel.x"));
+        EXPECT_EQ(t.hWheels[0], nullptr);
+        EXPECT_EQ(t.bInvisible[2], 1);
+        ASSERT_EQ(TruckWheelCount(&t), 3);
+        for (int i = 0; i < 3; ++i) {
+            strTruckWheelInfo w;
+            ASSERT_TRUE(GetTruckWheelInfo(&t, i, &w));
+            EXPECT_FLOAT_EQ(w.fFrictionSlip, c.slips[i]) << i;
+            EXPECT_EQ(w.bFront, i == 0) << i;
+        }
         Engine.DeleteObject(object);
     }
 }
@@ -318,6 +487,40 @@ TEST_F(TruckBuild, AttachmentBodiesWallsAndHooks)
     ASSERT_TRUE(trailer && trailer->hTruck);
     const strTruck& t = *trailer->hTruck;
     EXPECT_TRUE(t.Walls[0].pBody && t.Walls[1].pBody && t.Walls[0].pJoint && t.Walls[1].pJoint);
+    // Walls of mass 40, half extents (1.7, 0.6, 0.12), 1.0 above "phys0"
+    // (-1, 1, 0) and "phys1" (1, 1, 0).
+    for (int i = 0; i < 2; ++i) {
+        strBodyInfo wall;
+        ASSERT_TRUE(GetBodyInfo(t.Walls[i].pBody, &wall));
+        EXPECT_EQ(wall.hUser, trailer);
+        EXPECT_FLOAT_EQ(wall.fMass, 40.0f);
+        EXPECT_FLOAT_EQ(wall.vHalfExtents.x, 1.7f);
+        EXPECT_FLOAT_EQ(wall.vHalfExtents.y, 0.6f);
+        EXPECT_FLOAT_EQ(wall.vHalfExtents.z, 0.12f);
+        EXPECT_NEAR(wall.vInertia.x, 40.0f / 12.0f * (1.2f * 1.2f + 0.24f * 0.24f), 1e-4f);
+        EXPECT_NEAR(wall.vPosition.x, i == 0 ? -1.0f : 1.0f, 1e-5f);
+        EXPECT_NEAR(wall.vPosition.y, 2.0f, 1e-5f);
+        EXPECT_NEAR(wall.vPosition.z, 0.0f, 1e-5f);
+        // Joined to the chassis at the wall's place in the chassis' space:
+        // moves 0.1 and turns 0.01 each way, 180 iterations, no collisions.
+        strJointInfo joint;
+        ASSERT_TRUE(GetJointInfo(t.Walls[i].pJoint, &joint));
+        EXPECT_EQ(joint.hUserA, trailer);
+        EXPECT_NEAR(joint.vFrameA.x, i == 0 ? -1.0f : 1.0f, 1e-5f);
+        EXPECT_NEAR(joint.vFrameA.y, 2.0f, 1e-5f);
+        const struct {
+            vm::Float3 limits;
+            float expected;
+        } limits[] = {{joint.vLinearLower, -0.1f}, {joint.vLinearUpper, 0.1f}, {joint.vAngularLower, -0.01f},
+                      {joint.vAngularUpper, 0.01f}};
+        for (const auto& l : limits) {
+            EXPECT_FLOAT_EQ(l.limits.x, l.expected);
+            EXPECT_FLOAT_EQ(l.limits.y, l.expected);
+            EXPECT_FLOAT_EQ(l.limits.z, l.expected);
+        }
+        EXPECT_EQ(joint.iSolverIterations, 180);
+        EXPECT_TRUE(joint.bNoCollision);
+    }
     EXPECT_EQ(t.Hak.bOn, 1);
     EXPECT_FLOAT_EQ(t.Hak.vLocal.z, -2.0f);
     EXPECT_FLOAT_EQ(t.Hak.vLocal.y, 0.5f);
@@ -326,10 +529,39 @@ TEST_F(TruckBuild, AttachmentBodiesWallsAndHooks)
 
     // The second attachment hangs on the first, which has no body: no joint.
     HOBJECT vehicle = Build("attachment models\\a1.x arm\nattachment_physics models\\a2.x arm 1\n"
-                            "attachment_physics models\\a3.x arm\n");
+                            "attachment_physics models\\a3.x arm\nattachment_physics_full models\\a4.x arm\n");
     ASSERT_TRUE(vehicle && vehicle->hTruck);
     const strTruck& v = *vehicle->hTruck;
-    EXPECT_EQ(v.dwAttachments, 3u);
+    EXPECT_EQ(v.dwAttachments, 4u);
+    // Bodies of mass 2: the unit model's box x 0.2 per half extent, x 0.5 full.
+    for (int i = 1; i < 4; ++i) {
+        strBodyInfo body;
+        ASSERT_TRUE(GetBodyInfo(v.AttachmentBodies[i].pBody, &body));
+        EXPECT_FLOAT_EQ(body.fMass, 2.0f) << i;
+        EXPECT_FLOAT_EQ(body.vHalfExtents.x, i == 3 ? 0.5f : 0.2f) << i;
+        EXPECT_FLOAT_EQ(body.vHalfExtents.y, i == 3 ? 0.5f : 0.2f) << i;
+        EXPECT_EQ(body.hUser, v.hAttachments[i]) << i;
+    }
+    // Joints lock every axis but a wobbly part's turn about x (-0.1..0.1);
+    // 160 iterations, no collisions between the two bodies.
+    HOBJECT wobbly = Build("attachment_physics models\\a1.x arm\nwobbly\nattachment_physics models\\a2.x arm\n");
+    ASSERT_TRUE(wobbly && wobbly->hTruck);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        strJointInfo joint;
+        ASSERT_TRUE(GetJointInfo(wobbly->hTruck->AttachmentBodies[i].pJoint, &joint));
+        EXPECT_EQ(joint.hUserA, wobbly);
+        for (const vm::Float3& v : {joint.vLinearLower, joint.vLinearUpper}) {
+            EXPECT_EQ(v.x, 0.0f);
+            EXPECT_EQ(v.y, 0.0f);
+            EXPECT_EQ(v.z, 0.0f);
+        }
+        EXPECT_FLOAT_EQ(joint.vAngularLower.x, i == 1 ? -0.1f : 0.0f);
+        EXPECT_FLOAT_EQ(joint.vAngularUpper.x, i == 1 ? 0.1f : 0.0f);
+        EXPECT_EQ(joint.vAngularLower.y + joint.vAngularUpper.y + joint.vAngularLower.z + joint.vAngularUpper.z, 0.0f);
+        EXPECT_EQ(joint.iSolverIterations, 160);
+        EXPECT_TRUE(joint.bNoCollision);
+    }
     EXPECT_TRUE(v.AttachmentBodies[1].pBody);
     EXPECT_FALSE(v.AttachmentBodies[1].pJoint);
     EXPECT_TRUE(Logged("Error! Attachment physics - no parent attachment physics for constraint!"));
@@ -459,6 +691,93 @@ TEST_F(TruckBuild, TheListIsRebuiltOnItsTimer)
     Physics.RebuildTruckList();
     EXPECT_EQ(Physics.m_dwTrucks, 2u);
     EXPECT_EQ(Physics.m_hTrucks[1], b);
+}
+
+// Parking and waking values, a push at the centre of mass, and the list's
+// timer: 0.5 + 0.5 x r / 32768 from the game's generator (seed 12345 gives
+// r = 7584 first), rebuilt every frame in a world's first 50 frames.
+TEST_F(TruckBuild, ParkingWakingPushingAndTheListTimer)
+{
+    HOBJECT tractor = Build(std::string("player_can_drive\nMass 1500\n") + kWheels);
+    ASSERT_TRUE(tractor && tractor->hTruck);
+    strTruck& t = *tractor->hTruck;
+    struct strParkCase {
+        bool park;
+        float linear, angular, friction;
+    };
+    for (const strParkCase& c : {strParkCase{false, 0.001f, 0.001f, 0.12f}, strParkCase{true, 0.9f, 0.9f, 10.0f}}) {
+        SCOPED_TRACE(c.park);
+        t.fParkedTime = 3.0f;
+        Physics.SetTruckActive(tractor, &Physics, c.park);
+        const strBodyInfo chassis = [&] {
+            strBodyInfo info;
+            EXPECT_TRUE(GetBodyInfo(t.m_carChassis, &info));
+            return info;
+        }();
+        EXPECT_FLOAT_EQ(chassis.fLinearDamping, c.linear);
+        EXPECT_FLOAT_EQ(chassis.fAngularDamping, c.angular);
+        EXPECT_FLOAT_EQ(chassis.fFriction, c.friction);
+        EXPECT_EQ(t.bParked, c.park ? 1 : 0);
+        EXPECT_FLOAT_EQ(t.fParkedTime, c.park ? 0.0f : 3.0f);
+    }
+
+    // Woken: never sleeps, 1.2 down at the centre; a push likewise.
+    Physics.WakeTruck(tractor);
+    strBodyInfo chassis;
+    ASSERT_TRUE(GetBodyInfo(t.m_carChassis, &chassis));
+    EXPECT_EQ(chassis.iActivationState, 4);
+    EXPECT_FLOAT_EQ(chassis.vLinearVelocity.y, -1.2f / 1500.0f);
+    const vm::Float3 push{0.0f, 0.0f, 3.0f};
+    Physics.PushVehicle(tractor, &push);
+    ASSERT_TRUE(GetBodyInfo(t.m_carChassis, &chassis));
+    EXPECT_FLOAT_EQ(chassis.vLinearVelocity.z, 3.0f / 1500.0f);
+    EXPECT_FLOAT_EQ(chassis.vAngularVelocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(chassis.vAngularVelocity.y, 0.0f);
+
+    FixRandomSeed(12345);
+    MainGame.m_StartupFrames = 100;
+    Physics.m_fTruckListTimer = 0.0f;
+    Physics.m_fDt = 0.01f;
+    Physics.RebuildTruckList();
+    EXPECT_FLOAT_EQ(Physics.m_fTruckListTimer, 0.5f + 0.5f * 7584.0f / 32768.0f);
+    HOBJECT bare = Add(kBody2, {10.0f, 0.0f, 0.0f});
+    bare->hTruck = new strTruck();
+    Physics.RebuildTruckList();
+    EXPECT_EQ(Physics.m_dwTrucks, 1u);
+    EXPECT_FLOAT_EQ(Physics.m_fTruckListTimer, 0.5f + 0.5f * 7584.0f / 32768.0f - 0.01f);
+    MainGame.m_StartupFrames = 49;
+    FixRandomSeed(12345);   // the bare record's object took a draw for its identity
+    Physics.RebuildTruckList();
+    EXPECT_EQ(Physics.m_dwTrucks, 2u);
+    EXPECT_FLOAT_EQ(Physics.m_fTruckListTimer, 0.5f + 0.5f * 7584.0f / 32768.0f);
+}
+
+// The step freezes a parked vehicle once its parked time passes 15 s in a
+// world's first 300 frames, 2 s afterwards.
+TEST_F(TruckBuild, TheStepFreezesAParkedVehicleAfterItsTime)
+{
+    struct strCase {
+        uint32_t frames;
+        float parked;   // before a step of 0.01 s
+        bool frozen;
+    };
+    const strCase cases[] = {
+        {299, 14.985f, false}, {299, 14.995f, true}, {300, 1.985f, false}, {300, 1.995f, true},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, parked " + std::to_string(c.parked));
+        HOBJECT tractor = Build(std::string("player_can_drive\n") + kWheels);
+        ASSERT_TRUE(tractor && tractor->hTruck);
+        strTruck& t = *tractor->hTruck;
+        ASSERT_EQ(t.bParked, 1);
+        t.dwAwakeCounter = 0;
+        t.fParkedTime = c.parked;
+        MainGame.m_StartupFrames = c.frames;
+        Run(0.01f);
+        EXPECT_EQ(t.bFrozen, c.frozen ? 1 : 0);
+        Engine.DeleteObject(tractor);
+    }
+    MainGame.m_StartupFrames = 100;
 }
 
 // The sample tractor on a flat ground: taken, woken and driven.

@@ -101,9 +101,129 @@ TEST_F(VehicleScripts, KeywordRules)
              EXPECT_EQ(d.door_attachment, 0);
              EXPECT_STREQ(d.attachment[0].door_second, "door2");
          }},
-        {"manual bounded by the gearbox", "manual 12 9\n", [](const strVehicleDsc& d) {
-             EXPECT_EQ(d.manual[0], 8);
-             EXPECT_EQ(d.manual[1], 4);
+        {"manual as written, past the gearbox", "manual 12 9\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.manual[0], 12);
+             EXPECT_EQ(d.manual[1], 9);
+         }},
+        {"manual 0 stays 0", "manual 0 0\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.manual[0], 0);
+             EXPECT_EQ(d.manual[1], 0);
+         }},
+        {"manual with a missing count", "manual 3\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.manual[0], 3);
+             EXPECT_EQ(d.manual[1], 0);
+         }},
+        {"the rest of the defaults", "", [](const strVehicleDsc& d) {
+             EXPECT_FLOAT_EQ(d.Tank, 100.0f);
+             EXPECT_FLOAT_EQ(d.max_vel, 0.0f);
+             EXPECT_STREQ(d.engine_stop_sound, "");
+             EXPECT_STREQ(d.engine_sound, "");
+             EXPECT_EQ(d.old_manual, 0);
+             EXPECT_EQ(d.old_manual_gears[0], 1);
+             EXPECT_EQ(d.old_manual_gears[1], 1);
+             EXPECT_EQ(d.klasa, 0);
+             EXPECT_EQ(d.kombajn_id, 0);
+             EXPECT_FLOAT_EQ(d.mnoznik_napelniania, 1.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_podniesienia_na_3p_gora, 1.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_podniesienia_na_3p_dol, 1.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_kata_na_3p_gora, 1.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_kata_na_3p_dol, 1.0f);
+             EXPECT_FLOAT_EQ(d.wskazowka_obrotow[0], 0.0f);
+             EXPECT_FLOAT_EQ(d.wskazowka_obrotow[1], 0.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_skali_ladunku, 1.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_skali_ladunku_x, 0.0f);
+             EXPECT_FLOAT_EQ(d.skala_kierowcy, 1.0f);
+             EXPECT_FLOAT_EQ(d.Stiffness, 10.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_fizyki_x, 1.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_fizyki_y, 1.0f);
+             EXPECT_FLOAT_EQ(d.mnoznik_fizyki_z, 1.0f);
+             EXPECT_FLOAT_EQ(d.przesuniecie_fizyki_prawo, 0.0f);
+             EXPECT_FLOAT_EQ(d.przesuniecie_fizyki_przod, 0.0f);
+             EXPECT_FLOAT_EQ(d.Wahanie3P1, 0.4f);
+             EXPECT_FLOAT_EQ(d.Wahanie3P2, 0.2f);
+             EXPECT_FLOAT_EQ(d.Przesuniecie3P2, 0.0f);
+             EXPECT_EQ(d.wrapper_backlift, 0);
+             EXPECT_EQ(d.wrapper_elevator, 0);
+             EXPECT_EQ(d.wrapper_wrapper, 0);
+             EXPECT_EQ(d.front3p_attachment, -1);
+             EXPECT_EQ(d.door_attachment, -1);
+             EXPECT_FLOAT_EQ(d.attachment[0].lift_cmd4[1], 1.0f);
+             EXPECT_FLOAT_EQ(d.attachment[15].rotate_cmd4_values[1], 1.0f);
+             EXPECT_FLOAT_EQ(d.attachment[15].rotate_cmd4_values[0], 0.0f);
+             EXPECT_FLOAT_EQ(d.attachment_wheel[15].factor, 1.0f);
+             EXPECT_EQ(d.suitable_for[0], 0);
+         }},
+        {"values land in their places", "engine_frequency_base 22050\nengine_frequency_change 150\nmax_vel 40.5\n"
+         "Tank 250\nBHP 80\nPrice 12.5\nwidth 3.7\nklasa 2.9\nkombajn_id 3\nold_manual 5 2\n"
+         "piston p.x 2 s1 3 s2\nworking_FX fx sock 3 2\nswiatlo_przod L1 1 7\nswiatlo_tyl T1 3\n"
+         "swiatlo_cofania C1 4\nzaczep d.x s1 s2 s3\nthill t.x b1 b2\nattachment_stopka st.x s 0.25 -1.5\n"
+         "attachment_wheel aw.x s 0 0.5 -2\nroller r.x 4 rs\nattachment_skinmesh m.x ms an 2\n"
+         "rake_rotor 2.5 grass\nlift_cmd4 0.1 0 0.3\n3P_Lift_Angle 0.2 0.4\nrotate_cmd1 0.6 0.7\n"
+         "rotate_cmd4_fwd 0.5 0 0.9\nattachment a.x s\nwskazowka_obrotow 10 20 0.5\n",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.engine_frequency_base, 22050);
+             EXPECT_EQ(d.engine_frequency_change, 150);
+             EXPECT_FLOAT_EQ(d.max_vel, 40.5f);
+             EXPECT_FLOAT_EQ(d.Tank, 250.0f);
+             EXPECT_FLOAT_EQ(d.BHP, 80.0f);
+             EXPECT_FLOAT_EQ(d.Price, 12.5f);
+             EXPECT_FLOAT_EQ(d.width, 3.7f);
+             EXPECT_EQ(d.klasa, 2);   // read with atoi
+             EXPECT_EQ(d.kombajn_id, 3);
+             EXPECT_EQ(d.old_manual_gears[0], 5);
+             EXPECT_EQ(d.old_manual_gears[1], 2);
+             EXPECT_STREQ(d.piston[0].prefab, "p.x");
+             EXPECT_EQ(d.piston[0].attachment1, 2);
+             EXPECT_STREQ(d.piston[0].socket1, "s1");
+             EXPECT_EQ(d.piston[0].attachment2, 3);
+             EXPECT_STREQ(d.piston[0].socket2, "s2");
+             EXPECT_STREQ(d.working_FX[0].name, "fx");
+             EXPECT_STREQ(d.working_FX[0].socket, "sock");
+             EXPECT_EQ(d.working_FX[0].attachment, 3);
+             EXPECT_EQ(d.working_FX[0].flag, 1);
+             EXPECT_STREQ(d.swiatlo_przod[0].socket, "L1");
+             EXPECT_EQ(d.swiatlo_przod[0].flag, 1);
+             EXPECT_EQ(d.swiatlo_przod[0].number, 7);
+             EXPECT_STREQ(d.swiatlo_tyl[0].socket, "T1");
+             EXPECT_EQ(d.swiatlo_tyl[0].number, 3);
+             EXPECT_EQ(d.swiatlo_cofania[0].number, 4);
+             EXPECT_STREQ(d.zaczep, "d.x");
+             EXPECT_STREQ(d.zaczep_socket, "s1");
+             EXPECT_STREQ(d.zaczep_trailer_socket, "s2");
+             EXPECT_STREQ(d.zaczep_tractor_socket, "s3");
+             EXPECT_STREQ(d.thill, "t.x");
+             EXPECT_STREQ(d.thill_sockets[0], "b1");
+             EXPECT_STREQ(d.thill_sockets[1], "b2");
+             EXPECT_EQ(d.attachment[0].stopka, 1);
+             EXPECT_FLOAT_EQ(d.attachment[0].stopka_values[0], 0.25f);
+             EXPECT_FLOAT_EQ(d.attachment[0].stopka_values[1], -1.5f);
+             EXPECT_FLOAT_EQ(d.attachment_wheel[0].scale, 0.5f);
+             EXPECT_FLOAT_EQ(d.attachment_wheel[0].factor, -2.0f);
+             EXPECT_STREQ(d.roller[0].mesh, "r.x");
+             EXPECT_EQ(d.roller[0].attachment, 4);
+             EXPECT_STREQ(d.roller[0].socket, "rs");
+             EXPECT_STREQ(d.attachment_skinmesh[0].model, "m.x");
+             EXPECT_STREQ(d.attachment_skinmesh[0].socket, "ms");
+             EXPECT_STREQ(d.attachment_skinmesh[0].animation, "an");
+             EXPECT_EQ(d.attachment_skinmesh[0].parent, 2);
+             // The modifiers before the second attachment line.
+             const strDscAttachment& a = d.attachment[1];
+             EXPECT_EQ(a.rake_rotor, 1);
+             EXPECT_FLOAT_EQ(a.rake_rotor_speed, 2.5f);
+             EXPECT_STREQ(a.rake_rotor_socket, "grass");
+             EXPECT_FLOAT_EQ(a.lift_cmd4[0], 0.1f);
+             EXPECT_FLOAT_EQ(a.lift_cmd4[1], 0.0f);
+             EXPECT_FLOAT_EQ(a.lift_cmd4[2], 0.3f);
+             EXPECT_FLOAT_EQ(a.lift_angle_3P[0], 0.2f);
+             EXPECT_FLOAT_EQ(a.lift_angle_3P[1], 0.4f);
+             EXPECT_FLOAT_EQ(a.rotate_cmd1[0], 0.6f);
+             EXPECT_FLOAT_EQ(a.rotate_cmd1[1], 0.7f);
+             EXPECT_FLOAT_EQ(a.rotate_cmd4_fwd[0], 0.5f);
+             EXPECT_FLOAT_EQ(a.rotate_cmd4_fwd[1], 0.0f);
+             EXPECT_FLOAT_EQ(a.rotate_cmd4_fwd[2], 0.9f);
+             EXPECT_FLOAT_EQ(d.wskazowka_obrotow[0], 10.0f);
+             EXPECT_FLOAT_EQ(d.wskazowka_obrotow[1], 20.0f);
+             EXPECT_FLOAT_EQ(d.wskazowka_obrotow[2], 0.5f);
          }},
         {"old manual", "old_manual 3 2\n", [](const strVehicleDsc& d) {
              EXPECT_EQ(d.old_manual, 1);
