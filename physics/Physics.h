@@ -51,6 +51,8 @@ constexpr uint32_t MAX_VEHICLES = 1024;
 constexpr int TERRAIN_STRIP_BANDS = 20;
 constexpr int TERRAIN_STRIPS = TERRAIN_STRIP_BANDS * TERRAIN_STRIP_BANDS;
 constexpr int PHYSICS_PROXIES = 6;
+// How far below its object a quest's hide puts a vehicle's body.
+constexpr float TELEPORT_BELOW = 10.0f;
 
 // One terrain collision strip: record number = row band x 20 + column band.
 // All null when the strip has no body.
@@ -168,7 +170,9 @@ public:
     void SetBodyTransformFromObject(HOBJECT object, const vm::Float3* position, const strOrientation* orientation);
     // Removes and frees the object's body, motion states and shapes.
     void RemoveObjectBody(HOBJECT object);
-    // Quest commands: a vehicle's body to its object, or 10 below it.
+    // Quest commands: a vehicle's body to its object, or 10 below it. A
+    // vehicle object carries no body of its own: its chassis stands for it
+    // (VehicleHide.cpp).
     void TeleportBodyToObject(HOBJECT object);
     void TeleportBodyBelowObject(HOBJECT object);
 
@@ -250,6 +254,13 @@ public:
     void RestoreTruckMass(HOBJECT object);
     // Every vehicle of the world becomes the player's.
     void UnlockAllTractors();
+    // ---- A vehicle hidden by a quest (VehicleHide.cpp) ----
+    // The chassis with its attachment and wall bodies is held 10 below the
+    // object, out of the simulation, so that it neither falls nor carries
+    // the object along; put back, it stands at the object again and the
+    // next step places the parts.
+    void HoldChassisBelow(HOBJECT object);
+    void PutChassisBack(HOBJECT object);
     // The vehicle and its partners stay awake at least 15 more frames; a
     // frozen one gets its masses back and stands parked.
     void KeepMachineAwake(HOBJECT object);
@@ -469,6 +480,10 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object);
 // Releases the object's vehicle with its bodies, joints and part objects
 // ("DestroyTruck EMPTY" when it has none).
 void DestroyTruck(EPhysics* physics, HOBJECT object);
+// Calls `visit` with every part object the vehicle owns (wheels, pistons,
+// attachments, linkage, shafts, steering wheel, driver figure, trolley
+// parts, lamps, work objects), each once; nothing for a non-vehicle.
+void ForEachVehiclePart(HOBJECT vehicle, void (*visit)(HOBJECT part));
 // Removes and frees the two walls of a bale trailer.
 void DeleteVerticalLimits(HOBJECT object, EPhysics* physics);
 // The vehicle description whose prefab model equals the file name ignoring

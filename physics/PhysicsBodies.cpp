@@ -24,7 +24,6 @@ constexpr float STATIC_BOX_FRICTION = 0.21f;
 constexpr float DEFAULT_MASS = 8.0f;
 constexpr float ROUND_BALE_MASS = 80.0f;
 constexpr float HULL_BALE_MASS = 20.0f;
-constexpr float TELEPORT_BELOW = 10.0f;
 
 constexpr int32_t KIND_BOX = 1;
 constexpr int32_t KIND_CYLINDER = 2;
@@ -345,15 +344,23 @@ void EPhysics::RemoveObjectBody(HOBJECT object)
 
 void EPhysics::TeleportBodyToObject(HOBJECT object)
 {
-    if (!object || !object->hTruck || !object->pBody)
+    if (!object || !object->hTruck)
         return;
+    if (!object->pBody) {
+        PutChassisBack(object);
+        return;
+    }
     TeleportBody(object, object->vPosition);
 }
 
 void EPhysics::TeleportBodyBelowObject(HOBJECT object)
 {
-    if (!object || !object->hTruck || !object->pBody)
+    if (!object || !object->hTruck)
         return;
+    if (!object->pBody) {
+        HoldChassisBelow(object);
+        return;
+    }
     vm::Float3 below = object->vPosition;
     below.y -= TELEPORT_BELOW;
     TeleportBody(object, below);

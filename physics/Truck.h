@@ -186,6 +186,9 @@ struct strTruck {
     uint8_t bFrozen = 0;
     uint32_t dwAwakeCounter = 0;    // while above 0 the vehicle is not frozen (180 once built)
     float fWakeTimer = 0.0f;        // when it runs out the chassis is active again
+    // The chassis's activation state before a quest hid the vehicle; 0
+    // while it is not hidden.
+    int32_t iStateBeforeHide = 0;
 
     // Hitches asked for after a saved game was loaded, carried out by the
     // step once the delay counter is 0 (null: none).

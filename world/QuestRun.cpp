@@ -126,9 +126,11 @@ void ApplyOptions(const QuestCommand* c)
         SetExplosiveTarget(&g_ActionContext, c->explosiveTarget);
 }
 
-void HideObject(HOBJECT object)
+// hide: the object's two flag words are kept and replaced, it is no longer
+// drawn and is marked; an object hidden already is left as it is.
+void HideFlags(HOBJECT object)
 {
-    if (!object || object->bQuestDisabled)
+    if (object->bQuestDisabled)
         return;
     object->dwQuestSavedFlags[0] = object->dwFlags;
     object->dwQuestSavedFlags[1] = object->dwFlags2;
@@ -136,21 +138,43 @@ void HideObject(HOBJECT object)
     object->dwFlags2 = HIDDEN_FLAGS2;
     object->bVisible = 0;
     object->bQuestDisabled = 1;
-    if (object->hTruck)
-        Physics.TeleportBodyBelowObject(object);
 }
 
-void UnhideObject(HOBJECT object)
+// unhide: both flag words come back (the matrix is rebuilt when the object is
+// drawn again) and the mark goes.
+void ShowFlags(HOBJECT object)
 {
-    if (!object || !object->bQuestDisabled)
+    if (!object->bQuestDisabled)
         return;
     object->dwFlags2 = object->dwQuestSavedFlags[1];
     SetObjectFlags(object->dwQuestSavedFlags[0], object, 0xFFFFFFFFu);
     if (object->bVisible)
         UpdateObjectMatrix(object);
     object->bQuestDisabled = 0;
-    if (object->hTruck)
+}
+
+// A vehicle's body (its chassis) goes 10 below the object, and every part of
+// the vehicle is hidden the same way as the vehicle.
+void HideObject(HOBJECT object)
+{
+    if (!object || object->bQuestDisabled)
+        return;
+    HideFlags(object);
+    if (object->hTruck) {
+        Physics.TeleportBodyBelowObject(object);
+        ForEachVehiclePart(object, HideFlags);
+    }
+}
+
+void UnhideObject(HOBJECT object)
+{
+    if (!object || !object->bQuestDisabled)
+        return;
+    ShowFlags(object);
+    if (object->hTruck) {
         Physics.TeleportBodyToObject(object);
+        ForEachVehiclePart(object, ShowFlags);
+    }
 }
 
 void StartOnBezier(const QuestCommand* c)

@@ -527,6 +527,8 @@ TEST_F(WorldFile, WorldWideKeywordsWriteTheirTargets)
         std::function<void()> check;
     };
     auto target = [](EConsoleTarget t) { return ConsoleGetTarget(t); };
+    // The sound bank's name holds 259 characters and its zero.
+    const std::string bank259 = "sounds_world_bank " + Repeat('b', 259);
     const Case cases[] = {
         {"fog0 16711680 0.25 1.5",
          [&] {
@@ -564,6 +566,7 @@ TEST_F(WorldFile, WorldWideKeywordsWriteTheirTargets)
         {"WorldTerrain no_such_terrain", [] { EXPECT_STREQ(Renderer.m_TerrainName, "no_such_terrain"); }},
         {"sounds_world_bank bank.xwb", [] { EXPECT_FALSE(TooLongLogged("sounds_world_bank")); }},
         {nullptr, [] { EXPECT_TRUE(TooLongLogged("sounds_world_bank")); }},
+        {bank259.c_str(), [] { EXPECT_FALSE(TooLongLogged("sounds_world_bank")); }},
         {"lensflare_script 1 2 3\nsky_light_projector 1 2 3 4.5",
          [] { ExpectVector(Env.m_vLensFlareDir, 0.0f, 0.0f, 1.0f); }},
     };
