@@ -142,6 +142,9 @@ public:
     // released first; "FAILED  to create EEnv RenderParams PS buffer!" and
     // "... VS buffer!" when they cannot be made).
     void CreateSkyBuffers();
+    // The device's release: the two constant buffers go with it (a device
+    // made later gets new ones at the next world entry).
+    void ReleaseSkyBuffers();
     // World leave: the sky mesh object deleted (only while its slot still
     // holds it), the two cloud textures forgotten.
     void ReleaseSky();

@@ -105,8 +105,7 @@ void EEnv::SetSkyMesh(const char* file)
 void EEnv::CreateSkyBuffers()
 {
     // The buffers of an earlier world are released before new ones are made.
-    gpu::SafeRelease(m_pRenderParamsPS);
-    gpu::SafeRelease(m_pRenderParamsVS);
+    ReleaseSkyBuffers();
     if (!g_pDevice)
         return;
     m_pRenderParamsPS = g_pDevice->CreateBuffer(
@@ -119,6 +118,12 @@ void EEnv::CreateSkyBuffers()
         {SKY_VS_FLOATS * sizeof(float), gpu::Usage::Default, gpu::BIND_CONSTANT_BUFFER}, nullptr);
     if (!m_pRenderParamsVS)
         Console.Print("FAILED  to create EEnv RenderParams VS buffer!");
+}
+
+void EEnv::ReleaseSkyBuffers()
+{
+    gpu::SafeRelease(m_pRenderParamsPS);
+    gpu::SafeRelease(m_pRenderParamsVS);
 }
 
 void EEnv::ReleaseSky()

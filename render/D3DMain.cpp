@@ -10,6 +10,7 @@
 #include "core/input/CommandMgr.h"
 #include "core/input/Controllers.h"
 #include "core/input/Mouse.h"
+#include "environment/Env.h"
 #include "environment/FX.h"
 #include "environment/LensFlare.h"
 #include "environment/Terrain.h"
@@ -167,6 +168,8 @@ void Release()
 {
     // The loading screen's rectangles hold buffers of this device.
     ReleaseLoadingScreen();
+    // So do the sky's two constant buffers, made at each world entry.
+    Env.ReleaseSkyBuffers();
     ReleaseAOKitContext();
     plat::gpu::SafeRelease(g_pPointSampler);
     plat::gpu::SafeRelease(g_pLinearSampler);

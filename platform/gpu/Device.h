@@ -117,6 +117,8 @@ void SafeRelease(T*& object)
 }
 
 const BufferDesc& GetDesc(const Buffer* buffer);
+// Buffers made and not yet released (what a release leaves behind).
+uint32_t LiveBufferCount();
 const TextureDesc& GetDesc(const Texture* texture);
 // The texture a view looks at.
 Texture* ViewTexture(const ShaderResourceView* view);

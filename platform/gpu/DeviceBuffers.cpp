@@ -6,6 +6,8 @@
 
 #include "platform/Log.h"
 
+#include <atomic>
+
 namespace plat::gpu {
 
 namespace {
@@ -22,6 +24,8 @@ void ForgetLayoutBindings(InputLayout* l, GLuint name)
     if (l->boundIndexBuffer == name)
         l->boundIndexBuffer = ~0u;
 }
+
+std::atomic<uint32_t> g_LiveBuffers{0};
 
 GLenum UsageHint(Usage usage)
 {
@@ -48,6 +52,7 @@ Buffer* Device::CreateBuffer(const BufferDesc& desc, const void* initialData)
         delete b;
         return nullptr;
     }
+    ++g_LiveBuffers;
     return b;
 }
 
@@ -67,11 +72,17 @@ void Release(Buffer* buffer)
         gl::DeleteBuffers(1, &buffer->name);
     }
     delete buffer;
+    --g_LiveBuffers;
 }
 
 const BufferDesc& GetDesc(const Buffer* buffer)
 {
     return buffer->desc;
+}
+
+uint32_t LiveBufferCount()
+{
+    return g_LiveBuffers;
 }
 
 void* Context::MapDiscard(Buffer* buffer)

@@ -101,7 +101,11 @@ TEST_F(MusicPlaylistTest, ALowVolumePausesTheTrackAndARaisedOneResumesIt)
     MusicPlaylist::Update();
     ASSERT_EQ(SoundMgr.Music_IsPlaying(), 1);
     CMusicThread* music = SoundMgr.m_pMusicThread;
-    g_Settings.MusicVolume = 0.03f;
+    g_Settings.MusicVolume = 0.04f;   // the threshold itself still plays
+    MusicPlaylist::Update();
+    EXPECT_EQ(MusicPlaylist::s_bPaused, 0);
+    EXPECT_EQ(SoundMgr.Music_IsPlaying(), 1);
+    g_Settings.MusicVolume = 0.0399f;
     MusicPlaylist::Update();
     EXPECT_EQ(MusicPlaylist::s_bPaused, 1);
     EXPECT_EQ(SoundMgr.Music_IsPlaying(), 0);

@@ -83,6 +83,9 @@ TEST_F(MusicThreadTest, VolumeSettingMapsOnceToTheVoice)
         EXPECT_EQ(SoundMgr.m_pMusicThread->BufferVolume(), c.hundredths) << c.setting;
     }
     EXPECT_NEAR(MusicThreadVolume(0.65f), 0.8979, 1e-4);
+    // The music's ring: 9,216 sample frames (0.209 s at 44,100 Hz), in
+    // queue buffers.
+    EXPECT_EQ(MUSIC_QUEUE_BUFFERS * MUSIC_BUFFER_FRAMES, 9216);
 }
 
 TEST_F(MusicThreadTest, AMissingOrBrokenTrackLeavesNoThread)

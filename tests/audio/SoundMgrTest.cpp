@@ -36,7 +36,10 @@ TEST(SoundVolume, CurveAndDistanceGain)
     const struct {
         float volume;
         int32_t hundredths;
-    } curve[] = {{1.0f, 0}, {0.5f, -2000}, {0.25f, -4500}, {0.125f, -7000}, {0.0f, -10000}, {2.0f, 0}, {-1.0f, -10000}};
+    } curve[] = {{1.0f, 0},      {0.5f, -2000},     {0.25f, -4500},     {0.125f, -7000},
+                 {0.0f, -10000}, {2.0f, 0},         {-1.0f, -10000},
+                 // Halfway along each piece: 10, 32.5, 57.5 and 85 dB down.
+                 {0.75f, -1000}, {0.375f, -3250},   {0.1875f, -5750},   {0.0625f, -8500}};
     for (const auto& c : curve)
         EXPECT_EQ(SoundVolumeCurve(c.volume), c.hundredths) << c.volume;
 
@@ -100,6 +103,28 @@ TEST_F(SoundMgrTest, VolumesReachTheVoiceThroughTheMasterAndTheDistance)
     EXPECT_EQ(hum->fRange, 1.0f);
 }
 
+// A 3D sound as made: range 40, volume 1, not playing; a path with
+// "voices" in it (any case) is a voice.
+TEST_F(SoundMgrTest, AThreeDSoundStartsAtRangeFortyAndVoicesAreKnownByTheirPath)
+{
+    const std::string voice = ToneFixture("Voices_hello.wav", 1, 22050, 0.1f);
+    const struct {
+        const char* file;
+        uint8_t voice;
+    } cases[] = {{"sounds\\hum.wav", 0}, {voice.c_str(), 1}};
+    for (const auto& c : cases) {
+        HSOUND sound = SoundMgr.CreateSound3D(c.file, 0);
+        ASSERT_NE(sound, nullptr) << c.file;
+        EXPECT_EQ(sound->fRange, 40.0f) << c.file;
+        EXPECT_EQ(sound->fVolume, 1.0f) << c.file;
+        EXPECT_EQ(sound->b3D, 1) << c.file;
+        EXPECT_EQ(sound->bVoice, c.voice) << c.file;
+        EXPECT_EQ(sound->bAutoDelete, 0) << c.file;
+        EXPECT_FALSE(SoundMgr.IsSoundPlaying(sound)) << c.file;
+        SoundMgr.DeleteSound(sound);
+    }
+}
+
 TEST_F(SoundMgrTest, StereoThreeDAndUnplayableFormatsAreRefusedWithTheirLines)
 {
     const std::string stereo = ToneFixture("stereo.wav", 2, 22050, 0.1f);
@@ -141,6 +166,10 @@ TEST_F(SoundMgrTest, FrequencyOnlyWithFrequencyControlAndClamped)
     EXPECT_FLOAT_EQ(engine->pBuffer->Pitch(), 1.0f);
     SoundMgr.SetSoundFrequency(engine, 50);
     EXPECT_FLOAT_EQ(engine->pBuffer->Pitch(), 100.0f / 24000.0f);
+    SoundMgr.SetSoundFrequency(engine, 300000);
+    EXPECT_FLOAT_EQ(engine->pBuffer->Pitch(), 200000.0f / 24000.0f);
+    SoundMgr.SetSoundFrequency(engine, 36000);
+    EXPECT_FLOAT_EQ(engine->pBuffer->Pitch(), 1.5f);
     SoundMgr.SetSoundFrequency(nullptr, 50);
 }
 

@@ -65,6 +65,39 @@ TEST(SoundWave, ChunksAreWalkedAndBadFilesRefusedWithTheirLines)
     EXPECT_EQ(LoadWaveFromFile("fixtures\\missing.wav", &wave), 0);
 }
 
+// A wave file laid out by hand: every field of the format chunk a value of
+// its own (stereo, 11,025 Hz, 44,100 bytes a second, blocks of 4, 16 bits),
+// so that two fields read in each other's place show. The cache has 550 slots.
+TEST(SoundWave, AWaveLaidOutByHand)
+{
+    const std::vector<uint8_t> bytes = {
+        'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E',
+        'f', 'm', 't', ' ', 16, 0, 0, 0,
+        0x01, 0x00,               // format tag 1 (PCM)
+        0x02, 0x00,               // 2 channels
+        0x11, 0x2B, 0x00, 0x00,   // 11,025 samples a second
+        0x44, 0xAC, 0x00, 0x00,   // 44,100 bytes a second
+        0x04, 0x00,               // block alignment 4
+        0x10, 0x00,               // 16 bits
+        'd', 'a', 't', 'a', 8, 0, 0, 0,
+        1, 2, 3, 4, 5, 6, 7, 8,
+    };
+    const std::string path = Fixture("by_hand.wav", bytes);
+    CSoundWave wave;
+    ASSERT_EQ(LoadWaveFromFile(path.c_str(), &wave), 1);
+    EXPECT_EQ(wave.m_Format.wFormatTag, 1);
+    EXPECT_EQ(wave.m_Format.nChannels, 2);
+    EXPECT_EQ(wave.m_Format.nSamplesPerSec, 11025u);
+    EXPECT_EQ(wave.m_Format.nAvgBytesPerSec, 44100u);
+    EXPECT_EQ(wave.m_Format.nBlockAlign, 4);
+    EXPECT_EQ(wave.m_Format.wBitsPerSample, 16);
+    EXPECT_EQ(wave.m_Format.cbSize, 0);
+    ASSERT_EQ(wave.m_dwDataSize, 8u);
+    EXPECT_EQ(std::vector<uint8_t>(wave.m_pData.get(), wave.m_pData.get() + 8),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(SOUND_CACHE_SLOTS, 550);
+}
+
 TEST(SoundCache, FindsIgnoringCaseAndEvictsTheOldestLoad)
 {
     CSoundCache::Clear();

@@ -8,7 +8,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -104,6 +106,79 @@ TEST_F(EnvSave, TheSectionsLayout)
     EXPECT_EQ(GetI32(&b[157]), 2);
     EXPECT_FLOAT_EQ(GetFloat(&b[161]), 1.0f);
     EXPECT_FLOAT_EQ(GetFloat(&b[181]), -1.0f);
+}
+
+// The section put together by hand from its offsets: a value of its own in
+// every field. Read, each field lands where it belongs; written back, the
+// bytes are the same.
+TEST_F(EnvSave, ASectionLaidOutByHand)
+{
+    std::vector<uint8_t> image(ENV_SAVE_BYTES, 0xAB);
+    auto f32 = [&image](size_t offset, std::initializer_list<float> values) {
+        for (float v : values) {
+            std::memcpy(&image[offset], &v, 4);   // little-endian, as the section
+            offset += 4;
+        }
+    };
+    auto u32 = [&image](size_t offset, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            image[offset + k] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    f32(0, {0.11f, 0.12f, 0.13f});      // ambient
+    f32(12, {0.21f, 0.22f, 0.23f});     // fog colour
+    f32(24, {1.75f});                   // sky-light power
+    f32(28, {0.31f, 0.32f, 0.33f});     // sky-light colour
+    f32(40, {0.41f, -0.42f, 0.43f});    // sky-light direction
+    f32(52, {-0.51f, 0.52f, -0.53f});   // lens-flare direction
+    image[64] = 1;                      // wind on
+    const double fade = 0.625;
+    std::memcpy(&image[65], &fade, 8);
+    u32(73, 95);    // day of year
+    u32(77, 4);     // day in month
+    u32(81, 3);     // month
+    u32(85, 7);     // year
+    u32(89, 18);    // next hour record
+    u32(93, 6);     // current hour record
+    u32(97, 4242);  // interpolation passes
+    f32(101, {0.35f, 0.66f, 0.85f, 0.45f, 0.55f, 0.15f, 9.5f, 3.5f, 0.2917f, 12.0f, 4.0f, 0.77f, 1.3f, 0.0f});
+    u32(157, 3);    // ambient kind
+    f32(161, {0.6f, 0.0f, -0.8f});      // first wind
+    f32(173, {-0.28f, 0.0f, 0.96f});    // second wind
+
+    ASSERT_TRUE(LoadBytes(image));
+    const struct {
+        const char* field;
+        float value, expected;
+    } floats[] = {
+        {"ambient r", Env.m_vAmbient.x, 0.11f},        {"ambient b", Env.m_vAmbient.z, 0.13f},
+        {"fog r", Env.m_vFogColor.x, 0.21f},           {"fog g", Env.m_vFogColor.y, 0.22f},
+        {"sky-light power", Env.m_fSkyLightPower, 1.75f},
+        {"sky-light r", Env.m_vSkyLightColor.x, 0.31f}, {"sky-light b", Env.m_vSkyLightColor.z, 0.33f},
+        {"sun x", Env.m_vSkyLightDir.x, 0.41f},        {"sun y", Env.m_vSkyLightDir.y, -0.42f},
+        {"lens flare x", Env.m_vLensFlareDir.x, -0.51f}, {"lens flare z", Env.m_vLensFlareDir.z, -0.53f},
+        {"first wind speed", Env.m_fWindSpeed[0], 0.35f}, {"FogMax", Env.m_fFogMax, 0.66f},
+        {"second wind speed", Env.m_fWindSpeed[1], 0.85f}, {"rain", Env.m_fRain, 0.45f},
+        {"rain target", Env.m_fRainTarget, 0.55f},     {"rain before", Env.m_fRainPrev, 0.15f},
+        {"hour", Env.m_fPora, 9.5f},                   {"elapsed", Env.m_fPoraElapsed, 3.5f},
+        {"weight", Env.m_fPoraBlend, 0.2917f},         {"span", Env.m_fPoraSpan, 12.0f},
+        {"multiplier", Env.m_fPoraTimeMultiplier, 4.0f}, {"sky fog coefficient", Env.m_fSkyFogCoef, 0.77f},
+        {"sky fog height", Env.m_fSkyFogHeight, 1.3f}, {"first wind x", Env.m_vWindDir[0].x, 0.6f},
+        {"first wind z", Env.m_vWindDir[0].z, -0.8f},  {"second wind x", Env.m_vWindDir[1].x, -0.28f},
+        {"second wind z", Env.m_vWindDir[1].z, 0.96f},
+    };
+    for (const auto& f : floats)
+        EXPECT_EQ(f.value, f.expected) << f.field;
+    EXPECT_EQ(Env.m_bWind, 1);
+    EXPECT_EQ(Env.m_dRainFade, 0.625);
+    EXPECT_EQ(Env.m_dwDayOfYear, 95u);
+    EXPECT_EQ(Env.m_dwDayInMonth, 4u);
+    EXPECT_EQ(Env.m_dwMonth, 3u);
+    EXPECT_EQ(Env.m_dwYear, 7u);
+    EXPECT_EQ(Env.m_dwNextPora, 18u);
+    EXPECT_EQ(Env.m_dwCurrentPora, 6u);
+    EXPECT_EQ(Env.m_dwPoraFrames, 4242u);
+    EXPECT_EQ(Env.m_iAmbientKind, 3);
+    EXPECT_EQ(SaveBytes(), image);
 }
 
 TEST_F(EnvSave, ThroughTheStreamAndBack)

@@ -3,11 +3,13 @@
 // hour-record editing with "PoryUpdate" off, and the 6:00 steps.
 #include "tests/environment/EnvFixture.h"
 
+#include "core/engine/Settings.h"
 #include "farm/PlantMgr.h"
 #include "tests/TestSupport.h"
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <initializer_list>
 #include <vector>
 
@@ -320,6 +322,86 @@ TEST_F(EnvTime, InterpolationBetweenTwoHours)
     EXPECT_FLOAT_EQ(Published("SkyLightRotation"), 10.0f);
 }
 
+// The live values a new environment starts with, the interpolated values
+// the two-hour case above leaves out (halfway between 6:00 and 18:00), the
+// desaturation under "RealisticRender", and the console's settings of the
+// live values with their bounds.
+TEST_F(EnvTime, LiveDefaultsTheOtherInterpolatedValuesAndConsoleBounds)
+{
+    const auto fresh = std::make_unique<EEnv>();
+    ReadPory("pora 6\ntree_normal_adjustment 0.2\nfog_distance_coef 1\nbloom_cone 2\nsky_fog_height 1\n"
+             "sky_fog_coef 0.5\ndesaturate 0.25\nfog_far 5000\n"
+             "pora 18\ntree_normal_adjustment 0.6\nfog_distance_coef 3\nbloom_cone 4\nsky_fog_height 2\n"
+             "sky_fog_coef 0.9\ndesaturate 0.75\nfog_far 5000\n");
+    Env.SetHour(6);
+    Env.m_fPoraTimeMultiplier = 6.0f * 3600.0f;
+    RunFrames(1, 1.0f);
+    const float halfwayDesaturation = ConsoleGetTarget(EConsoleTarget::Desaturacja);
+    g_Settings.RealisticRender = 1;
+    Engine.m_FrameTime = 0.0f;   // the same hour again
+    Env.Update(1);
+    const float realisticDesaturation = ConsoleGetTarget(EConsoleTarget::Desaturacja);
+    g_Settings.RealisticRender = 0;
+
+    EConsole& console = Console;
+    console.SetVariable("FogMax", "1.5", 0);
+    const float fogMax = Env.m_fFogMax;
+    console.SetVariable("FogCone", "-2", 0);
+    const float fogCone = Env.m_fFogCone;
+    Env.m_fFogNear = 10.0f;
+    console.SetVariable("FogFar", "0.5", 0);
+    const float fogFar = Env.m_fFogFar;
+    Env.m_fFogFar = 1000.0f;
+    console.SetVariable("FogNear", "2000", 0);
+    const float fogNear = Env.m_fFogNear;
+    console.SetVariable("skylightg", "51", 0);
+    console.SetVariable("ambient", "51 102 153", 0);
+
+    const struct {
+        const char* what;
+        float value, expected;
+    } cases[] = {
+        {"hour", fresh->m_fPora, 0.0f},
+        {"span", fresh->m_fPoraSpan, 1.0f},
+        {"multiplier", fresh->m_fPoraTimeMultiplier, 6.0f},
+        {"sky-light power", fresh->m_fSkyLightPower, 1.0f},
+        {"sun x", fresh->m_vSkyLightDir.x, -1.0f},
+        {"sun y", fresh->m_vSkyLightDir.y, -0.5f},
+        {"sun z", fresh->m_vSkyLightDir.z, 0.5f},
+        {"lens flare x", fresh->m_vLensFlareDir.x, -1.0f},
+        {"lens flare y", fresh->m_vLensFlareDir.y, -0.5f},
+        {"lens flare z", fresh->m_vLensFlareDir.z, 0.5f},
+        {"FogMax", fresh->m_fFogMax, 0.8f},
+        {"FogNear", fresh->m_fFogNear, 10.0f},
+        {"FogFar", fresh->m_fFogFar, 1000.0f},
+        {"FogCone", fresh->m_fFogCone, 1.0f},
+        {"SkyFogHeight", fresh->m_fSkyFogHeight, 1.0f},
+        {"SkyFogCoef", fresh->m_fSkyFogCoef, 0.8f},
+        {"HDRAdd", fresh->m_fHDRAdd, 0.0f},
+        {"BloomPower", fresh->m_fBloomPower, 0.0f},
+        {"BloomCone", fresh->m_fBloomCone, 0.0f},
+        {"sky-light use", static_cast<float>(fresh->m_bSkyLightUse), 1.0f},
+        {"PoryUpdate", static_cast<float>(fresh->m_bPoryUpdate), 1.0f},
+        {"ambient kind", static_cast<float>(fresh->m_iAmbientKind), -1.0f},
+        {"tree normal adjustment halfway", ConsoleGetTarget(EConsoleTarget::TreeNormalAdjustment), 0.4f},
+        {"fog distance coefficient halfway", Env.m_fFogDistanceCoef, 2.0f},
+        {"BloomCone halfway", Env.m_fBloomCone, 3.0f},
+        {"SkyFogHeight halfway", Env.m_fSkyFogHeight, 1.5f},
+        {"SkyFogCoef halfway", Env.m_fSkyFogCoef, 0.7f},
+        {"desaturation halfway", halfwayDesaturation, 0.5f},
+        {"desaturation, realistic", realisticDesaturation, 0.05f},
+        {"FogMax 1.5", fogMax, 1.0f},
+        {"FogCone -2", fogCone, 0.0f},
+        {"FogFar 0.5 beyond a near of 10", fogFar, 11.0f},
+        {"FogNear 2000 before a far of 1000", fogNear, 999.0f},
+        {"skylightg 51", Env.m_vSkyLightColor.y, 0.2f},
+        {"ambient 51 102 153: red", Env.m_vAmbient.x, 0.2f},
+        {"ambient 51 102 153: blue", Env.m_vAmbient.z, 0.6f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.value, c.expected, 1e-6f) << c.what;
+}
+
 TEST_F(EnvTime, SkyLightDirectionsByHand)
 {
     const float s = std::sqrt(0.5f);
@@ -446,6 +528,16 @@ TEST_F(EnvTime, SetHourAndSkyTextures)
     Env.SetHour(12);
     Env.SetSkyTexture("NOON");
     EXPECT_STREQ(Env.m_Pory[12].m_szTexture, "sky_noon.tga");
+    const struct {
+        const char* name;
+        const char* file;
+    } skies[] = {{"cloudy", "sky_cloudy.tga"},   {"Evening", "sky_evening.tga"}, {"morning", "sky_morning.tga"},
+                 {"night", "sky_night.tga"},     {"storm", "sky_storm.tga"},     {"zachodzace", "zachodzace.tga"},
+                 {"noon", "sky_noon.tga"}};
+    for (const auto& sky : skies) {
+        Env.SetSkyTexture(sky.name);
+        EXPECT_STREQ(Env.m_Pory[12].m_szTexture, sky.file) << sky.name;
+    }
     Env.SetSkyTexture("");
     Env.SetSkyTexture("purple");
     EXPECT_STREQ(Env.m_Pory[12].m_szTexture, "sky_noon.tga");

@@ -3,6 +3,8 @@
 // entry's weather.
 #include "tests/environment/EnvFixture.h"
 
+#include "audio/SoundMgr.h"
+#include "core/actions/ActionContext.h"
 #include "tests/TestSupport.h"
 
 #include <cmath>
@@ -57,6 +59,43 @@ TEST_F(EnvWeather, ForecastFromAFixedSeed)
     EXPECT_NEAR(dry / double(DAYS), 0.7, 0.02);
     EXPECT_NEAR(full / double(DAYS), 0.1, 0.01);
     EXPECT_NEAR(some / double(DAYS), 0.2, 0.02);
+}
+
+// The wind and the world entry's drizzle replayed on the classic generator
+// from fixed seeds: each wind's speed 0.1 + 0.9 r / 32768, then a sign and
+// a size for x and for z (the direction normalised, y = 0); the three
+// forecast draws, then a drizzle of 0.1 r / 32768.
+TEST_F(EnvWeather, WindAndDrizzleFromAFixedSeed)
+{
+    for (uint32_t seed : {3u, 77u, 4242u}) {
+        SCOPED_TRACE(seed);
+        FixRandomSeed(seed);
+        uint32_t state = seed;
+        auto next = [&state] {
+            state = state * 214013u + 2531011u;
+            return static_cast<int>((state >> 16) & 0x7FFF);
+        };
+        Env.RandomizeWind();
+        for (int i = 0; i < 2; ++i) {
+            const float speed = 0.1f + 0.9f * static_cast<float>(next()) / 32768.0f;
+            const float sx = (next() & 1) ? 1.0f : -1.0f;
+            const float x = sx * static_cast<float>(next());
+            const float sz = (next() & 1) ? 1.0f : -1.0f;
+            const float z = sz * static_cast<float>(next());
+            const float length = std::hypot(x, z);
+            EXPECT_NEAR(Env.m_fWindSpeed[i], speed, 1e-6f) << i;
+            EXPECT_NEAR(Env.m_vWindDir[i].x, x / length, 1e-6f) << i;
+            EXPECT_EQ(Env.m_vWindDir[i].y, 0.0f) << i;
+            EXPECT_NEAR(Env.m_vWindDir[i].z, z / length, 1e-6f) << i;
+        }
+        Env.StartWeather();
+        ExpectedDraw(state);   // today's, then set dry
+        const float tomorrow = ExpectedDraw(state);
+        const float afterTomorrow = ExpectedDraw(state);
+        EXPECT_FLOAT_EQ(g_GameState.Forecast[1], tomorrow);
+        EXPECT_FLOAT_EQ(g_GameState.Forecast[2], afterTomorrow);
+        EXPECT_NEAR(Env.m_fRainTarget, 0.1f * static_cast<float>(next()) / 32768.0f, 1e-7f);
+    }
 }
 
 TEST_F(EnvWeather, TheRainFadesOverAHundredSeconds)
@@ -131,6 +170,35 @@ TEST_F(EnvWeather, AmbientLoopKinds)
         Env.UpdateAmbientSound();
         EXPECT_EQ(Env.m_iAmbientKind, c.kind);
     }
+}
+
+// Each kind's loop, by its file name, played on the null sound output.
+TEST_F(EnvWeather, AmbientLoopFiles)
+{
+    SoundMgr.Init();
+    ASSERT_NE(SoundMgr.m_pDS, nullptr) << "no sound device";
+    const struct {
+        float hour, rain;
+        const char* file;
+    } cases[] = {
+        {12.0f, 0.0f, "sounds\\ambient\\afternoon_ambience.wav"},
+        {22.0f, 0.0f, "sounds\\ambient\\ambient_night.wav"},
+        {12.0f, 0.7f, "sounds\\ambient\\LightRain.wav"},
+        {12.0f, 0.9f, "sounds\\ambient\\HeavyRain.wav"},
+    };
+    for (const auto& c : cases) {
+        Env.m_iAmbientKind = -1;
+        Env.m_fPora = c.hour;
+        Env.m_fRain = c.rain;
+        Env.UpdateAmbientSound();
+        for (HSOUND sound : g_ActionContext.hAmbientSound) {
+            ASSERT_NE(sound, nullptr) << c.file;
+            EXPECT_STREQ(sound->szFile, c.file);
+        }
+    }
+    SoundMgr.Shutdown();
+    for (HSOUND& sound : g_ActionContext.hAmbientSound)
+        sound = nullptr;
 }
 
 TEST_F(EnvWeather, WindAndTheWorldEntry)

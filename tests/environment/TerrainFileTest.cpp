@@ -9,6 +9,7 @@
 #include "farm/PlantMgr.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -140,6 +141,107 @@ TEST_F(TerrainFile, GeneratedFilesLoadOrAreRefused)
     LoadTerrain("no_such_terrain");
     EXPECT_TRUE(Logged("Failed to load terrain no_such_terrain"));
     EXPECT_FALSE(Terrain.m_bRebuilt.load());
+}
+
+// A terrain file put together by hand, block by block in the file's order:
+// the 1,100-byte header, W = 8, H = 9, positions, first colours, words the
+// game skips, two patch records of the older layout (one present with its
+// 163,508 bytes, one absent), second colours, a skipped word, normals, and
+// bytes after the normals that are never read. Every value says where it
+// came from, so a block read in another's place shows. The header defaults
+// before any file, by offset.
+TEST_F(TerrainFile, AFileLaidOutByHandAndTheHeaderDefaults)
+{
+    constexpr uint32_t W = 8, H = 9, N = W * H;
+    std::vector<uint8_t> bytes;
+    auto u32 = [&bytes](uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    auto f32 = [&u32](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    };
+    for (uint32_t i = 0; i < 1100; ++i)
+        bytes.push_back(static_cast<uint8_t>(i * 7));
+    u32(W);
+    u32(H);
+    for (uint32_t i = 0; i < N; ++i) {   // column i % W, row i / W
+        f32(2.0f * static_cast<float>(i % W));
+        f32(0.25f * static_cast<float>(i));
+        f32(3.0f * static_cast<float>(i / W));
+    }
+    for (uint32_t i = 0; i < N; ++i)
+        u32(0xA0000000u + i);
+    for (uint32_t i = 0; i < N; ++i)
+        u32(0xEEEEEEEEu);
+    u32(2);
+    u32(1);
+    bytes.insert(bytes.end(), 163508, 0xCD);
+    u32(0);
+    for (uint32_t i = 0; i < N; ++i)
+        u32(0xB0000000u + i);
+    u32(0xEEEEEEEEu);
+    for (uint32_t i = 0; i < N; ++i) {
+        f32(0.0f);
+        f32(1.0f);
+        f32(0.5f + static_cast<float>(i));
+    }
+    const size_t read = bytes.size();
+    ASSERT_EQ(read, 1100u + 8u + N * 12u + N * 4u + N * 4u + 4u + 4u + 163508u + 4u + N * 4u + 4u + N * 12u);
+    bytes.insert(bytes.end(), 7, 0x77);
+
+    WriteTerrain("by_hand", bytes);
+    SaveBytesRead = 0;
+    LoadTerrain("by_hand");
+    ASSERT_TRUE(Terrain.HasGrid());
+    EXPECT_EQ(Terrain.m_dwWidth, W);
+    EXPECT_EQ(Terrain.m_dwHeight, H);
+    EXPECT_EQ(SaveBytesRead, read);
+    EXPECT_EQ(std::memcmp(&Terrain.m_Header, bytes.data(), 1100), 0);
+    for (uint32_t i = 0; i < N; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(Terrain.m_pPositions[i].x, 2.0f * static_cast<float>(i % W));
+        ASSERT_EQ(Terrain.m_pPositions[i].y, 0.25f * static_cast<float>(i));
+        ASSERT_EQ(Terrain.m_pPositions[i].z, 3.0f * static_cast<float>(i / W));
+        ASSERT_EQ(Terrain.m_pColors0[i], 0xA0000000u + i);
+        ASSERT_EQ(Terrain.m_pColors1[i], 0xB0000000u + i);
+        ASSERT_EQ(Terrain.m_pNormals[i].y, 1.0f);
+        ASSERT_EQ(Terrain.m_pNormals[i].z, 0.5f + static_cast<float>(i));
+    }
+    Physics.DeleteTerrainPhysics();
+    ResetTerrain();
+
+    Terrain.InitHeader();
+    uint8_t h[1100];
+    std::memcpy(h, &Terrain.m_Header, sizeof(h));
+    auto at = [&h](uint32_t offset) {
+        float v;
+        std::memcpy(&v, h + offset, 4);
+        return v;
+    };
+    const struct {
+        uint32_t offset;
+        float value;
+    } floats[] = {{0, 0.0f},     {4, 0.2f},     {8, 1000.0f},  {12, 1000.0f}, {16, 4.0f},  {28, 0.0f}, {288, 10.0f},
+                  {1060, 10.0f}, {1064, 10.0f}, {1068, 10.0f}, {1072, 10.0f}, {1076, 0.5f}, {1080, 0.5f}};
+    for (const auto& f : floats)
+        EXPECT_EQ(at(f.offset), f.value) << f.offset;
+    EXPECT_EQ(h[20], 1);
+    EXPECT_EQ(std::memcmp(h + 24, "\0\0\0\0", 4), 0);
+    const struct {
+        uint32_t offset;
+        const char* text;
+    } texts[] = {{32, "sand_grass01.tga"}, {292, "soil01.tga"}, {548, "stone_big01.tga"}, {804, "terrain01_rock.tga"}};
+    for (const auto& t : texts)
+        EXPECT_STREQ(reinterpret_cast<const char*>(h + t.offset), t.text) << t.offset;
+    const std::string name(reinterpret_cast<const char*>(h + 1084), strnlen(reinterpret_cast<const char*>(h + 1084), 16));
+    ASSERT_GE(name.size(), 4u);
+    ASSERT_LE(name.size(), 6u);
+    EXPECT_EQ(name.substr(0, 3), "ter");
+    EXPECT_EQ(name.find_first_not_of("0123456789", 3), std::string::npos) << name;
+    EXPECT_LE(std::stoi(name.substr(3)), 999);
 }
 
 // A field 40 x 40 around (7, 0, 9) (no vertex on its edges) over a grid whose heights are all 2: the

@@ -198,6 +198,27 @@ TEST_F(TerrainGpu, ShadowDrawWritesTheGroundsDepth)
     }
 }
 
+// What CreateBuffers makes: 180,000 vertices of 56 bytes, 340,000 32-bit
+// indices, and the 96 bytes of RenderParams.
+TEST_F(TerrainGpu, TheBuffersAndRenderParams)
+{
+    const struct {
+        plat::gpu::Buffer* buffer;
+        uint32_t bytes, bind;
+    } buffers[] = {
+        {Terrain.m_pVB, 10080000u, plat::gpu::BIND_VERTEX_BUFFER},
+        {Terrain.m_pIB, 1360000u, plat::gpu::BIND_INDEX_BUFFER},
+        {Terrain.RenderParams, 96u, plat::gpu::BIND_CONSTANT_BUFFER},
+    };
+    for (const auto& b : buffers) {
+        ASSERT_NE(b.buffer, nullptr) << b.bytes;
+        EXPECT_EQ(plat::gpu::GetDesc(b.buffer).byteWidth, b.bytes);
+        EXPECT_EQ(plat::gpu::GetDesc(b.buffer).bindFlags, b.bind) << b.bytes;
+    }
+    EXPECT_EQ(plat::gpu::GetDesc(Terrain.m_pVB).usage, plat::gpu::Usage::Default);
+    EXPECT_EQ(plat::gpu::GetDesc(Terrain.m_pIB).usage, plat::gpu::Usage::Default);
+}
+
 // The worker's pass builds when the camera has moved 32 or more on the
 // ground plane since the last build, and never while the last build waits.
 TEST_F(TerrainGpu, WorkerPassBuildsAfterAMoveOf32)

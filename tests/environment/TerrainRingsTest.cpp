@@ -82,6 +82,68 @@ TEST_F(TerrainRings, RingsReachTheirRadii)
     }
 }
 
+// Exact ring extents, worked out by hand in grid columns and rows. A grid of
+// 257 x 257 vertices 257/64 apart from 0 has cells of exactly 4 (extent
+// 1,028 over W = 257); the camera at (514, 514) stands in cell 128.
+// Normal radii 140 and 320 give the inner block 93..163, the middle one
+// 48..208; FarZ 480 the outer 8..248. Inner quads run from 2 cells before
+// to 2 after (91..165: 74 x 74); the middle ring's rows start 6 before and
+// both its rows and columns end 6 after in steps of 2 (rows 42..214, columns
+// 48..214: 86 x 83 quads, less the 34 x 34 strictly inside the inner block);
+// the outer ring's in steps of 8 end before e1 - 8 (8..240: 29 x 29, less
+// 18 x 18). Low graphics (80, 220) and a FarZ short of the middle ring
+// (the outer ring then reaches 320 + 8 cells) likewise.
+TEST_F(TerrainRings, RingExtentsInCellsByHand)
+{
+    constexpr float SPACING = 257.0f / 64.0f;
+    UseGrid(257, SPACING, 0.0f);
+    struct strRing {
+        int quads, col0, col1, row0, row1;
+    };
+    const struct {
+        const char* name;
+        bool low;
+        float farZ;
+        strRing inner, middle, outer;
+    } cases[] = {
+        {"normal", false, 480.0f, {74 * 74, 91, 165, 91, 165}, {86 * 83 - 34 * 34, 48, 214, 42, 214},
+         {29 * 29 - 18 * 18, 8, 240, 8, 240}},
+        {"low graphics", true, 480.0f, {44 * 44, 106, 150, 106, 150}, {61 * 58 - 19 * 19, 73, 189, 67, 189},
+         {29 * 29 - 12 * 12, 8, 240, 8, 240}},
+        {"short FarZ", false, 100.0f, {74 * 74, 91, 165, 91, 165}, {86 * 83 - 34 * 34, 48, 214, 42, 214},
+         {21 * 21 - 18 * 18, 40, 208, 40, 208}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build({514.0f, 10.0f, 514.0f}, c.farZ, c.low);
+        std::map<int, strRing> built;
+        for (const strQuad& q : BuiltQuads()) {
+            const int cells = static_cast<int>(std::lround(q.Width() / SPACING));
+            const int col0 = static_cast<int>(std::lround(q.corner[0].x / SPACING));
+            const int col1 = static_cast<int>(std::lround(q.corner[3].x / SPACING));
+            const int row0 = static_cast<int>(std::lround(q.corner[0].z / SPACING));
+            const int row1 = static_cast<int>(std::lround(q.corner[3].z / SPACING));
+            strRing& r = built.try_emplace(cells, strRing{0, col0, col1, row0, row1}).first->second;
+            r.quads += 1;
+            r.col0 = std::min(r.col0, col0);
+            r.col1 = std::max(r.col1, col1);
+            r.row0 = std::min(r.row0, row0);
+            r.row1 = std::max(r.row1, row1);
+        }
+        ASSERT_EQ(built.size(), 3u);
+        const std::pair<int, strRing> expected[] = {{1, c.inner}, {2, c.middle}, {8, c.outer}};
+        for (const auto& [cells, want] : expected) {
+            SCOPED_TRACE(cells);
+            const strRing& got = built[cells];
+            EXPECT_EQ(got.quads, want.quads);
+            EXPECT_EQ(got.col0, want.col0);
+            EXPECT_EQ(got.col1, want.col1);
+            EXPECT_EQ(got.row0, want.row0);
+            EXPECT_EQ(got.row1, want.row1);
+        }
+    }
+}
+
 TEST_F(TerrainRings, CameraOutsideTheGridBuildsAtTheNearestEdge)
 {
     UseGrid(401, 5.0f, -1000.0f);

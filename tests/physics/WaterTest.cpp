@@ -156,7 +156,7 @@ TEST_F(Water, AGroundProbeMeetsTheBodyOneUnitBelowTheSurface)
     vm::Float3 ground{};
     const vm::Float3 over{25.0f, 10.0f, 1.0f};
     ASSERT_TRUE(Physics.ProbeGround(&over, &ground));
-    EXPECT_NEAR(ground.y, 2.0f - WATER_BODY_DEPTH, 1e-4f);
+    EXPECT_NEAR(ground.y, 1.0f, 1e-4f);   // exactly 1.0 below the surface at 2
     const vm::Float3 beside{25.0f, 10.0f, 6.0f};
     EXPECT_FALSE(Physics.ProbeGround(&beside, &ground));
 
@@ -172,6 +172,35 @@ TEST_F(Water, AWorldWithoutRiversHasNoBody)
     EWater::CreatePhysics();
     EXPECT_EQ(EWater::m_hWater, nullptr);
     EXPECT_FALSE(Physics.HasWaterBody());
+}
+
+// Frame by frame from zero: the phase grows by 0.6 x the world time (and is
+// wrapped into one turn), the two scrolls by 2.9 and 0.37 x the frame time.
+TEST(WaterPhase, WavesAndScrollsByHand)
+{
+    const float savedClock = Engine.m_WorldClock;
+    const float savedFrame = Engine.m_FrameTime;
+    EWater::m_fWavePhase = EWater::m_fScroll0 = EWater::m_fScroll1 = 0.0f;
+    const struct {
+        float clock, frame;
+        float phase, scroll0, scroll1;
+    } frames[] = {
+        {1.0f, 0.5f, 0.6f, 1.45f, 0.185f},
+        {2.0f, 0.25f, 1.8f, 2.175f, 0.2775f},
+        {10.0f, 1.0f, 7.8f - 2.0f * 3.14159265f, 5.075f, 0.6475f},
+    };
+    for (const auto& f : frames) {
+        Engine.m_WorldClock = f.clock;
+        Engine.m_FrameTime = f.frame;
+        EWater::Update();
+        EXPECT_NEAR(EWater::m_fWavePhase, f.phase, 1e-5f) << f.clock;
+        EXPECT_NEAR(EWater::m_Constants.fScroll0, f.scroll0, 1e-5f) << f.clock;
+        EXPECT_NEAR(EWater::m_Constants.fScroll1, f.scroll1, 1e-5f) << f.clock;
+        EXPECT_NEAR(EWater::m_Constants.fWaveSine, std::sin(f.phase), 1e-5f) << f.clock;
+    }
+    Engine.m_WorldClock = savedClock;
+    Engine.m_FrameTime = savedFrame;
+    EWater::m_fWavePhase = EWater::m_fScroll0 = EWater::m_fScroll1 = 0.0f;
 }
 
 TEST(WaterPhase, WrapsFullyIntoOneTurn)

@@ -5,6 +5,7 @@
 #include "core/console/Console.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
+#include "environment/Env.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/Log.h"
 #include "platform/window/Window.h"
@@ -220,6 +221,36 @@ TEST_F(Device, InAWindowTheBackBufferIsTheClientArea)
     D3DMain::Release();   // a second release finds nothing to do
     EXPECT_TRUE(LogLines().empty()) << LogLines().front();
     EXPECT_EQ(Engine.m_bQuit, 0);
+}
+
+// The sky's two constant buffers: 80 bytes of pixel constants the sky
+// rewrites by mapping, 64 bytes of vertex constants updated whole. A next
+// world's buffers replace them, and the device's release takes them along.
+TEST_F(Device, TheSkysConstantBuffersGoWithTheDevice)
+{
+    OpenWindow(false);
+    g_Settings.Windowed = 1;
+    ASSERT_EQ(D3DMain::CreateDevice(), G_OK);
+    const uint32_t before = plat::gpu::LiveBufferCount();
+    Env.CreateSkyBuffers();
+    ASSERT_NE(Env.m_pRenderParamsPS, nullptr);
+    ASSERT_NE(Env.m_pRenderParamsVS, nullptr);
+    const plat::gpu::BufferDesc& ps = plat::gpu::GetDesc(Env.m_pRenderParamsPS);
+    EXPECT_EQ(ps.byteWidth, 80u);
+    EXPECT_EQ(ps.usage, plat::gpu::Usage::Dynamic);
+    EXPECT_EQ(ps.bindFlags, plat::gpu::BIND_CONSTANT_BUFFER);
+    const plat::gpu::BufferDesc& vs = plat::gpu::GetDesc(Env.m_pRenderParamsVS);
+    EXPECT_EQ(vs.byteWidth, 64u);
+    EXPECT_EQ(vs.usage, plat::gpu::Usage::Default);
+    EXPECT_EQ(vs.bindFlags, plat::gpu::BIND_CONSTANT_BUFFER);
+    EXPECT_EQ(plat::gpu::LiveBufferCount(), before + 2);
+    Env.CreateSkyBuffers();
+    EXPECT_EQ(plat::gpu::LiveBufferCount(), before + 2);
+
+    D3DMain::Release();
+    EXPECT_EQ(Env.m_pRenderParamsPS, nullptr);
+    EXPECT_EQ(Env.m_pRenderParamsVS, nullptr);
+    EXPECT_EQ(plat::gpu::LiveBufferCount(), before);
 }
 
 TEST_F(Device, FullScreenWithoutAnyListedModeUses1024x768)

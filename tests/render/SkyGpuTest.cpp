@@ -16,6 +16,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -162,6 +163,45 @@ TEST_F(SkyGpu, TheCloudLayerIsLeftOutOfTheReflection)
     const size_t bottom = (static_cast<size_t>(HEIGHT - 2) * WIDTH + WIDTH / 2) * 4;
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(main[bottom + c], reflection[bottom + c], 1) << c;
+}
+
+// The sky object stands far away (1e11 on each axis) at scale 100 with
+// flags 0x80. Its vertex constants are world x view x projection, transposed,
+// the world scaling by FarZ x 0.002 x 1.2 and standing at the camera: with
+// FarZ 1000 and the eye at (0, 2, 0), the mesh point (1, 0, 0) goes where
+// the camera's matrices take (2.4, 2, 0), and (0, 0, -1) where they take
+// (0, 2, -2.4).
+TEST_F(SkyGpu, TheSkyObjectAndItsVertexConstants)
+{
+    ASSERT_NE(Env.m_hSkyMesh, nullptr);
+    EXPECT_EQ(Env.m_hSkyMesh->dwFlags & 0x80u, 0x80u);
+    for (float v : {Env.m_hSkyMesh->vPosition.x, Env.m_hSkyMesh->vPosition.y, Env.m_hSkyMesh->vPosition.z})
+        EXPECT_EQ(v, 1e11f);
+    for (float v : {Env.m_hSkyMesh->vScale.x, Env.m_hSkyMesh->vScale.y, Env.m_hSkyMesh->vScale.z})
+        EXPECT_EQ(v, 100.0f);
+
+    Env.SetHour(12);
+    Draw(0);
+    const struct {
+        float mesh[3], world[3];
+    } points[] = {{{1.0f, 0.0f, 0.0f}, {2.4f, 2.0f, 0.0f}}, {{0.0f, 0.0f, -1.0f}, {0.0f, 2.0f, -2.4f}}};
+    for (const auto& p : points) {
+        float viewed[4] = {}, expected[4] = {};
+        const float world[4] = {p.world[0], p.world[1], p.world[2], 1.0f};
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                viewed[j] += world[i] * g_Camera.mView.m[i][j];
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                expected[j] += viewed[i] * g_Camera.mProjection.m[i][j];
+        const float mesh[4] = {p.mesh[0], p.mesh[1], p.mesh[2], 1.0f};
+        for (int j = 0; j < 4; ++j) {
+            float clip = 0.0f;
+            for (int i = 0; i < 4; ++i)
+                clip += mesh[i] * Env.m_SkyVSData[j * 4 + i];   // row j of the transposed matrix
+            EXPECT_NEAR(clip, expected[j], 1e-4f * (1.0f + std::fabs(expected[j]))) << j;
+        }
+    }
 }
 
 TEST_F(SkyGpu, WithoutAMeshEveryDrawIsLoggedAndSkipped)

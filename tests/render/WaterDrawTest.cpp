@@ -114,6 +114,34 @@ protected:
     static bool IsClear(const Rgb& c) { return c.r <= 1 && c.g <= 1 && c.b >= 254; }
 };
 
+// What the world entry makes: 40,000 vertices of 56 bytes, 60,000 32-bit
+// indices, the 16-byte constants, and the 512 x 512 reflection target of
+// one level.
+TEST_F(WaterDraw, TheBuffersAndTheReflectionTarget)
+{
+    const struct {
+        gpu::Buffer* buffer;
+        uint32_t bytes, bind;
+    } buffers[] = {
+        {EWater::m_pVB, 2240000u, gpu::BIND_VERTEX_BUFFER},
+        {EWater::m_pIB, 240000u, gpu::BIND_INDEX_BUFFER},
+        {EWater::m_pCBsf, 16u, gpu::BIND_CONSTANT_BUFFER},
+    };
+    for (const auto& b : buffers) {
+        ASSERT_NE(b.buffer, nullptr) << b.bytes;
+        EXPECT_EQ(gpu::GetDesc(b.buffer).byteWidth, b.bytes);
+        EXPECT_EQ(gpu::GetDesc(b.buffer).usage, gpu::Usage::Default) << b.bytes;
+        EXPECT_EQ(gpu::GetDesc(b.buffer).bindFlags, b.bind) << b.bytes;
+    }
+    ASSERT_NE(EWater::m_pReflectionTexture, nullptr);
+    const gpu::TextureDesc& target = gpu::GetDesc(EWater::m_pReflectionTexture);
+    EXPECT_EQ(target.width, 512u);
+    EXPECT_EQ(target.height, 512u);
+    EXPECT_EQ(target.mipLevels, 1u);
+    EXPECT_EQ(target.format, gpu::Format::Rgba8);
+    EXPECT_EQ(target.bindFlags, gpu::BIND_RENDER_TARGET | gpu::BIND_SHADER_RESOURCE);
+}
+
 TEST_F(WaterDraw, TheStripShowsTheScenePictureThroughItsTint)
 {
     const std::vector<uint8_t> frame = Draw(1.0f);
