@@ -249,7 +249,7 @@ const VideoField VIDEO_FIELDS[] = {
 
 // Field by field: with every video setting 0 but one, the file is the
 // 62-byte image of the table (version 16 at 0, the one field, the
-// not-low-spec byte 1 at 61) and reading that image sets that setting alone
+// quality-mode byte 1 at 61) and reading that image sets that setting alone
 // (the file forces `ReservedVideoFlag` and `DrawGrass` on).
 TEST_F(VideoConfig, EachFieldStandsAtItsOffset)
 {
