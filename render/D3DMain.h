@@ -23,6 +23,12 @@ namespace D3DMain {
 GResult CreateDevice();
 // The four shared samplers; a failed one is logged and left null.
 void CreateSamplers();
+// The settings each shared sampler is made with: wrap addressing, levels 0 to
+// FLT_MAX, a black border; point; linear with a mip bias of -0.7;
+// anisotropic (8) with the same bias; comparison (less-equal) with linear
+// minification and magnification and point mips.
+enum class ESharedSampler { Point, Linear, Anisotropic, Comparison };
+plat::gpu::SamplerDesc SharedSamplerDesc(ESharedSampler which);
 // Shut-down release; safe after a partial creation and when nothing exists.
 void Release();
 

@@ -37,31 +37,41 @@ plat::gpu::Sampler* MakeSampler(const plat::gpu::SamplerDesc& desc, const char* 
 
 } // namespace
 
-void CreateSamplers()
+plat::gpu::SamplerDesc SharedSamplerDesc(ESharedSampler which)
 {
     using plat::gpu::Filter;
+    plat::gpu::SamplerDesc desc = WrapSampler();
+    switch (which) {
+    case ESharedSampler::Point:
+        desc.minFilter = desc.magFilter = desc.mipFilter = Filter::Point;
+        break;
+    case ESharedSampler::Linear:
+        desc.minFilter = desc.magFilter = desc.mipFilter = Filter::Linear;
+        desc.mipLodBias = SHARPER_MIP_BIAS;
+        break;
+    case ESharedSampler::Anisotropic:
+        desc.anisotropic = true;
+        desc.maxAnisotropy = ANISOTROPY;
+        desc.mipLodBias = SHARPER_MIP_BIAS;
+        break;
+    case ESharedSampler::Comparison:
+        desc.minFilter = desc.magFilter = Filter::Linear;
+        desc.mipFilter = Filter::Point;
+        desc.comparison = true;
+        desc.compareFunc = plat::gpu::CompareFunc::LessEqual;
+        break;
+    }
+    return desc;
+}
 
-    plat::gpu::SamplerDesc point = WrapSampler();
-    point.minFilter = point.magFilter = point.mipFilter = Filter::Point;
-    g_pPointSampler = MakeSampler(point, "Failed to create Point Sampler");
-
-    plat::gpu::SamplerDesc linear = WrapSampler();
-    linear.minFilter = linear.magFilter = linear.mipFilter = Filter::Linear;
-    linear.mipLodBias = SHARPER_MIP_BIAS;
-    g_pLinearSampler = MakeSampler(linear, "Failed to create Linear Sampler");
-
-    plat::gpu::SamplerDesc anisotropic = WrapSampler();
-    anisotropic.anisotropic = true;
-    anisotropic.maxAnisotropy = ANISOTROPY;
-    anisotropic.mipLodBias = SHARPER_MIP_BIAS;
-    g_pAnisotropicSampler = MakeSampler(anisotropic, "Failed to create Anisotropic Sampler");
-
-    plat::gpu::SamplerDesc comparison = WrapSampler();
-    comparison.minFilter = comparison.magFilter = Filter::Linear;
-    comparison.mipFilter = Filter::Point;
-    comparison.comparison = true;
-    comparison.compareFunc = plat::gpu::CompareFunc::LessEqual;
-    g_pComparisonSampler = MakeSampler(comparison, "Failed to create Comparison Sampler");
+void CreateSamplers()
+{
+    g_pPointSampler = MakeSampler(SharedSamplerDesc(ESharedSampler::Point), "Failed to create Point Sampler");
+    g_pLinearSampler = MakeSampler(SharedSamplerDesc(ESharedSampler::Linear), "Failed to create Linear Sampler");
+    g_pAnisotropicSampler =
+        MakeSampler(SharedSamplerDesc(ESharedSampler::Anisotropic), "Failed to create Anisotropic Sampler");
+    g_pComparisonSampler =
+        MakeSampler(SharedSamplerDesc(ESharedSampler::Comparison), "Failed to create Comparison Sampler");
 }
 
 GResult CreateVertexBuffer(uint32_t byteWidth, plat::gpu::Usage usage, plat::gpu::Buffer** buffer)

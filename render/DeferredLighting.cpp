@@ -17,6 +17,7 @@
 #include "render/Renderer.h"
 #include "render/SkyProjector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -228,6 +229,13 @@ void EPostProcess::RenderProjectors(gpu::Context* ctx)
     ctx->SetBlendState(g_pBlendOpaque);
 }
 
+void AOParamBlock(float aoPower, uint8_t aoEnable, float* params)
+{
+    const float block[gpu::AO_PARAMS] = {2.32f, 8.0f, 30.0f, aoPower * 0.9f, 1.1f,
+                                         0.0f,  aoEnable == 2 ? 1.0f : 0.0f, 15.0f, 3.0f, 1.0f};
+    std::copy(block, block + gpu::AO_PARAMS, params);
+}
+
 void EPostProcess::ComputeAO(gpu::Context* ctx)
 {
     if (!m_bResourcesCreated || !ctx || Engine.m_FrameNumber < AO_FIRST_FRAME)
@@ -239,16 +247,8 @@ void EPostProcess::ComputeAO(gpu::Context* ctx)
         m_AOLastHour = hour;
         if (gpu::SetViewSpaceDepthsForAO(g_pDevice, g_pSRView, nearZ, farZ, 0.0f, 1.0f, 0.0f) != 0)
             Console.Print("SetViewSpaceDepthsForAO FAILED");
-        const float params[gpu::AO_PARAMS] = {2.32f,
-                                              8.0f,
-                                              30.0f,
-                                              ConsoleGetTarget(EConsoleTarget::AOPower) * 0.9f,
-                                              1.1f,
-                                              0.0f,
-                                              g_Settings.AOEnable == 2 ? 1.0f : 0.0f,
-                                              15.0f,
-                                              3.0f,
-                                              1.0f};
+        float params[gpu::AO_PARAMS];
+        AOParamBlock(ConsoleGetTarget(EConsoleTarget::AOPower), g_Settings.AOEnable, params);
         if (gpu::SetAOParams(params) != 0)
             Console.Print("SetAOParams FAILED");
         m_bAOParamsSent = 1;

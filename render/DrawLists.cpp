@@ -226,15 +226,20 @@ void ERenderer::EmptyDrawLists()
     m_SkinList[0] = nullptr;
 }
 
+void ERenderer::AdvanceWindPhases()
+{
+    for (int c = 0; c < 2; ++c) {
+        AdvanceWind(m_WindMainPhase[c], m_WindMainSpeed[c], m_fFrameTime);
+        AdvanceWind(m_WindSecondPhase[c], m_WindSecondSpeed[c], m_fFrameTime * 0.5f);
+    }
+}
+
 void ERenderer::Render(plat::gpu::Context* context)
 {
     m_NumOpaque = 0;
     m_NumTransparent = 0;
     m_NumNoninstanced = 0;
-    for (int c = 0; c < 2; ++c) {
-        AdvanceWind(m_WindMainPhase[c], m_WindMainSpeed[c], m_fFrameTime);
-        AdvanceWind(m_WindSecondPhase[c], m_WindSecondSpeed[c], m_fFrameTime * 0.5f);
-    }
+    AdvanceWindPhases();
 
     RenderScene(context);
 

@@ -54,6 +54,21 @@ struct strPPTargetSizes {
 };
 strPPTargetSizes PPTargetSizes(uint32_t width, uint32_t height);
 
+// The sun-flare constants of a frame (64 bytes): the sun's screen position
+// and 1.0, the sky-light colour and 0.0, then 24.0, 1.0, 2700.0, 0.98, 0.009,
+// the flare's strength (multiplier x (1 - rain clamped to 0..1)) and two
+// zeros.
+struct strSunFlareBlock {
+    float values[16];
+};
+static_assert(sizeof(strSunFlareBlock) == 64, "sun-flare block");
+strSunFlareBlock SunFlareBlock(const vm::Float3& sunScreen, const vm::Float3& skyLight, float multiplier,
+                               float rain);
+
+// The ambient-occlusion kit's parameter block (ten values): 2.32, 8, 30.0,
+// `AOPower` x 0.9, 1.1, 0, 1 for `AOEnable` 2 (else 0), 15, 3.0, 1.
+void AOParamBlock(float aoPower, uint8_t aoEnable, float* params);
+
 // The focus targets for what the camera's forward ray met (its distance):
 // near at the hit, far a multiple of it by distance band (at least 6); from
 // 90 on, or without a hit, fixed shares of the far clip distance. `close` is

@@ -48,10 +48,6 @@ struct strInvView {
 };
 static_assert(sizeof(strInvView) == 112, "inverse-view block");
 
-struct strSunFlareBlock {
-    float values[16];
-};
-
 void BindTarget(gpu::Context* ctx, const strPPTarget& target, gpu::DepthStencilView* depth = nullptr)
 {
     gpu::RenderTargetView* rtv = target.pRTV;
@@ -249,6 +245,13 @@ void EPostProcess::BlurScene(gpu::Context* ctx)
                  BLUR_MULTIPLIER, m_pPointSampler);
 }
 
+strSunFlareBlock SunFlareBlock(const vm::Float3& sunScreen, const vm::Float3& skyLight, float multiplier, float rain)
+{
+    const float dry = 1.0f - std::clamp(rain, 0.0f, 1.0f);
+    return {{sunScreen.x, sunScreen.y, sunScreen.z, 1.0f, skyLight.x, skyLight.y, skyLight.z, 0.0f, 24.0f, 1.0f,
+             2700.0f, 0.98f, 0.009f, multiplier * dry, 0.0f, 0.0f}};
+}
+
 void EPostProcess::RenderSunFlare(gpu::Context* ctx)
 {
     const strPPTargetSizes s = PPTargetSizes(g_Settings.ScreenWidth, g_Settings.ScreenHeight);
@@ -258,14 +261,11 @@ void EPostProcess::RenderSunFlare(gpu::Context* ctx)
     gpu::Sampler* samplers[2] = {m_pPointSampler, m_pLinearSampler};
     ctx->SetSamplers(gpu::Stage::Pixel, 0, 2, samplers);
     if (m_pSunFlare) {
-        const float rain = std::clamp(ConsoleGetTarget(EConsoleTarget::Rain), 0.0f, 1.0f);
-        const strSunFlareBlock block{{m_vSunScreen.x, m_vSunScreen.y, m_vSunScreen.z, 1.0f,
-                                      ConsoleGetTarget(EConsoleTarget::SkyLightR),
-                                      ConsoleGetTarget(EConsoleTarget::SkyLightG),
-                                      ConsoleGetTarget(EConsoleTarget::SkyLightB), 0.0f, 24.0f, 1.0f, 2700.0f,
-                                      0.98f, 0.009f,
-                                      ConsoleGetTarget(EConsoleTarget::SunFlareMultiplier) * (1.0f - rain), 0.0f,
-                                      0.0f}};
+        const strSunFlareBlock block =
+            SunFlareBlock(m_vSunScreen,
+                          {ConsoleGetTarget(EConsoleTarget::SkyLightR), ConsoleGetTarget(EConsoleTarget::SkyLightG),
+                           ConsoleGetTarget(EConsoleTarget::SkyLightB)},
+                          ConsoleGetTarget(EConsoleTarget::SunFlareMultiplier), ConsoleGetTarget(EConsoleTarget::Rain));
         ctx->UpdateSubresource(m_pSunFlare, &block);
     }
     BindConstants(ctx, gpu::Stage::Pixel, CB_SUN_FLARE, m_pSunFlare);

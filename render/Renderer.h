@@ -34,8 +34,12 @@ public:
     void BuildDrawLists();
     // Render sequence: drops listed textures nothing visible draws this frame.
     void PrepareDrawLists();
-    // The world's scene passes.
+    // The world's scene passes (the wind advanced first).
     void Render(plat::gpu::Context* context);
+    // Each channel's main phase by its speed x the frame time, its second
+    // phase by half that; a phase past 2 pi turns round and draws a new speed
+    // 2.7 + 4.5 r.
+    void AdvanceWindPhases();
     void RenderScene(plat::gpu::Context* context);
     // Uploads CBMovementParams and CBSceneParams.
     void UpdateFrameConstants();

@@ -28,7 +28,14 @@ namespace {
 constexpr uint32_t MAP_SIDE = 1024;
 constexpr uint32_t MAP_SIDE_HIGH = 2048;   // DrawShadows 2
 constexpr float NEAR_DEPTH = 0.01f;
+// The light direction moves in steps of 0.05: each component times 20,
+// truncated towards zero, times 0.05.
+constexpr float LIGHT_STEPS_PER_UNIT = 20.0f;
 constexpr float LIGHT_STEP = 0.05f;
+// A component within float error of a step (0.85 stored as 0.84999996, whose
+// product with 20 falls just short of 17) counts as that step; truncation
+// alone would drop it to the step below. In steps, so 5e-6 of a unit.
+constexpr float LIGHT_STEP_SLACK = 1e-4f;
 constexpr float GRID_STEP = 4.0f;
 constexpr float CASTER_DISTANCE = 600.0f;
 constexpr float CASTER_MIN_HEIGHT = 1.0f;
@@ -267,10 +274,15 @@ void ESkyProjector::Update()
     }
 }
 
+float ESkyProjector::QuantiseLightComponent(float v)
+{
+    return std::trunc(v * LIGHT_STEPS_PER_UNIT + std::copysign(LIGHT_STEP_SLACK, v)) * LIGHT_STEP;
+}
+
 vm::Float3 ESkyProjector::QuantiseLightDirection(const vm::Float3& direction)
 {
-    const auto step = [](float v) { return std::trunc(v / LIGHT_STEP) * LIGHT_STEP; };
-    vm::Float3 d{step(direction.x), step(direction.y), step(direction.z)};
+    vm::Float3 d{QuantiseLightComponent(direction.x), QuantiseLightComponent(direction.y),
+                 QuantiseLightComponent(direction.z)};
     float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (length == 0.0f)
         length = 1.0f;

@@ -84,8 +84,10 @@ public:
     static void Release();
 
     // ---- The rules, on their own ----
-    // Each component truncated to steps of 0.05, then normalised (a zero
-    // vector stays zero).
+    // One component in steps of 0.05: v x 20 truncated towards zero, x 0.05;
+    // a value within float error of a step (0.85, 0.65) gives that step.
+    static float QuantiseLightComponent(float v);
+    // Each component quantised, then normalised (a zero vector stays zero).
     static vm::Float3 QuantiseLightDirection(const vm::Float3& direction);
     // Each coordinate truncated towards zero to a multiple of 4.
     static vm::Float3 SnapToShadowGrid(const vm::Float3& position);

@@ -116,6 +116,7 @@ TEST_F(CreationParams, AFullTableRefusesFurtherEntries)
     meshes->LoadCreationParams();
     EXPECT_TRUE(mark.LoggedSince("MAX_CREATION_PARAMS exceeded"));
     EXPECT_EQ(meshes->m_dwCreationParams, static_cast<uint32_t>(MAX_CREATION_PARAMS));
+    EXPECT_EQ(meshes->m_dwCreationParams, 128u);
     const int last = MAX_CREATION_PARAMS - 1;
     const std::string lastName = "frag" + std::to_string(last) + "_";
     // The refused entry's physics line did not overwrite the last entry.

@@ -281,6 +281,153 @@ TEST(DdsLayout, LevelsAboveTheMaximumSizeAreLeftOut)
     EXPECT_EQ(t.skippedMips, 0u);
 }
 
+// ---- Headers written by hand -------------------------------------------------------
+
+// A file put together byte by byte from the header's offsets: magic at 0,
+// size 124 at 4, flags 8, height 12, width 16, pitch 20 (not used), depth
+// 24, mip count 28, pixel format at 76 (size 32, flags 80, code 84, bits 88,
+// masks 92-107), caps2 at 112; the DX10 header at 128 (format, dimension,
+// misc flags, array size, second misc flags), the pixels at 128 or 148.
+struct HandHeader {
+    uint32_t flags = 0x1007, height = 0, width = 0, depth = 0, mips = 0;
+    uint32_t pfFlags = 0, code = 0, bits = 0, masks[4] = {};
+    uint32_t caps2 = 0;
+    bool dx10 = false;
+    uint32_t dxgi = 0, dimension = 0, misc = 0, arraySize = 0;
+    uint32_t pixelBytes = 0;
+};
+
+std::vector<uint8_t> HandFile(const HandHeader& h)
+{
+    const size_t start = h.dx10 ? 148 : 128;
+    std::vector<uint8_t> b(start + h.pixelBytes, 0);
+    const auto put = [&b](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'D', b[1] = 'D', b[2] = 'S', b[3] = ' ';
+    put(4, 124);
+    put(8, h.flags);
+    put(12, h.height);
+    put(16, h.width);
+    put(20, 0xDEADBEEF);   // pitch or linear size: not used
+    put(24, h.depth);
+    put(28, h.mips);
+    for (size_t at = 32; at < 76; at += 4)
+        put(at, 0x5A5A5A5A);   // reserved
+    put(76, 32);
+    put(80, h.pfFlags);
+    put(84, h.dx10 ? 0x30315844 : h.code);   // "DX10"
+    put(88, h.bits);
+    for (int i = 0; i < 4; ++i)
+        put(92 + 4 * i, h.masks[i]);
+    put(108, 0x1000);   // caps: not used
+    put(112, h.caps2);
+    if (h.dx10) {
+        put(128, h.dxgi);
+        put(132, h.dimension);
+        put(136, h.misc);
+        put(140, h.arraySize);
+        put(144, 0x77);   // second misc flags: not used
+    }
+    for (size_t i = start; i < b.size(); ++i)
+        b[i] = static_cast<uint8_t>(i);
+    return b;
+}
+
+struct HandCase {
+    const char* what;
+    HandHeader header;
+    EDdsKind kind;
+    ETextureFormat format;
+    uint32_t width, height, depth, items, mips;
+    uint32_t rowPitch;          // of the first level
+    uint64_t lastOffset;        // of the last subresource, from the file's start
+};
+
+HandHeader Rgba8(uint32_t width, uint32_t height, uint32_t mips, uint32_t pixelBytes)
+{
+    HandHeader h;
+    h.width = width, h.height = height, h.mips = mips, h.pixelBytes = pixelBytes;
+    h.pfFlags = 0x41, h.bits = 32;
+    h.masks[0] = 0xFF, h.masks[1] = 0xFF00, h.masks[2] = 0xFF0000, h.masks[3] = 0xFF000000;
+    return h;
+}
+
+HandHeader Dx10Hand(uint32_t dxgi, uint32_t dimension, uint32_t width, uint32_t height, uint32_t arraySize,
+                    uint32_t pixelBytes)
+{
+    HandHeader h;
+    h.dx10 = true, h.pfFlags = 0x4, h.dxgi = dxgi, h.dimension = dimension;
+    h.width = width, h.height = height, h.mips = 1, h.arraySize = arraySize, h.pixelBytes = pixelBytes;
+    return h;
+}
+
+std::vector<HandCase> HandCases()
+{
+    std::vector<HandCase> cases;
+    // 4 x 2 and 2 x 1 texels of 4 bytes: levels at 128 and 160.
+    cases.push_back({"rgba8_two_levels", Rgba8(4, 2, 2, 40), EDdsKind::Tex2D, ETextureFormat::R8G8B8A8_UNORM, 4, 2,
+                     1, 1, 2, 16, 160});
+    HandHeader dxt1;
+    dxt1.width = 8, dxt1.height = 4, dxt1.mips = 1, dxt1.pfFlags = 0x4, dxt1.pixelBytes = 16;
+    dxt1.code = 0x31545844;   // "DXT1": two 8-byte blocks in one row
+    cases.push_back({"dxt1", dxt1, EDdsKind::Tex2D, ETextureFormat::BC1_UNORM, 8, 4, 1, 1, 1, 16, 128});
+    HandHeader volume;
+    volume.flags |= 0x800000, volume.width = 2, volume.height = 2, volume.depth = 3, volume.mips = 1;
+    volume.pfFlags = 0x20000, volume.bits = 8, volume.masks[0] = 0xFF, volume.pixelBytes = 12;
+    cases.push_back({"l8_volume", volume, EDdsKind::Tex3D, ETextureFormat::R8_UNORM, 2, 2, 3, 1, 1, 2, 128});
+    HandHeader cube = Rgba8(1, 1, 1, 24);
+    cube.masks[0] = 0xFF0000, cube.masks[2] = 0xFF;   // A8R8G8B8
+    cube.caps2 = 0xFE00;
+    cases.push_back({"bgra8_cube", cube, EDdsKind::Cube, ETextureFormat::B8G8R8A8_UNORM, 1, 1, 1, 6, 1, 4,
+                     128 + 5 * 4});
+    // DXGI 28 (R8G8B8A8_UNORM), 2D, three items of 2 x 1.
+    cases.push_back({"dx10_array", Dx10Hand(28, 3, 2, 1, 3, 24), EDdsKind::Tex2DArray,
+                     ETextureFormat::R8G8B8A8_UNORM, 2, 1, 1, 3, 1, 8, 148 + 2 * 8});
+    // DXGI 71 (BC1_UNORM), 2D with the cube bit: six faces of one block.
+    HandHeader dxCube = Dx10Hand(71, 3, 4, 4, 1, 48);
+    dxCube.misc = 0x4;
+    cases.push_back({"dx10_cube", dxCube, EDdsKind::Cube, ETextureFormat::BC1_UNORM, 4, 4, 1, 6, 1, 8,
+                     148 + 5 * 8});
+    // DXGI 61 (R8_UNORM), 1D: height and depth become 1.
+    HandHeader line = Dx10Hand(61, 2, 8, 0, 1, 8);
+    line.flags = 0x1005;   // no height bit
+    cases.push_back({"dx10_line", line, EDdsKind::Tex1D, ETextureFormat::R8_UNORM, 8, 1, 1, 1, 1, 8, 148});
+    // DXGI 61, 3D with the volume flag.
+    HandHeader dxVolume = Dx10Hand(61, 4, 2, 2, 1, 8);
+    dxVolume.flags |= 0x800000, dxVolume.depth = 2;
+    cases.push_back({"dx10_volume", dxVolume, EDdsKind::Tex3D, ETextureFormat::R8_UNORM, 2, 2, 2, 1, 1, 2, 148});
+    return cases;
+}
+
+TEST(DdsLayout, HeadersWrittenByHandReadAtTheirOffsets)
+{
+    for (const HandCase& c : HandCases()) {
+        SCOPED_TRACE(c.what);
+        strDdsFile file;
+        file.bytes = HandFile(c.header);
+        ASSERT_EQ(DDSParseFile(&file), G_OK);
+        EXPECT_EQ(file.hasDx10, c.header.dx10);
+        EXPECT_EQ(file.dataOffset, c.header.dx10 ? 148u : 128u);
+        EXPECT_EQ(file.dataSize, c.header.pixelBytes);
+        strDdsTexture t;
+        ASSERT_EQ(DDSDescribeTexture(file, 0, &t), G_OK);
+        EXPECT_EQ(t.kind, c.kind);
+        EXPECT_EQ(t.format, c.format);
+        EXPECT_EQ(t.width, c.width);
+        EXPECT_EQ(t.height, c.height);
+        EXPECT_EQ(t.depth, c.depth);
+        EXPECT_EQ(t.arraySize, c.items);
+        EXPECT_EQ(t.mipCount, c.mips);
+        ASSERT_EQ(t.subresources.size(), size_t{c.items} * c.mips);
+        EXPECT_EQ(t.subresources.front().offset, file.dataOffset);
+        EXPECT_EQ(t.subresources.front().rowPitch, c.rowPitch);
+        EXPECT_EQ(t.subresources.back().offset, c.lastOffset);
+        EXPECT_EQ(t.subresources.back().offset + t.subresources.back().size, file.bytes.size());
+    }
+}
+
 // ---- CPU conversions -------------------------------------------------------------------
 
 struct ConvertedTexel {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +24,56 @@
 namespace {
 
 // ---- Display modes ---------------------------------------------------------
+
+// The four shared samplers' settings: filters, mip bias, anisotropy and
+// comparison by sampler; wrap addressing, levels 0 to FLT_MAX and a black
+// border for all.
+TEST(SharedSamplers, EachHasItsFilterBiasAndComparison)
+{
+    using plat::gpu::CompareFunc;
+    using plat::gpu::Filter;
+    const struct {
+        D3DMain::ESharedSampler which;
+        Filter min, mag, mip;
+        bool anisotropic;
+        uint32_t maxAnisotropy;
+        float bias;
+        bool comparison;
+        CompareFunc func;
+    } cases[] = {
+        {D3DMain::ESharedSampler::Point, Filter::Point, Filter::Point, Filter::Point, false, 1, 0.0f, false,
+         CompareFunc::Never},
+        {D3DMain::ESharedSampler::Linear, Filter::Linear, Filter::Linear, Filter::Linear, false, 1, -0.7f, false,
+         CompareFunc::Never},
+        {D3DMain::ESharedSampler::Anisotropic, Filter::Linear, Filter::Linear, Filter::Linear, true, 8, -0.7f, false,
+         CompareFunc::Never},
+        {D3DMain::ESharedSampler::Comparison, Filter::Linear, Filter::Linear, Filter::Point, false, 1, 0.0f, true,
+         CompareFunc::LessEqual},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.which));
+        const plat::gpu::SamplerDesc d = D3DMain::SharedSamplerDesc(c.which);
+        if (!c.anisotropic) {
+            EXPECT_EQ(d.minFilter, c.min);
+            EXPECT_EQ(d.magFilter, c.mag);
+            EXPECT_EQ(d.mipFilter, c.mip);
+        }
+        EXPECT_EQ(d.anisotropic, c.anisotropic);
+        if (c.anisotropic) {
+            EXPECT_EQ(d.maxAnisotropy, c.maxAnisotropy);
+        }
+        EXPECT_FLOAT_EQ(d.mipLodBias, c.bias);
+        EXPECT_EQ(d.comparison, c.comparison);
+        EXPECT_EQ(d.compareFunc, c.func);
+        EXPECT_EQ(d.addressU, plat::gpu::AddressMode::Wrap);
+        EXPECT_EQ(d.addressV, plat::gpu::AddressMode::Wrap);
+        EXPECT_EQ(d.addressW, plat::gpu::AddressMode::Wrap);
+        EXPECT_EQ(d.minLod, 0.0f);
+        EXPECT_EQ(d.maxLod, FLT_MAX);
+        for (float channel : d.borderColour)
+            EXPECT_EQ(channel, 0.0f);
+    }
+}
 
 TEST(DisplayModeList, IsSortedAscendingSoTheLargestIsLast)
 {

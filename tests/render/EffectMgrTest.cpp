@@ -487,6 +487,75 @@ TEST(EffectSources, OurStagesCompileWithoutWarnings)
     }
 }
 
+// The effect list row by row, in load order (the position is the effect's
+// index): name, file, vertex, pixel, hull and domain entry points, and the
+// index variable that keeps it.
+TEST(EffectMgrLimits, TheEffectListInLoadOrder)
+{
+    const strEffectListEntry expected[] = {
+        {"line", "line", {"VS", "PS", nullptr, nullptr}, &g_iLineEffect},
+        {"mesh", "mesh", {"VS", "PS", nullptr, nullptr}, &g_iMeshEffect},
+        {"mesh", "mesh", {"VS", "PSMachine", nullptr, nullptr}, &g_iMeshMachineEffect},
+        {"mesh", "mesh", {"VS", "PSSimple", nullptr, nullptr}, &g_iMeshSimpleEffect},
+        {"mesh", "mesh", {"VSSimplest", "PSSimplest", nullptr, nullptr}, &g_iMeshSimplestEffect},
+        {"mesh", "mesh", {"VST", "PS", "HST", "DST"}, &g_iMeshTessEffect},
+        {"mesh", "mesh", {"VST", "TransparentPS", "HST", "DST"}, &g_iMeshTessTransparentEffect},
+        {"instancedmesh", "mesh", {"VS_I", "PS", nullptr, nullptr}, &g_iInstancedMeshEffect},
+        {"skinmesh", "skinmesh", {"VS", "PS", nullptr, nullptr}, &g_iSkinMeshEffect},
+        {"skinmesh", "skinmesh", {"VS", "PSMirror", nullptr, nullptr}, &g_iSkinMeshMirrorEffect},
+        {"skinmesh", "skinmesh", {"VSShadow", "PSShadow", nullptr, nullptr}, &g_iSkinMeshShadowEffect},
+        {"Rect", "Rect", {"VS", "PS", nullptr, nullptr}, &g_iRectEffect},
+        {"CinematicRect", "Rect", {"VS", "CinematicPS", nullptr, nullptr}, &g_iCinematicRectEffect},
+        {"Terrain", "terrain", {"VS", "PS", nullptr, nullptr}, &g_iTerrainEffect},
+        {"Terrain", "terrain", {"SimpleVS", "SimplePS", nullptr, nullptr}, &g_iTerrainSimpleEffect},
+        {"Terrain", "terrain", {"SimpleVS", "SimplePadPS", nullptr, nullptr}, &g_iTerrainSimplePadEffect},
+        {"TerrainT", "terrain", {"VST", "PST", "HST", "DST"}, &g_iTerrainTessEffect},
+        {"Sky", "Sky", {"VS", "PS", nullptr, nullptr}, &g_iSkyEffect},
+        {"Plant", "Plant", {"VS", "PlantPS", nullptr, nullptr}, &g_iPlantEffect},
+        {"Plant", "Plant", {"VS", "CropsPS", nullptr, nullptr}, &g_iCropsEffect},
+        {"Field", "Plant", {"FieldVS", "FieldPS", "FieldHS", "FieldDS"}, &g_iFieldEffect},
+        {"FieldSimple", "Plant", {"FieldSimpleVS", "FieldSimplePS", nullptr, nullptr}, &g_iFieldSimpleEffect},
+        {"Field", "Plant", {"GroundOpaqueVS", "GroundOpaquePS", nullptr, nullptr}, &g_iGroundOpaqueEffect},
+        {"FieldSimple", "Plant", {"GroundOpaqueVS", "GroundOpaqueSimplePS", nullptr, nullptr}, &g_iGroundOpaqueSimpleEffect},
+        {"OM", "Plant", {"OMVS", "OMPS", nullptr, nullptr}, &g_iOMEffect},
+        {"meshTree", "mesh", {"TreeVS", "TreePS", nullptr, nullptr}, &g_iTreeEffect},
+        {"InstancedMeshTree", "mesh", {"TreeVS_I", "TreePS", nullptr, nullptr}, &g_iInstancedTreeEffect},
+        {"meshPGrass", "mesh", {"PGrassVS", "PGrassPS", nullptr, nullptr}, &g_iPGrassEffect},
+        {"meshTransparent", "mesh", {"VS", "TransparentPS", nullptr, nullptr}, &g_iMeshTransparentEffect},
+        {"meshTranslucent", "mesh", {"VS", "TranslucentPS", nullptr, nullptr}, &g_iMeshTranslucentEffect},
+        {"meshTranslucentBaleWrap", "mesh", {"VSBaleWrap", "TranslucentPS", nullptr, nullptr}, &g_iBaleWrapEffect},
+        {"meshTransparent", "mesh", {"VSPGround", "TransparentPS", nullptr, nullptr}, &g_iPGroundEffect},
+        // The water's two effects have a source file of their own.
+        {"Water", "Water", {"MeshVS", "WaterPS", nullptr, nullptr}, &g_iWaterEffect},
+        {"Water", "Water", {"MeshVS", "WaterSimplePS", nullptr, nullptr}, &g_iWaterSimpleEffect},
+        {"ShadowMap", "Depth", {"ShadowMapVS", "ShadowMapPS", nullptr, nullptr}, &g_iShadowMapEffect},
+        {"ShadowMap", "Depth", {"ShadowMapTerrainVS", "ShadowMapPS", nullptr, nullptr}, &g_iShadowMapTerrainEffect},
+        {"ShadowMapTree", "Depth", {"ShadowMapTreeVS", "ShadowMapTreePS", nullptr, nullptr}, &g_iShadowMapTreeEffect},
+        {"Sprite", "Sprite", {"VS", "PS", nullptr, nullptr}, &g_iSpriteEffect},
+        {"SpriteNoLight", "Sprite", {"VS", "PSNoLight", nullptr, nullptr}, &g_iSpriteNoLightEffect},
+        {"LensFlare", "Sprite", {"VS", "LensFlarePS", nullptr, nullptr}, &g_iLensFlareEffect},
+        {"Cable", "Sprite", {"CableVS", "CablePS", nullptr, nullptr}, &g_iCableEffect},
+        {"Spark", "Sprite", {"VS", "SparkPS", nullptr, nullptr}, &g_iSparkEffect},
+        {"PostProcessAA", "PostProcessAA", {"VS", "PS", nullptr, nullptr}, &g_iPostProcessAAEffect},
+        {"DeferredLight", "PostProcess", {"LightVS", "LightPS", nullptr, nullptr}, &g_iDeferredLightEffect},
+        {"DeferredMinusLight", "PostProcess", {"LightVS", "MinusLightPS", nullptr, nullptr}, &g_iDeferredMinusLightEffect},
+        {"DeferredProjector", "PostProcess", {"LightVS", "ProjectorPS", nullptr, nullptr}, &g_iDeferredProjectorEffect},
+    };
+    ASSERT_EQ(std::size(expected), size_t{EFFECT_LIST_SIZE});
+    const auto same = [](const char* a, const char* b) { return a && b ? std::strcmp(a, b) == 0 : a == b; };
+    for (int i = 0; i < EFFECT_LIST_SIZE; ++i) {
+        SCOPED_TRACE(i);
+        const strEffectListEntry& have = g_EffectList[i];
+        EXPECT_STREQ(have.name, expected[i].name);
+        EXPECT_STREQ(have.file, expected[i].file);
+        for (int s = 0; s < EFFECT_STAGES; ++s)
+            EXPECT_TRUE(same(have.stages[s], expected[i].stages[s])) << "stage " << s;
+        EXPECT_EQ(have.index, expected[i].index);
+    }
+    // 96 effects fit in the table.
+    EXPECT_EQ(MAX_EFFECTS, 96);
+}
+
 TEST(EffectMgrLimits, The97thEffectStopsTheProgram)
 {
     auto mgr = std::make_unique<EEffectMgr>();

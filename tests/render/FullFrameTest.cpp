@@ -336,19 +336,26 @@ TEST_F(FullFrame, ShadowLevelFallsBackAndIsStored)
     fs::create_directories(userFolder + "/Save");
     std::snprintf(g_UserFolder, sizeof(g_UserFolder), "%s", userFolder.c_str());
     const uint8_t savedLevel = g_Settings.DrawShadows;
+    // The maps asked for, by side: 2048 at level 2, 1024 at level 1 (the
+    // first refusal ends the attempt).
     const struct {
         uint32_t refusedFrom;   // map sides from this on are refused
         uint8_t level;
-    } cases[] = {{2048, 1}, {1024, 0}};
+        std::vector<uint32_t> sides;
+    } cases[] = {{2048, 1, {2048, 1024, 1024}}, {1024, 0, {2048, 1024}}};
     static uint32_t s_RefusedFrom;
+    static std::vector<uint32_t> s_Sides;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusedFrom);
         s_RefusedFrom = c.refusedFrom;
+        s_Sides.clear();
         ESkyProjector::SetMapTextureFactory([](const plat::gpu::TextureDesc& desc) -> plat::gpu::Texture* {
+            s_Sides.push_back(desc.height == desc.width ? desc.width : 0);
             return desc.width >= s_RefusedFrom ? nullptr : g_pDevice->CreateTexture(desc, nullptr);
         });
         g_Settings.DrawShadows = 2;
         ESkyProjector::ApplySetting();
+        EXPECT_EQ(s_Sides, c.sides);
         EXPECT_EQ(g_Settings.DrawShadows, c.level);
         EXPECT_EQ(ESkyProjector::s_CreatedLevel, c.level);
         EXPECT_EQ(ESkyProjector::ShadowView(0) != nullptr, c.level != 0);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -171,6 +172,96 @@ TEST_F(MeshCache, FieldsStandAtTheirOffsets)
     float radius;
     std::memcpy(&radius, bytes.data() + 4149 + n + 56 * 24 + 12 * 12, 4);
     EXPECT_EQ(radius, Parsed().fRadius);
+}
+
+// A mesh of two subsets put into a cache file by hand from the offsets of
+// the layout (N = 4 x 2 + 5 + 11 = 24 name bytes, 7 vertices, 3 faces; every
+// value its own): the writer gives exactly these bytes and the reader takes
+// every field from its place.
+struct HandCache {
+    std::string bytes;
+    void U32(size_t at, uint32_t v) { PutU32(bytes, at, v); }
+    void F32(size_t at, float v) { std::memcpy(bytes.data() + at, &v, 4); }
+};
+
+constexpr uint32_t HAND_VERTICES = 7, HAND_FACES = 3;
+constexpr uint32_t HAND_INDICES[HAND_FACES * 3] = {2, 0, 1, 3, 1, 0, 2, 3, 1};
+// Vertex v, float k of its 14 (position, normal, tangent, binormal, u, v).
+float HandFloat(uint32_t v, uint32_t k) { return static_cast<float>(v * 100 + k) + 0.25f; }
+
+HandCache HandCacheImage()
+{
+    const size_t n = 24, v = HAND_VERTICES, f = HAND_FACES;
+    HandCache c;
+    c.bytes.assign(4153 + n + 56 * v + 12 * f, '\0');
+    c.U32(0, 10);
+    c.U32(4, 2);
+    c.U32(8, 5);
+    c.bytes.replace(12, 5, "a.dds");
+    c.U32(17, 11);
+    c.bytes.replace(21, 11, "grass_b.dds");
+    c.bytes[8 + n] = 1;                                   // centred
+    c.U32(9 + n + 4, 3);                                  // vertex start of subset 1
+    c.U32(1033 + n, 3);                                   // vertex counts
+    c.U32(1033 + n + 4, 4);
+    c.U32(2057 + n + 4, 1);                               // face start of subset 1
+    c.U32(3081 + n, 1);                                   // face counts
+    c.U32(3081 + n + 4, 2);
+    c.U32(4105 + n, HAND_VERTICES);
+    for (uint32_t i = 0; i < HAND_VERTICES; ++i)
+        for (uint32_t k = 0; k < 14; ++k)
+            c.F32(4109 + n + 56 * i + 4 * k, HandFloat(i, k));
+    c.U32(4109 + n + 56 * v, HAND_FACES);
+    for (uint32_t i = 0; i < HAND_FACES * 3; ++i)
+        c.U32(4113 + n + 56 * v + 4 * i, HAND_INDICES[i]);
+    const float box[6] = {-1.0f, -2.0f, -3.0f, 4.0f, 5.0f, 6.0f};
+    for (int i = 0; i < 6; ++i)
+        c.F32(4113 + n + 56 * v + 12 * f + 4 * i, box[i]);   // minimum, then maximum
+    c.F32(4149 + n + 56 * v + 12 * f, 7.5f);               // radius (the centre stays 0)
+    return c;
+}
+
+TEST_F(MeshCache, AFileWrittenByHandMatchesTheWriterAndTheReader)
+{
+    const char* name = "models\\hand_cache.x";
+    const std::string expected = HandCacheImage().bytes;
+    ASSERT_EQ(expected.size(), 4605u);
+
+    strMeshData& mesh = Parsed();
+    mesh.dwNumSubsets = 2;
+    std::strcpy(mesh.SubsetTextures[0], "a.dds");
+    std::strcpy(mesh.SubsetTextures[1], "grass_b.dds");
+    mesh.SubsetVertexStart[1] = 3;
+    mesh.SubsetVertexCount[0] = 3;
+    mesh.SubsetVertexCount[1] = 4;
+    mesh.SubsetFaceStart[1] = 1;
+    mesh.SubsetFaceCount[0] = 1;
+    mesh.SubsetFaceCount[1] = 2;
+    mesh.dwVertices = HAND_VERTICES;
+    mesh.dwIndices = HAND_FACES;
+    mesh.pArVertex.resize(HAND_VERTICES);
+    for (uint32_t i = 0; i < HAND_VERTICES; ++i) {
+        float floats[14];
+        for (uint32_t k = 0; k < 14; ++k)
+            floats[k] = HandFloat(i, k);
+        std::memcpy(&mesh.pArVertex[i], floats, sizeof(floats));
+    }
+    mesh.pIndices.assign(std::begin(HAND_INDICES), std::end(HAND_INDICES));
+    mesh.vBoxMin = {-1.0f, -2.0f, -3.0f};
+    mesh.vBoxMax = {4.0f, 5.0f, 6.0f};
+    mesh.fRadius = 7.5f;
+    mesh.bCentred = 1;
+    RemoveCache(name);
+    ASSERT_TRUE(SaveMeshToOpt(mesh, name));
+    EXPECT_EQ(meshtest::ReadGameFile(GetOptFileName(name)), expected);
+
+    RemoveCache(name);
+    meshtest::WriteGameFile(GetOptFileName(name), expected);
+    strMeshData& read = Loaded();
+    ASSERT_TRUE(ReadMeshFromYFile(name, &read));
+    EXPECT_EQ(read.bFromCache, 1);
+    ExpectSameMesh(read, mesh);
+    RemoveCache(name);
 }
 
 TEST_F(MeshCache, SecondLoadComesFromTheCacheAndAStaleCacheIsRebuilt)

@@ -201,6 +201,9 @@ TEST_F(MeshLods, AFullTableRefusesFurtherPrefabsAndTheirLevels)
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->szLod1, last + "_lod1.x");
     EXPECT_EQ(meshes->FindLodEntry(("p" + std::to_string(MAX_MESH_LODS) + ".x").c_str()), nullptr);
+    // 256 entries.
+    EXPECT_NE(meshes->FindLodEntry("p255.x"), nullptr);
+    EXPECT_EQ(meshes->FindLodEntry("p256.x"), nullptr);
 }
 
 TEST_F(MeshLods, LinkingBuildsSubsetMapsByTextureName)

@@ -185,6 +185,7 @@ TEST_F(MeshSockets, TooManyFilesAreLoggedAndTheRestLeftOut)
     }
     const CLogMark mark("too many files");
     EXPECT_EQ(MeshSocketsMgr::LoadAll(), MAX_FILES_WITH_SOCKETS);
+    EXPECT_EQ(MAX_FILES_WITH_SOCKETS, 640u);
     EXPECT_TRUE(mark.LoggedSince("ERROR in  MeshSocketsMgr: MAX_FILES_WITH_SOCKETS exceeded!"));
     vm::Float3 out{};
     std::snprintf(name, sizeof(name), "models\\f%03u.x", MAX_FILES_WITH_SOCKETS - 1);

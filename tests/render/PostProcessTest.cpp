@@ -15,6 +15,7 @@
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "player/Player.h"
 #include "render/Camera.h"
 #include "render/EffectMgr.h"
 #include "render/MeshMgr.h"
@@ -70,6 +71,94 @@ TEST(PostProcessRules, GaussianTapsTargetSizesAndFocus)
         EXPECT_FLOAT_EQ(nearTarget, f.nearTarget);
         EXPECT_NEAR(farTarget, f.farTarget, 1e-3f);
         EXPECT_EQ(close, f.close);
+    }
+}
+
+// The focus distances follow their targets (frame time 0.01 s): near at 3200
+// a second, or 0.6 of the gap once the gap is 4200 or more; far at
+// max(2600, 1.6 x the gap), rising by 0.124 of that and falling by 0.824;
+// neither passes its target. The sun-flare block and the target sizes with
+// a screen whose sides do not divide evenly.
+TEST(PostProcessRules, FocusFollowsItsTargetsAndTheFlareBlock)
+{
+    EPostProcess& pp = PostProcess;
+    const uint8_t savedCreated = pp.m_bResourcesCreated;
+    const strEngineSettings savedSettings = g_Settings;
+    const float savedFrameTime = Engine.m_FrameTime;
+    const uint8_t savedDriving = Player.m_bJazda;
+    pp.m_bResourcesCreated = 1;
+    g_Settings.DrawBlooms = 1;
+    Player.m_bJazda = 0;
+    Engine.m_FrameTime = 0.01f;
+    const struct {
+        float nearFrom, nearTo, nearAfter;
+        float farFrom, farTo, farAfter;
+    } steps[] = {
+        {10.0f, 100.0f, 42.0f, 1000.0f, 2000.0f, 1003.224f},       // 3200 x 0.01; 2600 x 0.124 x 0.01
+        {100.0f, 10.0f, 68.0f, 2000.0f, 1000.0f, 1978.576f},       // 2600 x 0.824 x 0.01
+        {10.0f, 10010.0f, 70.0f, 0.0f, 5000.0f, 9.92f},            // 0.6 x 10000; 1.6 x 5000 x 0.124
+        {10.0f, 4210.0f, 35.2f, 9000.0f, 1000.0f, 8894.528f},      // gap 4200; 1.6 x 8000 x 0.824
+        {10.0f, 12.0f, 12.0f, 100.0f, 101.0f, 101.0f},             // stops at the target
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.nearTo);
+        pp.m_fFocusTimer = 10.0f;   // no new targets this frame
+        pp.m_fFocusNear = s.nearFrom, pp.m_fFocusNearTarget = s.nearTo;
+        pp.m_fFocusFar = s.farFrom, pp.m_fFocusFarTarget = s.farTo;
+        pp.UpdateFocus();
+        EXPECT_NEAR(pp.m_fFocusNear, s.nearAfter, 1e-3f);
+        EXPECT_NEAR(pp.m_fFocusFar, s.farAfter, 1e-3f);
+    }
+    // Without blooms 10 and 8800; while driving 10 and 3800.
+    pp.m_fFocusTimer = 10.0f;
+    g_Settings.DrawBlooms = 0;
+    pp.UpdateFocus();
+    EXPECT_EQ(pp.m_fFocusNear, 10.0f);
+    EXPECT_EQ(pp.m_fFocusFar, 8800.0f);
+    g_Settings.DrawBlooms = 1;
+    Player.m_bJazda = 1;
+    pp.UpdateFocus();
+    EXPECT_EQ(pp.m_fFocusNear, 10.0f);
+    EXPECT_EQ(pp.m_fFocusFarTarget, 3800.0f);
+    pp.m_bResourcesCreated = savedCreated;
+    g_Settings = savedSettings;
+    Engine.m_FrameTime = savedFrameTime;
+    Player.m_bJazda = savedDriving;
+
+    const strSunFlareBlock flare = SunFlareBlock({0.25f, 0.75f, 0.0f}, {0.9f, 0.8f, 0.7f}, 2.0f, 0.25f);
+    const float expected[16] = {0.25f, 0.75f, 0.0f, 1.0f, 0.9f, 0.8f, 0.7f, 0.0f,
+                                24.0f, 1.0f,  2700.0f, 0.98f, 0.009f, 1.5f, 0.0f, 0.0f};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(flare.values[i], expected[i]) << i;
+    EXPECT_FLOAT_EQ(SunFlareBlock({}, {}, 2.0f, 3.0f).values[13], 0.0f);    // rain beyond 1 counts as 1
+    EXPECT_FLOAT_EQ(SunFlareBlock({}, {}, 2.0f, -1.0f).values[13], 2.0f);   // and below 0 as 0
+
+    const strPPTargetSizes odd = PPTargetSizes(1025, 767);
+    EXPECT_EQ(odd.width, 1025u);
+    EXPECT_EQ(odd.height, 767u);
+    EXPECT_EQ(odd.halfWidth, 512u);
+    EXPECT_EQ(odd.halfHeight, 383u);
+    EXPECT_EQ(odd.bloomWidth, 85u);
+    EXPECT_EQ(odd.bloomHeight, 95u);
+}
+
+// The ambient-occlusion kit's block, in the order of its fields.
+TEST(PostProcessRules, AmbientOcclusionParameterBlock)
+{
+    const struct {
+        float power;
+        uint8_t enable;
+        float block[10];
+    } cases[] = {
+        {1.0f, 2, {2.32f, 8.0f, 30.0f, 0.9f, 1.1f, 0.0f, 1.0f, 15.0f, 3.0f, 1.0f}},
+        {0.5f, 1, {2.32f, 8.0f, 30.0f, 0.45f, 1.1f, 0.0f, 0.0f, 15.0f, 3.0f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.power);
+        float block[10];
+        AOParamBlock(c.power, c.enable, block);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FLOAT_EQ(block[i], c.block[i]) << i;
     }
 }
 

@@ -184,6 +184,31 @@ TEST_F(SceneConstantsTest, MovementParamsAreATenthOfTheWindSines)
     EXPECT_NEAR(m.fWindSecond1, 0.0f, 1e-6f);
 }
 
+// The wind over one frame of 1 s: main phases by their speed, second phases
+// by half theirs; a phase past 2 pi turns round and draws a new speed
+// 2.7 + 4.5 r, channel 0 before channel 1, main before second. From seed 1
+// the generator gives 41, then 18467.
+TEST_F(SceneConstantsTest, TheWindTurnsRoundAndDrawsANewSpeed)
+{
+    FixRandomSeed(1);
+    auto r = std::make_unique<ERenderer>();
+    r->m_fFrameTime = 1.0f;
+    r->m_WindMainPhase[0] = vm::TWO_PI - 0.5f, r->m_WindMainSpeed[0] = 1.0f;
+    r->m_WindSecondPhase[0] = 0.0f, r->m_WindSecondSpeed[0] = 2.0f;
+    r->m_WindMainPhase[1] = 0.0f, r->m_WindMainSpeed[1] = 1.0f;
+    r->m_WindSecondPhase[1] = vm::TWO_PI - 0.1f, r->m_WindSecondSpeed[1] = 1.0f;
+    r->AdvanceWindPhases();
+    ReleaseFixedRandomSeed();
+    EXPECT_NEAR(r->m_WindMainPhase[0], 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(r->m_WindMainSpeed[0], 2.7f + 4.5f * 41.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(r->m_WindSecondPhase[0], 1.0f);
+    EXPECT_FLOAT_EQ(r->m_WindSecondSpeed[0], 2.0f);
+    EXPECT_FLOAT_EQ(r->m_WindMainPhase[1], 1.0f);
+    EXPECT_FLOAT_EQ(r->m_WindMainSpeed[1], 1.0f);
+    EXPECT_NEAR(r->m_WindSecondPhase[1], 0.4f, 1e-5f);
+    EXPECT_FLOAT_EQ(r->m_WindSecondSpeed[1], 2.7f + 4.5f * 18467.0f / 32768.0f);
+}
+
 TEST_F(SceneConstantsTest, TheRendererStartsItsWindAndLogsAMissingBuffer)
 {
     FixRandomSeed(3);

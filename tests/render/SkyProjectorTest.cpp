@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -48,6 +50,82 @@ TEST(SkyProjectorRules, LightDirectionStepsAndCameraGrid)
     }
 }
 
+// One component of the light direction: v x 20 truncated towards zero, then
+// x 0.05. Every multiple of 0.05 stays itself, also when float keeps it a
+// hair below (0.85 as 0.84999996, 0.65 as 0.64999998).
+TEST(SkyProjectorRules, LightComponentsKeepTheirSteps)
+{
+    const struct {
+        float in, out;
+    } cases[] = {
+        {0.85f, 0.85f},
+        {-0.85f, -0.85f},
+        {0.65f, 0.65f},
+        {-0.65f, -0.65f},
+        {std::nextafter(0.85f, 0.0f), 0.85f},
+        {std::nextafter(-0.85f, 0.0f), -0.85f},
+        {std::nextafter(0.65f, 0.0f), 0.65f},
+        {std::nextafter(-0.65f, 0.0f), -0.65f},
+        {0.8499f, 0.80f},     // truly below the step
+        {-0.899f, -0.85f},    // towards zero
+        {0.449f, 0.40f},
+        {0.0499f, 0.0f},
+        {-0.0499f, 0.0f},
+        {0.05f, 0.05f},
+        {-0.95f, -0.95f},
+        {0.999f, 0.95f},
+        {1.0f, 1.0f},
+        {-1.0f, -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_FLOAT_EQ(ESkyProjector::QuantiseLightComponent(c.in), c.out);
+    }
+    // Every step from -1 to 1, as the decimal text gives it.
+    for (int k = -20; k <= 20; ++k) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%.2f", k * 0.05);
+        SCOPED_TRACE(text);
+        const float v = std::strtof(text, nullptr);
+        EXPECT_FLOAT_EQ(ESkyProjector::QuantiseLightComponent(v), v);
+    }
+    // The direction is quantised per component, then normalised: (0.65, -0.85, 0) / 1.0700467.
+    const vm::Float3 q = ESkyProjector::QuantiseLightDirection({0.65f, -0.85f, 0.0f});
+    EXPECT_NEAR(q.x, 0.6074501f, 1e-6f);
+    EXPECT_NEAR(q.y, -0.7943578f, 1e-6f);
+    EXPECT_EQ(q.z, 0.0f);
+}
+
+// The two maps' orthographic projections: x and y scaled by 2 / box side
+// (100 near, 600 far), z from 0.01 to the depth range (600 near, 1200 far):
+// scale 1 / (range - 0.01), offset -0.01 x that scale.
+TEST(SkyProjectorRules, MapProjectionsFromTheirBoxesAndDepthRanges)
+{
+    const vm::Float3 savedLight = Env.m_vSkyLightDir;
+    const uint8_t savedFlag = ESkyProjector::s_bRenderFarMap;
+    Env.m_vSkyLightDir = {0.0f, -1.0f, 0.0f};
+    ESkyProjector::s_bRenderFarMap = 1;
+    ESkyProjector::UpdateLightProjection();
+    const struct {
+        float xy, z, offset;
+    } maps[SKY_SHADOW_MAPS] = {
+        {0.02f, 1.0f / 599.99f, -0.01f / 599.99f},
+        {2.0f / 600.0f, 1.0f / 1199.99f, -0.01f / 1199.99f},
+    };
+    for (int map = 0; map < SKY_SHADOW_MAPS; ++map) {
+        SCOPED_TRACE(map);
+        const vm::Float4x4& p = ESkyProjector::s_mProjection[map];
+        EXPECT_FLOAT_EQ(p.m[0][0], maps[map].xy);
+        EXPECT_FLOAT_EQ(p.m[1][1], maps[map].xy);
+        EXPECT_FLOAT_EQ(p.m[2][2], maps[map].z);
+        EXPECT_FLOAT_EQ(p.m[3][2], maps[map].offset);
+        EXPECT_FLOAT_EQ(p.m[2][3], 0.0f);   // no perspective
+        EXPECT_FLOAT_EQ(p.m[3][3], 1.0f);
+    }
+    Env.m_vSkyLightDir = savedLight;
+    ESkyProjector::s_bRenderFarMap = savedFlag;
+}
+
 // A mesh object 2 units high of radius 1, `distance` from the camera.
 strObject Caster(float distance)
 {
@@ -67,7 +145,10 @@ TEST(SkyProjectorRules, DistanceBandsAndCasters)
     const struct {
         float distance;
         bool nearMap, farMap;
-    } bands[] = {{30.0f, true, false}, {70.0f, true, true}, {200.0f, false, true}, {700.0f, false, false}};
+    } bands[] = {{30.0f, true, false},  {70.0f, true, true},   {200.0f, false, true}, {700.0f, false, false},
+                 // The bands' edges: near 0-100, far 40-600, casters within 600.
+                 {39.5f, true, false},  {40.0f, true, true},   {100.0f, true, true},  {100.5f, false, true},
+                 {600.0f, false, true}, {600.5f, false, false}};
     for (const auto& b : bands) {
         SCOPED_TRACE(b.distance);
         const strObject object = Caster(b.distance);
@@ -88,6 +169,10 @@ TEST(SkyProjectorRules, DistanceBandsAndCasters)
     strObject smallFigure = Caster(10.0f);
     smallFigure.ObjectType = OBJECT_SKINMESH;
     smallFigure.fRadius = 0.1f;
+    strObject lowest = Caster(10.0f);   // exactly 1 unit high, radius 0.8: casts
+    lowest.vWorldMax.y = 1.0f;
+    lowest.fRadius = 0.8f;
+    EXPECT_TRUE(ESkyProjector::CastsShadow(lowest));
     strObject inactive = Caster(10.0f);
     inactive.bActive = 0;
     EXPECT_FALSE(ESkyProjector::CastsShadow(low));

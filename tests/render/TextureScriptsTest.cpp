@@ -253,6 +253,10 @@ TEST(TextureDescriptions, EverySampleTextureIsDescribedAndTheScriptsGiveTheirAtt
     EXPECT_FLOAT_EQ(sand->detailDensity, 16.0f);
     EXPECT_FLOAT_EQ(sand->specularPower, 24.0f);
     EXPECT_FLOAT_EQ(sand->addWaterHeight, 1.0f);
+    EXPECT_FLOAT_EQ(sand->addWaterDensity, 1.0f);
+    EXPECT_FLOAT_EQ(sand->normalDensity, 1.0f);
+    EXPECT_FLOAT_EQ(sand->animationSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(sand->appearDistance, 0.0f);
     EXPECT_FALSE(sand->specular);
     EXPECT_FALSE(r->FindTextureDescription("checker_normal.dds")->defined);
     EXPECT_EQ(r->FindTextureDescription("abc"), nullptr);

@@ -482,6 +482,9 @@ TEST(TextureTableLimits, TheTableHoldsMaxTexturesLessOne)
         ASSERT_NE(t, nullptr) << i;
         ASSERT_EQ(t->slot, static_cast<int32_t>(i));
     }
+    // Slots 1 to 2047.
+    EXPECT_NE(r->FindTexture("t2047.dds"), nullptr);
+    EXPECT_EQ(r->FindTexture("t2048.dds"), nullptr);
     plat::RemoveFile("!console.txt");
     EXPECT_EQ(r->GetTexture("one_more.dds", false), 0u);
     EXPECT_EQ(r->LoadTexture("one_more.dds", false, false), nullptr);

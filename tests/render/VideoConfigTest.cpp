@@ -200,6 +200,90 @@ TEST_F(VideoConfig, SaveWritesTheDocumentedLayoutAndLoadReadsItBack)
     EXPECT_EQ(s.LowSpecMode, 0);
 }
 
+// One field of the file: where it stands, how wide it is, a value of its own
+// (levels at most 2, switches 1) and the setting it is written from and read
+// into.
+struct VideoField {
+    const char* name;
+    size_t offset;
+    int width;
+    int32_t value;
+    void (*set)(int32_t value);
+    int32_t (*get)();
+};
+
+#define VIDEO_SETTING(field)                                                                               \
+    [](int32_t v) { g_Settings.field = static_cast<decltype(g_Settings.field)>(v); },                      \
+        [] { return static_cast<int32_t>(g_Settings.field); }
+
+const VideoField VIDEO_FIELDS[] = {
+    {"width", 4, 4, 1366, [](int32_t v) { VideoModeWidth = static_cast<uint32_t>(v); },
+     [] { return static_cast<int32_t>(g_Settings.ScreenWidth); }},
+    {"height", 8, 4, 768, [](int32_t v) { VideoModeHeight = static_cast<uint32_t>(v); },
+     [] { return static_cast<int32_t>(g_Settings.ScreenHeight); }},
+    {"SelectedJoystick", 12, 4, 0x0D0C0B0A, VIDEO_SETTING(SelectedJoystick)},
+    {"DrawNotImportant", 16, 1, 1, VIDEO_SETTING(DrawNotImportant)},
+    {"SpareVideoSwitch", 17, 1, 1, VIDEO_SETTING(SpareVideoSwitch)},
+    {"ReservedVideoFlag", 18, 1, 1, VIDEO_SETTING(ReservedVideoFlag)},
+    {"CharacterTextureQuality", 19, 4, 0x13141516, VIDEO_SETTING(CharacterTextureQuality)},
+    {"SpareLevel1", 23, 4, 2, VIDEO_SETTING(SpareLevel1)},
+    {"TextureQuality", 27, 4, 0x1B1C1D1E, VIDEO_SETTING(TextureQuality)},
+    {"SpareLevel2", 31, 4, 0x1F202122, VIDEO_SETTING(SpareLevel2)},
+    {"RepeatedObjectsLevel", 35, 4, 0x23242526, VIDEO_SETTING(RepeatedObjectsLevel)},
+    {"DrawShadows", 39, 1, 2, VIDEO_SETTING(DrawShadows)},
+    {"DrawGrass", 40, 1, 1, VIDEO_SETTING(DrawGrass)},
+    {"DrawBirds", 41, 1, 1, VIDEO_SETTING(DrawBirds)},
+    {"DrawDust", 42, 1, 1, VIDEO_SETTING(DrawDust)},
+    {"AOEnable", 43, 1, 2, VIDEO_SETTING(AOEnable)},
+    {"SunFlareEnabled", 44, 1, 1, VIDEO_SETTING(SunFlareEnabled)},
+    {"RealisticRender", 45, 1, 1, VIDEO_SETTING(RealisticRender)},
+    {"DrawBlooms", 46, 1, 1, VIDEO_SETTING(DrawBlooms)},
+    {"FXAAEnabled", 47, 1, 1, VIDEO_SETTING(FXAAEnabled)},
+    {"MirrorsEnabled", 48, 1, 1, VIDEO_SETTING(MirrorsEnabled)},
+    {"FieldDetailLevel", 49, 4, 2, VIDEO_SETTING(FieldDetailLevel)},
+    {"ViewDistanceLevel", 53, 4, 2, VIDEO_SETTING(ViewDistanceLevel)},
+    {"GrassDetailLevel", 57, 4, 2, VIDEO_SETTING(GrassDetailLevel)},
+};
+
+#undef VIDEO_SETTING
+
+// Field by field: with every video setting 0 but one, the file is the
+// 62-byte image of the table (version 16 at 0, the one field, the
+// quality-mode byte 1 at 61) and reading that image sets that setting alone
+// (the file forces `ReservedVideoFlag` and `DrawGrass` on).
+TEST_F(VideoConfig, EachFieldStandsAtItsOffset)
+{
+    for (const VideoField& field : VIDEO_FIELDS) {
+        SCOPED_TRACE(field.name);
+        for (const VideoField& other : VIDEO_FIELDS)
+            other.set(0);
+        g_Settings.LowSpecMode = 0;
+        field.set(field.value);
+        SaveVideoConfig();
+
+        VideoImage expected;
+        expected.Int(0, 16).Byte(61, 1);
+        if (field.width == 4)
+            expected.Int(field.offset, field.value);
+        else
+            expected.Byte(field.offset, static_cast<uint8_t>(field.value));
+        ASSERT_EQ(expected.bytes.size(), 62u);
+        EXPECT_EQ(UserFileBytes(), expected.bytes);
+
+        for (const VideoField& other : VIDEO_FIELDS)
+            other.set(other.value);
+        g_Settings.ScreenWidth = g_Settings.ScreenHeight = 1;
+        testsupport::WriteWholeFile(m_UserFile, expected.bytes);
+        ASSERT_TRUE(LoadVideoConfig());
+        for (const VideoField& other : VIDEO_FIELDS) {
+            const bool forced = other.offset == 18 || other.offset == 40;
+            const int32_t want = &other == &field || forced ? other.value : 0;
+            EXPECT_EQ(other.get(), want) << other.name;
+        }
+        EXPECT_EQ(g_Settings.LowSpecMode, 0);
+    }
+}
+
 // Files that cannot be used: the defaults are applied over the current
 // settings, the file's values never reach them, and a whole version-16 file
 // with the defaults replaces the per-user one.

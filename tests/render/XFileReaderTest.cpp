@@ -3,6 +3,7 @@
 // files refused with a log line.
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
+#include "render/XFileParse.h"
 #include "render/XFileReader.h"
 #include "tests/render/MeshTestSupport.h"
 
@@ -202,6 +203,49 @@ std::string TriangleBlock(float y)
     const std::string h = std::to_string(y);
     return "Mesh {\n3;\n0;" + h + ";0;,\n0;" + h + ";1;,\n1;" + h + ";1;;\n1;\n3;0,1,2;;\n" + OneMaterialList(1) +
            "}\n";
+}
+
+// DeclData element sizes by type (0-16: 4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4,
+// 8, 4, 4, 4, 8 bytes), each element's offset the sum of the sizes before it;
+// usage 3 is the normal, 5 with index 0 the texture coordinates, 6 the
+// tangent, 7 the binormal.
+TEST(XFileDeclData, ElementSizesAndAttributeOffsets)
+{
+    constexpr uint32_t ABSENT = 256;
+    const struct {
+        const char* what;
+        const char* elements;   // count, then type;method;usage;index per element
+        uint32_t size, normal, texCoord, tangent, binormal;
+    } cases[] = {
+        {"types 0-7", "8;\n0;0;0;0;,\n1;0;0;0;,\n2;0;0;0;,\n3;0;0;0;,\n4;0;0;0;,\n5;0;0;0;,\n6;0;0;0;,\n7;0;0;0;;\n",
+         60, ABSENT, ABSENT, ABSENT, ABSENT},
+        {"types 8-15", "8;\n8;0;0;0;,\n9;0;0;0;,\n10;0;0;0;,\n11;0;0;0;,\n12;0;0;0;,\n13;0;0;0;,\n14;0;0;0;,\n15;0;0;0;;\n",
+         40, ABSENT, ABSENT, ABSENT, ABSENT},
+        {"normal, coordinates, tangent, binormal", "4;\n2;0;3;0;,\n1;0;5;0;,\n2;0;6;0;,\n2;0;7;0;;\n", 44, 0, 12, 20, 32},
+        // A second set of coordinates is not the texture's; type 16 is 8 bytes.
+        {"type 16 first", "4;\n16;0;0;0;,\n2;0;3;0;,\n1;0;5;1;,\n1;0;5;0;;\n", 36, 8, 28, ABSENT, ABSENT},
+        {"tangent and binormal apart", "3;\n3;0;6;0;,\n0;0;0;0;,\n2;0;7;0;;\n", 32, ABSENT, ABSENT, 0, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t words = c.size / 4 * 3;
+        std::string text = std::string(MATERIALS) + "Mesh {\n3;\n0;0;0;,\n0;1;0;,\n1;1;0;;\n1;\n3;0,1,2;;\n" +
+                           OneMaterialList(1) + "DeclData {\n" + c.elements + std::to_string(words) + ";\n";
+        for (uint32_t w = 0; w < words; ++w)
+            text += "0,\n";
+        text += "}\n}\n";
+        auto data = std::make_unique<strXFileData>();
+        ASSERT_TRUE(ReadXFileText(text.data(), text.size(), "models\\decl.x", data.get()));
+        EXPECT_EQ(data->DeclSize, c.size);
+        EXPECT_EQ(data->NormalOffset, c.normal);
+        EXPECT_EQ(data->TexCoordOffset, c.texCoord);
+        EXPECT_EQ(data->TangentOffset, c.tangent);
+        EXPECT_EQ(data->BinormalOffset, c.binormal);
+        EXPECT_EQ(data->bHasNormal, c.normal != ABSENT);
+        EXPECT_EQ(data->bHasTangent, c.tangent != ABSENT);
+        EXPECT_EQ(data->bHasBinormal, c.binormal != ABSENT);
+        EXPECT_EQ(data->pDeclData.size(), words);
+    }
 }
 
 TEST_F(XFileReader, TwoMeshBlocksBecomeOneMesh)
