@@ -20,7 +20,8 @@ void EncodeGameState(const strGameState& s, uint8_t out[GAME_STATE_BYTES])
     PutI32(out + 12, s.ManualRanges);
     out[16] = s.GameFailed;
     PutI32(out + 20, s.FailText);
-    std::memcpy(out + 24, s.Unused, sizeof(s.Unused));
+    PutI32(out + 24, s.RadishCount);
+    std::memcpy(out + 28, s.Unused, sizeof(s.Unused));
     out[36] = s.Byte36;
     PutFloat(out + 40, s.PlayTime);
     PutFloat(out + 44, s.SteeringSpeedOption);
@@ -45,7 +46,8 @@ void DecodeGameState(const uint8_t in[GAME_STATE_BYTES], strGameState* s)
     s->ManualRanges = GetI32(in + 12);
     s->GameFailed = in[16];
     s->FailText = GetI32(in + 20);
-    std::memcpy(s->Unused, in + 24, sizeof(s->Unused));
+    s->RadishCount = GetI32(in + 24);
+    std::memcpy(s->Unused, in + 28, sizeof(s->Unused));
     s->Byte36 = in[36];
     s->PlayTime = GetFloat(in + 40);
     s->SteeringSpeedOption = GetFloat(in + 44);

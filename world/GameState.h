@@ -18,7 +18,11 @@ struct strGameState {
     int32_t ManualRanges = 0;          // the "manual" range count
     uint8_t GameFailed = 0;            // blocks saving and the player's mouse look
     int32_t FailText = 0;              // failure text number (0 none)
-    uint8_t Unused[12] = {};
+    // The console's "rzodkiew" counter (0 or more). It takes the first of the
+    // record's unused words, so it is saved with the record while every
+    // other field keeps its place.
+    int32_t RadishCount = 0;
+    uint8_t Unused[8] = {};
     uint8_t Byte36 = 0;                // cleared by a new game and a join
     float PlayTime = 0.0f;             // seconds, grown in every in-game frame
     // Handling options of the options page (sliders 0..1).
@@ -38,7 +42,8 @@ static_assert(offsetof(strGameState, OldManual) == 4 && offsetof(strGameState, C
                   offsetof(strGameState, SteeringSpeedOption) == 44 &&
                   offsetof(strGameState, ControllerSteeringOption) == 52,
               "player fields of the game state");
-static_assert(offsetof(strGameState, GameFailed) == 16 && offsetof(strGameState, PlayTime) == 40 &&
+static_assert(offsetof(strGameState, GameFailed) == 16 && offsetof(strGameState, RadishCount) == 24 &&
+                  offsetof(strGameState, Byte36) == 36 && offsetof(strGameState, PlayTime) == 40 &&
                   offsetof(strGameState, Money) == 60 && offsetof(strGameState, WeatherStationOwned) == 68,
               "game state field offsets");
 

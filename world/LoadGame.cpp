@@ -21,6 +21,7 @@
 #include "world/MainGame.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +34,25 @@ bool Damaged(const char* section)
 {
     LogStr2("Damaged save stream in section ", section);
     return false;
+}
+
+// Saved games travel between players, and their world name starts a world
+// and names per-user files beside it: only a relative game path stays inside
+// the game and per-user folders. Refused: a leading slash or backslash, a
+// drive letter or any colon, and a ".." part.
+bool IsRelativeGamePath(const char* path)
+{
+    if (path[0] == '\\' || path[0] == '/' || std::strchr(path, ':'))
+        return false;
+    for (const char* part = path; *part;) {
+        const size_t length = std::strcspn(part, "\\/");
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        part += length;
+        if (*part)
+            ++part;
+    }
+    return true;
 }
 
 // The world the stream names is started first when it is not the current one.
@@ -62,7 +82,7 @@ bool CSaveMgr::ReadStream(FILE* file)
         return Damaged("difficulty");
     g_Settings.Difficulty = difficulty;
     char text[STREAM_TEXT_CHARS];
-    if (!ReadString(file, text, sizeof(text)))
+    if (!ReadString(file, text, sizeof(text)) || !IsRelativeGamePath(text))
         return Damaged("world name");
     if (!StartSavedWorld(text))
         return Damaged("world name");

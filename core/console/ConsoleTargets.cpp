@@ -13,8 +13,10 @@
 #include "player/Player.h"
 #include "render/Camera.h"
 #include "render/PostProcess.h"
+#include "world/GameState.h"
 #include "world/QuestSystem.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -106,6 +108,8 @@ float ConsoleGetTarget(EConsoleTarget target)
         return static_cast<float>(Env.m_dwDayOfYear);
     case EConsoleTarget::TestWywalania:
         return Player.m_bCrashTest ? 1.0f : 0.0f;
+    case EConsoleTarget::RzodkiewCount:
+        return static_cast<float>(g_GameState.RadishCount);
     default:
         return s_Targets.values[i];
     }
@@ -136,6 +140,11 @@ void ConsoleSetTarget(EConsoleTarget target, float value)
         return;
     case EConsoleTarget::TestWywalania:   // the player's crash-test mode
         Player.m_bCrashTest = value != 0.0f ? 1 : 0;
+        return;
+    case EConsoleTarget::RzodkiewCount:   // the game record's counter, an int32 of 0 or more
+        g_GameState.RadishCount = !(value > 0.0f) ? 0
+                                  : value >= 2147483648.0f ? INT32_MAX
+                                                           : static_cast<int32_t>(value);
         return;
     default:
         break;
@@ -298,5 +307,6 @@ bool ConsoleCalled(const char* action)
 void ResetConsoleTargets()
 {
     s_Targets = MakeStartRecord();
+    g_GameState.RadishCount = 0;
     Env.SetLiveDefaults();
 }

@@ -40,7 +40,7 @@ enum class EConsoleTarget : uint8_t {
     Profiler,
     // Animals: stocks and their capacities.
     DungStock, DungCapacity, GrassStock, GrassCapacity, SilageStock, SilageCapacity,
-    // Game record: the radish counter.
+    // Game record: the radish counter (saved with the record).
     RzodkiewCount,
     Count
 };

@@ -12,6 +12,7 @@ namespace plat {
 namespace {
 
 std::atomic<CounterSource> g_counterSource{nullptr};
+std::atomic<LocalTimeSource> g_localTimeSource{nullptr};
 
 int64_t MonotonicNow()
 {
@@ -43,8 +44,15 @@ void SetCounterSource(CounterSource source)
     g_counterSource.store(source, std::memory_order_release);
 }
 
+void SetLocalTimeSource(LocalTimeSource source)
+{
+    g_localTimeSource.store(source, std::memory_order_release);
+}
+
 LocalTime GetLocalTime()
 {
+    if (const LocalTimeSource source = g_localTimeSource.load(std::memory_order_acquire))
+        return source();
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     const time_t seconds = now.tv_sec;

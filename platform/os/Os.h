@@ -103,6 +103,9 @@ struct LocalTime {
     int year, month, day, hour, minute, second, millisecond;
 };
 LocalTime GetLocalTime();
+// Replaces the local calendar time (tests); null restores the system's.
+using LocalTimeSource = LocalTime (*)();
+void SetLocalTimeSource(LocalTimeSource source);
 
 void SleepMs(uint32_t milliseconds);
 

@@ -250,6 +250,8 @@ TEST_F(SaveMgrTest, DamagedForeignAndMissingStreams)
     const size_t owners = OwnerSectionsAt();
     std::string version37 = whole;
     PutI32(reinterpret_cast<uint8_t*>(version37.data()), 37);
+    std::string versionMinus1 = whole;
+    PutI32(reinterpret_cast<uint8_t*>(versionMinus1.data()), -1);
     std::string longWorld = whole.substr(0, 12);
     longWorld += std::string("\x2c\x01\x00\x00", 4) + std::string(300, 'w') + whole.substr(owners - 4 - 16 - 84);
     struct Case {
@@ -266,6 +268,7 @@ TEST_F(SaveMgrTest, DamagedForeignAndMissingStreams)
         {"whole", whole, true, OWNER_ORDER, nullptr, 0},
         {"ends after section 24", whole.substr(0, whole.size() - 1), true, untilAfter24, nullptr, 0},
         {"version 37", version37, false, {}, "Save version invalid: 37", -1},
+        {"version -1", versionMinus1, false, {}, "Save version invalid: 4294967295", -1},
         {"missing", "", false, {}, nullptr, -1},
         {"a 300-character string", longWorld, false, {}, "Damaged save stream in section world name", 0},
         {"cut short", whole.substr(0, owners + 3), false, {8, 9, 10, 11}, "Damaged save stream in section player", 0},

@@ -6,6 +6,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "tests/core/base/TempStartFolder.h"
+#include "world/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -312,11 +313,14 @@ TEST_F(ConsoleVariablesTest, AnimalStocksAndTheRadishCounter)
     EXPECT_FLOAT_EQ(ConsoleGetTarget(EConsoleTarget::GrassStock), 50);
     EXPECT_FLOAT_EQ(ConsoleGetTarget(EConsoleTarget::SilageStock), 0);
 
+    // The radish counter is the game record's (saved with it).
     console.SetVariable("rzodkiew", "5", 0);
     console.SetVariable("rzodkiew", "3.9", 0);
     EXPECT_FLOAT_EQ(ConsoleGetTarget(EConsoleTarget::RzodkiewCount), 8);
+    EXPECT_EQ(g_GameState.RadishCount, 8);
     console.SetVariable("rzodkiew", "-20", 0);
     EXPECT_FLOAT_EQ(ConsoleGetTarget(EConsoleTarget::RzodkiewCount), 0);
+    EXPECT_EQ(g_GameState.RadishCount, 0);
 }
 
 // ---- Commands ----
