@@ -21,6 +21,7 @@
 #include <cstring>
 
 using namespace playerdriving;
+using namespace playervectors;
 
 namespace {
 
@@ -257,7 +258,7 @@ void CPlayer::SampleVelocity()
                              m_vVehicleForward.z * m_fSpeed};
     const vm::Float3 move{m_vPosition.x - m_vLastPosition.x, m_vPosition.y - m_vLastPosition.y,
                           m_vPosition.z - m_vLastPosition.z};
-    const float length = std::sqrt(Dot3(move, move));
+    const float length = Length(move);
     if (length > 0.0001f) {
         m_vMovingDirection = vm::Float3{move.x / length, move.y / length, move.z / length};
         m_vLastPosition = m_vPosition;

@@ -21,6 +21,7 @@
 #include <cmath>
 
 using namespace playerdriving;
+using namespace playervectors;
 
 const float ManualGearRatios[8] = {5.0f, 3.0f, 2.0f, 1.3f, 1.06f, 0.84f, 0.6f, 0.4f};
 const float ManualRangeFactors[4] = {1.2f, 1.0f, 0.84f, 0.7f};
