@@ -88,6 +88,7 @@ struct strTruck {
     int32_t FoldState = 0;              // now: an end state, 1 or 3 while moving
     int32_t iPanelFoldState[2] = {0, 2};
     int32_t iCargoKind = 0;
+    double dCargoMass = 0.0;            // the load carried, kilograms
     double dTankContent = 100.0;
     double dFillFactor = 1.0;
 
@@ -206,6 +207,10 @@ struct strTruck {
 
     // Engine temperature, 0 when cold; the driving update raises it.
     float fEngineTemperature = 0.0f;
+    // A combine overloaded by cutting too fast alternates pauses and shakes:
+    // shaking now, and the time left of the present pause or shake.
+    uint8_t bOverloadShake = 0;
+    float fOverloadShakeTimer = 0.0f;
     // The combine's looping mowing sound (null when none).
     strSound* hMowingSound = nullptr;
 

@@ -21,6 +21,7 @@
 #include <cstring>
 
 using namespace playerdriving;
+using namespace playervectors;
 
 namespace {
 
@@ -39,6 +40,17 @@ constexpr float BALE_DROP_BRAKE = 240.0f;
 // CVT top speed of 0): 100 km/h.
 constexpr float DEFAULT_TOP_SPEED = 27.777779f;
 constexpr float OVERLOAD_SPEED = 4.4444447f;
+// The overload shake: a pause of f + 0.6 s, then a shake of 1.2 - f s, with
+// f = (|speed| - OVERLOAD_SPEED) x 0.2 within 0..1.
+constexpr float OVERLOAD_PAUSE = 0.6f;
+constexpr float OVERLOAD_SHAKE = 1.2f;
+constexpr float OVERLOAD_SHAKE_PER_MS = 0.2f;
+// Speed limits of the manual drive with a tool by gear (gears up to 3, 4, 5,
+// above): soil tools and a loaded potato harvester; ploughs and fertiliser
+// spreaders.
+constexpr float TOOL_LIMITS[4] = {5.0f, 4.7222223f, 4.4444447f, 4.1666669f};
+constexpr float HEAVY_TOOL_LIMITS[4] = {3.6111112f, 3.3333335f, 3.0555556f, 2.7777779f};
+constexpr float LOADED_POTATO_HARVESTER_LIMIT = 5.6944447f;   // CVT
 constexpr int32_t OVERLOAD_WARNING = 14;
 constexpr char HOT_SOUND[] = "sounds\\hot.wav";
 
@@ -82,6 +94,12 @@ DriveFrame BeginDrive(const CPlayer& p)
     return DriveFrame{p.m_hObject, t, dt, p.m_fSpeed, t && t->bReverse != 0, BrakeRequest(p, dt),
                       p.m_fDriveInput * 3.9f};
 }
+
+// The row of the tool limits for the gear.
+int ToolLimitRow(uint32_t gear) { return gear <= 3 ? 0 : std::min<int>(static_cast<int>(gear) - 3, 3); }
+
+// A potato harvester hitched behind with a load in it.
+bool CarriesPotatoes(const strTruck* r) { return r && r->potatoes_harvester && r->dCargoMass > 0.0; }
 
 bool IsSoilTool(const strTruck& r) { return r.plug || r.kultywator || r.siewnik || (r.nawoz && r.plynny); }
 
@@ -257,7 +275,7 @@ void CPlayer::SampleVelocity()
                              m_vVehicleForward.z * m_fSpeed};
     const vm::Float3 move{m_vPosition.x - m_vLastPosition.x, m_vPosition.y - m_vLastPosition.y,
                           m_vPosition.z - m_vLastPosition.z};
-    const float length = std::sqrt(Dot3(move, move));
+    const float length = Length(move);
     if (length > 0.0001f) {
         m_vMovingDirection = vm::Float3{move.x / length, move.y / length, move.z / length};
         m_vLastPosition = m_vPosition;
@@ -359,9 +377,7 @@ void CPlayer::DriveManual()
             limit = 0.1f;
             drive = 0.0f;
         } else {
-            static constexpr float TOOL_LIMITS[4] = {5.0f, 4.7222223f, 4.4444447f, 4.1666669f};
-            static constexpr float HEAVY_TOOL_LIMITS[4] = {3.6111112f, 3.3333335f, 3.0555556f, 2.7777779f};
-            const int row = gear <= 3 ? 0 : std::min<int>(static_cast<int>(gear) - 3, 3);
+            const int row = ToolLimitRow(gear);
             limit = (r->plug || r->nawoz) ? HEAVY_TOOL_LIMITS[row] : TOOL_LIMITS[row];
             const float root = std::sqrt(std::max(d.BHP, 0.0f) / 150.0f);
             if (root > 1.0f)
@@ -371,8 +387,9 @@ void CPlayer::DriveManual()
         }
         reverseAllowed = false;
     }
-    // 5. A rear potato harvester carrying potatoes would hold the tool limits
-    // here; no harvester carries a load until the machine work exists.
+    // 5. A rear potato harvester carrying potatoes: the tool limits by gear.
+    if (CarriesPotatoes(r))
+        limit = TOOL_LIMITS[ToolLimitRow(gear)];
 
     // 6.
     if (m_fTopSpeedHint > 1.0f && m_fTopSpeedHint < std::fabs(limit))
@@ -510,9 +527,9 @@ void CPlayer::DriveCvt()
         }
     }
 
-    // 5. Further limits, a later one winning. (A rear potato harvester
-    // carrying potatoes would give 5.6944447: none carries a load until the
-    // machine work exists.)
+    // 5. Further limits, a later one winning.
+    if (CarriesPotatoes(r))
+        limit = LOADED_POTATO_HARVESTER_LIMIT;
     if (t->bush_harvester && t->CmdLowerOn)
         limit = 5.138889f;
     if (t->kosiarka && t->CmdWorkOn)
@@ -715,8 +732,8 @@ void CPlayer::UpdateEngineHeat()
     float heat = 0.0f;
     if (!g_GameState.Cvt && m_fRevs > 2.0f)
         heat = (m_fRevs - 2.0f) * 5.0f * 0.3f;
-    // 3. A combine cutting too fast overloads. (The overload shake belongs
-    // to the machine update.)
+    // 3. A combine cutting too fast overloads, heats and shakes (the machine
+    // update shows the shake).
     if (t->kombajn && t->CmdWorkOn)
         Panel.m_bCombineHint = 1;
     const float speed = std::fabs(m_fSpeed);
@@ -724,6 +741,20 @@ void CPlayer::UpdateEngineHeat()
         HudWarningCode = OVERLOAD_WARNING;
         HudWarningTime = NOTICE_TIME;
         heat += speed - OVERLOAD_SPEED;
+        const float f = std::clamp((speed - OVERLOAD_SPEED) * OVERLOAD_SHAKE_PER_MS, 0.0f, 1.0f);
+        if (!t->bOverloadShake && t->fOverloadShakeTimer <= 0.0f) {
+            // The overload begins with a pause.
+            t->fOverloadShakeTimer = f + OVERLOAD_PAUSE;
+        } else {
+            t->fOverloadShakeTimer -= dt;
+            if (t->fOverloadShakeTimer <= 0.0f) {
+                t->bOverloadShake = t->bOverloadShake ? 0 : 1;
+                t->fOverloadShakeTimer = t->bOverloadShake ? OVERLOAD_SHAKE - f : f + OVERLOAD_PAUSE;
+            }
+        }
+    } else {
+        t->bOverloadShake = 0;
+        t->fOverloadShakeTimer = 0.0f;
     }
     // 4.
     m_fEngineHeatTimer += dt;

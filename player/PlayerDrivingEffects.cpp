@@ -20,6 +20,7 @@
 #include <cmath>
 
 using namespace playerdriving;
+using namespace playervectors;
 
 namespace {
 
@@ -40,11 +41,6 @@ constexpr double BUCKET_SCOOP = 2000.0;
 
 float Random01() { return static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX); }
 
-vm::Float3 Add(const vm::Float3& a, const vm::Float3& b, float s = 1.0f)
-{
-    return vm::Float3{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s};
-}
-
 bool Running(const strTruck& t, HOBJECT object) { return t.fFuel > MIN_FUEL && object->fWear < 1.0f; }
 
 // Effects at random points up to 1.3 to either side of the point along the
@@ -52,7 +48,7 @@ bool Running(const strTruck& t, HOBJECT object) { return t.fFuel > MIN_FUEL && o
 void SpreadEffects(const char* name, int count, const vm::Float3& point, const vm::Float3& axis)
 {
     for (int i = 0; i < count; ++i) {
-        const vm::Float3 at = Add(point, axis, (Random01() * 2.0f - 1.0f) * 1.3f);
+        const vm::Float3 at = Add(point, Scale(axis, (Random01() * 2.0f - 1.0f) * 1.3f));
         FX.CreateEffect(name, &at);
     }
 }
@@ -93,7 +89,7 @@ void CPlayer::BumpWheels(HOBJECT vehicle)
             continue;
         const vm::Float3 moved{point.x - v->vWheelSamplePoint[i].x, point.y - v->vWheelSamplePoint[i].y,
                                point.z - v->vWheelSamplePoint[i].z};
-        if (std::sqrt(Dot3(moved, moved)) < BUMP_SAMPLE_DISTANCE)
+        if (Length(moved) < BUMP_SAMPLE_DISTANCE)
             continue;
         v->vWheelSamplePoint[i] = point;
         v->fWheelSampleTimer[i] = 0.0f;
@@ -167,7 +163,7 @@ void CPlayer::UpdateVehiclePose()
     GetObjectOrientation(vehicle, &m_VehicleOrientation);
     m_vPosition = vehicle->vPosition;
     const auto unit = [](const vm::Float3& axis) {
-        float length = std::sqrt(Dot3(axis, axis));
+        float length = Length(axis);
         if (length <= 0.0f)
             length = 1.0f;
         return vm::Float3{axis.x / length, axis.y / length, axis.z / length};
@@ -296,11 +292,11 @@ void CPlayer::UpdateFrontLoaderManure()
 
     // 3. Scooping at the dung heap, dumping elsewhere.
     const vm::Float3& forward = m_vVehicleForward;
-    const vm::Float3 check = Add(vehicle->vPosition, forward, 5.5f);
+    const vm::Float3 check = Add(vehicle->vPosition, Scale(forward, 5.5f));
     if (t->fLoaderBucketAngle > -0.1f) {
         vm::Float3 bucket = t->hLoaderLoad ? t->hLoaderLoad->vPosition
-                                           : Add(Add(vehicle->vPosition, forward, 4.0f), vm::Float3{0, 3.0f, 0});
-        bucket = Add(Add(bucket, forward, 1.6f), vm::Float3{0, 0.5f, 0});
+                                           : Add(Add(vehicle->vPosition, Scale(forward, 4.0f)), vm::Float3{0, 3.0f, 0});
+        bucket = Add(Add(bucket, Scale(forward, 1.6f)), vm::Float3{0, 0.5f, 0});
         HOBJECT heap = CAnimalMgr::DungHeap();
         const bool atHeap = heap && Physics.IsPointInVehicleBox(&bucket, heap, true, true);
         if (atHeap && t->fLoaderArmAngle > -0.1f) {

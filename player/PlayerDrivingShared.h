@@ -6,9 +6,8 @@
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
 #include "platform/math/VMath.h"
+#include "player/PlayerVectors.h"
 #include "world/GameState.h"
-
-#include <cmath>
 
 namespace playerdriving {
 
@@ -18,17 +17,6 @@ constexpr float KMH_TO_MS = 0.2777778f;
 constexpr float TWO_PI = 6.2831855f;
 // Fuel below this counts as an empty tank.
 constexpr float MIN_FUEL = 0.01f;
-
-inline float Dot3(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// The axis's horizontal part made unit (zero when the axis is vertical).
-inline vm::Float3 HorizontalUnit(const vm::Float3& axis)
-{
-    const float length = std::sqrt(axis.x * axis.x + axis.z * axis.z);
-    if (length <= 0.0f)
-        return vm::Float3{0.0f, 0.0f, 0.0f};
-    return vm::Float3{axis.x / length, 0.0f, axis.z / length};
-}
 
 // The vehicle record of an object and its description (null when none).
 inline strTruck* TruckOf(HOBJECT object) { return object ? object->hTruck : nullptr; }

@@ -18,6 +18,7 @@
 #include "core/objects/ObjectOps.h"
 #include "core/objects/RayTest.h"
 #include "physics/Physics.h"
+#include "player/PlayerVectors.h"
 #include "render/Camera.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
@@ -27,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+using namespace playervectors;
 
 namespace {
 
@@ -94,8 +97,6 @@ uint32_t WorldFrames() { return MainGame.m_StartupFrames; }
 
 bool JustLoaded(uint32_t frames) { return SaveMgr.m_bWorldFromSave && SaveMgr.m_FramesSinceLoad <= frames; }
 
-float Length(const vm::Float3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 bool IsModel(const strObject* object)
 {
     return object->ObjectType == OBJECT_MESH || object->ObjectType == OBJECT_SKINMESH;
@@ -117,9 +118,7 @@ void CPlayer::HandleFootInput()
     if (Panel.m_fScreenFade > 0.5f || WorldFrames() < FOOT_INPUT_FRAME)
         return;
 
-    vm::Float3 forward{g_Camera.vForward.x, 0.0f, g_Camera.vForward.z};
-    const float flat = Length(forward);
-    forward = flat > 0.0f ? vm::Float3{forward.x / flat, 0.0f, forward.z / flat} : vm::Float3{0.0f, 0.0f, 0.0f};
+    const vm::Float3 forward = HorizontalUnit(g_Camera.vForward);
     const vm::Float3 side = g_Camera.vRight;
 
     m_bRunning = 0;

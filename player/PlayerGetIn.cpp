@@ -36,6 +36,7 @@
 namespace {
 
 using namespace playervehicle;
+using namespace playervectors;
 
 constexpr int CMD_ENTER_EXIT = 18;
 constexpr uint32_t RESTORE_FRAMES = 40;       // a restored driver re-enters within these
@@ -310,7 +311,7 @@ bool CPlayer::CheckGetIn()
         return false;
     Multi.SendWsiadz(vehicle, Multi.m_iLocalPlayer);
     StartTransition(*this, vehicle, 1);
-    const vm::Float3 away = Flat(Sub(m_vPosition, vehicle->vPosition));
+    const vm::Float3 away = HorizontalUnit(Sub(m_vPosition, vehicle->vPosition));
     m_vPosition = Add(m_vPosition, Scale(away, ENTRY_STEP_BACK));
     Physics.WarpPlayer(&m_vPosition);
     EPhysicsMirror::Enable(vehicle);
@@ -401,8 +402,8 @@ bool CPlayer::CheckGetOut()
         return false;
 
     const vm::Float3 start{vehicle->vPosition.x, vehicle->vPosition.y + EXIT_START_HEIGHT, vehicle->vPosition.z};
-    const vm::Float3 left = Scale(Flat(vehicle->Orientation.vRight), -1.0f);
-    const vm::Float3 ahead = Flat(vehicle->Orientation.vForward);
+    const vm::Float3 left = Scale(HorizontalUnit(vehicle->Orientation.vRight), -1.0f);
+    const vm::Float3 ahead = HorizontalUnit(vehicle->Orientation.vForward);
     const vm::Float3 exit = Add(start, Scale(left, HalfWidth(vehicle) + EXIT_SIDE_MARGIN));
     const vm::Float3 front = Add(exit, Scale(ahead, EXIT_SIDE_SPREAD));
     const vm::Float3 back = Sub(exit, Scale(ahead, EXIT_SIDE_SPREAD));
@@ -487,7 +488,7 @@ void CPlayer::GetOut(const vm::Float3* point)
     m_fTimeSinceExit = 0.0f;
     // The look goes on from the view the player had while climbing down:
     // across the cab, level.
-    const vm::Float3 look = Flat(right);
+    const vm::Float3 look = HorizontalUnit(right);
     const float yaw = (look.x != 0.0f || look.z != 0.0f) ? std::atan2(look.x, look.z) : 0.0f;
     Mouse.m_State.yaw = yaw;
     Mouse.m_State.pitch = 0.0;

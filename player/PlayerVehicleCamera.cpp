@@ -24,6 +24,7 @@
 namespace {
 
 using namespace playervehicle;
+using namespace playervectors;
 
 constexpr float MOUSE_LOOK_SCALE = 0.003f;
 constexpr float CAB_MAX_YAW = 2.9f;

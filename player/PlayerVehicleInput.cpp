@@ -21,6 +21,7 @@
 #include <cmath>
 
 using namespace playerdriving;
+using namespace playervectors;
 
 const float ManualGearRatios[8] = {5.0f, 3.0f, 2.0f, 1.3f, 1.06f, 0.84f, 0.6f, 0.4f};
 const float ManualRangeFactors[4] = {1.2f, 1.0f, 0.84f, 0.7f};
@@ -442,7 +443,10 @@ int CPlayer::UpdateCvtDrive()
         return 0;
     const bool ranged = g_GameState.SpeedRange != 0;
     float k = std::min(t->pDsc->BHP * 0.007142857f, 1.8f);
-    k *= g_GameState.CvtValue && g_GameState.CvtSwitch2 ? 1.5f : 0.9f;
+    // A CVT whose "CVT" line has a value has two modes, chosen by the second
+    // switch: on x 1.5, off x 0.9; a CVT without the value keeps k.
+    if (g_GameState.CvtValue)
+        k *= g_GameState.CvtSwitch2 ? 1.5f : 0.9f;
     k *= 0.65f;
     m_fSlopeFactor = SlopeFactor(*this, *t, {4.0f, true, 2.9f}, &m_fSlopeTerm);
     k *= m_fSlopeFactor;

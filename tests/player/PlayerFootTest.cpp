@@ -580,4 +580,163 @@ TEST_F(OnFoot, ThePitchStaysWithinItsLimitAndRunningMovesTheHeadLate)
     EXPECT_EQ(Player.m_vHeadOffset.x, 0.0f);
 }
 
+// One keys step from a still walk vector: the walk vector grows by 6.0 x dt
+// along the flattened view (4.8 x dt sideways), 1.2 x dt either way in the
+// air. Friction without a key keeps (0.95 - dt) x 0.75 of it; a footstep
+// re-arms its timer at 0.35 s running, else 0.6 s; the crouch offset moves
+// by dt a frame.
+TEST_F(OnFoot, TheWalkFollowsItsSpeedsFrictionStepsAndCrouch)
+{
+    constexpr int KEY_S = 31, KEY_A = 30, KEY_D = 32;
+    Frames(0.5f);
+    ASSERT_EQ(Player.m_bOnGround, 1);
+    const vm::Float3 forward = g_Camera.vForward;   // level: the view is flat
+    const struct {
+        const char* what;
+        int keys[2];
+        bool onGround;
+        float ahead, side;   // by hand, along the view and its right axis
+    } cases[] = {
+        {"forward", {KEY_W, 0}, true, 0.06f, 0.0f},
+        {"back", {KEY_S, 0}, true, -0.06f, 0.0f},
+        {"left", {KEY_A, 0}, true, 0.0f, -0.048f},
+        {"forward and right", {KEY_W, KEY_D}, true, 0.06f, 0.048f},
+        {"forward in the air", {KEY_W, 0}, false, 0.012f, 0.0f},
+        {"right in the air", {KEY_D, 0}, false, 0.0f, 0.012f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int key : c.keys)
+            if (key)
+                Key(key, true);
+        Player.m_bOnGround = c.onGround ? 1 : 0;
+        Player.m_vWalkVector = vm::Float3{0.0f, 0.0f, 0.0f};
+        Player.HandleFootInput();
+        const vm::Float3 v = Player.m_vWalkVector;
+        const vm::Float3 right = g_Camera.vRight;
+        EXPECT_NEAR(v.x * forward.x + v.z * forward.z, c.ahead, 1e-6f);
+        EXPECT_NEAR(v.x * right.x + v.z * right.z, c.side, 1e-6f);
+        EXPECT_EQ(Player.m_bMoving, c.onGround ? 1 : 0);
+        for (const int key : c.keys)
+            if (key)
+                Key(key, false);
+    }
+    Player.m_bOnGround = 1;
+
+    // Friction: 0.05 keeps (0.95 - 0.01) x 0.75 = 0.705 of itself (below
+    // the walking limit 0.08, long out of the water).
+    Player.m_fTimeOutOfWater = 5.0f;
+    Player.m_vWalkVector = vm::Float3{0.0f, 0.0f, 0.05f};
+    Player.m_bMovementPressed = 0;
+    Player.UpdateFalling();
+    EXPECT_NEAR(Player.m_vWalkVector.z, 0.05f * 0.705f, 1e-7f);
+
+    // Footsteps re-arm their timer.
+    for (const bool run : {false, true}) {
+        Player.m_bMoving = 1;
+        Player.m_bRunning = run ? 1 : 0;
+        Player.m_fStepTimer = 0.005f;
+        Player.UpdateFalling();
+        EXPECT_FLOAT_EQ(Player.m_fStepTimer, run ? 0.35f : 0.6f) << run;
+    }
+
+    // Crouching lowers the body's offset by dt a frame, to -0.4.
+    Player.SetCrouch(true);
+    Player.m_vWalkVector = vm::Float3{0.0f, 0.0f, 0.0f};
+    Player.UpdateWalking();
+    EXPECT_FLOAT_EQ(Player.m_fCrouchOffset, -0.01f);
+    Player.m_fCrouchOffset = -0.395f;
+    Player.UpdateWalking();
+    EXPECT_FLOAT_EQ(Player.m_fCrouchOffset, -0.4f);
+}
+
+// The eye point one frame on, looking level along +z: the eye height moves
+// to 0.7 (0.3 crouched) by dt; walking, the head bobs sin(phase) x 0.02 up
+// and sin(phase / 2) x 0.032 right, the phase advancing 11.5 x dt (5.75 in
+// water); the side lean moves by 0.25 x dt while strafing, within 0.04, and
+// back at 0.2 a second; in water the eye sinks by 0.5 a second.
+TEST_F(OnFoot, TheEyePointMovesAtItsRates)
+{
+    constexpr float kHalfPi = 1.5707964f;
+    const struct {
+        const char* what;
+        bool crouched, moving, inWater, left, right;
+        float eye, phase, lean, dip;       // before
+        float wantEye, wantPhase, wantLean, wantDip;
+        float up, side;                    // bob offsets of the camera
+    } cases[] = {
+        {"standing up", false, false, false, false, false, 0.5f, 0, 0, 0, 0.51f, 0, 0, 0, 0, 0},
+        {"crouching", true, false, false, false, false, 0.5f, 0, 0, 0, 0.49f, 0, 0, 0, 0, 0},
+        {"walking", false, true, false, false, false, 0.7f, kHalfPi, 0, 0, 0.7f, kHalfPi + 0.115f, 0, 0, 0.02f,
+         0.022627417f},
+        {"walking in water", false, true, true, false, false, 0.7f, 0, 0, 0, 0.7f, 0.0575f, 0, 0.005f, 0, 0},
+        {"strafing left", false, true, false, true, false, 0.7f, 0, 0, 0, 0.7f, 0.115f, 0.0025f, 0, 0, 0},
+        {"strafing right at the limit", false, true, false, false, true, 0.7f, 0, -0.039f, 0, 0.7f, 0.115f, -0.04f, 0,
+         0, 0},
+        {"leaning back", false, false, false, false, false, 0.7f, 0, 0.01f, 0, 0.7f, 0, 0.008f, 0, 0, 0},
+        {"out of the water", false, false, false, false, false, 0.7f, 0, 0, 0.1f, 0.7f, 0, 0, 0.095f, 0, 0},
+    };
+    strOrientation level;
+    InitOrientation(&level);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopyOrientation(&Player.m_LookOrientation, &level);
+        Player.m_fFrameTime = DT;
+        Player.m_vPosition = vm::Float3{1.0f, 2.0f, 3.0f};
+        Player.m_bCrouched = c.crouched ? 1 : 0;
+        Player.m_bMoving = c.moving ? 1 : 0;
+        Player.m_bRunning = 0;
+        Player.m_bInWater = c.inWater ? 1 : 0;
+        Player.m_bStrafingLeft = c.left ? 1 : 0;
+        Player.m_bStrafingRight = c.right ? 1 : 0;
+        Player.m_fEyeHeight = c.eye;
+        Player.m_fHeadBobPhase = c.phase;
+        Player.m_fSideLean = c.lean;
+        Player.m_fWaterDip = c.dip;
+        Player.m_vHeadOffset = vm::Float3{0.0f, 0.0f, 0.0f};
+        Player.m_fCameraGlideTime = 0.0f;
+        Player.UpdateFootCameraPosition();
+        EXPECT_NEAR(Player.m_fEyeHeight, c.wantEye, 1e-6f);
+        EXPECT_NEAR(Player.m_fHeadBobPhase, c.wantPhase, 1e-6f);
+        EXPECT_NEAR(Player.m_fSideLean, c.wantLean, 1e-7f);
+        EXPECT_NEAR(Player.m_fWaterDip, c.wantDip, 1e-7f);
+        EXPECT_NEAR(g_Camera.vPosition.x, 1.0f + c.side, 1e-6f);
+        EXPECT_NEAR(g_Camera.vPosition.y, 2.0f + c.wantEye + c.up - c.wantDip, 1e-6f);
+        EXPECT_NEAR(g_Camera.vPosition.z, 3.0f, 1e-6f);
+    }
+    Player.m_bInWater = 0;
+
+    // The recorded running head motion: between samples i and i + 1 by
+    // u = sample time x 30, the offset / 64, angle 2 doubled.
+    const struct {
+        int32_t sample;
+        float sampleTime;
+        vm::Float3 offset;
+        float angle1, angle2;
+    } samples[] = {
+        {5, 0.0f, {0.7611f / 64, 0.7116f / 64, 0.0753f / 64}, 0.1469f, 0.0528f * 2},
+        {24, 1.0f / 60.0f, {(1.0844f + 1.0786f) / 128, (-3.5195f - 3.4683f) / 128, (2.6498f + 2.6305f) / 128},
+         (-0.0157f - 0.0149f) / 2, 0.0425f + 0.0417f},
+        {12, 0.0f, {-3.1777f / 64, 1.1925f / 64, 0.0968f / 64}, -0.0225f, 0.0172f * 2},
+    };
+    for (const auto& c : samples) {
+        SCOPED_TRACE(c.sample);
+        Player.m_bOnGround = 1;
+        Player.m_bRunning = 1;
+        Player.m_bMoving = 1;
+        Player.m_bCrouched = 0;
+        Player.m_fHeadMotionRunningTime = 1.0f;
+        Player.m_iHeadMotionSample = c.sample;
+        Player.m_fHeadMotionSampleTime = c.sampleTime;
+        Player.UpdateHeadMotion();
+        EXPECT_NEAR(Player.m_vHeadOffset.x, c.offset.x, 1e-4f / 64);
+        EXPECT_NEAR(Player.m_vHeadOffset.y, c.offset.y, 1e-4f / 64);
+        EXPECT_NEAR(Player.m_vHeadOffset.z, c.offset.z, 1e-4f / 64);
+        EXPECT_NEAR(Player.m_vHeadAngles.x, c.angle1, 1e-4f);
+        EXPECT_NEAR(Player.m_vHeadAngles.y, c.angle2, 1e-4f);
+    }
+    Player.m_bRunning = 0;
+    Player.m_bMoving = 0;
+}
+
 } // namespace

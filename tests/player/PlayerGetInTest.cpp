@@ -489,6 +489,178 @@ TEST_F(PlayerGetIn, AWallPullsTheChaseCameraInFrontOfIt)
     Physics.RemoveObjectBody(wall);
 }
 
+// Getting in sets the gearbox from the description: "CVT" turns the CVT
+// drive on, its value the value flag, the second switch off; any other
+// copies the "manual" counts; the speed range is 0. Getting out puts the
+// player at the given point 1 higher, or without one 4 to the vehicle's
+// left and 2 higher.
+TEST_F(PlayerGetIn, GettingInSetsTheGearboxAndGettingOutPlacesThePlayer)
+{
+    AddVehicleScript("cvt_value.txt", "models\\fixture_cvt1_nocenter.x", "CVT 1\n");
+    AddVehicleScript("cvt_plain.txt", "models\\fixture_cvt0_nocenter.x", "CVT 0\n");
+    AddVehicleScript("geared.txt", "models\\fixture_geared_nocenter.x", "manual 6 3\n");
+    const struct {
+        const char* body;
+        float x;
+        uint8_t cvt, value;
+        int32_t gears, ranges;
+        bool point;
+        vm::Float3 exit;   // by hand
+    } cases[] = {
+        {"models\\fixture_cvt1_nocenter.x", 0.0f, 1, 1, 9, 9, false, {2.0f - 4.0f, 2.5f, 3.0f}},
+        {"models\\fixture_cvt0_nocenter.x", 10.0f, 1, 0, 9, 9, true, {7.0f, 1.0f, 7.0f}},
+        {"models\\fixture_geared_nocenter.x", 20.0f, 0, 0, 6, 3, false, {2.0f - 4.0f, 2.5f, 3.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        HOBJECT vehicle = AddVehicle(c.body, {c.x, 0.0f, 0.0f}, "fixture");
+        ASSERT_TRUE(vehicle && vehicle->hTruck);
+        g_GameState.CvtSwitch2 = 1;
+        g_GameState.SpeedRange = 3;
+        g_GameState.ManualGears = g_GameState.ManualRanges = 9;
+        Player.m_hVehicleToGetInto = vehicle;
+        ASSERT_TRUE(Player.GetIn());
+        EXPECT_EQ(g_GameState.Cvt, c.cvt);
+        EXPECT_EQ(g_GameState.CvtValue, c.value);
+        EXPECT_EQ(g_GameState.CvtSwitch2, 0);
+        EXPECT_EQ(g_GameState.SpeedRange, 0);
+        EXPECT_EQ(g_GameState.ManualGears, c.gears);
+        EXPECT_EQ(g_GameState.ManualRanges, c.ranges);
+        Player.m_vPosition = vm::Float3{2.0f, 0.5f, 3.0f};
+        const vm::Float3 point{7.0f, 0.0f, 7.0f};
+        Player.GetOut(c.point ? &point : nullptr);
+        EXPECT_EQ(Player.m_bJazda, 0);
+        EXPECT_NEAR(Player.m_vPosition.x, c.exit.x, 1e-5f);
+        EXPECT_NEAR(Player.m_vPosition.y, c.exit.y, 1e-5f);
+        EXPECT_NEAR(Player.m_vPosition.z, c.exit.z, 1e-5f);
+    }
+}
+
+// One frame of each transition phase from its start, worked from the
+// sockets: climbing up 1.1 m a second from the ground eye point (the door
+// point at 1.7 over the vehicle's origin) to the door eye point (the door
+// point at the seat's height); into the seat (|sin(14 p)| x 0.9 + 0.8) a
+// second along the horizontal line to the seat, the door opening at 4 rad
+// a second; out to the door at 1.5 a second; down at 1.0, the door closing
+// at 5 rad a second.
+TEST_F(PlayerGetIn, EachTransitionPhaseMovesTheCameraAtItsRate)
+{
+    HOBJECT vehicle = Vehicle();
+    vm::Float3 seat, door;
+    ASSERT_TRUE(GetObjectSocket(vehicle, "kamera", &seat, nullptr));
+    ASSERT_TRUE(GetObjectSocket(vehicle, "in_out", &door, nullptr));
+    const vm::Float3 groundEye{door.x, vehicle->vPosition.y + 1.7f, door.z};
+    const vm::Float3 doorEye{door.x, seat.y, door.z};
+    const float climb = std::fabs(seat.y - groundEye.y);
+    const float walk = std::hypot(door.x - seat.x, door.z - seat.z);
+    ASSERT_GT(climb, 0.1f);
+    ASSERT_GT(walk, 0.1f);
+    const float dt = kFrameTime;
+    const struct {
+        const char* what;
+        uint8_t in;
+        int32_t phase;
+        float door;                  // the door's angle before
+        float progress;              // after the frame
+        vm::Float3 from, to;
+        float length;
+        float doorStep;              // the door's move, + opening
+    } cases[] = {
+        {"climbing up", 1, 0, 0.0f, 1.1f * dt, groundEye, doorEye, climb, 0.0f},
+        {"into the seat", 1, 1, 0.0f, 0.8f * dt, doorEye, seat, walk, 4.0f * dt},
+        {"out to the door", 0, 0, 0.0f, 1.5f * dt, seat, doorEye, walk, 4.0f * dt},
+        {"climbing down", 0, 1, 0.5f, 1.0f * dt, doorEye, groundEye, climb, -5.0f * dt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player.m_hTransitionVehicle = vehicle;
+        Player.m_bTransition = 1;
+        Player.m_bTransitionIn = c.in;
+        Player.m_iTransitionPhase = c.phase;
+        Player.m_fTransitionProgress = 0.0f;
+        Player.m_fTransitionStepTimer = 0.0f;
+        vehicle->hTruck->fDoorAngle = c.door;
+        Player.UpdateGettingIn();
+        ASSERT_EQ(Player.m_bTransition, 1);
+        EXPECT_NEAR(Player.m_fTransitionProgress, c.progress, 1e-6f);
+        const float t = c.progress / c.length;
+        EXPECT_NEAR(g_Camera.vPosition.x, c.from.x + (c.to.x - c.from.x) * t, 1e-5f);
+        EXPECT_NEAR(g_Camera.vPosition.y, c.from.y + (c.to.y - c.from.y) * t, 1e-5f);
+        EXPECT_NEAR(g_Camera.vPosition.z, c.from.z + (c.to.z - c.from.z) * t, 1e-5f);
+        EXPECT_NEAR(std::fabs(vehicle->hTruck->fDoorAngle), std::fabs(c.door) + c.doorStep, 1e-6f);
+    }
+    Player.m_bTransition = 0;
+    Player.m_hTransitionVehicle = nullptr;
+}
+
+// The chase views one frame after a fresh start, the vehicle level at the
+// origin facing +z: the look-at target 0.36 + h above the point, the camera
+// at height c, d behind, 0.5 higher; the large rig (a combine) and the extra
+// large one (a header trolley behind) stand higher and further back. The
+// wheel zooms by 0.01 x sensitivity (0.4) a count and the zoom follows at
+// 4 a second; the swing follows steering x 0.4 at (|swing| x 2 + 0.1) a
+// second (x 2 in mode 2); the lag follows speed x 0.2 (mode 3) at 4 a second.
+TEST_F(PlayerGetIn, ChaseViewsStandAtTheirRigsHeightsAndDistances)
+{
+    HOBJECT vehicle = Vehicle();
+    HOBJECT trolley = Vehicle(kBody, {50.0f, 0.0f, 0.0f});
+    auto* dsc = const_cast<strVehicleDsc*>(vehicle->hTruck->pDsc);
+    Player.m_hObject = vehicle;
+    Player.m_bJazda = 1;
+    Player.m_vPosition = vehicle->vPosition;
+    const float dt = kFrameTime;
+    // Mode 3 with the lag: T = (0, 1.96, 0), the camera (0, 4, -10) moved
+    // 4 x dt along T -> C, whose length is sqrt(2.04^2 + 10^2).
+    const float lagLength = std::sqrt(2.04f * 2.04f + 100.0f);
+    const float lag = 4.0f * dt;
+    const struct {
+        const char* what;
+        uint32_t mode;
+        bool combine, trolley;
+        double wheel;
+        float steering, speed;
+        float targetY;
+        vm::Float3 camera;   // by hand
+    } cases[] = {
+        {"near", 2, false, false, 0.0, 0.0f, 0.0f, 1.16f, {0.0f, 3.5f, -4.0f}},
+        {"far", 3, false, false, 0.0, 0.0f, 0.0f, 1.96f, {0.0f, 4.5f, -10.0f}},
+        {"near, large", 2, true, false, 0.0, 0.0f, 0.0f, 2.46f, {0.0f, 5.5f, -8.0f}},
+        {"far, large", 3, true, false, 0.0, 0.0f, 0.0f, 2.56f, {0.0f, 6.5f, -12.0f}},
+        {"near, extra large", 2, false, true, 0.0, 0.0f, 0.0f, 2.46f, {0.0f, 5.5f, -10.0f}},
+        {"far, extra large", 3, false, true, 0.0, 0.0f, 0.0f, 2.56f, {0.0f, 6.5f, -14.0f}},
+        {"near, zoomed out", 2, false, false, -100.0, 0.0f, 0.0f, 1.16f, {0.0f, 3.5f, -4.0f - 4.0f * dt}},
+        {"near, steering", 2, false, false, 0.0, 0.5f, 0.0f, 1.16f, {2.0f * 0.1f * dt, 3.5f, -4.0f}},
+        {"far, driving at 10 m/s", 3, false, false, 0.0, 0.0f, 10.0f, 1.96f,
+         {0.0f, 4.0f + lag * 2.04f / lagLength + 0.5f, -10.0f - lag * 10.0f / lagLength}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dsc->kombajn = c.combine ? 1 : 0;
+        dsc->header_trolley = c.trolley ? 1 : 0;
+        vehicle->hTruck->hRearPartner = c.trolley ? trolley : nullptr;
+        Player.m_dwCameraMode = c.mode;
+        Player.m_fCabYaw = Player.m_fCabPitch = 0.0f;
+        Player.m_fZoom = Player.m_fZoomTarget = Player.m_fSwing = Player.m_fLag = 0.0f;
+        Player.m_fSteering = c.steering;
+        Player.m_fSpeed = c.speed;
+        Player.m_bForward = c.speed > 0.0f ? 1 : 0;
+        Mouse.m_State.moveWheel = c.wheel;
+        Engine.m_FrameTime = dt;
+        Player.UpdateVehicleCamera();
+        EXPECT_NEAR(Player.m_vLookAtTarget.y, c.targetY, 1e-5f);
+        EXPECT_NEAR(g_Camera.vPosition.x, c.camera.x, 1e-5f);
+        EXPECT_NEAR(g_Camera.vPosition.y, c.camera.y, 1e-4f);
+        EXPECT_NEAR(g_Camera.vPosition.z, c.camera.z, 1e-4f);
+    }
+    EXPECT_NEAR(Player.m_fZoomTarget, 0.0f, 1e-6f);
+    Mouse.m_State.moveWheel = -100.0;
+    Player.UpdateVehicleCamera();
+    EXPECT_NEAR(Player.m_fZoomTarget, 100.0f * 0.01f * 0.4f, 1e-6f);
+    dsc->kombajn = 0;
+    dsc->header_trolley = 0;
+    vehicle->hTruck->hRearPartner = nullptr;
+}
+
 // The sample tractor, settled on its wheels on a flat ground: the player
 // climbs in from its left and out again on its left, and it stays parked.
 TEST_F(PlayerGetIn, TheSampleTractorIsLeftOnItsLeftAndStaysParked)

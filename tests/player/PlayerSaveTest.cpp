@@ -6,7 +6,9 @@
 
 #include "core/base/SaveStream.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -145,6 +147,198 @@ TEST_F(PlayerSave, OnFootTheSectionRoundTrips)
     ASSERT_EQ(again.size(), bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)
         EXPECT_EQ(again[i], bytes[i]) << "byte " << i;
+}
+
+// The section's bytes written out by hand, item by item in the section's
+// order, little-endian: what the writer must produce, and what the reader
+// must put into each field.
+class Image {
+public:
+    void Byte(uint8_t b) { m_Bytes.push_back(b); }
+    void I32(int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            Byte(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    }
+    void F32(float f)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        I32(static_cast<int32_t>(bits));
+    }
+    void Vec(vm::Float3 v)
+    {
+        F32(v.x);
+        F32(v.y);
+        F32(v.z);
+    }
+    void Str(const char* text)
+    {
+        I32(static_cast<int32_t>(std::strlen(text)));
+        for (const char* c = text; *c; ++c)
+            Byte(static_cast<uint8_t>(*c));
+    }
+    std::vector<uint8_t> m_Bytes;
+};
+
+TEST_F(PlayerSave, TheSectionIsWrittenAndReadAtItsOffsets)
+{
+    CPlayer& p = Player;
+    for (int i = 0; i < PLAYER_STATISTICS; ++i)
+        p.m_fStatistics[i] = 1.5f * static_cast<float>(i + 1);
+    p.m_fTimeInVehicle = 2.5f;
+    p.m_bMovingOnObject = 1;
+    std::snprintf(p.m_szMovingObjectName, sizeof(p.m_szMovingObjectName), "cart");
+    std::snprintf(p.m_szMovingSocketName, sizeof(p.m_szMovingSocketName), "seat");
+    p.m_fCameraSmoothing = 0.35f;
+    p.m_bMovementRadius = 1;
+    p.m_fMovementRadius = 12.5f;
+    p.m_vMovementCentre = vm::Float3{1.0f, 2.0f, 3.0f};
+    p.m_bPathMove = 1;
+    p.m_iPathPhase = 1;
+    std::snprintf(p.m_szPathName, sizeof(p.m_szPathName), "path01");
+    p.m_dPathLength = 40.0;
+    p.m_dPathDistance = 12.25;
+    // Item 18 in order; the reserved bytes (3rd, 7th, 18th, 19th) go as they are.
+    const uint8_t flags[20] = {1, 0, 7, 1, 0, 1, 9, 0, 1, 1, 0, 1, 0, 1, 1, 0, 1, 5, 6, 1};
+    uint8_t* const fields[20] = {&p.m_bUseKeyLatch,    &p.m_bRunning,        &p.m_bReserved1[0], &p.m_bDirectionKeyLatch,
+                                 &p.m_bWorldEntered,   &p.m_bPlaced,         &p.m_bReserved1[1], &p.m_bStrafingLeft,
+                                 &p.m_bMoving,         &p.m_bStrafingRight,  &p.m_bMovingBackward, &p.m_bCrouched,
+                                 &p.m_bJumping,        &p.m_bMovementPressed, &p.m_bOnGround,   &p.m_bFoot,
+                                 &p.m_bOnGroundBefore, &p.m_bReserved2[0],   &p.m_bReserved2[1], &p.m_bSkipWalk};
+    for (int i = 0; i < 20; ++i)
+        *fields[i] = flags[i];
+    p.m_dTotalTime = 99.5;
+    float* const floats[8] = {&p.m_fHeadBobPhase, &p.m_fStepTimer,       &p.m_fJumpSoundTimer, &p.m_fLookDistance,
+                              &p.m_fWalkSpeedLimit, &p.m_fFallStartHeight, &p.m_fEyeHeight,     &p.m_fSideLean};
+    for (int i = 0; i < 8; ++i)
+        *floats[i] = 0.125f * static_cast<float>(i + 1);
+    SetOrientationEuler(&p.m_LookOrientation, 0.7f, 0.1f, 0.0f);
+    vm::Float3* const vectors[9] = {&p.m_vHalfExtents,          &p.m_vPrevForward, &p.m_vLookPoint,
+                                    &p.m_vPreviousPosition,     &p.m_vGroundObjectPosition, &p.m_vPosition,
+                                    &p.m_vGroundObjectMovement, &p.m_vPrevRight,   &p.m_vWalkVector};
+    for (int i = 0; i < 9; ++i)
+        *vectors[i] = vm::Float3{static_cast<float>(i) + 0.25f, -static_cast<float>(i), 10.0f * static_cast<float>(i)};
+    g_GameState = strGameState{};
+    g_GameState.SpeedRange = 3;
+    g_GameState.Cvt = 1;
+    g_GameState.ManualGears = 4;
+    g_GameState.Money = 123456;
+
+    Image image;
+    for (int i = 0; i < 11; ++i)                  // 1: statistics
+        image.F32(1.5f * static_cast<float>(i + 1));
+    image.Byte(0);                                // 2: driving
+    image.F32(2.5f);                              // 3: time in vehicle
+    image.Str("hero");                            // 4
+    image.Byte(0);                                // 5: reserved
+    image.Byte(1);                                // 6: moving on object
+    image.Str("cart");                            // 7
+    image.Str("seat");                            // 8
+    image.F32(0.35f);                             // 9: camera smoothing
+    image.Byte(1);                                // 10: radius on
+    image.F32(12.5f);                             // 11
+    image.Vec({1.0f, 2.0f, 3.0f});                // 12: centre
+    image.Byte(1);                                // 13: path move
+    image.I32(1);                                 // 14: path phase
+    image.Str("path01");                          // 15
+    image.F32(40.0f);                             // 16: path length
+    image.F32(12.25f);                            // 17: path distance
+    for (const uint8_t b : flags)                 // 18
+        image.Byte(b);
+    image.F32(99.5f);                             // 19: total time
+    for (int i = 0; i < 8; ++i)                   // 20-27: head bob .. side lean
+        image.F32(0.125f * static_cast<float>(i + 1));
+    image.I32(0);                                 // 28
+    const strOrientation& look = p.m_LookOrientation;   // 29: quaternion, matrix, three axes
+    for (const float q : {look.qRotation.x, look.qRotation.y, look.qRotation.z, look.qRotation.w})
+        image.F32(q);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            image.F32(look.mRotationCopy.m[row][col]);
+    image.Vec(look.vForward);
+    image.Vec(look.vRight);
+    image.Vec(look.vUp);
+    for (int i = 0; i < 9; ++i)                   // 30-38
+        image.Vec({static_cast<float>(i) + 0.25f, -static_cast<float>(i), 10.0f * static_cast<float>(i)});
+    // 39: the game state, 84 bytes: speed range at 0, CVT byte at 5, gear
+    // count at 8, the three handling options at 44, 48 and 52, money at 60.
+    const size_t state = image.m_Bytes.size();
+    image.m_Bytes.resize(state + 84, 0);
+    Image fields39;
+    fields39.I32(3);
+    std::copy(fields39.m_Bytes.begin(), fields39.m_Bytes.end(), image.m_Bytes.begin() + state);
+    image.m_Bytes[state + 5] = 1;
+    image.m_Bytes[state + 8] = 4;
+    for (const size_t at : {size_t{44}, size_t{48}, size_t{52}}) {
+        Image half;
+        half.F32(0.5f);
+        std::copy(half.m_Bytes.begin(), half.m_Bytes.end(), image.m_Bytes.begin() + state + at);
+    }
+    Image money;
+    money.I32(123456);
+    std::copy(money.m_Bytes.begin(), money.m_Bytes.end(), image.m_Bytes.begin() + state + 60);
+
+    const std::vector<uint8_t> written = Saved();
+    ASSERT_EQ(written.size(), image.m_Bytes.size());
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i], image.m_Bytes[i]) << "byte " << i;
+
+    // Read back from the hand-made image: every item lands in its field.
+    const strOrientation savedLook = p.m_LookOrientation;
+    const HOBJECT hero = p.m_hObject;
+    ResetPlayer();
+    g_GameState = strGameState{};
+    ASSERT_TRUE(LoadBytes(image.m_Bytes));
+    for (int i = 0; i < PLAYER_STATISTICS; ++i)
+        EXPECT_EQ(Player.m_fStatistics[i], 1.5f * static_cast<float>(i + 1)) << i;
+    EXPECT_EQ(Player.m_fTimeInVehicle, 0.0f);   // not read back
+    EXPECT_EQ(Player.m_bMovingOnObject, 1);
+    EXPECT_STREQ(Player.m_szMovingObjectName, "cart");
+    EXPECT_STREQ(Player.m_szMovingSocketName, "seat");
+    EXPECT_EQ(Player.m_fCameraSmoothing, 0.35f);
+    EXPECT_EQ(Player.m_bMovementRadius, 1);
+    EXPECT_EQ(Player.m_fMovementRadius, 12.5f);
+    EXPECT_EQ(Player.m_vMovementCentre.x, 1.0f);
+    EXPECT_EQ(Player.m_vMovementCentre.z, 3.0f);
+    EXPECT_EQ(Player.m_bPathMove, 1);
+    EXPECT_EQ(Player.m_iPathPhase, 1);
+    EXPECT_STREQ(Player.m_szPathName, "path01");
+    EXPECT_EQ(Player.m_dPathLength, 40.0);
+    EXPECT_EQ(Player.m_dPathDistance, 12.25);
+    uint8_t* const loadedFlags[20] = {
+        &Player.m_bUseKeyLatch,    &Player.m_bRunning,        &Player.m_bReserved1[0],  &Player.m_bDirectionKeyLatch,
+        &Player.m_bWorldEntered,   &Player.m_bPlaced,         &Player.m_bReserved1[1],  &Player.m_bStrafingLeft,
+        &Player.m_bMoving,         &Player.m_bStrafingRight,  &Player.m_bMovingBackward, &Player.m_bCrouched,
+        &Player.m_bJumping,        &Player.m_bMovementPressed, &Player.m_bOnGround,      &Player.m_bFoot,
+        &Player.m_bOnGroundBefore, &Player.m_bReserved2[0],   &Player.m_bReserved2[1],  &Player.m_bSkipWalk};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(*loadedFlags[i], flags[i]) << "flag " << i;
+    EXPECT_EQ(Player.m_dTotalTime, 99.5);
+    const float* const loadedFloats[8] = {&Player.m_fHeadBobPhase,   &Player.m_fStepTimer,
+                                          &Player.m_fJumpSoundTimer, &Player.m_fLookDistance,
+                                          &Player.m_fWalkSpeedLimit, &Player.m_fFallStartHeight,
+                                          &Player.m_fEyeHeight,      &Player.m_fSideLean};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(*loadedFloats[i], 0.125f * static_cast<float>(i + 1)) << "float " << i;
+    EXPECT_EQ(Player.m_LookOrientation.vForward.x, savedLook.vForward.x);
+    EXPECT_EQ(Player.m_LookOrientation.qRotation.w, savedLook.qRotation.w);
+    const vm::Float3* const loadedVectors[9] = {
+        &Player.m_vHalfExtents,          &Player.m_vPrevForward, &Player.m_vLookPoint,
+        &Player.m_vPreviousPosition,     &Player.m_vGroundObjectPosition, &Player.m_vPosition,
+        &Player.m_vGroundObjectMovement, &Player.m_vPrevRight,   &Player.m_vWalkVector};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(loadedVectors[i]->x, static_cast<float>(i) + 0.25f) << "vector " << i;
+        EXPECT_EQ(loadedVectors[i]->y, -static_cast<float>(i)) << "vector " << i;
+        EXPECT_EQ(loadedVectors[i]->z, 10.0f * static_cast<float>(i)) << "vector " << i;
+    }
+    EXPECT_EQ(g_GameState.SpeedRange, 3);
+    EXPECT_EQ(g_GameState.Cvt, 1);
+    EXPECT_EQ(g_GameState.ManualGears, 4);
+    EXPECT_EQ(g_GameState.Money, 123456);
+    Player.m_hObject = hero;
+    Player.m_bMovingOnObject = 0;
+    Physics.m_bPlayerHidden = 0;
 }
 
 // Saved while driving, the player comes back on foot 2 higher and 2 back in

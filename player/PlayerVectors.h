@@ -1,0 +1,26 @@
+// The player's small vector routines on stored values (player/ only): sums,
+// differences, scaling, dot product, length and the horizontal unit of an
+// axis. Getting in and out, the cameras, walking and driving all use these.
+#pragma once
+
+#include "platform/math/VMath.h"
+
+#include <cmath>
+
+namespace playervectors {
+
+inline vm::Float3 Add(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline vm::Float3 Scale(const vm::Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot3(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Length(const vm::Float3& a) { return std::sqrt(Dot3(a, a)); }
+
+// The horizontal part of the axis made unit; zero when the axis is vertical
+// (a horizontal length of 1.0e-6 or less).
+inline vm::Float3 HorizontalUnit(const vm::Float3& axis)
+{
+    const float length = std::sqrt(axis.x * axis.x + axis.z * axis.z);
+    return length > 1.0e-6f ? vm::Float3{axis.x / length, 0.0f, axis.z / length} : vm::Float3{0.0f, 0.0f, 0.0f};
+}
+
+} // namespace playervectors
