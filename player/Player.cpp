@@ -17,6 +17,7 @@
 #include "farm/Stations.h"
 #include "multiplayer/Multi.h"
 #include "physics/Physics.h"
+#include "player/PlayerVectors.h"
 #include "render/Camera.h"
 #include "ui/Menu.h"
 #include "world/GameAI.h"
@@ -27,10 +28,11 @@
 #include "world/TrafficMgr.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+using playervectors::RandomUnit;
 
 constexpr char HERO_FILE[] = "prefabs\\special\\hero.x";
 constexpr char START_POINT[] = "game_start_point";
@@ -77,8 +79,6 @@ constexpr vm::Float3 CRASH_TEST_LOOP[] = {
 constexpr uint32_t CRASH_TEST_POINTS = sizeof(CRASH_TEST_LOOP) / sizeof(CRASH_TEST_LOOP[0]);
 constexpr float CRASH_TEST_SPEED = 40.0f;
 constexpr char CRASH_TEST_DRIVER[] = "models\\postacie\\kierowcy\\kierowca1\\kierowca1.x";
-
-float RandomUnit() { return static_cast<float>(std::rand() % 32768) / 32767.0f; }
 
 bool KeyDown(int key) { return key > 0 && key < MAX_KEY_CODES && CommandMgr.m_KeyStates[key] != 0; }
 

@@ -8,6 +8,7 @@
 #include "core/actions/Action.h"
 #include "core/actions/ActionContext.h"
 #include "core/actions/BezierMovers.h"
+#include "core/base/Random.h"
 #include "core/console/Console.h"
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/Engine.h"
@@ -26,7 +27,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 using namespace playervectors;
@@ -407,7 +407,7 @@ void CPlayer::PlayStepSound()
     const char* ground = m_bInWater ? "sounds\\steps\\water" : "sounds\\steps\\concrete";
     const int variants = m_bInWater ? 2 : 5;
     char name[SOUND_FILE_CHARS];
-    std::snprintf(name, sizeof(name), m_bFoot ? "%sL%i.wav" : "%sR%i.wav", ground, std::rand() % variants + 1);
+    std::snprintf(name, sizeof(name), m_bFoot ? "%sL%i.wav" : "%sR%i.wav", ground, GameRand() % variants + 1);
     if (ConsoleGetTarget(EConsoleTarget::WideScreen) == 0.0f)
         SoundMgr.PlaySound3DOnce(name, &m_vPosition, m_bRunning ? STEP_RANGE_RUNNING : STEP_RANGE);
     m_bFoot = m_bFoot ? 0 : 1;
@@ -418,7 +418,7 @@ void CPlayer::PlayJumpVoice()
     if (!g_Settings.sound)
         return;
     char name[SOUND_FILE_CHARS];
-    std::snprintf(name, sizeof(name), "voices\\Hero\\hero0jump%i.wav", std::rand() % 3);
+    std::snprintf(name, sizeof(name), "voices\\Hero\\hero0jump%i.wav", GameRand() % 3);
     SoundMgr.PlaySound2DOnce(name, 1.0f);
 }
 
@@ -427,7 +427,7 @@ void CPlayer::PlayFallVoice()
     if (!g_Settings.sound)
         return;
     char name[SOUND_FILE_CHARS];
-    std::snprintf(name, sizeof(name), "voices\\Hero\\hero0fall%i.wav", std::rand() % 4);
+    std::snprintf(name, sizeof(name), "voices\\Hero\\hero0fall%i.wav", GameRand() % 4);
     SoundMgr.PlaySound2DOnce(name, 1.0f);
 }
 

@@ -1,8 +1,11 @@
 // The player's small vector routines on stored values (player/ only): sums,
 // differences, scaling, dot product, length and the horizontal unit of an
 // axis. Getting in and out, the cameras, walking and driving all use these.
+// Also the random 0..1 of the start points, the test soldiers' spots and the
+// weather station's vane.
 #pragma once
 
+#include "core/base/Random.h"
 #include "platform/math/VMath.h"
 
 #include <cmath>
@@ -22,5 +25,8 @@ inline vm::Float3 HorizontalUnit(const vm::Float3& axis)
     const float length = std::sqrt(axis.x * axis.x + axis.z * axis.z);
     return length > 1.0e-6f ? vm::Float3{axis.x / length, 0.0f, axis.z / length} : vm::Float3{0.0f, 0.0f, 0.0f};
 }
+
+// The game generator's next value as 0..1 (0..GAME_RAND_MAX over GAME_RAND_MAX).
+inline float RandomUnit() { return static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX); }
 
 } // namespace playervectors

@@ -7,13 +7,15 @@
 #include "core/engine/Engine.h"
 #include "core/objects/ObjectOps.h"
 #include "environment/Env.h"
+#include "player/PlayerVectors.h"
 #include "render/Camera.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
+
+using playervectors::RandomUnit;
 
 constexpr float TWO_PI = 6.2831853f;
 constexpr float VANE_SPEED = 0.4f;         // radians a second
@@ -23,7 +25,6 @@ constexpr char MAST_FILE[] = "prefabs\\world\\buildings\\meteo_nocenter.X";
 constexpr char VANE_FILE[] = "prefabs\\world\\buildings\\meteo_direction_nocenter.X";
 constexpr char CUPS_FILE[] = "prefabs\\world\\buildings\\meteo_speed_nocenter.X";
 
-float RandomUnit() { return static_cast<float>(std::rand() % 32768) / 32767.0f; }
 float RandomAngle() { return RandomUnit() * TWO_PI; }
 float RandomVaneTime() { return 30.0f + RandomUnit() * 30.0f; }
 

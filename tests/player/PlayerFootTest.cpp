@@ -6,6 +6,7 @@
 #include "audio/SoundMgr.h"
 #include "core/actions/Action.h"
 #include "core/actions/BezierMovers.h"
+#include "core/base/Random.h"
 #include "core/input/CommandMgr.h"
 #include "core/input/Mouse.h"
 #include "render/Camera.h"
@@ -13,7 +14,6 @@
 #include "ui/Menu.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -41,7 +41,7 @@ protected:
         Mouse.m_State = strMouseState{};
         Panel.m_fScreenFade = 0.0f;
         Engine.m_bWorldLoaded = 1;
-        std::srand(12345);
+        FixRandomSeed(12345);
         m_pGround = AddGround();
         m_pHero = Add("prefabs\\special\\hero.x", {0.0f, 0.0f, 0.0f}, 0);
         Player.m_hObject = Player.m_hHero = m_pHero;
@@ -66,6 +66,7 @@ protected:
         std::destroy_at(&Player);
         std::construct_at(&Player);
         PhysicsWorld::TearDown();
+        ReleaseFixedRandomSeed();
     }
 
     static void Place(vm::Float3 position)
@@ -294,6 +295,33 @@ TEST_F(OnFoot, StepsSoundOnConcreteAndInWaterFootByFoot)
     Key(KEY_W, true);
     Frames(1.0f);
     EXPECT_TRUE(Sounds("steps").empty());
+}
+
+// The step and voice variants are the game generator's draws. From seed 1
+// (state = state x 214013 + 2531011 mod 2^32, draw = bits 16..30 of the
+// state) the draws are: state 2745024 -> 41, 3357800067 -> 18467,
+// 415139642 -> 6334, 3884216597 -> 26500, 3403800452 -> 19169,
+// 1030492215 -> 15724, 752224798 -> 11478.
+TEST_F(OnFoot, StepsAndVoicesDrawTheirVariantsFromTheGameGenerator)
+{
+    SoundAndPond();
+    ASSERT_NE(SoundMgr.m_pDS, nullptr);
+    SoundMgr.DeleteAllSounds();
+    FixRandomSeed(1);
+    Player.PlayStepSound();   // concrete, draw % 5 + 1: 41 -> 2, right foot first
+    Player.PlayStepSound();   // 18467 -> 3
+    Player.PlayStepSound();   // 6334 -> 5
+    Player.m_bInWater = 1;
+    Player.PlayStepSound();   // water, draw % 2 + 1: 26500 -> 1
+    Player.PlayStepSound();   // 19169 -> 2
+    Player.PlayJumpVoice();   // draw % 3: 15724 -> 1
+    Player.PlayFallVoice();   // draw % 4: 11478 -> 2
+    EXPECT_EQ(Sounds("steps"),
+              (std::vector<std::string>{"sounds\\steps\\concreteR2.wav", "sounds\\steps\\concreteL3.wav",
+                                        "sounds\\steps\\concreteR5.wav", "sounds\\steps\\waterL1.wav",
+                                        "sounds\\steps\\waterR2.wav"}));
+    EXPECT_EQ(Sounds("hero0"),
+              (std::vector<std::string>{"voices\\Hero\\hero0jump1.wav", "voices\\Hero\\hero0fall2.wav"}));
 }
 
 TEST_F(OnFoot, JumpsFromTheGroundOnlyAndNotInWater)

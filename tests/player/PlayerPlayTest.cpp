@@ -9,6 +9,7 @@
 
 #include "audio/SoundMgr.h"
 #include "core/app/WinMain.h"
+#include "core/base/Random.h"
 #include "core/input/CommandMgr.h"
 #include "core/input/Controllers.h"
 #include "core/input/Mouse.h"
@@ -129,7 +130,7 @@ class PlayerPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::srand(7);
+        FixRandomSeed(7);
         ASSERT_NO_FATAL_FAILURE(
             frametest::CInputGame::Open("Tillvane play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
         g_Settings.GameActive = 1;
@@ -138,7 +139,11 @@ protected:
         HandleMessages();
     }
 
-    static void TearDownTestSuite() { frametest::CInputGame::Close(); }
+    static void TearDownTestSuite()
+    {
+        frametest::CInputGame::Close();
+        ReleaseFixedRandomSeed();
+    }
 };
 
 TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)

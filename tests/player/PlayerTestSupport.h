@@ -5,6 +5,7 @@
 // hold commands and run the player's frames.
 #pragma once
 
+#include "core/base/Random.h"
 #include "core/console/Console.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
@@ -27,7 +28,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -37,7 +37,7 @@ using physicstest::CountLogged;
 using testsupport::Logged;
 
 constexpr float kFrameTime = 0.02f;              // every player frame of these tests
-constexpr unsigned kSeed = 1234;                  // srand before every test
+constexpr unsigned kSeed = 1234;                  // the generator's fixed seed in every test
 constexpr char kHeroFile[] = "prefabs\\special\\hero.x";
 constexpr char kMarkerFile[] = "prefabs\\special\\marker.x";
 constexpr char kTractorFile[] = "prefabs\\pojazdy\\tractor01\\tractor_nocenter.x";
@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         PhysicsWorld::SetUp();
-        std::srand(kSeed);
+        FixRandomSeed(kSeed);
         CommandMgr.SetDefaults();
         ReleaseAllKeys();
         ResetPlayer();
@@ -96,6 +96,7 @@ protected:
         Menu.m_bShown = 0;
         SaveMgr.m_bSavePending = 0;
         Physics.m_dwVehicleDsc = 0;
+        ReleaseFixedRandomSeed();
     }
 
     // A named marker object (a small box without collision) at the point,

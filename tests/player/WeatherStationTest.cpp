@@ -3,6 +3,7 @@
 // direction, only while the camera is near.
 #include "tests/player/PlayerTestSupport.h"
 
+#include "core/base/Random.h"
 #include "environment/Env.h"
 #include "render/Camera.h"
 
@@ -126,6 +127,16 @@ TEST_F(WeatherStation, TheVaneTurnsSlowlyToARandomDirection)
     EXPECT_NEAR(Player.m_fMeteoVaneAngle, 1.4f, 1e-4f);
     Turn(5.0f);
     EXPECT_FLOAT_EQ(Player.m_fMeteoVaneAngle, 2.0f);
+
+    // A new direction from the game's generator: at seed 1 the first two
+    // draws are 41 (state 2745024) and 18467 (state 3357800067), so the
+    // target is 41 / 32767 x 2 pi = 0.0078619 and the next pick comes in
+    // 30 + 18467 / 32767 x 30 = 46.9076 s.
+    FixRandomSeed(1);
+    Player.m_fMeteoVaneTimer = 0.01f;
+    Turn(kFrameTime);
+    EXPECT_NEAR(Player.m_fMeteoVaneTarget, 0.0078619f, 1e-6f);
+    EXPECT_NEAR(Player.m_fMeteoVaneTimer, 46.9076f, 1e-4f);
 
     int targets = 0;
     float last = Player.m_fMeteoVaneTarget;
