@@ -39,8 +39,6 @@ constexpr float REVERSE_BEEP_RANGE = 80.0f;
 constexpr float LOADER_STEP = 0.02f;
 constexpr double BUCKET_SCOOP = 2000.0;
 
-float Random01() { return static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX); }
-
 bool Running(const strTruck& t, HOBJECT object) { return t.fFuel > MIN_FUEL && object->fWear < 1.0f; }
 
 // Effects at random points up to 1.3 to either side of the point along the
@@ -48,7 +46,7 @@ bool Running(const strTruck& t, HOBJECT object) { return t.fFuel > MIN_FUEL && o
 void SpreadEffects(const char* name, int count, const vm::Float3& point, const vm::Float3& axis)
 {
     for (int i = 0; i < count; ++i) {
-        const vm::Float3 at = Add(point, Scale(axis, (Random01() * 2.0f - 1.0f) * 1.3f));
+        const vm::Float3 at = Add(point, Scale(axis, (RandomUnit() * 2.0f - 1.0f) * 1.3f));
         FX.CreateEffect(name, &at);
     }
 }
@@ -109,7 +107,7 @@ void CPlayer::BumpWheels(HOBJECT vehicle)
             strength = 0.7f;
         else
             continue;
-        const float m = strength + Random01() * strength;
+        const float m = strength + RandomUnit() * strength;
         v->fWheelBump[i] = std::clamp(v->fWheelRadius[i] * m * 0.5f, 0.0f, 0.1f);
         const vm::Float3 impulse{0.0f, d->Mass * 0.125f * m, 0.0f};
         Physics.PushVehicleAtPoint(vehicle, &point, &impulse);
@@ -129,20 +127,20 @@ void CPlayer::UpdateToolJolts()
         return;
     float next = 0.0f;
     if (speed < 2.0f)
-        next = Random01() * 2.0f * 2.5f;
+        next = RandomUnit() * 2.0f * 2.5f;
     else if (speed < 4.0f)
-        next = Random01() * 2.0f * 2.0f;
+        next = RandomUnit() * 2.0f * 2.0f;
     else if (speed < 6.0f)
-        next = Random01() * 2.0f * 1.5f;
+        next = RandomUnit() * 2.0f * 1.5f;
     else if (speed < 8.0f)
-        next = Random01() * 1.5f * 1.5f;
+        next = RandomUnit() * 1.5f * 1.5f;
     else
-        next = Random01() * 1.5f;
+        next = RandomUnit() * 1.5f;
     if (r->plug)
         next *= 1.8f;
     m_fToolJoltTimer = next;
     const float side = GameRand() % 2 ? 1.0f : -1.0f;
-    float size = Random01() * 30.0f * 24.0f;
+    float size = RandomUnit() * 30.0f * 24.0f;
     if (r->siewnik || r->kultywator)
         size *= 0.26f;
     else if (r->plug)
@@ -211,7 +209,7 @@ void CPlayer::UpdateEngineSound()
     m_fEngineSoundTimer -= m_fFrameTime;
     if (m_fEngineSoundTimer > 0.0f)
         return;
-    m_fEngineSoundTimer = 0.1f + Random01() * 0.1f;
+    m_fEngineSoundTimer = 0.1f + RandomUnit() * 0.1f;
     const strTruck* t = TruckOf(m_hObject);
     const strVehicleDsc* d = DscOf(t);
     const int64_t base = d ? d->engine_frequency_base : DEFAULT_FREQUENCY_BASE;
