@@ -61,8 +61,9 @@ TEST_F(MouseEvents, EventsMoveTheLookValues)
          0.5f, false, 0, false, 0, 0.1, 0, 0.6},
         {"sensitivity 0 is raised", {{MouseEventPart::X, 100}}, 0.0f, false, 0, false, 0, 0.01, 0, 0},
         {"pitch held outside the menu", {{MouseEventPart::Y, 1000}}, 1.0f, false, 0, false, 1.5, 0,
-         MAX_LOOK_PITCH, 0},
-        {"pitch held downwards too", {{MouseEventPart::Y, -1000}}, 1.0f, false, 0, false, 0, 0, -MAX_LOOK_PITCH, 0},
+         1.5358897844950359, 0},
+        {"pitch held downwards too", {{MouseEventPart::Y, -1000}}, 1.0f, false, 0, false, 0, 0,
+         -1.5358897844950359, 0},
         {"pitch free in the menu", {{MouseEventPart::Y, 100}}, 1.0f, true, 0, false, 1.5, 0, 3.5, 0},
         {"pitch free in a dialogue", {{MouseEventPart::Y, 100}}, 1.0f, false, 0, true, 1.5, 0, 2.5, 0},
     };
@@ -124,6 +125,14 @@ TEST_F(MouseEvents, RightStickTurnsTheLookBeyondItsDeadZone)
     Mouse.m_State = strMouseState{};
     Mouse.ApplyEvents(nullptr, 0);
     EXPECT_EQ(Mouse.m_State.moveX, 0.0);
+}
+
+// What the device and the window timer are set up with.
+TEST(MouseCreate, BufferAndTimerPeriod)
+{
+    EXPECT_EQ(MOUSE_EVENT_BUFFER, 1024);   // events read per poll
+    EXPECT_EQ(INPUT_TIMER_MS, 10u);        // the period of every input poll
+    EXPECT_EQ(MOUSE_BUTTONS, 4);
 }
 
 TEST(MouseBlock, RoundTripsWithItsLayout)
