@@ -13,6 +13,7 @@
 #include "core/objects/ObjectOps.h"
 #include "platform/os/Os.h"
 #include "tests/core/objects/StandInMeshes.h"
+#include "tests/platform/MathExpect.h"
 #include "tests/TestSupport.h"
 #include "world/GameAI.h"
 
@@ -20,8 +21,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +156,61 @@ TEST_F(Bezier, NodesAreLinkedAndSampled)
     EXPECT_POINT(point, 0, 0, 0);
     GetBezierCubicPoint(&curve, &point, 3, 2);
     EXPECT_POINT(point, 4, 0, 0);
+}
+
+// Fresh records: a parameter starts and poses at world start and passes
+// blockers, a state stops at them with an even ramp of one second; each pool
+// holds 256 records. A node's river widths are 8 and 24 unless given.
+TEST_F(Bezier, FreshRecordsAndPoolSizes)
+{
+    strBezierMovingParameter parameter;
+    std::memset(static_cast<void*>(&parameter), 0x5A, sizeof(parameter));
+    InitBezierMovingParameter(&parameter);
+    EXPECT_EQ(parameter.bEnabled, 0);
+    EXPECT_EQ(parameter.bStartAtWorldStart, 1);
+    EXPECT_EQ(parameter.bFileFlag, 0);
+    EXPECT_EQ(parameter.bPassesThroughBlockers, 1);
+    EXPECT_STREQ(parameter.szStartNode, "");
+    EXPECT_EQ(parameter.iLaps, 0);
+    EXPECT_EQ(parameter.bKeepOwnRotation, 0);
+    EXPECT_EQ(parameter.bPoseAtWorldStart, 1);
+    EXPECT_EQ(parameter.dFirstDelay, 0.0);
+    EXPECT_EQ(parameter.dLapDelay, 0.0);
+    parameter.dFirstDelay = 1.5;
+    parameter.dLapDelay = 2.5;
+    parameter.iLaps = 3;
+    ResetBezierMovingParameter(&parameter);   // the delays stay
+    EXPECT_EQ(parameter.iLaps, 0);
+    EXPECT_EQ(parameter.dFirstDelay, 1.5);
+    EXPECT_EQ(parameter.dLapDelay, 2.5);
+
+    std::vector<strBezierMovingState*> states;
+    std::vector<strBezierMovingParameter*> parameters;
+    while (strBezierMovingState* state = newStrBezierMovingState())
+        states.push_back(state);
+    while (strBezierMovingParameter* taken = newStrBezierMovingParameter())
+        parameters.push_back(taken);
+    EXPECT_EQ(states.size(), 256u);
+    EXPECT_EQ(parameters.size(), 256u);
+    for (strBezierMovingParameter* taken : parameters)
+        taken->bInUse = 0;
+    for (strBezierMovingState* state : states)
+        state->bInUse = 0;
+    const strBezierMovingState* state = newStrBezierMovingState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->bInUse, 1);
+    EXPECT_EQ(state->bMoving, 0);
+    EXPECT_EQ(state->bStopsAtBlockers, 1);
+    EXPECT_EQ(state->iRampMode, 0);
+    EXPECT_EQ(state->dRampFactor, 1.0);
+    EXPECT_EQ(state->dRampTime, 1.0);
+    EXPECT_EQ(state->iArrivals, 0);
+    ExpectNear4(state->qStartRotation, 0, 0, 0, 1, 0.0f);
+    const_cast<strBezierMovingState*>(state)->bInUse = 0;
+
+    Load("bezier_node plain\nnr 0\npos 0 0 0\nnext_in_path_nr 9\n");
+    EXPECT_EQ(FindBezierNode("plain")->fRiverWidth[0], 8.0f);
+    EXPECT_EQ(FindBezierNode("plain")->fRiverWidth[1], 24.0f);
 }
 
 TEST_F(Bezier, NodeFieldsAndTheZeroLengthMessage)

@@ -277,6 +277,40 @@ TEST_F(SaveStream, OrientationRecordLayout)
     EXPECT_EQ(FloatAt(b, 112), o.vUp.z);
 }
 
+// The record written out by hand: each field holds its own small whole
+// numbers, so a moved or swapped field shows at its offset.
+TEST_F(SaveStream, OrientationRecordIsTheHandWrittenImage)
+{
+    strOrientation o;
+    o.qRotation = {1, 2, 3, 4};
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            o.mRotationCopy.m[row][col] = static_cast<float>(5 + row * 4 + col);
+    o.mRotation = {};   // neither of these is part of the record
+    o.vForward4 = {-1, -1, -1, -1};
+    o.vForward = {21, 22, 23};
+    o.vRight = {24, 25, 26};
+    o.vUp = {27, 28, 29};
+    EXPECT_TRUE(WriteOrientation(m_File, &o));
+
+    const uint32_t words[29] = {
+        0x3F800000, 0x40000000, 0x40400000, 0x40800000,   //   0: quaternion x y z w = 1 2 3 4
+        0x40A00000, 0x40C00000, 0x40E00000, 0x41000000,   //  16: matrix copy row 0 = 5 6 7 8
+        0x41100000, 0x41200000, 0x41300000, 0x41400000,   //  32: row 1 = 9 10 11 12
+        0x41500000, 0x41600000, 0x41700000, 0x41800000,   //  48: row 2 = 13 14 15 16
+        0x41880000, 0x41900000, 0x41980000, 0x41A00000,   //  64: row 3 = 17 18 19 20
+        0x41A80000, 0x41B00000, 0x41B80000,               //  80: forward = 21 22 23
+        0x41C00000, 0x41C80000, 0x41D00000,               //  92: right = 24 25 26
+        0x41D80000, 0x41E00000, 0x41E80000,               // 104: up = 27 28 29
+    };
+    Bytes expected;
+    for (uint32_t w : words)
+        for (int k = 0; k < 4; ++k)
+            expected.push_back(static_cast<uint8_t>(w >> (8 * k)));
+    EXPECT_EQ(Contents(), expected);
+    EXPECT_EQ(SaveBytesWritten, 116u);
+}
+
 TEST_F(SaveStream, OrientationRoundTrip)
 {
     strOrientation saved;

@@ -347,7 +347,9 @@ TEST_F(WorldStart, FinishedStaticBodiesGetTheirUpdateDistanceByRadius)
         float radius;
         int32_t range;
     };
-    const Case cases[] = {{0.3f, 120}, {0.9f, 190}, {1.5f, 280}, {5.0f, 580}, {9.0f, 880}, {10.0f, 55}};
+    // Each limit is "below": a radius at the limit takes the next range.
+    const Case cases[] = {{0.3f, 120}, {0.4f, 190}, {0.9f, 190}, {1.0f, 280}, {1.5f, 280}, {2.0f, 580},
+                          {5.0f, 580}, {6.0f, 880}, {9.0f, 880}, {9.99f, 880}, {10.0f, 55}};
     Physics.Create();
     for (const Case& c : cases) {
         HOBJECT object = Add(OBJECT_MESH, "models\\box.x", vm::Float3{0.0f, 0.0f, 0.0f}, OBJFLAG_DRAWABLE, 55.0f);

@@ -90,6 +90,11 @@ TEST_F(Controllers, AtMostEightAreListed)
     ReleaseDirectInput();
     AddScripted(nullptr);
     EXPECT_STREQ(g_Controllers.devices[0].szProductName, "");
+
+    // A product name holds 259 characters.
+    const std::string longName(300, 'p');
+    AddScripted(longName.c_str());
+    EXPECT_EQ(std::string(g_Controllers.devices[1].szProductName), longName.substr(0, 259));
 }
 
 TEST_F(Controllers, SelectionOutsideTheListIsNone)

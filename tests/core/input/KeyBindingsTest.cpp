@@ -118,17 +118,61 @@ TEST_F(KeyBindings, NamesAndDefaultBindings)
     EXPECT_EQ(std::string(CommandMgr.m_KeyNames[260]), std::string(TextMgr.GetText(">CMDJButton")) + " 0");
     EXPECT_EQ(std::string(CommandMgr.m_KeyNames[387]), std::string(TextMgr.GetText(">CMDJButton")) + " 127");
 
+    // Every named keyboard and mouse code and the text key it takes its name from.
+    const struct {
+        int code;
+        const char* key;
+    } named[] = {
+        {12, ">CMDMinus"}, {13, ">CMDEquals"}, {15, ">CMDTAB"}, {16, ">CMDQ"}, {17, ">CMDW"}, {18, ">CMDE"},
+        {19, ">CMDR"}, {20, ">CMDT"}, {21, ">CMDY"}, {22, ">CMDU"}, {23, ">CMDI"}, {24, ">CMDO"}, {25, ">CMDP"},
+        {26, ">CMDSqBracketLeft"}, {27, ">CMDSqBracketRight"}, {28, ">CMDEnter"}, {29, ">CMDLeftControl"},
+        {157, ">CMDRightControl"}, {30, ">CMDA"}, {31, ">CMDS"}, {32, ">CMDD"}, {33, ">CMDF"}, {34, ">CMDG"},
+        {35, ">CMDH"}, {36, ">CMDJ"}, {37, ">CMDK"}, {38, ">CMDL"}, {39, ">CMDSemicolon"}, {40, ">CMDApostrophe"},
+        {42, ">CMDLeftShift"}, {54, ">CMDRightShift"}, {43, ">CMDBackSlash"}, {44, ">CMDZ"}, {45, ">CMDX"},
+        {46, ">CMDC"}, {47, ">CMDV"}, {48, ">CMDB"}, {49, ">CMDN"}, {50, ">CMDM"}, {51, ">CMDComma"},
+        {52, ">CMDDot"}, {53, ">CMDSlash"}, {56, ">CMDAlt"}, {57, ">CMDSpace"}, {71, ">CMDNum7"}, {72, ">CMDNum8"},
+        {73, ">CMDNum9"}, {75, ">CMDNum4"}, {76, ">CMDNum5"}, {77, ">CMDNum6"}, {79, ">CMDNum1"}, {80, ">CMDNum2"},
+        {81, ">CMDNum3"}, {82, ">CMDNum0"}, {74, ">CMDNumMinus"}, {78, ">CMDNumPlus"}, {83, ">CMDNumDel"},
+        {156, ">CMDNumEnter"}, {200, ">CMDUpArrow"}, {208, ">CMDDownArrow"}, {203, ">CMDLeftArrow"},
+        {205, ">CMDRightArrow"}, {210, ">CMDInsert"}, {211, ">CMDDelete"}, {256, ">CMDMButton0"},
+        {257, ">CMDMButton1"}, {258, ">CMDMButton2"},
+    };
+    bool hasName[MAX_COMMANDS] = {};
+    for (int code = 2; code <= 11; ++code)
+        hasName[code] = true;
+    for (const auto& n : named) {
+        EXPECT_STREQ(CommandMgr.m_KeyNames[n.code], TextMgr.GetText(n.key)) << n.code;
+        hasName[n.code] = true;
+    }
+    for (int code = 0; code < FIRST_JOYSTICK_KEY; ++code) {
+        if (!hasName[code]) {
+            EXPECT_STREQ(CommandMgr.m_KeyNames[code], "") << code;
+        }
+    }
+
+    // The whole default table; every command not in it has no key.
     struct Binding {
         int command, primary, secondary;
     };
-    const Binding bindings[] = {{1, 42, 0},   {3, 17, 200}, {4, 31, 208}, {5, 30, 203}, {6, 32, 205},
-                                {8, 57, 0},   {9, 38, 0},   {10, 41, 0},  {11, 1, 0},   {14, 257, 0},
-                                {17, 50, 0},  {25, 28, 0},  {32, 44, 0},  {80, 44, 0},  {38, 5, 0},
-                                {64, 199, 0}, {83, 59, 0},  {87, 63, 0},  {90, 66, 0},  {2, 0, 0},
-                                {69, 0, 0},   {387, 0, 0}};
+    const Binding bindings[] = {
+        {1, 42, 0},  {3, 17, 200}, {4, 31, 208}, {5, 30, 203}, {6, 32, 205}, {8, 57, 0},   {9, 38, 0},
+        {10, 41, 0}, {11, 1, 0},   {12, 68, 0},  {13, 66, 0},  {14, 257, 0}, {16, 46, 0},  {17, 50, 0},
+        {18, 18, 0}, {19, 35, 0},  {20, 19, 0},  {21, 33, 0},  {22, 47, 0},  {23, 20, 0},  {24, 34, 0},
+        {25, 28, 0}, {32, 44, 0},  {33, 16, 0},  {35, 2, 0},   {36, 3, 0},   {37, 4, 0},   {38, 5, 0},
+        {64, 199, 0}, {65, 207, 0}, {66, 63, 0}, {67, 67, 0},  {68, 65, 0},  {80, 44, 0},  {83, 59, 0},
+        {84, 60, 0}, {85, 61, 0},  {86, 62, 0},  {87, 63, 0},  {88, 64, 0},  {89, 65, 0},  {90, 66, 0},
+    };
+    bool bound[MAX_COMMANDS] = {};
     for (const Binding& b : bindings) {
         EXPECT_EQ(CommandMgr.m_Bindings[b.command][0], b.primary) << b.command;
         EXPECT_EQ(CommandMgr.m_Bindings[b.command][1], b.secondary) << b.command;
+        bound[b.command] = true;
+    }
+    for (int command = 0; command < MAX_COMMANDS; ++command) {
+        if (!bound[command]) {
+            EXPECT_EQ(CommandMgr.m_Bindings[command][0], 0) << command;
+            EXPECT_EQ(CommandMgr.m_Bindings[command][1], 0) << command;
+        }
     }
 }
 
@@ -266,6 +310,73 @@ TEST_F(KeyBindings, SaveThenLoadIsByteExact)
     CommandMgr.SaveKeys();
     EXPECT_EQ(UserKeys(), first);
     EXPECT_FALSE(fs::exists(UserKeysPath() + ".tmp"));
+}
+
+// "keys.cfg" written out by hand at the file's offsets: version 23, two
+// bindings, then the options, each with its own value.
+TEST_F(KeyBindings, FileFieldsSitAtTheirOffsets)
+{
+    std::vector<uint8_t> image(3137, 0);
+    PutInt(&image, 0, 23);
+    PutInt(&image, 28, 17);                  // command 3 primary: 4 + 3 × 8
+    PutInt(&image, 32, 200);                 // command 3 secondary
+    PutInt(&image, 3104, 387);               // command 387 secondary: 4 + 387 × 8 + 4
+    image[3108] = 1;                         // MouseFlag
+    PutInt(&image, 3109, 0x3E800000);        // MSensitivity 0.25
+    PutInt(&image, 3113, 0x3F400000);        // MSmoothness 0.75
+    image[3117] = 1;                         // MusicEnabled
+    image[3118] = 0;                         // sound
+    image[3119] = 0;                         // KeysOption1
+    PutInt(&image, 3120, 0x3F000000);        // MusicVolume 0.5
+    PutInt(&image, 3124, 0x3E000000);        // SoundVolume 0.125
+    PutInt(&image, 3128, 0x3EC00000);        // Brightness 0.375
+    image[3132] = 0;                         // KeysOption2
+    PutInt(&image, 3133, 0x40000000);        // KeysFactor 2
+
+    WriteUserKeys(image);
+    CommandMgr.LoadKeys();
+    EXPECT_EQ(CommandMgr.m_Bindings[3][0], 17);
+    EXPECT_EQ(CommandMgr.m_Bindings[3][1], 200);
+    EXPECT_EQ(CommandMgr.m_Bindings[387][0], 0);
+    EXPECT_EQ(CommandMgr.m_Bindings[387][1], 387);
+    EXPECT_EQ(CommandMgr.m_Bindings[1][0], 0);   // not the default 42
+    EXPECT_EQ(g_Settings.MouseFlag, 0);          // never kept from the file
+    EXPECT_EQ(g_Settings.MSensitivity, 0.25f);
+    EXPECT_EQ(g_Settings.MSmoothness, 0.75f);
+    EXPECT_EQ(g_Settings.MusicEnabled, 1);
+    EXPECT_EQ(g_Settings.sound, 0);
+    EXPECT_EQ(g_Settings.KeysOption1, 0);
+    EXPECT_EQ(g_Settings.MusicVolume, 0.5f);
+    EXPECT_EQ(g_Settings.SoundVolume, 0.125f);
+    EXPECT_EQ(g_Settings.Brightness, 0.375f);
+    EXPECT_EQ(g_Settings.KeysOption2, 0);
+    EXPECT_EQ(g_Settings.KeysFactor, 2.0f);
+
+    // Written back with MouseFlag set again, the same bytes.
+    g_Settings.MouseFlag = 1;
+    CommandMgr.SaveKeys();
+    EXPECT_EQ(UserKeys(), image);
+
+    // The three switches after MSmoothness, one at a time, both ways.
+    const struct {
+        size_t offset;
+        uint8_t strEngineSettings::*field;
+    } switches[] = {{3117, &strEngineSettings::MusicEnabled},
+                    {3118, &strEngineSettings::sound},
+                    {3119, &strEngineSettings::KeysOption1}};
+    for (const auto& on : switches) {
+        SCOPED_TRACE(on.offset);
+        std::vector<uint8_t> one = image;
+        one[3117] = one[3118] = one[3119] = 0;
+        one[on.offset] = 1;
+        WriteUserKeys(one);
+        CommandMgr.LoadKeys();
+        for (const auto& sw : switches)
+            EXPECT_EQ(g_Settings.*sw.field, sw.offset == on.offset ? 1 : 0) << sw.offset;
+        g_Settings.MouseFlag = 1;
+        CommandMgr.SaveKeys();
+        EXPECT_EQ(UserKeys(), one);
+    }
 }
 
 TEST_F(KeyBindings, GameFolderFileIsTheFallbackAndSavesGoToTheUserFolder)

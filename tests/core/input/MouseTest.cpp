@@ -61,8 +61,9 @@ TEST_F(MouseEvents, EventsMoveTheLookValues)
          0.5f, false, 0, false, 0, 0.1, 0, 0.6},
         {"sensitivity 0 is raised", {{MouseEventPart::X, 100}}, 0.0f, false, 0, false, 0, 0.01, 0, 0},
         {"pitch held outside the menu", {{MouseEventPart::Y, 1000}}, 1.0f, false, 0, false, 1.5, 0,
-         MAX_LOOK_PITCH, 0},
-        {"pitch held downwards too", {{MouseEventPart::Y, -1000}}, 1.0f, false, 0, false, 0, 0, -MAX_LOOK_PITCH, 0},
+         1.5358897844950359, 0},
+        {"pitch held downwards too", {{MouseEventPart::Y, -1000}}, 1.0f, false, 0, false, 0, 0,
+         -1.5358897844950359, 0},
         {"pitch free in the menu", {{MouseEventPart::Y, 100}}, 1.0f, true, 0, false, 1.5, 0, 3.5, 0},
         {"pitch free in a dialogue", {{MouseEventPart::Y, 100}}, 1.0f, false, 0, true, 1.5, 0, 2.5, 0},
     };
@@ -126,6 +127,14 @@ TEST_F(MouseEvents, RightStickTurnsTheLookBeyondItsDeadZone)
     EXPECT_EQ(Mouse.m_State.moveX, 0.0);
 }
 
+// What the device and the window timer are set up with.
+TEST(MouseCreate, BufferAndTimerPeriod)
+{
+    EXPECT_EQ(MOUSE_EVENT_BUFFER, 1024);   // events read per poll
+    EXPECT_EQ(INPUT_TIMER_MS, 10u);        // the period of every input poll
+    EXPECT_EQ(MOUSE_BUTTONS, 4);
+}
+
 TEST(MouseBlock, RoundTripsWithItsLayout)
 {
     strMouseState state{};
@@ -162,6 +171,58 @@ TEST(MouseBlock, RoundTripsWithItsLayout)
     EXPECT_EQ(back.moveX, state.moveX);
     EXPECT_EQ(back.moveY, state.moveY);
     EXPECT_EQ(back.moveWheel, state.moveWheel);
+}
+
+// The block as a saved game holds it, written out by hand: the four button
+// bytes, four bytes of padding, then yaw, pitch, wheel, moveX, moveY and
+// moveWheel as little-endian doubles, zeros to the end.
+TEST(MouseBlock, IsTheHandWrittenImage)
+{
+    uint8_t image[80] = {1, 0, 1, 1};
+    const struct {
+        size_t offset;
+        uint8_t highBytes[2];   // the two top bytes; the lower six are zero
+    } doubles[] = {
+        {8, {0xF0, 0x3F}},    // yaw 1
+        {16, {0x00, 0x40}},   // pitch 2
+        {24, {0x08, 0x40}},   // wheel 3
+        {32, {0x10, 0x40}},   // moveX 4
+        {40, {0x14, 0x40}},   // moveY 5
+        {48, {0x18, 0x40}},   // moveWheel 6
+    };
+    for (const auto& d : doubles) {
+        image[d.offset + 6] = d.highBytes[0];
+        image[d.offset + 7] = d.highBytes[1];
+    }
+
+    strMouseState state{};
+    state.buttons[0] = 1;
+    state.buttons[2] = 1;
+    state.buttons[3] = 1;
+    state.yaw = 1.0;
+    state.pitch = 2.0;
+    state.wheel = 3.0;
+    state.moveX = 4.0;
+    state.moveY = 5.0;
+    state.moveWheel = 6.0;
+    uint8_t block[MOUSE_BLOCK_BYTES];
+    std::memset(block, 0xCC, sizeof(block));
+    WriteMouseBlock(state, block);
+    ASSERT_EQ(MOUSE_BLOCK_BYTES, sizeof(image));
+    EXPECT_EQ(std::vector<uint8_t>(block, block + 80), std::vector<uint8_t>(image, image + 80));
+
+    strMouseState back{};
+    ReadMouseBlock(image, &back);
+    EXPECT_EQ(back.buttons[0], 1);
+    EXPECT_EQ(back.buttons[1], 0);
+    EXPECT_EQ(back.buttons[2], 1);
+    EXPECT_EQ(back.buttons[3], 1);
+    EXPECT_EQ(back.yaw, 1.0);
+    EXPECT_EQ(back.pitch, 2.0);
+    EXPECT_EQ(back.wheel, 3.0);
+    EXPECT_EQ(back.moveX, 4.0);
+    EXPECT_EQ(back.moveY, 5.0);
+    EXPECT_EQ(back.moveWheel, 6.0);
 }
 
 TEST(MouseCreate, WithoutAWindowNothingIsCreated)

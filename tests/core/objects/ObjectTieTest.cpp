@@ -96,6 +96,11 @@ TEST_F(Ties, TheSocketIsFollowedOnlyWhenSeenAndDrawableOrWorthMoving)
         {"a tiny step of an unseen far object", 1, 0, 1, 1, 500.0f, {0.05f, 0.0f, 0.0f}, false},
         {"a tiny step near the camera", 1, 0, 1, 1, 100.0f, {0.05f, 0.0f, 0.0f}, true},
         {"a tiny step of a visible object", 1, 1, 1, 1, 500.0f, {0.05f, 0.0f, 0.0f}, true},
+        // The limits: nearer than 180 to the camera, more than 0.1 away.
+        {"a tiny step just inside 180", 1, 0, 1, 1, 179.9f, {0.05f, 0.0f, 0.0f}, true},
+        {"a tiny step at 180", 1, 0, 1, 1, 180.0f, {0.05f, 0.0f, 0.0f}, false},
+        {"a far step of 0.11", 1, 0, 1, 1, 500.0f, {0.11f, 0.0f, 0.0f}, true},
+        {"a far step of 0.09", 1, 0, 1, 1, 500.0f, {0.09f, 0.0f, 0.0f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
