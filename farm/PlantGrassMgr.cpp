@@ -1,15 +1,26 @@
 #include "farm/PlantGrassMgr.h"
 
-EPlantGrassMgr::EPlantGrassMgr() = default;
-EPlantGrassMgr::~EPlantGrassMgr() = default;
+EPlantGrassMgr::EPlantGrassMgr()
+{
+    for (strCrop& crop : CropTable)
+        ClearCrop(&crop);
+}
 
-void EPlantGrassMgr::ReadCrops() {}
+EPlantGrassMgr::~EPlantGrassMgr() = default;
 
 void EPlantGrassMgr::MTUpdate() {}
 
-// Stand-ins: grass is off, so nothing is made or released.
-void EPlantGrassMgr::CreateAll() {}
-void EPlantGrassMgr::ReleaseAll() {}
+// Stand-ins but for the crop prefabs: grass is off, so nothing else is made
+// or released.
+void EPlantGrassMgr::CreateAll()
+{
+    CreateCropPrefabs();
+}
+
+void EPlantGrassMgr::ReleaseAll()
+{
+    ReleaseCropPrefabs();
+}
 void EPlantGrassMgr::CheckIfRebuild() {}
 void EPlantGrassMgr::Render(plat::gpu::Context*) {}
 

@@ -1,10 +1,12 @@
 // The grass manager: the crop table and the grass instance tables rebuilt by
 // the grass worker.
 //
-// Stand-in until grass is built (fields, crops and farm economy): the crop
-// table is not read and grass is off, so the worker's pass returns at once.
-// The farm subsystem replaces this unit.
+// Stand-in for the grass itself until grass is built (fields, crops and farm
+// economy): grass is off, so the worker's pass returns at once. The crop
+// table is read and its prefabs are made and released (farm/CropTable.cpp).
 #pragma once
+
+#include "farm/CropTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,8 +28,13 @@ public:
     EPlantGrassMgr(const EPlantGrassMgr&) = delete;
     EPlantGrassMgr& operator=(const EPlantGrassMgr&) = delete;
 
-    // Engine start: the crop table.
+    // Engine start: the crop table from "scripts\crops.txt"; a missing file
+    // logs "FAILED to read scripts\crops.txt!" (also into "!error.txt").
     void ReadCrops();
+    // The engine prefabs of every crop model (world set-up of the grass) and
+    // their release (the descriptor links stay).
+    void CreateCropPrefabs();
+    void ReleaseCropPrefabs();
     // The grass worker's pass, run while it holds the grass mutex.
     void MTUpdate();
     // Per-world grass: made at world entry, all released at world leave.
@@ -41,6 +48,9 @@ public:
     // The grid cell under a world point; null without a grass grid (always,
     // until grass exists).
     const strGrassGridCell* GetGridCell(const vm::Float3& point) const;
+
+    // Crop kinds 0..10 with their model lists.
+    strCrop CropTable[MAX_CROPS];
 
     // Set by the grass worker when it has built new instance tables.
     std::atomic<bool> m_bTablesBuilt{false};

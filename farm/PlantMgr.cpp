@@ -24,9 +24,7 @@ void EPlantMgr::Update()
 
 void EPlantMgr::MTUpdate() {}
 
-void ReadPlantDscs() {}
-
-// Stand-ins: no field or description exists, so nothing is made or released.
+// Stand-ins: no field exists, so nothing is made or released.
 void EPlantMgr::CreateResources() {}
 void EPlantMgr::ReleaseAll() {}
 void EPlantMgr::RepaintCoverings() {}
@@ -95,7 +93,5 @@ void EPlantMgr::ForbidFieldWork(const char* fieldName)
 
 bool EPlantMgr::Save(FILE*) { return true; }
 bool EPlantMgr::Load(FILE*) { return true; }
-void CreatePlantDscPrefabs() {}
-void ReleasePlantDscPrefabs() {}
 
 void EPlantMgr::CreateAll() {}

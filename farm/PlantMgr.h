@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
+#include "farm/PlantDsc.h"   // ReadPlantDscs and the descriptor prefabs
 #include "platform/math/VMath.h"
 
 #include <atomic>
@@ -82,6 +83,9 @@ public:
     // The crop price factors' yearly random step (a new year). Stand-in:
     // noted in the stand-in journal.
     void RandomizeCropPrices();
+    // The display name of crop kind 0..9 (texts ">GR01", ">GR11" ... ">GR91")
+    // in a static buffer; empty for any other kind.
+    const char* GetCropName(int32_t cropKind);
     // Set at 6:00: the next update redoes its young-tree placement near the
     // player (nothing to place until orchards exist).
     uint8_t m_bRefreshRequest = 0;
@@ -123,10 +127,3 @@ public:
 };
 
 extern EPlantMgr& PlantMgr;
-
-// Reads the plant descriptions (engine start).
-void ReadPlantDscs();
-// The models of the plant descriptions: made at world entry, released at
-// world leave.
-void CreatePlantDscPrefabs();
-void ReleasePlantDscPrefabs();

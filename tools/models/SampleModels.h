@@ -34,4 +34,8 @@ std::vector<SampleFile> BuildDrivers();
 // vane and cups with the mast's socket file.
 std::vector<SampleFile> BuildPlayerModels();
 
+// The crop models of "prefabs\plants\": four growth stages, the stubble and
+// a level-of-detail model per crop, and the weed.
+std::vector<SampleFile> BuildPlantModels();
+
 } // namespace xgen

@@ -1,0 +1,67 @@
+// Helpers of the farm reader tests: a script of the private game folder
+// replaced for one test and restored after it, and the log lines written
+// since a mark.
+#pragma once
+
+#include "platform/os/Os.h"
+#include "tests/TestSupport.h"
+
+#include <filesystem>
+#include <string>
+
+namespace farmtest {
+
+// Replaces a game file (or removes it, for a null text) until destroyed;
+// then the file the game folder held comes back.
+class CScriptSwap {
+public:
+    CScriptSwap(const char* gamePath, const char* text)
+        : m_Path(plat::NativePath(gamePath)), m_Kept(testsupport::ReadWholeFile(m_Path)),
+          m_bHad(std::filesystem::exists(m_Path))
+    {
+        Replace(text);
+    }
+    ~CScriptSwap()
+    {
+        if (m_bHad)
+            testsupport::WriteWholeFile(m_Path, m_Kept);
+        else
+            std::filesystem::remove(m_Path);
+    }
+    CScriptSwap(const CScriptSwap&) = delete;
+    CScriptSwap& operator=(const CScriptSwap&) = delete;
+
+    void Replace(const char* text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(m_Path).parent_path());
+        if (text)
+            testsupport::WriteWholeFile(m_Path, text);
+        else
+            std::filesystem::remove(m_Path);
+    }
+
+private:
+    std::string m_Path;
+    std::string m_Kept;
+    bool m_bHad;
+};
+
+// What a file of the game folder gained since the mark was taken.
+class CFileMark {
+public:
+    explicit CFileMark(const char* gamePath)
+        : m_Path(plat::NativePath(gamePath)), m_Size(testsupport::ReadWholeFile(m_Path).size())
+    {
+    }
+    std::string Since() const
+    {
+        const std::string text = testsupport::ReadWholeFile(m_Path);
+        return text.size() > m_Size ? text.substr(m_Size) : std::string();
+    }
+
+private:
+    std::string m_Path;
+    size_t m_Size;
+};
+
+} // namespace farmtest
