@@ -16,7 +16,7 @@ enum class ERenderPass : int {
     Meshes,            // opaque, tree and alpha-tested mesh subsets
     Ground,            // the ground patches
     SkinMeshes,        // skinned meshes
-    Terrain,           // the terrain (tessellated, or plain patches in low spec)
+    Terrain,           // the terrain (tessellated, or plain patches with LowSpecMode)
     Fields,            // field plants
     Grass,             // grass
     AmbientOcclusion,  // the ambient-occlusion target
