@@ -138,7 +138,8 @@
     X(PFNGLCREATEQUERIESPROC, CreateQueries)                                   \
     X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                   \
     X(PFNGLQUERYCOUNTERPROC, QueryCounter)                                     \
-    X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)
+    X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)                       \
+    X(PFNGLFINISHPROC, Finish)
 
 namespace plat::gl {
 

@@ -1,6 +1,9 @@
 #include "platform/gpu/GpuTimer.h"
 
 #include "platform/gpu/GlFunctions.h"
+#include "platform/gpu/GpuObjects.h"
+
+#include <chrono>
 
 namespace plat::gpu {
 
@@ -71,9 +74,60 @@ private:
     uint64_t m_Issued = 0;
 };
 
+// The software rasteriser's form: the work queued so far finished at each end.
+class CFinishGpuTimers final : public GpuTimers {
+public:
+    void Begin(int slot) override
+    {
+        if (slot < 0 || slot >= GPU_TIMER_SLOTS)
+            return;
+        m_Begin[slot] = FinishedNow();
+        m_bBegun[slot] = true;
+        m_Ms[slot] = 0.0;
+    }
+    void End(int slot) override
+    {
+        if (slot < 0 || slot >= GPU_TIMER_SLOTS || !m_bBegun[slot])
+            return;
+        m_Ms[slot] = (FinishedNow() - m_Begin[slot]) * 1e3;
+        m_bBegun[slot] = false;
+    }
+    void Read(double* ms, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            ms[i] = i < GPU_TIMER_SLOTS ? m_Ms[i] : 0.0;
+        for (int i = 0; i < GPU_TIMER_SLOTS; ++i) {
+            m_Ms[i] = 0.0;
+            m_bBegun[i] = false;
+        }
+    }
+    uint64_t QueriesIssued() const override { return m_Issued; }
+    bool Measures() const override { return true; }
+
+private:
+    double FinishedNow()
+    {
+        gl::Finish();
+        ++m_Issued;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    double m_Begin[GPU_TIMER_SLOTS] = {};
+    double m_Ms[GPU_TIMER_SLOTS] = {};
+    bool m_bBegun[GPU_TIMER_SLOTS] = {};
+    uint64_t m_Issued = 0;
+};
+
 } // namespace
 
 std::unique_ptr<GpuTimers> CreateGpuTimers()
+{
+    if (gl::FunctionsLoaded() && gl::Finish && IsSoftwareRenderer())
+        return std::make_unique<CFinishGpuTimers>();
+    return CreateQueryGpuTimers();
+}
+
+std::unique_ptr<GpuTimers> CreateQueryGpuTimers()
 {
     if (gl::FunctionsLoaded() && gl::CreateQueries && gl::DeleteQueries && gl::QueryCounter &&
         gl::GetQueryObjectui64v) {
