@@ -24,6 +24,7 @@
 #include "platform/window/Window.h"
 #include "render/Camera.h"
 #include "render/DisplayModes.h"
+#include "render/PassTimes.h"
 #include "render/PostProcess.h"
 #include "render/Renderer.h"
 #include "render/SkyProjector.h"
@@ -171,6 +172,7 @@ void Release()
     // So do the sky's two constant buffers, made at each world entry.
     Env.ReleaseSkyBuffers();
     ReleaseAOKitContext();
+    ERenderPassTimes::Enable(false);
     plat::gpu::SafeRelease(g_pPointSampler);
     plat::gpu::SafeRelease(g_pLinearSampler);
     plat::gpu::SafeRelease(g_pAnisotropicSampler);
@@ -283,10 +285,16 @@ void RenderShadowMaps()
     if (!g_Settings.DrawShadows)
         return;
     TraceEngineStep("ESkyProjector::RenderShadowMap(0)");
-    ESkyProjector::RenderShadowMap(NEAR_SHADOW_MAP);
+    {
+        CTimedPass timed(ERenderPass::ShadowNear);
+        ESkyProjector::RenderShadowMap(NEAR_SHADOW_MAP);
+    }
     if (ESkyProjector::s_bRenderFarMap) {
         TraceEngineStep("ESkyProjector::RenderShadowMap(1)");
-        ESkyProjector::RenderShadowMap(FAR_SHADOW_MAP);
+        {
+            CTimedPass timed(ERenderPass::ShadowFar);
+            ESkyProjector::RenderShadowMap(FAR_SHADOW_MAP);
+        }
         ESkyProjector::s_bRenderFarMap = 0;
     }
 }
@@ -297,15 +305,22 @@ void RenderScene()
 {
     if (!Menu.m_bShown && !g_bPendingConnect) {
         TraceEngineStep("EWater::RenderReflection");
-        EWater::RenderReflection();
+        {
+            CTimedPass timed(ERenderPass::WaterReflection);
+            EWater::RenderReflection();
+        }
         TraceEngineStep("EPostProcess::BeginScene");
-        PostProcess.BeginScene();
+        {
+            CTimedPass timed(ERenderPass::BeginScene);
+            PostProcess.BeginScene();
+        }
         TraceEngineStep("EEngine::Render");
         Engine.Render();
         TraceEngineStep("EPostProcess::Render");
         PostProcess.Render();
     } else if (PostProcess.m_bResourcesCreated && Engine.m_bWorldLoaded) {
         TraceEngineStep("EPostProcess::FinalCombine");
+        CTimedPass timed(ERenderPass::FinalCombine);
         PostProcess.FinalCombine(pImmediateContext);
     }
 }
@@ -316,6 +331,7 @@ void RenderOverlay(bool debug)
     // Screen text draws into the GL framebuffer that is bound: the back buffer
     // is bound directly, and the context's state written again after Present.
     plat::gpu::BindBackBuffer();
+    ERenderPassTimes::Begin(ERenderPass::Hud);
     if (Menu.m_bShown) {
         TraceEngineStep("EMenu::Render");
         Menu.Render();
@@ -327,6 +343,8 @@ void RenderOverlay(bool debug)
         if (debug)
             Console.Print("After MainGame.Render()");
     }
+    ERenderPassTimes::End(ERenderPass::Hud);
+    ERenderPassTimes::Begin(ERenderPass::Console);
 
     if (Menu.m_bShown) {
         TraceEngineStep("EConsole::RenderRecentLines");
@@ -340,11 +358,13 @@ void RenderOverlay(bool debug)
             Console.RenderRecentLines();
         }
     }
+    ERenderPassTimes::End(ERenderPass::Console);
     if (debug)
         Console.Print("After Console.Render()");
 
     if (MainGame.m_StartupFrames < LOADING_SCREEN_FRAMES) {
         TraceEngineStep("DrawLoadingScreen");
+        CTimedPass timed(ERenderPass::LoadingScreen);
         DrawLoadingScreen(false);
     }
 }
@@ -359,10 +379,12 @@ void Render()
     if (debug)
         LogUnsigned("*** D3DMain::Render klatka ", Engine.m_FrameNumber);
 
+    ERenderPassTimes::ApplyRequest(g_Settings.DebugPerformance != 0);
     PrepareFrame();
     if (debug)
         Console.Print("D3DMain::Render inside");
 
+    ERenderPassTimes::Begin(ERenderPass::Frame);
     ClearBackBuffer();
     if (debug)
         Console.Print("Before main render block");
@@ -373,6 +395,7 @@ void Render()
     SetFullScreenViewport();
 
     RenderOverlay(debug);
+    ERenderPassTimes::End(ERenderPass::Frame);
 
     if (debug)
         Console.Print("*** Before   g_pSwapChain->Present( 0, 0 );");
@@ -380,6 +403,7 @@ void Render()
     TraceEngineStep("Present");
     g_pSwapChain->Present();
     pImmediateContext->RestoreGlState();
+    ERenderPassTimes::EndFrame();
     if (debug)
         Console.Print("*** After   g_pSwapChain->Present( 0, 0 );");
     if (debug)

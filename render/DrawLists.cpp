@@ -15,6 +15,7 @@
 #include "farm/PlantMgr.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
+#include "render/PassTimes.h"
 #include "render/PostProcess.h"
 #include "render/RenderStats.h"
 #include "render/SkyProjector.h"
@@ -262,6 +263,7 @@ void ERenderer::RenderScene(plat::gpu::Context* context)
         TechniqueSwitches = 0;
     }
 
+    ERenderPassTimes::Begin(ERenderPass::Meshes);
     if (m_bMeshesVisible && g_Settings.DrawSkylightLitObjects) {
         context->SetDepthStencilState(g_pDepthDefault, 1);
         context->SetBlendState(g_pBlendOpaque);
@@ -273,24 +275,39 @@ void ERenderer::RenderScene(plat::gpu::Context* context)
                 RenderDisplacedAlphaTestedSubsets(context);
         }
     }
+    ERenderPassTimes::End(ERenderPass::Meshes);
 
+    ERenderPassTimes::Begin(ERenderPass::Ground);
     g_PGroundMgr.Render(context);
+    ERenderPassTimes::End(ERenderPass::Ground);
 
+    ERenderPassTimes::Begin(ERenderPass::SkinMeshes);
     if (m_bSkinMeshesVisible && g_Settings.DrawSkylightLitObjects &&
         (!SaveMgr.m_bWorldFromSave || SaveMgr.m_FramesSinceLoad > SKIN_FRAMES_AFTER_LOAD))
         RenderSkinMeshes(context);
+    ERenderPassTimes::End(ERenderPass::SkinMeshes);
 
+    ERenderPassTimes::Begin(ERenderPass::Terrain);
     if (g_Settings.LowSpecMode)
         Terrain.Render(context);
     else
         Terrain.RenderTessellated(context);
+    ERenderPassTimes::End(ERenderPass::Terrain);
 
+    ERenderPassTimes::Begin(ERenderPass::Fields);
     PlantMgr.RenderFields(context);
+    ERenderPassTimes::End(ERenderPass::Fields);
+    ERenderPassTimes::Begin(ERenderPass::Grass);
     PlantGrassMgr.Render(context);
+    ERenderPassTimes::End(ERenderPass::Grass);
+    ERenderPassTimes::Begin(ERenderPass::AmbientOcclusion);
     PostProcess.ComputeAO(context);
+    ERenderPassTimes::End(ERenderPass::AmbientOcclusion);
 
+    ERenderPassTimes::Begin(ERenderPass::Billboards);
     if (g_Settings.DrawOM)
         g_ObjectMgr.RenderBillboards(context);
+    ERenderPassTimes::End(ERenderPass::Billboards);
 
     Console.SetValue("NumRenderedNoninstancedSubsets", static_cast<float>(m_NumNoninstanced), 0);
     // "DebugLights" draws the lights' debug shapes once the debug statistics

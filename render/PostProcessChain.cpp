@@ -13,6 +13,7 @@
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
+#include "render/PassTimes.h"
 #include "render/SceneConstants.h"
 #include "render/TextureTable.h"
 
@@ -303,25 +304,41 @@ void EPostProcess::Render()
     if (!m_bResourcesCreated || !pImmediateContext)
         return;
     gpu::Context* ctx = pImmediateContext;
+    ERenderPassTimes::Begin(ERenderPass::DeferredLighting);
     ComposeDeferred(ctx);
+    ERenderPassTimes::End(ERenderPass::DeferredLighting);
     // The world effects over the lit scene (the HDR target with the depth).
+    ERenderPassTimes::Begin(ERenderPass::WorldEffects);
     Engine.RenderWorldEffects(ctx);
+    ERenderPassTimes::End(ERenderPass::WorldEffects);
 
+    ERenderPassTimes::Begin(ERenderPass::ToneMap);
     BindQuad(ctx);
     MeasureLuminanceAndToneMap(ctx);
+    ERenderPassTimes::End(ERenderPass::ToneMap);
+    ERenderPassTimes::Begin(ERenderPass::Resolve);
     BindQuad(ctx);
     ResolveScene(ctx);
+    ERenderPassTimes::End(ERenderPass::Resolve);
+    ERenderPassTimes::Begin(ERenderPass::Blur);
     if (g_Settings.DrawBlooms)
         BlurScene(ctx);
+    ERenderPassTimes::End(ERenderPass::Blur);
+    ERenderPassTimes::Begin(ERenderPass::SunShafts);
     if (g_Settings.SunFlareEnabled)
         RenderSunFlare(ctx);
     else
         ctx->ClearRenderTarget(m_HalfTarget[0].pRTV, BLACK);
+    ERenderPassTimes::End(ERenderPass::SunShafts);
+    ERenderPassTimes::Begin(ERenderPass::Bloom);
     if (g_Settings.DrawBlooms)
         RenderBloom(ctx);
     else
         ctx->ClearRenderTarget(m_Bloom[0].pRTV, BLACK);
+    ERenderPassTimes::End(ERenderPass::Bloom);
+    ERenderPassTimes::Begin(ERenderPass::FinalCombine);
     FinalCombine(ctx);
+    ERenderPassTimes::End(ERenderPass::FinalCombine);
 }
 
 void EPostProcess::FinalCombine(gpu::Context* ctx)

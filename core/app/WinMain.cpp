@@ -14,6 +14,7 @@
 #include "platform/os/Os.h"
 #include "platform/window/Window.h"
 #include "render/D3DMain.h"
+#include "render/PassTimes.h"
 #include "render/VideoConfig.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
@@ -107,7 +108,8 @@ bool RunFrame()
     Panel.m_bPanelDrawn = 0;
     // With "DebugPerformance" the updates and the render are timed for the
     // frame-share report.
-    const bool timed = g_Settings.DebugPerformance != 0;
+    // So are they while the benchmark asks for the pass times.
+    const bool timed = g_Settings.DebugPerformance != 0 || ERenderPassTimes::Requested();
     if (timed)
         EDebug::StartTimer(TIMER_ENGINE);
     Engine.Update();

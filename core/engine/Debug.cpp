@@ -6,6 +6,7 @@
 #include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "render/EffectMgr.h"
+#include "render/PassTimes.h"
 #include "render/RenderStats.h"
 
 #include <cstdio>
@@ -92,6 +93,20 @@ void EDebug::PrintPerformance()
     LogFloatB("Render: ", d.m_Render * 100.0 / total);
     // The clock is always the monotonic counter.
     LogQpfTimer(static_cast<int32_t>(plat::CounterFrequency() & 0xFFFFFFFF));
+    // With the pass timing on: the GPU milliseconds of each pass drawn in the
+    // last frame.
+    if (!ERenderPassTimes::Enabled())
+        return;
+    Console.Print("Pass times (ms)");
+    char name[48];
+    for (int i = 0; i < RENDER_PASSES; ++i) {
+        const ERenderPass pass = static_cast<ERenderPass>(i);
+        const double ms = ERenderPassTimes::LastMs(pass);
+        if (ms <= 0.0)
+            continue;
+        std::snprintf(name, sizeof(name), "  %s: ", RenderPassName(pass));
+        LogFloatB(name, ms);
+    }
 }
 
 void EDebug::PrintMemoryAllocations()

@@ -14,6 +14,7 @@
 #include "environment/PowerLines.h"
 #include "environment/Rain.h"
 #include "environment/Slady.h"
+#include "render/PassTimes.h"
 #include "render/Renderer.h"
 #include "render/SkinMesh.h"
 
@@ -38,7 +39,9 @@ void DrawObjectSkeletons(plat::gpu::Context* context)
 void EEngine::RenderWorldEffects(plat::gpu::Context* context)
 {
     TraceEngineStep("EEnv::RenderSky");
+    ERenderPassTimes::Begin(ERenderPass::Sky);
     Env.RenderSky(context, 0);
+    ERenderPassTimes::End(ERenderPass::Sky);
     TraceEngineStep("COpady::Render");
     COpady::Render();
     if (g_Settings.DrawSkeletons) {

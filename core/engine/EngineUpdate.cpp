@@ -31,6 +31,7 @@
 #include "player/Player.h"
 #include "render/Camera.h"
 #include "render/MeshMgr.h"
+#include "render/PassTimes.h"
 #include "render/PostProcess.h"
 #include "render/Renderer.h"
 #include "ui/Menu.h"
@@ -133,8 +134,9 @@ bool EEngine::Update()
     // The developer-console key, read only while the engine reads the
     // keyboard directly: a fresh press opens the console. With
     // "DebugPerformance" this step, the object update and the renderer's
-    // update are timed for the frame-share report.
-    const bool timed = g_Settings.DebugPerformance != 0;
+    // update are timed for the frame-share report (and while the benchmark
+    // asks for the pass times).
+    const bool timed = g_Settings.DebugPerformance != 0 || ERenderPassTimes::Requested();
     if (timed)
         EDebug::StartTimer(TIMER_MOVABLE);
     if (m_bKeyboardDirectMode) {

@@ -130,10 +130,16 @@
     X(PFNGLDRAWELEMENTSINSTANCEDBASEVERTEXBASEINSTANCEPROC,                    \
       DrawElementsInstancedBaseVertexBaseInstance)
 
-// Functions beyond GL 4.5 core that the layer uses when the driver has them:
-// null when missing, which is not a failure.
+// Functions beyond GL 4.5 core that the layer uses when the driver has them,
+// and the timer queries (core, but only the pass timing needs them): null when
+// missing, which is not a failure.
 #define TV_GL_OPTIONAL_FUNCTIONS(X)                                            \
-    X(PFNGLPOLYGONOFFSETCLAMPPROC, PolygonOffsetClamp)
+    X(PFNGLPOLYGONOFFSETCLAMPPROC, PolygonOffsetClamp)                         \
+    X(PFNGLCREATEQUERIESPROC, CreateQueries)                                   \
+    X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                   \
+    X(PFNGLQUERYCOUNTERPROC, QueryCounter)                                     \
+    X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)                       \
+    X(PFNGLFINISHPROC, Finish)
 
 namespace plat::gl {
 

@@ -3,6 +3,8 @@
 
 #include "GpuTestDevice.h"
 
+#include "platform/gpu/GpuTimer.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -401,5 +403,46 @@ INSTANTIATE_TEST_SUITE_P(
                       strIndexedCase{"WideBaseVertex", gpu::IndexFormat::Uint32, 0, 3, 4, false, true},
                       strIndexedCase{"WideBufferOffset", gpu::IndexFormat::Uint32, 12, 0, 0, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// GPU timers, both forms (the one for this renderer, and the query form): a
+// timed draw reads a time above 0, a slot not timed reads 0 and a round that
+// times nothing issues nothing; the null form reads 0.
+TEST_F(GpuDrawTest, TimersTimeOnlyWhatIsTimed)
+{
+    UseColourPipeline();
+    std::unique_ptr<gpu::GpuTimers> forms[2] = {gpu::CreateGpuTimers(), gpu::CreateQueryGpuTimers()};
+    for (std::unique_ptr<gpu::GpuTimers>& timers : forms) {
+        ASSERT_TRUE(timers->Measures());
+        double ms[3] = {-1.0, -1.0, -1.0};
+        DrawColour(Quad(-1, -1, 1, 1, 0.5f, 1, 0, 0, 1));
+        timers->Read(ms, 3);
+        EXPECT_EQ(timers->QueriesIssued(), 0u);
+        EXPECT_EQ(ms[0], 0.0);
+
+        timers->Begin(1);
+        for (int i = 0; i < 20; ++i)
+            DrawColour(Quad(-1, -1, 1, 1, 0.5f, 1, 0, 0, 1));
+        timers->End(1);
+        timers->End(2);   // never begun: stays untimed
+        timers->Read(ms, 3);
+        EXPECT_EQ(timers->QueriesIssued(), 2u);
+        EXPECT_EQ(ms[0], 0.0);
+        EXPECT_GT(ms[1], 0.0);
+        EXPECT_EQ(ms[2], 0.0);
+
+        // Read frees the slots: the next round without a Begin reads 0 again.
+        timers->Read(ms, 3);
+        EXPECT_EQ(ms[1], 0.0);
+    }
+
+    std::unique_ptr<gpu::GpuTimers> none = gpu::CreateNullGpuTimers();
+    none->Begin(0);
+    none->End(0);
+    double ms = -1.0;
+    none->Read(&ms, 1);
+    EXPECT_FALSE(none->Measures());
+    EXPECT_EQ(ms, 0.0);
+    EXPECT_EQ(none->QueriesIssued(), 0u);
+}
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "farm/PlantMgr.h"
 #include "platform/gpu/BackBuffer.h"
 #include "render/EffectMgr.h"
+#include "render/PassTimes.h"
 #include "render/PostProcess.h"
 #include "render/SkyProjector.h"
 #include "world/ObjectMgr.h"
@@ -164,6 +165,33 @@ struct Case {
 
 const std::vector<std::string> kScene = {"EWater::RenderReflection", "EPostProcess::BeginScene", "EEngine::Render",
                                          "EPostProcess::Render"};
+
+// The pass timing: off, a frame issues no timer query; asked for, the frame's
+// passes report their GPU time; asked no more, it is off again.
+TEST_F(FrameSequence, TimedFramesReportPassTimesAndUntimedOnesIssueNoQuery)
+{
+    g_Settings.DebugPerformance = 0;
+    ERenderPassTimes::Request(false);
+    const uint64_t before = ERenderPassTimes::QueriesIssued();
+    RenderFrame();
+    EXPECT_FALSE(ERenderPassTimes::Enabled());
+    EXPECT_EQ(ERenderPassTimes::QueriesIssued(), before);
+
+    ERenderPassTimes::Request(true);
+    RenderFrame();
+    EXPECT_TRUE(ERenderPassTimes::Enabled());
+    EXPECT_GT(ERenderPassTimes::QueriesIssued(), before);
+    EXPECT_GT(ERenderPassTimes::LastMs(ERenderPass::Frame), 0.0);
+    EXPECT_GT(ERenderPassTimes::LastMs(ERenderPass::ShadowNear), 0.0);
+    EXPECT_GT(ERenderPassTimes::LastMs(ERenderPass::FinalCombine), 0.0);
+    EXPECT_LE(ERenderPassTimes::LastMs(ERenderPass::FinalCombine), ERenderPassTimes::LastMs(ERenderPass::Frame));
+    ERenderPassTimes::Request(false);
+    const uint64_t afterTimed = ERenderPassTimes::QueriesIssued();
+    RenderFrame();
+    EXPECT_FALSE(ERenderPassTimes::Enabled());
+    EXPECT_EQ(ERenderPassTimes::QueriesIssued(), afterTimed);
+    EXPECT_EQ(ERenderPassTimes::LastMs(ERenderPass::Frame), 0.0);
+}
 
 TEST_F(FrameSequence, StepsFollowTheFrameConditions)
 {

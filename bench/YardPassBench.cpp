@@ -1,0 +1,183 @@
+// Where a frame of the sample yard goes: the game started as the game starts
+// (the shipped settings of a new game folder) at 1280 x 720 on the headless
+// device, every pass of the frame timed on the GPU and the game's update
+// steps on the CPU, averaged over a block of frames; then the low preset
+// (LowSpecMode with the low video quality, as the options page sets them)
+// and another block. Each pass is printed in milliseconds, as a share of the
+// frame and in full-screen textured copies (1280 x 720), the copy measured in
+// the same run. The GPU times include the waits of the software rasteriser.
+//   TILLVANE_YARD_FRAMES=N ./bench/tillvane_yard_pass_bench   (frames per block, default 40)
+// Runs on a private copy of the assembled game folder ("<build>/game" beside
+// the bench folder, or $TILLVANE_GAME_DIR).
+#include "bench/BenchProgram.h"
+#include "core/app/App.h"
+#include "core/app/Automation.h"
+#include "core/app/WinMain.h"
+#include "core/engine/Debug.h"
+#include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/GpuTimer.h"
+#include "platform/window/Window.h"
+#include "render/D3DMain.h"
+#include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
+#include "render/PassTable.h"
+#include "render/PassTimes.h"
+#include "render/PostProcess.h"
+#include "render/VideoConfig.h"
+#include "world/MainGame.h"
+#include "world/ProfileMgr.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+constexpr int WARM_UP_FRAMES = 20;   // loading screen, first uploads, shader caches
+constexpr int COPIES = 20;
+constexpr double FRAME_TIME = 0.02;
+
+// The update steps of the frame-share report, seconds of the last frame.
+struct strCpuStep {
+    const char* name;
+    const double* seconds;
+};
+const strCpuStep CPU_STEPS[] = {
+    {"Engine update", &g_Debug.m_Engine},       {"  engine objects", &g_Debug.m_EngineObjects},
+    {"  renderer update", &g_Debug.m_Renderer}, {"  movable step", &g_Debug.m_Movable},
+    {"Main game update", &g_Debug.m_MainGame},  {"Render (CPU side)", &g_Debug.m_Render},
+};
+constexpr int CPU_STEP_COUNT = static_cast<int>(sizeof(CPU_STEPS) / sizeof(CPU_STEPS[0]));
+
+struct strBlock {
+    double gpuMs[RENDER_PASSES] = {};
+    double cpuMs[CPU_STEP_COUNT] = {};
+    double wallMs = 0.0;
+};
+
+// One frame as the main loop runs it; false when the game asked to quit.
+bool Frame()
+{
+    plat::WindowEvent message{};
+    while (plat::PollWindowEvent(&message))
+        if (message.kind != plat::WindowEventKind::Quit)
+            WndProc(message);
+    while (!Engine.UpdateFrameTime()) {
+    }
+    RunFrame();
+    return !Engine.m_bQuit;
+}
+
+strBlock RunBlock(int frames)
+{
+    strBlock block;
+    for (int i = 0; i < WARM_UP_FRAMES; ++i)
+        Frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        Frame();
+        for (int p = 0; p < RENDER_PASSES; ++p)
+            block.gpuMs[p] += ERenderPassTimes::LastMs(static_cast<ERenderPass>(p)) / frames;
+        for (int s = 0; s < CPU_STEP_COUNT; ++s)
+            block.cpuMs[s] += *CPU_STEPS[s].seconds * 1000.0 / frames;
+    }
+    block.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    return block;
+}
+
+// One full-screen textured copy at the screen size, GPU milliseconds.
+double CopyMs()
+{
+    if (!PostProcess.m_bResourcesCreated)
+        return 0.0;
+    std::unique_ptr<plat::gpu::GpuTimers> timers = plat::gpu::CreateGpuTimers();
+    plat::gpu::Context* ctx = pImmediateContext;
+    const auto copy = [ctx] {
+        PostProcess.BindQuadState(ctx);
+        plat::gpu::RenderTargetView* target = PostProcess.m_PPTarget.pRTV;
+        ctx->SetRenderTargets(1, &target, nullptr);
+        ctx->SetShaderResources(plat::gpu::Stage::Pixel, 0, 1, &PostProcess.m_DefTarget[0].pSRV);
+        ctx->SetSamplers(plat::gpu::Stage::Pixel, 0, 1, &g_pLinearSampler);
+        ctx->SetSamplers(plat::gpu::Stage::Pixel, 1, 1, &g_pLinearSampler);
+        const int32_t effect = PostProcess.m_Effects[static_cast<int>(EPPEffect::Copy)];
+        PostProcess.DrawFullScreen(ctx, EffectMgr.Slot(effect).shaders[EFFECT_PS], WIDTH, HEIGHT);
+        plat::gpu::ShaderResourceView* none = nullptr;
+        ctx->SetShaderResources(plat::gpu::Stage::Pixel, 0, 1, &none);
+    };
+    copy();
+    timers->Begin(0);
+    for (int i = 0; i < COPIES; ++i)
+        copy();
+    timers->End(0);
+    double ms = 0.0;
+    timers->Read(&ms, 1);
+    ctx->RestoreGlState();
+    return ms / COPIES;
+}
+
+void PrintBlock(const char* title, const strBlock& block, double copyMs)
+{
+    std::vector<strPassRow> rows;
+    for (int p = 0; p < RENDER_PASSES; ++p) {
+        const ERenderPass pass = static_cast<ERenderPass>(p);
+        if (pass != ERenderPass::Frame && block.gpuMs[p] > 0.0)
+            rows.push_back({RenderPassName(pass), block.gpuMs[p]});
+    }
+    std::printf("\nThe yard at %d x %d, %s: GPU per pass (Sky is a part of World effects)\n", WIDTH, HEIGHT, title);
+    std::fputs(FormatPassTable(rows.data(), static_cast<int>(rows.size()),
+                               block.gpuMs[static_cast<int>(ERenderPass::Frame)], copyMs)
+                   .c_str(),
+               stdout);
+    rows.clear();
+    for (int s = 0; s < CPU_STEP_COUNT; ++s)
+        rows.push_back({CPU_STEPS[s].name, block.cpuMs[s]});
+    std::printf("\n%s: CPU per update step, share of the whole frame (wall clock)\n", title);
+    std::fputs(FormatPassTable(rows.data(), static_cast<int>(rows.size()), block.wallMs, copyMs).c_str(), stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CBenchProgram program(&argc, argv, CBenchProgram::Folder::Game, "tillvane_yard_pass_bench");
+    if (!program.Started())
+        return 1;
+    const char* framesText = std::getenv("TILLVANE_YARD_FRAMES");
+    const int frames = framesText ? std::max(1, std::atoi(framesText)) : 40;
+    g_Automation.width = WIDTH;
+    g_Automation.height = HEIGHT;
+    g_Automation.fixedFrameTime = FRAME_TIME;
+
+    InitApplication();
+    ProfileMgr.LoadAll();
+    if (Failed(InitWindow("Tillvane yard bench")) || Failed(InitDevice())) {
+        std::fprintf(stderr, "no headless device\n");
+        return 1;
+    }
+    Engine.Init();
+    MainGame.Init();
+    ERenderPassTimes::Request(true);
+
+    const strBlock shipped = RunBlock(frames);
+    g_Settings.LowSpecMode = 1;
+    SetLowVideoQuality();
+    const strBlock low = RunBlock(frames);
+    const double copyMs = CopyMs();
+
+    std::printf("One full-screen textured copy: %.3f ms\n", copyMs);
+    PrintBlock("shipped settings", shipped, copyMs);
+    PrintBlock("low preset", low, copyMs);
+
+    ERenderPassTimes::Request(false);
+    Engine.Shutdown();
+    D3DMain::Release();
+    return 0;
+}
