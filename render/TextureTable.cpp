@@ -285,7 +285,9 @@ void ETextureTable::RebuildTextureParams(strTexture* t)
     const strTextureParams values = TextureParamsOf(*t);
     if (g_pDevice)
         t->pParams = g_pDevice->CreateBuffer({sizeof(values), gpu::Usage::Default, gpu::BIND_CONSTANT_BUFFER}, &values);
-    if (!t->pParams)
+    if (t->pParams)
+        t->paramsValues = values;
+    else
         LogStr2("FAILED to create CBTextureParams for ", t->name);
 }
 
@@ -296,7 +298,11 @@ TextureSlot ETextureTable::GetTexture(const char* name, bool withNormalMap)
     strTexture* t = LoadTexture(name, false, withNormalMap);
     if (!t)
         return 0;
-    RebuildTextureParams(t);
+    // Callers ask for the same pictures every frame: the buffer is made
+    // again only when missing or when its values changed.
+    const strTextureParams values = TextureParamsOf(*t);
+    if (!t->pParams || std::memcmp(&values, &t->paramsValues, sizeof(values)) != 0)
+        RebuildTextureParams(t);
     return static_cast<TextureSlot>(t->slot);
 }
 

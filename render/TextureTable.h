@@ -84,6 +84,7 @@ struct strTexture {
     uint8_t listedThisFrame;
     int32_t width, height;
     plat::gpu::Buffer* pParams;          // CBTextureParams, or null
+    strTextureParams paramsValues;       // the values pParams was made with
     int32_t seasonVariant;               // SEASON_SPRING, SEASON_NORMAL or SEASON_AUTUMN
     char file[TEXTURE_FILE_CHARS];       // the description's path, or the name itself
     char springFile[TEXTURE_FILE_CHARS]; // empty when no such file opens

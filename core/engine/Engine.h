@@ -104,6 +104,8 @@ public:
     void ResolvePendingTies();
     // Every frame (camera step): tied objects follow their target's socket.
     void UpdateTies();
+    // One slot of that update.
+    void UpdateTie(strObject* object);
 
     // ---- Worlds (WorldStart.cpp) ----
     // Releases everything of the current world.

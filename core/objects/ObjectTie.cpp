@@ -7,6 +7,7 @@
 #include "core/console/Console.h"
 #include "core/objects/ObjectBlocks.h"
 #include "core/objects/ObjectOps.h"
+#include "core/objects/ObjectSlots.h"
 
 #include <cstdio>
 #include <cstring>
@@ -99,38 +100,45 @@ void EEngine::ResolvePendingTies()
 
 void EEngine::UpdateTies()
 {
-    for (int32_t i = 0; i < SEARCHED_OBJECTS; ++i) {
-        strObject* object = &m_hObjects[i];
-        if (!object->bActive || !object->bTied)
-            continue;
+    // Only the live part of the table can hold a tied object (sprites are
+    // never tied).
+    WalkLiveSlots(*this, true, [this](strObject& slot) {
+        UpdateTie(&slot);
+        return true;
+    });
+}
+
+void EEngine::UpdateTie(strObject* object)
+{
+    if (!object->bActive || !object->bTied)
+        return;
+    if (!object->hTieTarget) {
+        object->hTieTarget = FindObjectByName(object->szTieTarget, false, false);
         if (!object->hTieTarget) {
-            object->hTieTarget = FindObjectByName(object->szTieTarget, false, false);
-            if (!object->hTieTarget) {
-                LogStr2(object->szName, " - niby przywiazany, ale nie ma obiektu do przywiazania!");
-                continue;
-            }
+            LogStr2(object->szName, " - niby przywiazany, ale nie ma obiektu do przywiazania!");
+            return;
         }
-        const strObject* target = object->hTieTarget;
-        const bool seen = target->bVisible || object->bVisible;
-        const bool drawable = ((object->dwFlags | target->dwFlags) & OBJFLAG_DRAWABLE) != 0;
-        if (!seen || !drawable)
-            continue;
-        vm::Float3 position;
-        strOrientation socket;
-        if (!GetObjectSocket(object->hTieTarget, object->szTieSocket, &position, &socket)) {
-            LogStr2("No socket to tie object: ", object->szTieSocket);
-            continue;
-        }
-        const float moved = vm::Vector3Length(vm::VectorSubtract(vm::LoadFloat3(position), vm::LoadFloat3(object->vPosition)));
-        if (moved > TIE_MOVE_DISTANCE || object->bVisible || object->fCameraDistance < TIE_NEAR_CAMERA)
-            SetObjectPosition(&position, object, false);
-        if (object->bTieOrientation) {
-            // The orientation the world file gave, taken in the socket's frame.
-            strOrientation tied;
-            vm::StoreFloat4(tied.qRotation, vm::QuaternionMultiply(vm::LoadFloat4(object->FileOrientation.qRotation),
-                                                                   vm::LoadFloat4(socket.qRotation)));
-            UpdateOrientation(&tied);
-            SetObjectOrientation(object, &tied);
-        }
+    }
+    const strObject* target = object->hTieTarget;
+    const bool seen = target->bVisible || object->bVisible;
+    const bool drawable = ((object->dwFlags | target->dwFlags) & OBJFLAG_DRAWABLE) != 0;
+    if (!seen || !drawable)
+        return;
+    vm::Float3 position;
+    strOrientation socket;
+    if (!GetObjectSocket(object->hTieTarget, object->szTieSocket, &position, &socket)) {
+        LogStr2("No socket to tie object: ", object->szTieSocket);
+        return;
+    }
+    const float moved = vm::Vector3Length(vm::VectorSubtract(vm::LoadFloat3(position), vm::LoadFloat3(object->vPosition)));
+    if (moved > TIE_MOVE_DISTANCE || object->bVisible || object->fCameraDistance < TIE_NEAR_CAMERA)
+        SetObjectPosition(&position, object, false);
+    if (object->bTieOrientation) {
+        // The orientation the world file gave, taken in the socket's frame.
+        strOrientation tied;
+        vm::StoreFloat4(tied.qRotation, vm::QuaternionMultiply(vm::LoadFloat4(object->FileOrientation.qRotation),
+                                                               vm::LoadFloat4(socket.qRotation)));
+        UpdateOrientation(&tied);
+        SetObjectOrientation(object, &tied);
     }
 }

@@ -79,6 +79,7 @@
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                   \
     X(PFNGLNAMEDBUFFERDATAPROC, NamedBufferData)                               \
     X(PFNGLNAMEDBUFFERSUBDATAPROC, NamedBufferSubData)                         \
+    X(PFNGLGETNAMEDBUFFERSUBDATAPROC, GetNamedBufferSubData)                   \
     X(PFNGLMAPNAMEDBUFFERRANGEPROC, MapNamedBufferRange)                       \
     X(PFNGLUNMAPNAMEDBUFFERPROC, UnmapNamedBuffer)                             \
     X(PFNGLBINDBUFFERBASEPROC, BindBufferBase)                                 \
@@ -109,6 +110,11 @@
     X(PFNGLGETPROGRAMINTERFACEIVPROC, GetProgramInterfaceiv)                   \
     X(PFNGLGETPROGRAMRESOURCEIVPROC, GetProgramResourceiv)                     \
     X(PFNGLGETUNIFORMIVPROC, GetUniformiv)                                     \
+    X(PFNGLGENQUERIESPROC, GenQueries)                                         \
+    X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                   \
+    X(PFNGLBEGINQUERYPROC, BeginQuery)                                         \
+    X(PFNGLENDQUERYPROC, EndQuery)                                             \
+    X(PFNGLGETQUERYOBJECTUIVPROC, GetQueryObjectuiv)                           \
     X(PFNGLENABLEVERTEXARRAYATTRIBPROC, EnableVertexArrayAttrib)               \
     X(PFNGLVERTEXARRAYATTRIBFORMATPROC, VertexArrayAttribFormat)               \
     X(PFNGLVERTEXARRAYATTRIBIFORMATPROC, VertexArrayAttribIFormat)             \

@@ -9,6 +9,7 @@
 #include "core/engine/Settings.h"
 #include "core/engine/WorkerThreads.h"
 #include "environment/Env.h"
+#include "platform/gpu/GlFunctions.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"
 #include "render/FrameConstants.h"
@@ -26,6 +27,7 @@ namespace {
 using namespace terraintest;
 using namespace std::chrono_literals;
 using tvtest::Rgba;
+namespace gl = plat::gl;
 
 constexpr char WEST_TEXTURE[] = "terrain_test_west.dds";
 constexpr char EAST_TEXTURE[] = "terrain_test_east.dds";
@@ -160,6 +162,82 @@ TEST_F(TerrainGpu, DrawsPutEachLayerWhereItsWeightIs)
     EXPECT_GT(West(pixels).r, West(pixels).b + 60) << West(pixels);
     EXPECT_GT(East(pixels).b, East(pixels).r + 60) << East(pixels);
     EXPECT_GT(West(pixels).g, 20) << West(pixels);   // greyed towards the others
+}
+
+// How many triangles a draw hands to the rasteriser (after tessellation,
+// before clipping).
+GLuint PrimitivesGenerated(const std::function<void()>& draw)
+{
+    GLuint query = 0, count = 0;
+    gl::GenQueries(1, &query);
+    gl::BeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    gl::EndQuery(GL_PRIMITIVES_GENERATED);
+    gl::GetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    gl::DeleteQueries(1, &query);
+    return count;
+}
+
+// The tessellated draw drops the patches its camera cannot see: none of the
+// grid's triangles leave the tessellator when the grid is behind the camera
+// or beyond its far plane, those of the east half alone when only that half
+// is in view, and the picture of what is in view is unchanged. A patch
+// outside the view by less than the relief's margin still draws. The
+// camera position that sets the refinement stays at (0, 10, 0) throughout,
+// so every patch is refined the same in each view.
+TEST_F(TerrainGpu, TessellatedDrawDropsPatchesOutsideTheView)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpScene());
+    const auto look = [](float x, float targetY, const vm::Matrix& projection) {
+        vm::StoreFloat4x4(g_Camera.mView,
+                          vm::MatrixLookAtLH(vm::Vector{x, 10.0f, 0.0f, 1.0f}, vm::Vector{x, targetY, 0.0f, 1.0f},
+                                             vm::Vector{0.0f, 0.0f, 1.0f, 0.0f}));
+        vm::StoreFloat4x4(g_Camera.mProjection, projection);
+    };
+    const vm::Matrix square = vm::MatrixOrthographicLH(48.0f, 48.0f, 0.1f, 100.0f);
+    const auto draw = [&] { Terrain.RenderTessellated(m_ctx); };
+
+    // What the rings draw of the grid, cells 1..30 (x and z from -15 to 15),
+    // in a 48 x 48 m view from above.
+    look(0.0f, 0.0f, square);
+    const GLuint whole = PrimitivesGenerated(draw);
+    ASSERT_GT(whole, 2u * 30u * 30u);   // refined: more than the cells' own triangles
+
+    const struct {
+        const char* name;
+        float x, targetY;
+        vm::Matrix projection;
+        bool drawn;
+    } hidden[] = {
+        {"looking up, perspective", 0.0f, 20.0f, vm::MatrixPerspectiveFovLH(1.0f, 1.5f, 0.1f, 100.0f), false},
+        {"looking up, orthographic", 0.0f, 20.0f, square, false},
+        {"beyond the far plane", 0.0f, 0.0f, vm::MatrixOrthographicLH(48.0f, 48.0f, 0.1f, 9.0f), false},
+        // The view's west side 0.1 m east of the drawn east edge (x = 15):
+        // within the margin; 1 m east of it: outside.
+        {"0.1 m beyond the east edge", 39.1f, 0.0f, square, true},
+        {"1 m beyond the east edge", 40.0f, 0.0f, square, false},
+    };
+    for (const auto& c : hidden) {
+        SCOPED_TRACE(c.name);
+        look(c.x, c.targetY, c.projection);
+        const GLuint n = PrimitivesGenerated(draw);
+        if (c.drawn)
+            EXPECT_GT(n, 0u);
+        else
+            EXPECT_EQ(n, 0u);
+    }
+
+    // The view x = 0..48: the 15 drawn columns of patches east of x = 0 and
+    // the column touching it, 16 of 30 (the refinement is symmetric in x).
+    look(24.0f, 0.0f, square);
+    ClearBack(0, 1, 0, 1);
+    const GLuint east = PrimitivesGenerated(draw);
+    EXPECT_NEAR(static_cast<double>(east) / whole, 16.0 / 30.0, 0.05) << east << " of " << whole;
+    const std::vector<uint8_t> pixels = ReadBack();
+    EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, WIDTH / 6, HEIGHT / 2), Rgba{10, 30, 220, 255}, 2))
+        << Pixel(pixels, WIDTH / 6, HEIGHT / 2);
+    EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, 5 * WIDTH / 6, HEIGHT / 2), Rgba{0, 255, 0, 255}, 2))
+        << Pixel(pixels, 5 * WIDTH / 6, HEIGHT / 2);
 }
 
 // The terrain's depth in a shadow map: drawn from above with the map's

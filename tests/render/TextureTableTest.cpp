@@ -6,6 +6,8 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/objects/Object.h"
+#include "platform/gpu/GlFunctions.h"
+#include "platform/gpu/GpuObjects.h"
 #include "platform/os/Os.h"
 #include "render/DdsReader.h"
 #include "render/DeviceGlobals.h"
@@ -193,6 +195,34 @@ TEST_F(TextureTableTest, TheParametersFollowTheDescription)
     g_pDevice = s_device;
     EXPECT_EQ(black->pParams, nullptr);
     EXPECT_TRUE(Logged("FAILED to create CBTextureParams for czarne.dds"));
+}
+
+// Asking for a texture again keeps its CBTextureParams buffer while the
+// values stay the same, and makes it anew with the new values once they
+// change. The buffer is marked behind the table's back to tell them apart.
+TEST_F(TextureTableTest, AskingAgainKeepsTheParametersBufferUntilItsValuesChange)
+{
+    strTexture* planks = Entry(m_r->GetTexture("wood_planks.tga", false));
+    ASSERT_NE(planks, nullptr);
+    ASSERT_NE(planks->pParams, nullptr);
+    const auto held = [&] {
+        strTextureParams p{};
+        plat::gl::GetNamedBufferSubData(planks->pParams->name, 0, sizeof(p), &p);
+        return p;
+    };
+    strTextureParams mark = TextureParamsOf(*planks);
+    mark.unused = 77.0f;
+    m_ctx->UpdateSubresource(planks->pParams, &mark);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(m_r->GetTexture("wood_planks.tga", false), static_cast<TextureSlot>(planks->slot));
+    EXPECT_EQ(held().unused, 77.0f);
+
+    planks->detailDensity = 4.0f;
+    m_r->GetTexture("wood_planks.tga", false);
+    const strTextureParams now = held();
+    EXPECT_EQ(now.unused, 0.0f);
+    EXPECT_EQ(now.detailDensity, 4.0f);
+    EXPECT_EQ(now.specularPower, 16.0f);
 }
 
 TEST_F(TextureTableTest, SeasonalFilesFollowTheMonth)

@@ -121,6 +121,34 @@ TEST_F(Ties, TheSocketIsFollowedOnlyWhenSeenAndDrawableOrWorthMoving)
     }
 }
 
+// The tie update meets tied objects of every live kind, up to the last slot
+// before the sprites (a full projector range ends at slot 17499).
+TEST_F(Ties, TiedObjectsInEveryKindsRangeFollowTheirSockets)
+{
+    AddCrate("crate", {4.0f, 5.0f, 6.0f});
+    HOBJECT skin = Add(OBJECT_SKINMESH);
+    HOBJECT light = Add(OBJECT_LIGHT);
+    HOBJECT projector = nullptr;
+    for (int32_t i = FIRST_PROJECTOR; i < FIRST_SPRITE; ++i)
+        projector = Add(OBJECT_PROJECTOR);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(projector, nullptr);
+    ASSERT_EQ(skin->iSlot, FIRST_SKINMESH);
+    ASSERT_EQ(light->iSlot, FIRST_LIGHT);
+    ASSERT_EQ(projector->iSlot, FIRST_SPRITE - 1);
+    for (HOBJECT tied : {m_Fruit, skin, light, projector}) {
+        SCOPED_TRACE(tied->iSlot);
+        engine().TieObject(tied, true, "crate", "loading");
+        ASSERT_EQ(tied->bTied, 1);
+    }
+    engine().UpdateTies();
+    for (HOBJECT tied : {m_Fruit, skin, light, projector}) {
+        SCOPED_TRACE(tied->iSlot);
+        ExpectNear3(tied->vPosition, 4.0f, 4.7f, 6.0f);
+    }
+}
+
 TEST_F(Ties, ATargetThatAppearsLaterIsFoundByTheTieUpdate)
 {
     engine().TieObject(m_Fruit, true, "late_crate", "loading");
