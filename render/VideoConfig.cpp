@@ -4,6 +4,7 @@
 #include "core/base/SaveStream.h"
 #include "core/console/Console.h"
 #include "core/engine/Settings.h"
+#include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
 #include "render/DisplayModes.h"
 
@@ -284,6 +285,12 @@ void SetDefaultVideoConfig()
     s.SpareLevel2 = 0;
     s.ScreenWidth = 0;
     s.ScreenHeight = 0;
+    // A software rasteriser starts with LowSpecMode on, as if the
+    // player had switched it on; an existing file is always taken as it is.
+    if (plat::gpu::UsesSoftwareDefaults()) {
+        s.LowSpecMode = 1;
+        SetLowVideoQuality();
+    }
     SaveVideoConfig();
 }
 

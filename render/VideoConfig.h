@@ -33,7 +33,8 @@ bool LoadVideoConfig();
 // temporary file, so a failed write leaves the previous file whole. Does
 // nothing without a per-user folder or when the file cannot be created.
 void SaveVideoConfig();
-// The defaults over the current settings, then SaveVideoConfig.
+// The defaults over the current settings, then SaveVideoConfig. On a software
+// rasteriser the defaults include LowSpecMode with the low-quality preset.
 void SetDefaultVideoConfig();
 // The low-quality preset (for low-end machines).
 void SetLowVideoQuality();

@@ -139,6 +139,19 @@ enum class BlockTextures : uint8_t { ByRenderer, Compressed, Decoded };
 BlockTextures GetBlockTextures();
 void SetBlockTextures(BlockTextures mode);
 
+// What the game starts with on one of Mesa's software rasterisers, where the
+// frame costs several times what it does on a GPU: a newly written
+// "video.cfg" has LowSpecMode on (the player may switch it off), and the C
+// heap keeps freed memory instead of returning it at every free
+// (TuneHeapForRenderer, once, when the GL context is made; not under the
+// sanitizers, whose allocator replaces the C library's). Real GPUs keep the
+// usual defaults, as does any run before a GL context exists. Tests may force
+// the answer either way.
+enum class SoftwareDefaults : uint8_t { ByRenderer, Off, On };
+void SetSoftwareDefaults(SoftwareDefaults mode);
+bool UsesSoftwareDefaults();
+void TuneHeapForRenderer();
+
 // Bytes of one row (of blocks, for compressed formats) and of one 2D image of
 // a w x h level in `format`, tightly packed.
 uint32_t RowBytes(Format format, uint32_t width);

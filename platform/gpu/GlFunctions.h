@@ -142,7 +142,6 @@
 #define TV_GL_OPTIONAL_FUNCTIONS(X)                                            \
     X(PFNGLPOLYGONOFFSETCLAMPPROC, PolygonOffsetClamp)                         \
     X(PFNGLCREATEQUERIESPROC, CreateQueries)                                   \
-    X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                   \
     X(PFNGLQUERYCOUNTERPROC, QueryCounter)                                     \
     X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)                       \
     X(PFNGLFINISHPROC, Finish)

@@ -1,9 +1,10 @@
 #include "platform/window/Window.h"
 
-#include "platform/Log.h"
 #include "platform/gpu/BackBuffer.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/GlFunctions.h"
 #include "platform/input/InputInternal.h"
+#include "platform/Log.h"
 #include "platform/text/TextDraw.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/WindowGl.h"
@@ -284,6 +285,7 @@ bool CreateMainWindow(const WindowDesc& desc)
     }
     // Presenting never waits for the display.
     SDL_GL_SetSwapInterval(0);
+    gpu::TuneHeapForRenderer();
     return true;
 }
 

@@ -200,6 +200,11 @@ protected:
     void OpenWindow(bool fullscreen)
     {
         ASSERT_TRUE(plat::CreateMainWindow({"Tillvane device test", WIDTH, HEIGHT, fullscreen}));
+        // On the headless driver the window's one line about the heap
+        // thresholds; the device itself is to log nothing.
+        std::erase_if(LogLines(), [](const std::string& line) {
+            return line.starts_with("Software rasteriser: heap trim threshold");
+        });
     }
 
     static void ExpectNothingCreated()

@@ -5,7 +5,9 @@
 #include "core/base/SaveStream.h"
 #include "core/console/Console.h"
 #include "core/engine/Settings.h"
+#include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
+#include "platform/window/Window.h"
 #include "render/DisplayModes.h"
 #include "render/VideoConfig.h"
 #include "tests/TestSupport.h"
@@ -96,10 +98,14 @@ protected:
         fs::remove(m_GameFile);
         VideoModeWidth = 0;
         VideoModeHeight = 0;
+        // The usual defaults, whatever driver an earlier test left behind.
+        plat::gpu::SetSoftwareDefaults(plat::gpu::SoftwareDefaults::Off);
     }
 
     void TearDown() override
     {
+        plat::DestroyMainWindow();
+        plat::gpu::SetSoftwareDefaults(plat::gpu::SoftwareDefaults::ByRenderer);
         fs::remove(m_GameFile);
         testsupport::RemoveTree(m_Root);
         g_Settings = m_SavedSettings;
@@ -346,6 +352,82 @@ TEST_F(VideoConfig, UnusableFilesGiveTheDefaultsAndAreRewritten)
         EXPECT_EQ(IntAt(bytes, 19), 0);
         EXPECT_EQ(IntAt(bytes, 27), 0);
         EXPECT_EQ(IntAt(bytes, 49), 1);
+    }
+}
+
+// On a software rasteriser a newly written file starts with LowSpecMode on
+// and the low-quality preset; a file the player saved is read as it is;
+// real GPUs get the usual defaults.
+TEST_F(VideoConfig, ASoftwareRasteriserStartsNewFilesInTheLowSpecMode)
+{
+    // The headless driver is Mesa's llvmpipe: the renderer's own check decides.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_TRUE(plat::CreateMainWindow({"Tillvane video.cfg test", 64, 64, false}));
+
+    VideoImage foreign = GoodImage();
+    foreign.Int(0, 15);
+    VideoImage playerOff = GoodImage();   // LowSpecMode switched off: last byte 1
+    playerOff.Byte(61, 1);
+    struct Case {
+        const char* what;
+        plat::gpu::SoftwareDefaults mode;
+        bool present;
+        std::string bytes;
+        bool lowSpec;
+    };
+    const Case cases[] = {
+        {"new folder, the driver decides", plat::gpu::SoftwareDefaults::ByRenderer, false, "", true},
+        {"version 15, the driver decides", plat::gpu::SoftwareDefaults::ByRenderer, true, foreign.bytes, true},
+        {"saved with the mode off", plat::gpu::SoftwareDefaults::ByRenderer, true, playerOff.bytes, false},
+        {"new folder, a real GPU", plat::gpu::SoftwareDefaults::Off, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::gpu::SetSoftwareDefaults(c.mode);
+        fs::remove(m_UserFile);
+        if (c.present)
+            testsupport::WriteWholeFile(m_UserFile, c.bytes);
+        strEngineSettings& s = g_Settings;
+        s = strEngineSettings{};   // the shipped settings
+        LoadVideoConfig();
+        EXPECT_EQ(s.LowSpecMode, c.lowSpec ? 1 : 0);
+
+        const std::string bytes = UserFileBytes();
+        ASSERT_EQ(bytes.size(), VIDEO_CFG_BYTES);
+        if (c.lowSpec) {
+            // The low-quality preset, written out.
+            struct IntField { size_t offset; int32_t value; };
+            const IntField ints[] = {{0, 16}, {19, 2}, {23, 2}, {27, 2}, {31, 2}, {49, 0}, {53, 0}, {57, 0}};
+            for (const IntField& f : ints)
+                EXPECT_EQ(IntAt(bytes, f.offset), f.value) << "offset " << f.offset;
+            struct ByteField { size_t offset; uint8_t value; };
+            const ByteField flags[] = {{16, 0}, {17, 0}, {18, 1}, {39, 0}, {40, 1}, {41, 0}, {42, 0},
+                                       {43, 0}, {44, 0}, {46, 0}, {47, 0}, {48, 0}, {61, 0}};
+            for (const ByteField& f : flags)
+                EXPECT_EQ(ByteAt(bytes, f.offset), f.value) << "offset " << f.offset;
+            EXPECT_EQ(s.DrawShadows, 0);
+            EXPECT_EQ(s.AOEnable, 0);
+            EXPECT_EQ(s.FXAAEnabled, 0);
+            EXPECT_EQ(s.ViewDistanceLevel, 0);
+        } else if (c.present) {
+            // Read as it is and left alone.
+            EXPECT_EQ(bytes, c.bytes);
+            EXPECT_EQ(s.DrawShadows, 2);
+            EXPECT_EQ(s.AOEnable, 2);
+            EXPECT_EQ(s.FXAAEnabled, 1);
+            EXPECT_EQ(s.GrassDetailLevel, 2);
+        } else {
+            // Today's defaults: the shipped shadows, occlusion and anti-aliasing stay on.
+            EXPECT_EQ(ByteAt(bytes, 61), 1);
+            EXPECT_EQ(ByteAt(bytes, 16), 1);
+            EXPECT_EQ(ByteAt(bytes, 17), 1);
+            EXPECT_EQ(ByteAt(bytes, 39), 1);
+            EXPECT_EQ(ByteAt(bytes, 43), 1);
+            EXPECT_EQ(ByteAt(bytes, 47), 1);
+            EXPECT_EQ(IntAt(bytes, 49), 2);
+            EXPECT_EQ(s.DrawShadows, 1);
+            EXPECT_EQ(s.FieldDetailLevel, 2);
+        }
     }
 }
 
