@@ -14,6 +14,7 @@
 // $TILLVANE_GAME_DIR):
 // ./bench/tillvane_lighting_bench
 #include "bench/BenchProgram.h"
+#include "bench/ReferenceCopy.h"
 #include "core/actions/ActionContext.h"
 #include "core/base/Orientation.h"
 #include "core/engine/Engine.h"
@@ -133,19 +134,7 @@ bool Setup()
 
 void BM_Copy(benchmark::State& state)
 {
-    Measure(state, "copy", [] {
-        plat::gpu::Context* ctx = pImmediateContext;
-        PostProcess.BindQuadState(ctx);
-        plat::gpu::RenderTargetView* target = PostProcess.m_PPTarget.pRTV;
-        ctx->SetRenderTargets(1, &target, nullptr);
-        ctx->SetShaderResources(plat::gpu::Stage::Pixel, 0, 1, &PostProcess.m_DefTarget[0].pSRV);
-        ctx->SetSamplers(plat::gpu::Stage::Pixel, 0, 1, &g_pLinearSampler);
-        ctx->SetSamplers(plat::gpu::Stage::Pixel, 1, 1, &g_pLinearSampler);
-        const int32_t copy = PostProcess.m_Effects[static_cast<int>(EPPEffect::Copy)];
-        PostProcess.DrawFullScreen(ctx, EffectMgr.Slot(copy).shaders[EFFECT_PS], WIDTH, HEIGHT);
-        plat::gpu::ShaderResourceView* none = nullptr;
-        ctx->SetShaderResources(plat::gpu::Stage::Pixel, 0, 1, &none);
-    }, PostProcess.m_PPTarget.pTexture);
+    Measure(state, "copy", [] { DrawReferenceCopy(WIDTH, HEIGHT); }, PostProcess.m_PPTarget.pTexture);
 }
 
 void BM_PostProcessChain(benchmark::State& state)

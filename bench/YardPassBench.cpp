@@ -10,6 +10,7 @@
 // Runs on a private copy of the assembled game folder ("<build>/game" beside
 // the bench folder, or $TILLVANE_GAME_DIR).
 #include "bench/BenchProgram.h"
+#include "bench/ReferenceCopy.h"
 #include "core/app/App.h"
 #include "core/app/Automation.h"
 #include "core/app/WinMain.h"
@@ -100,18 +101,7 @@ double CopyMs()
         return 0.0;
     std::unique_ptr<plat::gpu::GpuTimers> timers = plat::gpu::CreateGpuTimers();
     plat::gpu::Context* ctx = pImmediateContext;
-    const auto copy = [ctx] {
-        PostProcess.BindQuadState(ctx);
-        plat::gpu::RenderTargetView* target = PostProcess.m_PPTarget.pRTV;
-        ctx->SetRenderTargets(1, &target, nullptr);
-        ctx->SetShaderResources(plat::gpu::Stage::Pixel, 0, 1, &PostProcess.m_DefTarget[0].pSRV);
-        ctx->SetSamplers(plat::gpu::Stage::Pixel, 0, 1, &g_pLinearSampler);
-        ctx->SetSamplers(plat::gpu::Stage::Pixel, 1, 1, &g_pLinearSampler);
-        const int32_t effect = PostProcess.m_Effects[static_cast<int>(EPPEffect::Copy)];
-        PostProcess.DrawFullScreen(ctx, EffectMgr.Slot(effect).shaders[EFFECT_PS], WIDTH, HEIGHT);
-        plat::gpu::ShaderResourceView* none = nullptr;
-        ctx->SetShaderResources(plat::gpu::Stage::Pixel, 0, 1, &none);
-    };
+    const auto copy = [] { DrawReferenceCopy(WIDTH, HEIGHT); };
     copy();
     timers->Begin(0);
     for (int i = 0; i < COPIES; ++i)
