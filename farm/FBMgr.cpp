@@ -21,21 +21,5 @@ void FBMgr::ProcessFruitDaily() { NoteStandInCall("FBMgr::ProcessFruitDaily", nu
 bool FBMgr::Save() { return true; }
 bool FBMgr::Load() { return true; }
 
-bool FBMgr::SaveUpgradeLevels(FILE* file)
-{
-    bool ok = true;
-    for (int kind = 0; kind < FB_SAVED_KINDS; ++kind)
-        ok = WriteInt32(file, m_UpgradeLevels[kind]) && ok;
-    return ok;
-}
-
-bool FBMgr::LoadUpgradeLevels(FILE* file)
-{
-    int32_t levels[FB_SAVED_KINDS];
-    for (int32_t& level : levels)
-        if (!ReadInt32(&level, file))
-            return false;
-    for (int kind = 0; kind < FB_SAVED_KINDS; ++kind)
-        m_UpgradeLevels[kind] = levels[kind];
-    return true;
-}
+bool FBMgr::SaveUpgradeLevels(FILE* file) { return WriteInt32s(file, m_UpgradeLevels, FB_SAVED_KINDS); }
+bool FBMgr::LoadUpgradeLevels(FILE* file) { return ReadInt32s(m_UpgradeLevels, file, FB_SAVED_KINDS); }

@@ -5,7 +5,9 @@
 #include "core/base/Orientation.h"
 #include "platform/math/VMath.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 uint32_t SaveBytesWritten = 0;
 uint32_t SaveBytesRead = 0;
@@ -72,6 +74,14 @@ bool WriteInt32(FILE* file, int32_t value)
     return WriteRaw(file, bytes, 4);
 }
 
+bool WriteInt32s(FILE* file, const int32_t* values, size_t n)
+{
+    bool ok = true;
+    for (size_t i = 0; i < n; ++i)
+        ok = WriteInt32(file, values[i]) && ok;
+    return ok;
+}
+
 bool WriteVector3(const vm::Float3* vector, FILE* file)
 {
     if (!vector || !file)
@@ -132,6 +142,18 @@ bool ReadInt32(int32_t* buffer, FILE* file)
     if (!ReadRaw(bytes, file, 4))
         return false;
     *buffer = static_cast<int32_t>(GetU32(bytes));
+    return true;
+}
+
+bool ReadInt32s(int32_t* values, FILE* file, size_t n)
+{
+    if (!values || !file)
+        return false;
+    std::vector<int32_t> read(n);
+    for (int32_t& value : read)
+        if (!ReadInt32(&value, file))
+            return false;
+    std::copy(read.begin(), read.end(), values);
     return true;
 }
 

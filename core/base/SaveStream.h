@@ -29,6 +29,8 @@ extern uint32_t SaveBytesRead;
 bool WriteBool(FILE* file, bool flag);
 bool WriteFloat(FILE* file, float value);
 bool WriteInt32(FILE* file, int32_t value);
+// n int32 values one after another (every one is tried; false when any fails).
+bool WriteInt32s(FILE* file, const int32_t* values, size_t n);
 bool WriteVector3(const vm::Float3* vector, FILE* file);
 // Null text is written as the empty text (length 0); a longer text is cut
 // to SAVE_STRING_CHARS characters.
@@ -41,6 +43,9 @@ bool WriteOrientation(FILE* file, const strOrientation* orientation);
 // n raw bytes (nothing, and true, when n is 0).
 bool ReadBytes(void* buffer, FILE* file, size_t n);
 bool ReadInt32(int32_t* buffer, FILE* file);
+// n int32 values, all or nothing: on a short read the values are left as they
+// were.
+bool ReadInt32s(int32_t* values, FILE* file, size_t n);
 bool ReadFloat(float* buffer, FILE* file);
 // Any non-zero byte reads as true.
 bool ReadBool(bool* buffer, FILE* file);
