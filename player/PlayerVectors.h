@@ -1,8 +1,7 @@
 // The player's small vector routines on stored values (player/ only): sums,
 // differences, scaling, dot product, length and the horizontal unit of an
 // axis. Getting in and out, the cameras, walking and driving all use these.
-// Also the random 0..1 of the start points, the test soldiers' spots and the
-// weather station's vane.
+// Also the random 0..1 that the player code draws from the game generator.
 #pragma once
 
 #include "core/base/Random.h"
