@@ -5,7 +5,9 @@
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
+#include "platform/math/VMath.h"
 
+#include <cstdint>
 #include <cstdio>
 
 class CAnimalMgr {
@@ -21,8 +23,25 @@ public:
     // ageing (a new month). Stand-ins: noted in the stand-in journal.
     static void HandleNowyDzien(int days);
     static void HandleNewMonth();
-    // The dung heap ("dung_pile") the front loader scoops from, and the dung
-    // stock. Stand-ins: no heap and no dung until the animals exist.
+    // The dung heap ("dung_pile") the front loader scoops from: the dung
+    // pile's place object (null until the animals find their places).
     static HOBJECT DungHeap();
+
+    // A service place of the yard, found by object name at world start.
+    struct strServicePlace {
+        HOBJECT hObject = nullptr;
+        vm::Float3 vPosition{};
+        uint8_t bExists = 0;
+    };
+    // The manure filling point, the grass place, the dung pile, the silage place.
+    static strServicePlace m_ManurePlace;
+    static strServicePlace m_GrassPlace;
+    static strServicePlace m_DungPlace;
+    static strServicePlace m_SilagePlace;
+
+    // Stocks with their capacities (the ones the fields and loaders use).
     static float m_fDung;
+    static float m_fDungCapacity;
+    static float m_fSilage;
+    static float m_fSilageCapacity;
 };

@@ -1,11 +1,20 @@
-// The plant manager: fields as grids of plant cells, machine work queued on
-// the main thread and worked off by the plant worker; and the plant
-// descriptions read at engine start.
+// The plant manager: fields as grids of 1.3 m plant cells, machine work
+// queued on the main thread and worked off by the plant worker, the crop
+// economy tables, the field-cell file and the fields' save section.
 //
-// Stand-in until the fields and crops are built (fields, crops and farm
-// economy): no description is read and no field exists, so there is never
-// work to hand over and the worker's pass returns at once. The farm
-// subsystem replaces this unit.
+// Threads: the plant worker ("MTPlantMgrUpdate") owns every change to cells,
+// field statistics and field vertex arrays and runs its pass holding the
+// plant mutex. The main thread reads cells without the mutex (flag words are
+// relaxed atomics, PlantFlagsOf / SetPlantFlags); main-thread writers of cells
+// or vertex arrays hold the mutex without time-out, and the grass worker's
+// mutex as well when they free or replace cell arrays. FieldJobTable is
+// shared without a lock: field and job are written before the pending byte
+// (release), the worker clears the byte (acquire) before reading them.
+//
+// The units: PlantMgr.cpp (tables, look-ups, the current field),
+// PlantWork.cpp (queues, hand-over, the worker's pass), FieldFile.cpp (cell
+// file, save section, statistics, soil class), FieldSetup.cpp (per-world
+// set-up, field script, field mesh and buffers, the per-frame step, commands).
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
@@ -16,33 +25,273 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace plat::gpu { class Context; }
+namespace plat::gpu {
+class Context;
+struct Buffer;
+struct Texture;
+struct ShaderResourceView;
+struct RenderTargetView;
+} // namespace plat::gpu
 
-constexpr int MAX_FIELDS = 160;
-constexpr int FIELD_STATE_COUNTERS = 18;
-constexpr int FIELD_STATE_BALES = 1;   // the bale counter among the work counters
+constexpr int MAX_GRASS = 160;                  // fields of a world
+constexpr int MAX_FIELD_MESHES = 160;           // mesh names of one field
+constexpr int MAX_FIELD_SCRIPT_MESHES = 159;    // names one "grows" entry takes
+constexpr int FIELD_NAME_CHARS = 64;            // names hold 63 characters and the end mark
+constexpr int MAX_CIETYCH_ROSLIN = 512;         // cells a combine may cut now
+constexpr int MAX_TNACYCH_KOMBAJNOW = 8;        // combines cutting on one field
+constexpr int MAX_SCIETYCH_ROSLIN = 192;        // cut cells not yet processed
+constexpr int MAX_PLANT_QUEUE = 512;            // items of each work queue and inbox
+constexpr int FIELD_JOB_SLOTS = 4;              // hired-worker slots
+constexpr int MAX_CROP_INDEX = 10;              // crop indexes 0..10
+constexpr int CROP_TABLE_SIZE = MAX_CROP_INDEX + 1;
+constexpr int FIELD_STAT_CROPS = 10;            // fCrop covers crop indexes 0..9
+constexpr int MAX_POKRYCIE_KOLEJKA = 32;        // repaint items of one covering
+constexpr int FIELD_BRUSH_TEXTURES = 8;
+constexpr int32_t GRS_VERSION = 27;
+constexpr float PLANT_CELL_SIZE = 1.3f;
+constexpr float PLANT_CELL_INVERSE = 0.7692308f;
+constexpr int FIELD_STATE_COUNTERS = 10;        // int32 counters of FieldStatesBlock
+constexpr int FIELD_STATE_VALUES = 8;           // float32 values of FieldStatesBlock
+constexpr int FIELD_STATE_BALES = 1;            // the counter of bales ejected by balers
 
-// What other subsystems read of a field (stand-in: only the owner flag).
-struct strField {
-    uint8_t bOwnedByPlayer;   // bought
-    uint8_t bNoOwnerNeeded;   // workable without buying (the field script)
-};
+// ---- Plant cells -------------------------------------------------------------
 
-// The work done on a field, in field order.
-struct strFieldProgress {
-    HOBJECT hObject;          // the field's engine object (its name names the field)
-    uint8_t bMarked;          // outline marking (quests)
-    float fPloughed;
-    float fCultivated;
-    float fSown;
-    float fHarvested;         // mown or harvested
-    float fFertilised;
-};
+// PlantFlags: the state word of a cell.
+constexpr uint32_t PF_EXISTS = 1u << 0;
+constexpr uint32_t PF_SOWN = 1u << 1;
+constexpr uint32_t PF_CULTIVATED = 1u << 2;
+constexpr uint32_t PF_PLOUGHED = 1u << 3;
+constexpr int PF_CROP_SHIFT = 8;                // crop index + 1, 0 none
+constexpr uint32_t PF_CROP_MASK = 0xFu << PF_CROP_SHIFT;
+constexpr int PF_DAY_SHIFT = 12;                // sowing day of the year
+constexpr uint32_t PF_DAY_MASK = 0xFFu << PF_DAY_SHIFT;
+constexpr uint32_t PF_YEAR = 1u << 20;          // bit 0 of the year counter at sowing
+constexpr int PF_STAGE_SHIFT = 21;              // growth stage 0..7
+constexpr uint32_t PF_STAGE_MASK = 0x7u << PF_STAGE_SHIFT;
+constexpr uint32_t PF_CUT = 1u << 24;
+constexpr uint32_t PF_FERTILISED = 1u << 29;
+constexpr uint32_t PF_SPRAYED = 1u << 30;
+constexpr uint32_t PF_GRASS_KIND = 8;           // crop kind value of grass (crop index 7)
+constexpr int CROP_CORN = 1;
+constexpr int CROP_GRASS = 7;
 
-// One plant cell (stand-in: only its state word until the fields exist).
+constexpr uint32_t CropKindOf(uint32_t flags) { return (flags & PF_CROP_MASK) >> PF_CROP_SHIFT; }
+constexpr uint32_t StageOf(uint32_t flags) { return (flags & PF_STAGE_MASK) >> PF_STAGE_SHIFT; }
+constexpr uint32_t SowingDayOf(uint32_t flags) { return (flags & PF_DAY_MASK) >> PF_DAY_SHIFT; }
+constexpr bool IsWithered(uint32_t flags) { return StageOf(flags) >= 6; }
+constexpr bool IsRipe(uint32_t flags) { return StageOf(flags) >= 3 && StageOf(flags) <= 5; }
+
+// A cell stamped as sown with a crop index on a day of the year: crop kind,
+// sown bit, sowing day and year parity set; stage and cut cleared.
+constexpr uint32_t StampSowing(uint32_t flags, uint32_t cropIndex, uint32_t dayOfYear, uint32_t year)
+{
+    flags &= ~(PF_CROP_MASK | PF_DAY_MASK | PF_YEAR | PF_STAGE_MASK | PF_CUT);
+    return flags | PF_SOWN | ((cropIndex + 1) << PF_CROP_SHIFT & PF_CROP_MASK) |
+           ((dayOfYear & 0xFFu) << PF_DAY_SHIFT) | ((year & 1u) ? PF_YEAR : 0u);
+}
+
+// strPlant: one plant cell (20 bytes); cell (gx, gz) of a field lies at
+// index gx + gz * dwSzer.
 struct strPlant {
-    uint32_t PlantFlags;
+    float fX, fY, fZ;       // the cell centre, world metres
+    uint32_t PlantFlags;    // read and written through PlantFlagsOf / SetPlantFlags
+    int32_t iCellTag;       // -1 keeps the cell out of growth and the cut lists
 };
+static_assert(sizeof(strPlant) == 20, "strPlant is stored raw: 20 bytes");
+
+// The flag word of a cell, read or written as one relaxed atomic word (the
+// main thread reads cells while the worker writes them).
+inline uint32_t PlantFlagsOf(const strPlant& plant)
+{
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(plant.PlantFlags)).load(std::memory_order_relaxed);
+}
+inline void SetPlantFlags(strPlant& plant, uint32_t flags)
+{
+    std::atomic_ref<uint32_t>(plant.PlantFlags).store(flags, std::memory_order_relaxed);
+}
+
+// One vertex of a field mesh, one per cell (52 bytes).
+struct strFieldVertex {
+    float vPos[3];          // the cell centre, y raised 0.04 inside the grid
+    float fGround[4];       // ploughed, cultivated, sown, orchard ground
+    float fTreatment[4];    // fertilised, sprayed, 0, 0
+    float fU, fV;
+};
+static_assert(sizeof(strFieldVertex) == 52, "52-byte field vertices");
+
+// ---- Fields ------------------------------------------------------------------
+
+// strField: one field of m_Grass. The field-cell file stores it as an
+// 11,192-byte image (FieldFile.cpp moves it member by member); the ranges
+// nothing reads are kept as bytes so they go back out unchanged.
+struct strField {
+    int32_t iGrows;                 // the field script's value; -5: orchard at a new game
+    uint8_t bBought;                // the player owns the field
+    uint8_t bNoOwnerNeeded;         // workable without buying (the field script)
+    vm::Float3 vPosition;           // reference position (soil class)
+    uint8_t Unread20[24];           // floats at 0 and 8: the field's extents (orchards)
+    uint32_t dwSzer, dwWys;         // cell grid width (local x) and depth (local z)
+    uint8_t Unread52[4];
+    char szMeshes[MAX_FIELD_MESHES][FIELD_NAME_CHARS];   // 0: the field-defining mesh
+    uint32_t dwMeshes;
+    float fWidth, fHeight;          // from the field script
+    uint8_t bySoilClass;            // 0..4, A..E
+    float fRandom;                  // from the field script
+    uint8_t bEnabled;               // kept as stored
+    int32_t iEnabled;               // kept as stored
+    uint8_t Unread10324[8];
+    strFieldVertex* pVertices;      // one vertex per cell
+    uint32_t* pIndices;
+    uint32_t dwVertices, dwIndices;
+    strPlant* pPlants;              // dwPlants cells, null when none
+    uint32_t dwPlants;
+    int32_t* pCutLists[MAX_TNACYCH_KOMBAJNOW];   // MAX_CIETYCH_ROSLIN cell indexes each, -1 free
+    HOBJECT pCombines[MAX_TNACYCH_KOMBAJNOW];    // slot k owns cut list k
+    int32_t dwScieteList[MAX_SCIETYCH_ROSLIN];
+    uint32_t dwSciete;
+};
+
+constexpr size_t FIELD_IMAGE_BYTES = 11192;   // strField as stored in the cell file
+
+// FieldState: what is worked out per field (saved in the fields section).
+struct FieldState {
+    std::atomic<HOBJECT> pFieldMesh{nullptr};   // the field-defining mesh object; null: no look-up finds the field
+    uint8_t bMarked = 0;                        // "mark_field" / "unmark_field"
+    int32_t iGrowsCopy = 0;
+    float fRand1 = 0.0f, fRand2 = 0.0f;
+    float fPloughed = 0.0f, fCultivated = 0.0f, fSown = 0.0f, fCut = 0.0f;
+    float fTreated = 0.0f, fZero = 0.0f, fRipe = 0.0f;
+    float fCrop[FIELD_STAT_CROPS] = {};
+    float fAreaHa = 0.0f;
+    uint8_t bWorkAllowed = 0;                   // work allowed although not bought
+};
+
+// Clears every value of the record and binds it to the field's mesh object.
+void ResetFieldState(FieldState* state, HOBJECT mesh);
+
+// Game progress kept with the fields: ten counters, eight values (72 bytes).
+struct strFieldStatesBlock {
+    int32_t iCounters[FIELD_STATE_COUNTERS];
+    float fValues[FIELD_STATE_VALUES];
+};
+static_assert(sizeof(strFieldStatesBlock) == 72, "72-byte progress block");
+
+// strDrzewko: one tree slot of an orchard (44 bytes, stored raw).
+struct strDrzewko {
+    uint8_t byKind;         // tree definition index; 127 = empty slot
+    uint8_t bTreeSlot;      // a slot that takes trees rather than bushes
+    uint8_t byPlantDay;
+    uint8_t byPlantYear;
+    uint8_t byModel;        // low four bits: model stage, high four: variant
+    uint8_t byPickYear;
+    uint8_t Unused6[2];
+    vm::Float3 vPosition;
+    uint8_t byFruit;        // 0..100
+    uint8_t byFruitStage;
+    uint8_t Unused22[2];
+    uint32_t hDrzewko;      // the tree object as its slot + 1, 0 none (not meaningful in a save)
+    uint32_t hFruit;        // the fruit object likewise
+    float fAngle;
+    float fDistance;
+    int32_t iCell;
+};
+static_assert(sizeof(strDrzewko) == 44, "strDrzewko is stored raw: 44 bytes");
+
+// strOrchard: the orchard of a field (20 bytes, stored raw). The tree array
+// itself is EPlantMgr::m_pOrchardTrees[field]; the last word only says
+// whether one exists.
+struct strOrchard {
+    uint8_t bIsOrchard;
+    uint32_t dwSzer, dwWys;     // tree grid
+    uint32_t dwTrees;           // dwSzer * dwWys
+    uint32_t pTrees;            // non-zero while the tree array exists
+};
+static_assert(sizeof(strOrchard) == 20, "strOrchard is stored raw: 20 bytes");
+
+// ---- Work items ----------------------------------------------------------------
+
+// WorkKind: what a tool does to the cells it passes.
+constexpr uint8_t WK_NONE = 0x00;          // only rebuild the vertex data
+constexpr uint8_t WK_PLOUGH = 0x01;
+constexpr uint8_t WK_CULTIVATE = 0x02;     // alone a cultivator, with 0x04 a cultivating drill
+constexpr uint8_t WK_SOW = 0x04;
+constexpr uint8_t WK_CLEAR = 0x08;
+constexpr uint8_t WK_FERTILISE = 0x10;
+constexpr uint8_t WK_SPRAY = 0x20;
+constexpr uint8_t WK_WHOLE_FIELD = 0x80;
+
+// FieldJob codes of whole-field jobs.
+constexpr int32_t FJ_PLOUGH = 0;
+constexpr int32_t FJ_CULTIVATE = 1;
+constexpr int32_t FJ_SOW_FIRST = 2;        // 2..11: sow crop index code - 2
+constexpr int32_t FJ_SOW_LAST = 11;
+constexpr int32_t FJ_DUSTING = 12;
+constexpr int32_t FJ_HARVEST = 13;
+
+// HUD work warnings the worker raises.
+constexpr uint32_t WW_CULTIVATE_UNPLOUGHED = 1;
+constexpr uint32_t WW_SOW_UNPLOUGHED = 2;
+constexpr uint32_t WW_SOW_UNCULTIVATED = 3;
+constexpr uint32_t WW_DESTROY_CROP = 4;
+
+struct CutPlantItem {
+    int32_t iField;
+    int32_t iCell;
+    uint8_t bClearCrop;     // also remove the crop kind
+};
+
+struct ToolWorkItem {
+    uint8_t WorkKind;
+    uint8_t byCrop;
+    uint8_t byField;
+    vm::Float3 vA, vB;      // the ends of the working segment
+    vm::Float3 vC;          // the machine's forward axis
+    uint8_t bNotify;        // the local player's own work: may raise the work warning
+};
+static_assert(sizeof(ToolWorkItem) == 44, "44-byte tool items");
+
+struct FieldJobTable {
+    std::atomic<uint8_t> bPending[FIELD_JOB_SLOTS] = {};
+    int32_t iField[FIELD_JOB_SLOTS] = {};
+    int32_t iJob[FIELD_JOB_SLOTS] = {};
+};
+
+// What the worker's pass leaves for the main thread: HandOverToWorker applies
+// it (to the HUD, the silos and the silage) while it holds the mutex.
+struct strWorkerResults {
+    uint32_t dwWarning = 0;                       // 0: none raised
+    float fHarvest[CROP_TABLE_SIZE] = {};         // units per crop index for the silos
+    float fSilage = 0.0f;                         // silage grown by ripe corn
+};
+
+// ---- Field coverings (the field drawing's) -------------------------------------
+
+struct strCoveringRepaint {
+    uint8_t byKind;
+    vm::Float3 vPosition;
+    vm::Float3 vDirection;
+};
+
+struct strFieldCovering {
+    plat::gpu::Buffer* pFieldVB = nullptr;
+    plat::gpu::Buffer* pFieldIB = nullptr;
+    plat::gpu::Texture* pTexture = nullptr;
+    plat::gpu::RenderTargetView* pTargetView = nullptr;
+    plat::gpu::ShaderResourceView* pResourceView = nullptr;
+    vm::Float3 vMin{-1.0f, 0.0f, -1.0f};
+    vm::Float3 vMax{1.0f, 0.0f, 1.0f};
+    vm::Float3 vCentre{};
+    float m_fPoleSzer = 0.0f, m_fPoleWys = 0.0f;
+    std::atomic<uint8_t> bUploadPending{0};
+    uint32_t dwFramesSinceDrawn = 1000;
+    uint8_t bPainted = 0;
+    uint32_t dwTexelWidth = 0, dwTexelHeight = 0;
+    plat::gpu::Buffer* CBMatricesSimple = nullptr;
+    strCoveringRepaint Repaints[MAX_POKRYCIE_KOLEJKA] = {};
+    uint32_t dwRepaints = 0;
+};
+
+// ---- The manager -------------------------------------------------------------------
 
 class EPlantMgr {
 public:
@@ -51,79 +300,174 @@ public:
     EPlantMgr(const EPlantMgr&) = delete;
     EPlantMgr& operator=(const EPlantMgr&) = delete;
 
-    // Engine start: logs the sizes of the plant records.
+    // --- tables and look-ups (PlantMgr.cpp) ---
+    // Engine start: "sizeof(strPlant) == 20", "sizeof(strDrzewko) == 44".
     void LogRecordSizes();
-    // The main-thread step of a frame: hands queued work to the plant worker
-    // when its mutex can be had within 10 ms.
-    void Update();
-    // The plant worker's pass, run while it holds the plant mutex.
-    void MTUpdate();
-    // The fields' cells and buffers of the world (once the world is ready).
-    void CreateAll();
-    // Per-world resources of the fields: made at world entry, all released
-    // at world leave.
-    void CreateResources();
-    void ReleaseAll();
-    // Once a frame before the scene: paints the coverings of new fields and
-    // the queued covering repaints into their textures.
-    void RepaintCoverings();
-    // Render sequence, while holding the plant mutex and only when
-    // m_bFieldDataReady is set: uploads the field vertex data the worker rebuilt.
-    void CheckIfRebuild();
-    // The scene pass: the field grounds (no field exists yet).
-    void RenderFields(plat::gpu::Context* context);
-    // The fields section of a saved game (stand-in: moves no bytes until the
-    // farm subsystem adds its section); false when it cannot be read.
-    bool Save(FILE* file);
-    bool Load(FILE* file);
-
-    // Machine work on a named field is allowed or forbidden; a missing field
-    // writes "AllowFieldWork cannot find field %s" to "!QSErrors.txt".
-    void AllowFieldWork(const char* fieldName);
-    // The crop price factors' yearly random step (a new year). Stand-in:
-    // noted in the stand-in journal.
+    // The price factors of crop indexes 0..9 step by +-0.1 at random, within 0.7..1.4.
     void RandomizeCropPrices();
-    // The display name of crop kind 0..9 (texts ">GR01", ">GR11" ... ">GR91")
-    // in a static buffer; empty for any other kind.
+    // The display name of crop kind 0..9 (">GR01" ... ">GR91"); empty otherwise.
     const char* GetCropName(int32_t cropKind);
-    // Set at 6:00: the next update redoes its young-tree placement near the
-    // player (nothing to place until orchards exist).
-    uint8_t m_bRefreshRequest = 0;
-    void ForbidFieldWork(const char* fieldName);
-    // The field of that name (its object's name, A-Z folded), or -1.
-    int FindField(const char* fieldName) const;
-    // Removes the machine from the cutting lists of every field (stand-in:
-    // no field keeps a cutting list until the fields exist).
-    void UnregisterCombine(HOBJECT combine);
-    // True, with the field's index, when the point lies inside a field's
-    // oriented rectangle (local x and z within -0.5 ... 0.5). Stand-in until
-    // the fields exist: a field's rectangle is its object's unit square
-    // placed by the object's world matrix.
+    uint8_t IsFieldBought(uint32_t field) const;
+    // The first field whose square holds the point (local x, z within -0.5..0.5).
     bool FindFieldAt(const vm::Float3& point, int32_t* index) const;
-    // The plant cell under the point, or null. Stand-in until the fields
-    // exist: no field has cells, so always null.
-    strPlant* FindPlantAt(const vm::Float3& point, int32_t* fieldIndex);
-    // The mowing passes and the tree cutter of the player's vehicle, once a
-    // frame from the driving update. Stand-ins until the fields exist: no
-    // field has standing crops or trees to cut.
+    bool IsPointOnField(uint32_t field, const vm::Float3& point) const;
+    // On the current field; the point is dropped onto the ground (2 m up, 4 m down).
+    bool IsOnCurrentField(vm::Float3* point) const;
+    // Drops the point onto the ground (20 m up, 80 m down); unchanged when nothing is hit.
+    static void ProjectToGround(vm::Float3* point);
+    // The field the player, his rear-hitched machine or the point 6 m ahead is on.
+    void UpdateCurrentField();
+    // The field whose mesh name (slot 0) is the name, A-Z folded; -1 when none.
+    int FindField(const char* fieldName) const;
+
+    // Stand-ins of the main-thread passes the field work builds (field work):
+    void UpdateCombines();
+    void UpdateFallingTree();
+    void SowPass();
+    void CultivatePass();
+    void PloughPass();
+    void BalerPickUp();
+    void LoaderWagonPickUp();
     void CutWithRearMachine();
     void CutWithFrontMachine();
     void CutOrchardTrees();
     void CutWithVehicle();
+    void UnregisterCombine(HOBJECT combine);
+    // Stand-ins of the orchards (economy):
+    void UpdateOrchards();
+    void ZamienPoleNaSad(uint32_t field);
+    void ReleaseOrchardTrees();
+    // Stand-ins of the field coverings and drawing (field drawing):
+    void UpdateCoveringTargets();
+    void ReleaseCoveringTarget(uint32_t field);
+    void RepaintCoverings();
+    void RenderFields(plat::gpu::Context* context);
 
-    // The fields of the world (stand-in: none until the fields exist) and
-    // the work counters (FieldStatesBlock).
-    strField m_Fields[MAX_FIELDS] = {};
-    strFieldProgress m_Progress[MAX_FIELDS] = {};
-    uint8_t m_bWorkAllowed[MAX_FIELDS] = {};
-    int32_t m_FieldCount = 0;
-    // The field the player stands or drives on; MAX_FIELDS when none
-    // (stand-in: never set until the fields exist).
-    uint32_t m_dwCurrentField = MAX_FIELDS;
-    int32_t m_FieldStates[FIELD_STATE_COUNTERS] = {};
+    // --- queues, hand-over and the worker's pass (PlantWork.cpp) ---
+    void QueueCutPlant(int32_t field, int32_t cell, uint8_t clearCrop);
+    void QueueToolWork(uint8_t workKind, uint8_t field, const vm::Float3* a, const vm::Float3* b,
+                       const vm::Float3* c, uint8_t crop, uint8_t notify);
+    // Main thread, once a frame: queued work to the worker's empty inboxes
+    // (at most 10 ms for the mutex), the worker's results to the game.
+    void HandOverToWorker();
+    void MTUpdate();
+    void MTZlecam(int32_t job, uint32_t field);
+    void DrainToolWork();
+    bool ApplyToolWork(uint8_t workKind, const vm::Float3* a, const vm::Float3* b, const vm::Float3* c,
+                       uint32_t field, uint8_t crop, uint8_t notify);
+    bool UpdateGrowth();
+    bool ApplyCutItems();
+    void RefreshCurrentFieldCut();
+    void UpdateFieldStats(uint32_t field);
+    // Queues a whole-field job in a hired-worker slot (field, then job, then
+    // the pending byte).
+    void SetFieldJob(int slot, int32_t field, int32_t job);
 
-    // Set by the plant worker when it has rebuilt field data.
+    // --- the cell file and the save section (FieldFile.cpp) ---
+    bool Save(FILE* file);
+    bool Load(FILE* file);
+    const char* GetGrsPath(bool reading);
+    bool WriteGrs();
+    bool CzytajDaneZPliku();
+    void DeleteStaleFieldBins();
+    const char* GetFieldBinMarkerPath(uint32_t field);
+    void FreeFieldData();
+    void CreateAll();
+    float GetSoilYieldFactor(uint32_t field);
+    const char* GetSoilClassText(uint32_t field);
+
+    // --- set-up, field mesh, per-frame step, commands (FieldSetup.cpp) ---
+    void CreateResources();
+    const char* FindValidFile();
+    void ReadFieldDefs(const char* path);
+    void ReleaseAll();
+    void TworzPokryciePola(uint32_t field);
+    void RebuildFieldCells(uint32_t field);
+    void BindFieldMeshes();
+    strPlant* FindPlantAt(const vm::Float3& point, int32_t* fieldIndex);
+    void Update();
+    void AllowFieldWork(const char* fieldName);
+    void ForbidFieldWork(const char* fieldName);
+    void ConsoleSowField(int32_t crop);
+    void ConsoleSetOrchardTrees(int32_t kind);
+    void CreateFieldVB();
+    void DeleteFieldVB();
+    // Renderer, holding the plant mutex while m_bFieldDataReady is set.
+    void CheckIfRebuild();
+
+    // --- state ---
+    int32_t m_iGrsVersion = GRS_VERSION;
+    strFieldStatesBlock FieldStatesBlock = {};
+    strField m_Grass[MAX_GRASS];
+    std::atomic<uint32_t> m_dwGrass{0};
+    // Field drawing's tables (cleared here): two int32 tables and the paint progress.
+    int32_t m_FieldDrawInts[2][MAX_GRASS] = {};
+    float m_fPaintProgress[MAX_GRASS] = {};
+
+    CutPlantItem m_CutQueue[MAX_PLANT_QUEUE];
+    uint32_t m_dwCutQueue = 0;
+    CutPlantItem m_CutInbox[MAX_PLANT_QUEUE];
+    uint32_t m_dwCutInbox = 0;
+    ToolWorkItem m_ToolQueue[MAX_PLANT_QUEUE];
+    uint32_t m_dwToolQueue = 0;
+    ToolWorkItem m_ToolInbox[MAX_PLANT_QUEUE];
+    uint32_t m_dwToolInbox = 0;
+    strWorkerResults m_WorkerResults;
+
+    // The field-buffers-changed byte: set when the worker rebuilt vertex
+    // data, cleared once the renderer uploaded it.
     std::atomic<bool> m_bFieldDataReady{false};
+
+    strFieldCovering m_Coverings[MAX_GRASS];
+    strOrchard m_Orchards[MAX_GRASS] = {};
+    strDrzewko* m_pOrchardTrees[MAX_GRASS] = {};
+    FieldState m_FieldState[MAX_GRASS];
+
+    // The field the player is on; MAX_GRASS when none.
+    uint32_t m_dwCurrentField = MAX_GRASS;
+    // Set when a cell file was read; the worker does nothing until then.
+    std::atomic<uint8_t> m_bCellsLoaded{0};
+    FieldJobTable m_FieldJobs;
+
+    // The falling tree of the tree cutter.
+    HOBJECT m_hFallingTree = nullptr;
+    vm::Float4 m_qFallingTree{0.0f, 0.0f, 0.0f, 1.0f};
+
+    // Per-crop tables, crop index 0..10.
+    float m_fCropYield[CROP_TABLE_SIZE] = {};
+    float m_fCropShopPrice[CROP_TABLE_SIZE] = {};
+    float m_fCropBasePrice[CROP_TABLE_SIZE] = {};
+    float m_fCropPriceFactor[CROP_TABLE_SIZE] = {};
+
+    // Main-thread pass state.
+    vm::Float3 m_vPassFarPoint{99999.0f, 0.0f, 999999.0f};
+    float m_fPassDistance = 140.0f;
+    float m_fPassLimits[2] = {10000.0f, 10000.0f};
+    float m_fRunningTime = 0.0f;
+    float m_fFrameTime = 0.0f;
+    float m_fBalerTimer = 0.0f;
+    float m_fFurrowTimer = 0.0f;
+    // Set at 6:00: the next orchard update redoes its tree placement.
+    uint8_t m_bRefreshRequest = 0;
+
+    // The field script's name lists: bought at the start, no owner needed.
+    char m_szBoughtAtStart[MAX_GRASS][FIELD_NAME_CHARS] = {};
+    uint32_t m_dwBoughtAtStart = 0;
+    char m_szNoOwnerNeeded[MAX_GRASS][FIELD_NAME_CHARS] = {};
+    uint32_t m_dwNoOwnerNeeded = 0;
+
+    // The save section's reserved value (80.0 after set-up).
+    float m_fReserved = 0.0f;
+
+    // Render resources of the fields.
+    uint32_t m_BrushTextures[FIELD_BRUSH_TEXTURES] = {};   // texture-table slots, 0 none
+    plat::gpu::Buffer* m_pBrushQuad = nullptr;
+    plat::gpu::Buffer* m_pFourFloats = nullptr;
+    plat::gpu::Texture* m_pProbeTexture = nullptr;
+
+    // The manager's own random sequence (fRand1), 15-bit values.
+    int NextRand();
+    uint32_t m_dwRandState = 1;
 };
 
 extern EPlantMgr& PlantMgr;

@@ -5,6 +5,13 @@ void SiloMgr::RegisterSilo(HOBJECT) {}
 void SiloMgr::Dokup(HOBJECT, int32_t, int32_t) {}
 void SiloMgr::SetStartingStock(HOBJECT, int32_t) {}
 void SiloMgr::Update() {}
+
+float SiloMgr::m_fHarvestRecorded[11] = {};
+void SiloMgr::AddHarvest(float amount, int32_t crop)
+{
+    if (crop >= 0 && crop < 11)
+        m_fHarvestRecorded[crop] += amount;
+}
 bool SiloMgr::FindLoadingSilo(uint32_t*) { return false; }
 bool SiloMgr::IsRootCropStore(uint32_t) { return false; }
 void SiloMgr::ClearUnloading() {}

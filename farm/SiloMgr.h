@@ -19,6 +19,11 @@ public:
     // Fills the silo's bin with the new game's starting stock.
     static void SetStartingStock(HOBJECT silo, int32_t bin);
     static void Update();
+    // A harvest of a crop index reaches the silos. Stand-in until the silos
+    // are built (silos): the amounts are only added up per crop, for the
+    // silos to take over.
+    static void AddHarvest(float amount, int32_t crop);
+    static float m_fHarvestRecorded[11];
     // The silo whose loading spout serves the player or his trailer (its
     // index into *index when given); stand-in: never one.
     static bool FindLoadingSilo(uint32_t* index);

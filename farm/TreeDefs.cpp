@@ -3,6 +3,8 @@
 #include "core/base/SaveStream.h"
 
 int32_t TreeDefs::SeedlingStock[MAX_TREE_DEFS] = {};
+uint8_t TreeDefs::bBush[MAX_TREE_DEFS] = {};
+uint32_t TreeDefs::dwDefs = 0;
 
 // Stand-in: no orchard definitions yet.
 void TreeDefs::Read() {}

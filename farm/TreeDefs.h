@@ -22,4 +22,10 @@ public:
     static bool Load(FILE* file);
 
     static int32_t SeedlingStock[MAX_TREE_DEFS];
+
+    // The tree kinds: whether each is a bush, and how many are defined.
+    // Settable until the definitions are read (economy: "scripts\orchard.txt").
+    static uint8_t bBush[MAX_TREE_DEFS];
+    static uint32_t dwDefs;
+    static bool IsBush(int32_t kind) { return kind >= 0 && kind < MAX_TREE_DEFS && bBush[kind]; }
 };

@@ -1,5 +1,7 @@
 #include "multiplayer/Multi.h"
 
+#include "core/engine/StandInCalls.h"
+
 CMulti::CMulti() = default;
 CMulti::~CMulti() = default;
 
@@ -15,3 +17,7 @@ void CMulti::SendServerInfoToAll() {}
 void CMulti::DrawStatus() {}
 void CMulti::SendWsiadz(HOBJECT, int32_t) {}
 void CMulti::SendWysiadz(HOBJECT) {}
+void CMulti::SendFieldWork(uint8_t, uint8_t, const vm::Float3&, const vm::Float3&, const vm::Float3&, uint8_t, uint8_t)
+{
+    NoteStandInCall("CMulti::SendFieldWork", nullptr);
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
+#include "platform/math/VMath.h"
 
 #include <cstdint>
 
@@ -52,6 +53,11 @@ public:
     // the other players are told. Stand-ins: no game runs, nothing is sent.
     void SendWsiadz(HOBJECT vehicle, int32_t player);
     void SendWysiadz(HOBJECT vehicle);
+    // Field work done here goes to the other players (message 514: work kind,
+    // field, the segment's ends, the forward axis, crop, notify flag).
+    // Stand-in until the multiplayer subsystem: the call is only noted.
+    void SendFieldWork(uint8_t workKind, uint8_t field, const vm::Float3& a, const vm::Float3& b, const vm::Float3& c,
+                       uint8_t crop, uint8_t notify);
 
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs
     uint8_t m_bHost = 0;      // this machine hosts the game (a guest is on and not host)

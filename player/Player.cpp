@@ -326,8 +326,8 @@ void CPlayer::Update()
     m_bAtLoadingSilo = SiloMgr::FindLoadingSilo(nullptr) ? 1 : 0;
     m_bOnBuyableField = 0;
     const uint32_t field = PlantMgr.m_dwCurrentField;
-    if (field < static_cast<uint32_t>(MAX_FIELDS) && !PlantMgr.m_Fields[field].bOwnedByPlayer &&
-        (!PlantMgr.m_Fields[field].bNoOwnerNeeded || g_GameState.FreePlayFlag || Env.m_dwYear != 0))
+    if (field < static_cast<uint32_t>(MAX_GRASS) && !PlantMgr.m_Grass[field].bBought &&
+        (!PlantMgr.m_Grass[field].bNoOwnerNeeded || g_GameState.FreePlayFlag || Env.m_dwYear != 0))
         m_bOnBuyableField = 1;
 
     if (m_hMeteoMast)

@@ -51,7 +51,7 @@ constexpr float OVERLOAD_SHAKE_PER_MS = 0.2f;
 constexpr float TOOL_LIMITS[4] = {5.0f, 4.7222223f, 4.4444447f, 4.1666669f};
 constexpr float HEAVY_TOOL_LIMITS[4] = {3.6111112f, 3.3333335f, 3.0555556f, 2.7777779f};
 constexpr float LOADED_POTATO_HARVESTER_LIMIT = 5.6944447f;   // CVT
-constexpr int32_t OVERLOAD_WARNING = 14;
+constexpr uint32_t OVERLOAD_WARNING = 14;
 constexpr char HOT_SOUND[] = "sounds\\hot.wav";
 
 // The profile's brake value: an int32 at offset 808 of the current vehicle
@@ -185,9 +185,9 @@ void CPlayer::UpdateDriving()
         const float before = skill;
         skill = std::min(skill + std::max(1.0f - std::max(skill, 0.0f) * 0.01f, 0.05f) * distance, SKILL_MAX);
         if (std::trunc(before) != std::trunc(skill)) {
-            Panel.m_bSkillNotice = 1;
-            Panel.m_fSkillNoticeTime = NOTICE_TIME;
-            Panel.m_iSkillNoticeIndex = SKILL_DRIVING;
+            Panel.m_bWorkNotice = 1;
+            Panel.m_fWorkNoticeTime = NOTICE_TIME;
+            Panel.m_dwWorkNotice = SKILL_DRIVING;
         }
     }
 
@@ -738,8 +738,8 @@ void CPlayer::UpdateEngineHeat()
         Panel.m_bCombineHint = 1;
     const float speed = std::fabs(m_fSpeed);
     if (t->kombajn && !t->CmdLowerOn && t->CmdWorkOn && speed > OVERLOAD_SPEED) {
-        HudWarningCode = OVERLOAD_WARNING;
-        HudWarningTime = NOTICE_TIME;
+        Panel.m_dwWarning = OVERLOAD_WARNING;
+        Panel.m_fWarningTime = NOTICE_TIME;
         heat += speed - OVERLOAD_SPEED;
         const float f = std::clamp((speed - OVERLOAD_SPEED) * OVERLOAD_SHAKE_PER_MS, 0.0f, 1.0f);
         if (!t->bOverloadShake && t->fOverloadShakeTimer <= 0.0f) {

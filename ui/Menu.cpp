@@ -86,8 +86,6 @@ void EMenu::OnKey(uint32_t key)
 
 void MenuUpdate() {}
 
-int32_t HudWarningCode = 0;
-float HudWarningTime = 0.0f;
 
 void CPanel::LoadTextures() {}
 void CPanel::ReleaseTextures() {}

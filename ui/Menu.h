@@ -74,21 +74,23 @@ public:
     uint8_t m_bHidden = 0;
     // Driving flags and notices set by the player's driving (shown once the
     // HUD is built): the vehicle just entered (its first 2 s), lights on,
-    // the combine hint, the skill notice (5 s, skill index) and a message
+    // the combine hint, the work notice (5 s, skill index) and a message
     // number with its seconds.
     uint8_t m_bVehicleJustEntered = 0;
     uint8_t m_bLightsIndicator = 0;
     uint8_t m_bCombineHint = 0;
-    uint8_t m_bSkillNotice = 0;
-    float m_fSkillNoticeTime = 0.0f;
-    int32_t m_iSkillNoticeIndex = 0;
+    uint8_t m_bWorkNotice = 0;
+    float m_fWorkNoticeTime = 0.0f;
+    uint32_t m_dwWorkNotice = 0;
     int32_t m_iMessage = 0;
     float m_fMessageTime = 0.0f;
+    // The HUD's warning: its number (also the field work's warnings 1-4) and
+    // the seconds it stays up.
+    uint32_t m_dwWarning = 0;
+    float m_fWarningTime = 0.0f;
+    // The field-not-owned notice: seconds it stays up.
+    float m_fFieldWarningTime = 0.0f;
 };
-
-// The HUD's warning: its number and the seconds it stays up.
-extern int32_t HudWarningCode;
-extern float HudWarningTime;
 
 // The HUD hint box shows the text of a key (or a text); the flag asks for a
 // long display.

@@ -28,6 +28,7 @@
 #include "world/SaveMgr.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,14 +73,14 @@ HOBJECT DrivenVehicle()
 }
 
 // The field's fraction a work command waits for.
-float WorkFraction(int32_t command, const strFieldProgress& p)
+float WorkFraction(int32_t command, const FieldState& p)
 {
     switch (command) {
-    case QC_MOW: case QC_HARVEST_AT_LEAST: return p.fHarvested;
+    case QC_MOW: case QC_HARVEST_AT_LEAST: return p.fCut;
     case QC_PLOW: case QC_PLOW_AT_LEAST: return p.fPloughed;
     case QC_CULTIVATE: case QC_CULTIVATE_AT_LEAST: return p.fCultivated;
     case QC_SOW: return p.fSown;
-    default: return p.fFertilised;
+    default: return p.fTreated;
     }
 }
 
@@ -222,7 +223,7 @@ void MarkField(const QuestCommand* c, bool marked)
         LogStr2(marked ? "QS cannot find field for QSMarkLines: " : "QS cannot find field for QSUnmarkLines: ", c->name);
         return;
     }
-    PlantMgr.m_Progress[field].bMarked = marked;
+    PlantMgr.m_FieldState[field].bMarked = marked;
 }
 
 void SetFov(float value)
@@ -347,8 +348,7 @@ bool RunEffect(const QuestCommand* c)
     case QC_SET_BOUGHT_COMBINE_NAME: CopyCut(q.szBoughtCombineName, c->name); return true;
     case QC_SET_BOUGHT_TRACTOR_NAME: CopyCut(q.szBoughtTractorName, c->name); return true;
     case QC_CLEAN_STATES:
-        for (int32_t& counter : PlantMgr.m_FieldStates)
-            counter = 0;
+        PlantMgr.FieldStatesBlock = strFieldStatesBlock{};
         return true;
     case QC_INFO: HintBox(c->name, false); return false;
     // Commands that wait: polled below or moved on by an event hook.
@@ -370,8 +370,9 @@ bool RunEffect(const QuestCommand* c)
 bool FieldsDone(const QuestCommand* c)
 {
     int done = 0;
-    for (int i = 0; i < PlantMgr.m_FieldCount && i < MAX_FIELDS; ++i)
-        if (PlantMgr.m_Fields[i].bOwnedByPlayer && WorkFraction(c->command, PlantMgr.m_Progress[i]) >= FIELD_DONE)
+    const uint32_t count = std::min<uint32_t>(PlantMgr.m_dwGrass, MAX_GRASS);
+    for (uint32_t i = 0; i < count; ++i)
+        if (PlantMgr.m_Grass[i].bBought && WorkFraction(c->command, PlantMgr.m_FieldState[i]) >= FIELD_DONE)
             ++done;
     return done >= c->count;
 }
@@ -393,7 +394,7 @@ bool FieldWorkDone(const QuestCommand* c)
             LogStr2(line, c->name);
         return true;
     }
-    const float fraction = WorkFraction(c->command, PlantMgr.m_Progress[field]);
+    const float fraction = WorkFraction(c->command, PlantMgr.m_FieldState[field]);
     if (c->command == QC_MOW) {
         char line[QUEST_TEXT + 64];
         std::snprintf(line, sizeof(line), "quest znalazl pole %s, stan skoszenia: %.3f", c->name, fraction);
@@ -515,7 +516,7 @@ void QuestSystem::PollWait()
             HintBox("MP45", false);
         break;
     case QC_BALE_AT_LEAST:
-        done = PlantMgr.m_FieldStates[FIELD_STATE_BALES] >= c->count;
+        done = PlantMgr.FieldStatesBlock.iCounters[FIELD_STATE_BALES] >= c->count;
         if (done)
             HintBox("MP45", false);
         break;

@@ -8,6 +8,7 @@
 #include "core/engine/Debug.h"
 #include "core/engine/Engine.h"
 #include "environment/Env.h"
+#include "farm/PlantMgr.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "player/Player.h"
@@ -245,7 +246,11 @@ void ConsoleUnlockAllTractors()
 }
 
 // Plant manager (fields).
-void ConsoleSowField(int crop) { Note("SowField", nullptr, static_cast<float>(crop)); }
+void ConsoleSowField(int crop)
+{
+    Note("SowField", nullptr, static_cast<float>(crop));
+    PlantMgr.ConsoleSowField(crop);
+}
 
 // Debug statistics.
 void ConsoleMemoryReport()

@@ -4,6 +4,7 @@
 #include "tests/environment/EnvFixture.h"
 
 #include "core/base/TextMgr.h"
+#include "farm/PlantMgr.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"
@@ -73,11 +74,15 @@ TEST_F(EnvCalendar, TheDayAndYearCommands)
     // Back from month 3 to month 0: the new-year hooks run, the year stays.
     Env.m_dwDayOfYear = 100;
     Env.UpdateMonth();
+    for (float& factor : PlantMgr.m_fCropPriceFactor)
+        factor = 0.5f;   // below the walk's floor: one walk lifts crops 0-9 to 0.7
     ClearStandInCalls();
     Env.SetDay(5);
     EXPECT_EQ(Env.m_dwMonth, 0u);
     EXPECT_EQ(Env.m_dwYear, 0u);
-    EXPECT_EQ(StandInCalls("EPlantMgr::RandomizeCropPrices"), 1);
+    EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[0], 0.7f);
+    EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[9], 0.7f);
+    EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[10], 0.5f);
 
     Console.SetVariable("year", "3", 0);
     EXPECT_EQ(Env.m_dwYear, 2u);

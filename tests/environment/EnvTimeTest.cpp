@@ -259,12 +259,16 @@ TEST_F(EnvTime, TheDayRollsOverPast24)
     Env.m_dwDayOfYear = 182;
     Env.m_dwMonth = 5;
     Env.m_dwDayInMonth = 29;
+    for (float& factor : PlantMgr.m_fCropPriceFactor)
+        factor = 0.5f;   // below the walk's floor: one walk lifts crops 0-9 to 0.7
     ClearStandInCalls();
     RunFrames(1, 1.0f);
     EXPECT_EQ(Env.m_dwYear, 1u);
     EXPECT_EQ(Env.m_dwDayOfYear, 0u);
     EXPECT_EQ(Env.m_dwMonth, 0u);
-    EXPECT_EQ(StandInCalls("EPlantMgr::RandomizeCropPrices"), 1);
+    EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[0], 0.7f);
+    EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[9], 0.7f);
+    EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[10], 0.5f);
     EXPECT_EQ(StandInCalls("CAnimalMgr::HandleNewMonth"), 1);
 }
 

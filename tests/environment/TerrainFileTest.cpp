@@ -22,8 +22,8 @@ protected:
     void TearDown() override
     {
         ResetTerrain();
-        PlantMgr.m_FieldCount = 0;
-        PlantMgr.m_Progress[0].hObject = nullptr;
+        PlantMgr.m_dwGrass = 0;
+        PlantMgr.m_FieldState[0].pFieldMesh = nullptr;
         PhysicsWorld::TearDown();
     }
 
@@ -252,10 +252,13 @@ TEST_F(TerrainFile, FieldsLowerTheDrawnGroundNotThePhysics)
     WriteTerrain("fields", tgen::FileBytes(grid));
     strObject field{};
     field.bActive = 1;
-    vm::StoreFloat4x4(field.mWorld,
-                      vm::MatrixMultiply(vm::MatrixScaling(40.0f, 1.0f, 40.0f), vm::MatrixTranslation(7.0f, 0.0f, 9.0f)));
-    PlantMgr.m_Progress[0].hObject = &field;
-    PlantMgr.m_FieldCount = 1;
+    field.ObjectType = OBJECT_MESH;
+    const vm::Matrix world =
+        vm::MatrixMultiply(vm::MatrixScaling(40.0f, 1.0f, 40.0f), vm::MatrixTranslation(7.0f, 0.0f, 9.0f));
+    vm::StoreFloat4x4(field.mWorld, world);
+    vm::StoreFloat4x4(field.mWorldInv, vm::MatrixInverse(world, nullptr));
+    PlantMgr.m_FieldState[0].pFieldMesh = &field;
+    PlantMgr.m_dwGrass = 1;
 
     LoadTerrain("fields");
     ASSERT_TRUE(Terrain.HasGrid());

@@ -335,7 +335,7 @@ TEST_F(Driving, EngineHeatsWithHighRevsAndAnOverloadedCombineAndCoolsOtherwise)
         bool cvt, combine, headerRaised, working;
         float speed, revs, temperature;
         float want;          // the temperature after one frame
-        int32_t warning;
+        uint32_t warning;
     } cases[] = {
         {false, false, false, false, 0.0f, 2.5f, 0.5f, 0.5f + 0.75f * DT / 60.0f, 0},
         {false, false, false, false, 0.0f, 1.0f, 0.6f, 0.6f - 0.6f * DT / 60.0f, 0},
@@ -352,13 +352,13 @@ TEST_F(Driving, EngineHeatsWithHighRevsAndAnOverloadedCombineAndCoolsOtherwise)
         m_Truck->fEngineTemperature = c.temperature;
         p.m_fSpeed = c.speed;
         p.m_fRevs = c.revs;
-        HudWarningCode = 0;
+        Panel.m_dwWarning = 0;
         p.UpdateEngineHeat();
         EXPECT_NEAR(m_Truck->fEngineTemperature, c.want, 1e-6f) << c.revs << " " << c.speed;
-        EXPECT_EQ(HudWarningCode, c.warning) << c.revs << " " << c.speed;
+        EXPECT_EQ(Panel.m_dwWarning, c.warning) << c.revs << " " << c.speed;
     }
-    HudWarningCode = 0;
-    HudWarningTime = 0.0f;
+    Panel.m_dwWarning = 0;
+    Panel.m_fWarningTime = 0.0f;
 }
 
 TEST_F(Driving, ReversingBeepsEverySecondUnlessTheVehicleHasNoBeep)

@@ -299,7 +299,7 @@ TEST_F(Driving, AnOverloadedCombinePausesAndShakesByItsSpeed)
         EXPECT_NEAR(frames(0), std::lround(c.pause / DT) + 1, 1);
         EXPECT_NEAR(frames(1), std::lround(c.shake / DT), 1);
         EXPECT_NEAR(frames(0), std::lround(c.pause / DT), 1);
-        EXPECT_EQ(HudWarningCode, 14);
+        EXPECT_EQ(Panel.m_dwWarning, 14u);
     }
     // Slower than the overload, or the header raised: no shake.
     m_Truck->bOverloadShake = 1;
@@ -308,8 +308,8 @@ TEST_F(Driving, AnOverloadedCombinePausesAndShakesByItsSpeed)
     p.UpdateEngineHeat();
     EXPECT_EQ(m_Truck->bOverloadShake, 0);
     EXPECT_EQ(m_Truck->fOverloadShakeTimer, 0.0f);
-    HudWarningCode = 0;
-    HudWarningTime = 0.0f;
+    Panel.m_dwWarning = 0;
+    Panel.m_fWarningTime = 0.0f;
 }
 
 } // namespace

@@ -71,7 +71,7 @@ protected:
         Player.m_hObject = nullptr;
         Panel.m_szHint[0] = 0;
         Panel.m_fHintTime = 0.0f;
-        PlantMgr.m_FieldCount = 0;
+        PlantMgr.m_dwGrass = 0;
         TaskNews::Reset();
         GameAI::FreeVariables();
         Add("barn", {100.0f, 0.0f, 0.0f});
@@ -85,7 +85,7 @@ protected:
         Engine.DeleteAllObjects();
         Engine.m_CurrentWorld[0] = 0;
         GameAI::FreeVariables();
-        PlantMgr.m_FieldCount = 0;
+        PlantMgr.m_dwGrass = 0;
         g_Settings = strEngineSettings{};
         g_GameState = strGameState{};
         Player.m_hObject = nullptr;
@@ -326,9 +326,10 @@ TEST_F(QuestTest, EachPolledWaitAndEachHook)
     const HOBJECT field = Add("field_a", {0.0f, 0.0f, 70.0f});
     ASSERT_TRUE(tractor && plough && field);
     tractor->hTruck = new strTruck();   // the object frees it when deleted
-    PlantMgr.m_FieldCount = 1;
-    PlantMgr.m_Progress[0] = strFieldProgress{field, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    PlantMgr.m_Fields[0].bOwnedByPlayer = 1;
+    PlantMgr.m_dwGrass = 1;
+    ResetFieldState(&PlantMgr.m_FieldState[0], field);
+    std::strcpy(PlantMgr.m_Grass[0].szMeshes[0], "field_a");
+    PlantMgr.m_Grass[0].bBought = 1;
 
     struct Case {
         const char* line;
@@ -359,11 +360,11 @@ TEST_F(QuestTest, EachPolledWaitAndEachHook)
         {"fill_grain nowhere", nullptr, "QSFillGrain CANNOT FIND nowhere"},
         {"fill_grain gate", nullptr, "QSFillGrain object NOT hTruck gate"},
         {"mow nowhere", nullptr, "QuestSystem: Field to QSMow NOT FOUND: nowhere"},
-        {"plow field_a", [](HOBJECT, HOBJECT) { PlantMgr.m_Progress[0].fPloughed = 0.9f; }, nullptr},
-        {"mow field_a", [](HOBJECT, HOBJECT) { PlantMgr.m_Progress[0].fHarvested = 0.9f; },
+        {"plow field_a", [](HOBJECT, HOBJECT) { PlantMgr.m_FieldState[0].fPloughed = 0.9f; }, nullptr},
+        {"mow field_a", [](HOBJECT, HOBJECT) { PlantMgr.m_FieldState[0].fCut = 0.9f; },
          "quest znalazl pole field_a, stan skoszenia: 0.000"},
-        {"cultivate_at_least 1", [](HOBJECT, HOBJECT) { PlantMgr.m_Progress[0].fCultivated = 0.85f; }, nullptr},
-        {"bale_at_least 2", [](HOBJECT, HOBJECT) { PlantMgr.m_FieldStates[FIELD_STATE_BALES] = 2; }, nullptr},
+        {"cultivate_at_least 1", [](HOBJECT, HOBJECT) { PlantMgr.m_FieldState[0].fCultivated = 0.85f; }, nullptr},
+        {"bale_at_least 2", [](HOBJECT, HOBJECT) { PlantMgr.FieldStatesBlock.iCounters[FIELD_STATE_BALES] = 2; }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

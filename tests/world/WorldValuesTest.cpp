@@ -345,7 +345,7 @@ protected:
         Player.m_vPosition = {0.0f, 0.0f, 0.0f};
         Player.m_bJazda = 0;
         Player.m_hObject = nullptr;
-        PlantMgr.m_FieldCount = 0;
+        PlantMgr.m_dwGrass = 0;
         TaskNews::Reset();
         GameAI::FreeVariables();
         s_Drawn.clear();
@@ -357,7 +357,7 @@ protected:
         g_QuestSystem = strQuestSystem{};
         Engine.DeleteAllObjects();
         GameAI::FreeVariables();
-        PlantMgr.m_FieldCount = 0;
+        PlantMgr.m_dwGrass = 0;
         g_Settings = m_Saved;
         g_GameState = strGameState{};
         SaveMgr.m_bWorldFromSave = 0;
@@ -516,31 +516,32 @@ TEST_F(QuestValues, ThresholdsOfWaitsHooksWarzonesAndTheOverlay)
     const HOBJECT field = AddLight("field_a", {0.0f, 0.0f, 70.0f});
     const HOBJECT barn = AddLight("barn", {100.0f, 0.0f, 0.0f});
     ASSERT_TRUE(field && barn);
-    PlantMgr.m_FieldCount = 1;
-    PlantMgr.m_Progress[0] = strFieldProgress{field, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    PlantMgr.m_Fields[0].bOwnedByPlayer = 1;
+    PlantMgr.m_dwGrass = 1;
+    ResetFieldState(&PlantMgr.m_FieldState[0], field);
+    std::strcpy(PlantMgr.m_Grass[0].szMeshes[0], "field_a");
+    PlantMgr.m_Grass[0].bBought = 1;
 
     // Field work: a named field's fraction must exceed 0.85; the counting
     // commands take fields at 0.85 or more.
     struct Field {
         const char* line;
-        float strFieldProgress::*fraction;
+        float FieldState::*fraction;
         float value;
         bool done;
     };
     const Field fields[] = {
-        {"plow field_a", &strFieldProgress::fPloughed, 0.85f, false},
-        {"plow field_a", &strFieldProgress::fPloughed, 0.8501f, true},
-        {"sow field_a", &strFieldProgress::fSown, 0.85f, false},
-        {"fertilize field_a", &strFieldProgress::fFertilised, 0.8501f, true},
-        {"plow_at_least 1", &strFieldProgress::fPloughed, 0.8499f, false},
-        {"plow_at_least 1", &strFieldProgress::fPloughed, 0.85f, true},
-        {"harvest_at_least 1", &strFieldProgress::fHarvested, 0.85f, true},
+        {"plow field_a", &FieldState::fPloughed, 0.85f, false},
+        {"plow field_a", &FieldState::fPloughed, 0.8501f, true},
+        {"sow field_a", &FieldState::fSown, 0.85f, false},
+        {"fertilize field_a", &FieldState::fTreated, 0.8501f, true},
+        {"plow_at_least 1", &FieldState::fPloughed, 0.8499f, false},
+        {"plow_at_least 1", &FieldState::fPloughed, 0.85f, true},
+        {"harvest_at_least 1", &FieldState::fCut, 0.85f, true},
     };
     for (const Field& f : fields) {
         SCOPED_TRACE(std::string(f.line) + " at " + std::to_string(f.value));
-        PlantMgr.m_Progress[0] = strFieldProgress{field, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-        PlantMgr.m_Progress[0].*f.fraction = f.value;
+        ResetFieldState(&PlantMgr.m_FieldState[0], field);
+        PlantMgr.m_FieldState[0].*f.fraction = f.value;
         GameAI::FreeVariables();
         Run({f.line, "set done"});
         QuestSystem::Update();
