@@ -171,6 +171,15 @@ bool TryLockWorker(EWorker worker, std::chrono::milliseconds wait)
 
 void UnlockWorker(EWorker worker) { WorkerOf(worker).mutex.unlock(); }
 
+bool LockWorker(EWorker worker)
+{
+    strWorker& w = WorkerOf(worker);
+    if (!w.mutexCreated)
+        return false;
+    w.mutex.lock();
+    return true;
+}
+
 bool WorkerThreadStarted(EWorker worker) { return WorkerOf(worker).thread.joinable(); }
 
 int RunningWorkerThreads() { return s_Workers.m_Running.load(); }

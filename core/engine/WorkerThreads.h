@@ -48,6 +48,27 @@ void CloseUpdateThreads();
 // worker is busy or has no mutex yet. Release with UnlockWorker.
 bool TryLockWorker(EWorker worker, std::chrono::milliseconds wait);
 void UnlockWorker(EWorker worker);
+// Main thread: takes a worker's mutex without time-out; false (and nothing
+// held) while the worker has no mutex yet, when no pass can run either.
+bool LockWorker(EWorker worker);
+
+// Holds a worker's mutex, taken without time-out, for its lifetime (nothing
+// when the worker has no mutex yet).
+class WorkerLock {
+public:
+    explicit WorkerLock(EWorker worker) : m_Worker(worker), m_bHeld(LockWorker(worker)) {}
+    ~WorkerLock()
+    {
+        if (m_bHeld)
+            UnlockWorker(m_Worker);
+    }
+    WorkerLock(const WorkerLock&) = delete;
+    WorkerLock& operator=(const WorkerLock&) = delete;
+
+private:
+    EWorker m_Worker;
+    bool m_bHeld;
+};
 
 // A thread has been started for the worker and not yet stopped.
 bool WorkerThreadStarted(EWorker worker);
