@@ -1,0 +1,4 @@
+// Filled in by the fields work.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();
