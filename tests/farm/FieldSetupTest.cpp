@@ -12,6 +12,8 @@
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "farm/TreeDefs.h"
+#include "platform/gpu/GlFunctions.h"
+#include "platform/gpu/GpuObjects.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"
 #include "render/Renderer.h"
@@ -730,6 +732,18 @@ TEST_F(FieldGpu, FieldBuffersAreMadeAndUploadedByTheFrameRules)
     EXPECT_EQ(PlantMgr.m_Coverings[0].bUploadPending.load(), 0);
     EXPECT_EQ(PlantMgr.m_Coverings[1].bUploadPending.load(), 0);
     EXPECT_FALSE(PlantMgr.m_bFieldDataReady.load());
+    // What the buffers hold: field 0's two triangles a square, and its
+    // middle vertex raised and ploughed.
+    uint32_t indices[24] = {};
+    plat::gl::GetNamedBufferSubData(PlantMgr.m_Coverings[0].pFieldIB->name, 0, sizeof(indices), indices);
+    const uint32_t want[24] = {0, 3, 4, 0, 4, 1, 1, 4, 5, 1, 5, 2, 3, 6, 7, 3, 7, 4, 4, 7, 8, 4, 8, 5};
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(indices[i], want[i]) << i;
+    float middle[13] = {};
+    plat::gl::GetNamedBufferSubData(PlantMgr.m_Coverings[0].pFieldVB->name, 4 * 52, sizeof(middle), middle);
+    const float wantMiddle[13] = {1.3f, 2.04f, 1.3f, 1, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f};
+    for (int i = 0; i < 13; ++i)
+        EXPECT_FLOAT_EQ(middle[i], wantMiddle[i]) << i;
 
     // Frame 30 of a new game rebuilds nothing; of a loaded game every
     // field, uploaded at once.
