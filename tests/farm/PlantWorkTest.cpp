@@ -754,7 +754,7 @@ TEST_F(PlantWorkTest, OptimisedWorkerEqualsThePlainOne)
     const float origin[5][2] = {{0, 0}, {100, 0}, {200, 0}, {300, 0}, {0, 100}};
     Env.m_dwYear = 6;
     Env.m_dwDayOfYear = 100;
-    for (int pass = 0; pass < 60; ++pass) {
+    for (int pass = 0; pass < 400; ++pass) {
         // The calendar moves on, sometimes into the next year.
         Env.m_dwDayOfYear += rng() % 25;
         if (Env.m_dwDayOfYear > 182) {
