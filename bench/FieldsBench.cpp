@@ -181,6 +181,23 @@ void BM_ToolItem(benchmark::State& state)
     FreeField(*mgr);
 }
 
+// The pieces of a pass, each over the whole field.
+void BM_PassPiece(benchmark::State& state)
+{
+    SetCalendar();
+    auto mgr = MakeField(SIDE_20HA);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: benchmark::DoNotOptimize(mgr->UpdateGrowth()); break;
+        case 1: mgr->UpdateFieldStats(0); break;
+        default: mgr->RebuildFieldWeights(0); break;
+        }
+        benchmark::ClobberMemory();
+    }
+    FreeField(*mgr);
+}
+
+BENCHMARK(BM_PassPiece)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkerPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TouchCellsAndWeights)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainWorkerPass)->Unit(benchmark::kMicrosecond);
@@ -206,7 +223,7 @@ public:
         if (m == m_RealNs.end() || r == m_RealNs.end() || r->second <= 0.0)
             return;
         const double mc = m_CpuNs.at(measured), rc = m_CpuNs.at(reference);
-        std::printf("%s: ratio %.2f by CPU time (%.3g / %.3g ns), %.2f by real time", what, rc > 0.0 ? mc / rc : 0.0,
+        std::printf("%s: ratio %.2f by CPU time (%.3g / %.3g), %.2f by real time", what, rc > 0.0 ? mc / rc : 0.0,
                     mc, rc, m->second / r->second);
         if (target > 0.0)
             std::printf(" (at most %.1f)", target);

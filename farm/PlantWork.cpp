@@ -601,6 +601,17 @@ bool EPlantMgr::UpdateGrowth()
     const uint32_t parity = Env.m_dwYear & 1u;
     const uint32_t parityBit = parity ? PF_YEAR : 0u;
     const uint32_t monthDay = Env.m_dwDayInMonth & 0xFFu;
+    // The stage of a crop of this year by its sowing day (0..255, none later
+    // than today), for the usual thresholds, corn's and orchard grass's.
+    uint8_t stageOf[3][256];
+    for (int set = 0; set < 3; ++set) {
+        const int32_t* t = set == 1 ? CORN_T : GROW_T;
+        const int32_t t1 = set == 2 ? -1 : t[0];
+        for (uint32_t day = 0; day < 256; ++day) {
+            const int32_t age = std::max<int32_t>(static_cast<int32_t>(d) - static_cast<int32_t>(day), 0);
+            stageOf[set][day] = static_cast<uint8_t>(age > t[3] ? 7 : age > t[2] ? 3 : age > t[1] ? 2 : age > t1 ? 1 : 0);
+        }
+    }
     bool changed = false;
     const uint32_t fields = std::min<uint32_t>(m_dwGrass.load(), MAX_GRASS);
     for (uint32_t field = 0; field < fields; ++field) {
@@ -608,8 +619,14 @@ bool EPlantMgr::UpdateGrowth()
         if (!g.pPlants)
             continue;
         const bool orchard = m_Orchards[field].bIsOrchard != 0;
-        for (uint32_t k = 0; k < g.dwPlants; ++k) {
-            strPlant& cell = g.pPlants[k];
+        // Table set per crop kind (0..15) on this field.
+        uint8_t setOf[16];
+        for (uint32_t kind = 0; kind < 16; ++kind)
+            setOf[kind] = kind == CROP_CORN + 1 ? 1 : (kind == PF_GRASS_KIND && orchard) ? 2 : 0;
+        strPlant* const plants = g.pPlants;
+        const uint32_t count = g.dwPlants;
+        for (uint32_t k = 0; k < count; ++k) {
+            strPlant& cell = plants[k];
             const uint32_t before = PlantFlagsOf(cell);
             if (!(before & PF_EXISTS) || cell.iCellTag == -1)
                 continue;
@@ -627,12 +644,9 @@ bool EPlantMgr::UpdateGrowth()
             if ((sown > d && sameYear) || (IsLate(f) && !sameYear)) {
                 f = (f & ~(GROWTH_RESET_CLEARS | PF_YEAR)) | parityBit;
             } else {
-                const int32_t age = sameYear ? std::max<int32_t>(static_cast<int32_t>(d) - static_cast<int32_t>(sown), 0)
-                                             : OTHER_YEAR_AGE;
-                const uint32_t kind = CropKindOf(f);
-                const int32_t* t = kind == CROP_CORN + 1 ? CORN_T : GROW_T;
-                const int32_t t1 = (kind == PF_GRASS_KIND && orchard) ? -1 : t[0];
-                const uint32_t stage = age > t[3] ? 7u : age > t[2] ? 3u : age > t[1] ? 2u : age > t1 ? 1u : 0u;
+                // A crop of another year is 200 days old: withered whatever its kind.
+                static_assert(OTHER_YEAR_AGE > CORN_T[3] && OTHER_YEAR_AGE > GROW_T[3]);
+                const uint32_t stage = sameYear ? stageOf[setOf[CropKindOf(f)]][sown] : 7u;
                 f = (f & ~PF_STAGE_MASK) | (stage << PF_STAGE_SHIFT);
             }
             if (f != before) {
@@ -677,8 +691,10 @@ void EPlantMgr::RefreshCurrentFieldCut()
     const strField& g = m_Grass[field];
     uint32_t cells = 0, cut = 0;
     if (g.pPlants) {
-        for (uint32_t k = 0; k < g.dwPlants; ++k) {
-            const uint32_t f = PlantFlagsOf(g.pPlants[k]);
+        const strPlant* const plants = g.pPlants;
+        const uint32_t count = g.dwPlants;
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint32_t f = PlantFlagsOf(plants[k]);
             if (!(f & PF_EXISTS))
                 continue;
             ++cells;
@@ -704,20 +720,54 @@ void EPlantMgr::UpdateFieldStats(uint32_t field)
         StoreCounts(s, c);
         return;
     }
-    for (uint32_t k = 0; k < g.dwPlants; ++k) {
-        strPlant& cell = g.pPlants[k];
+    // Counted in locals, two counts to a 64-bit word (low and high half),
+    // so that the loop keeps them all in registers.
+    uint64_t groundCounts = 0;   // ploughed, cultivated
+    uint64_t cropCounts = 0;     // sown, treated
+    uint64_t cutCounts = 0;      // cut, ripe
+    uint32_t cells = 0;
+    // Four sets of crop counts, cell k in set k % 4, so that neighbouring
+    // cells of one crop do not wait on each other's count.
+    uint32_t crops[4][FIELD_STAT_CROPS] = {};
+    strPlant* const plants = g.pPlants;
+    const uint32_t count = g.dwPlants;
+    for (uint32_t k = 0; k < count; ++k) {
+        strPlant& cell = plants[k];
         uint32_t f = PlantFlagsOf(cell);
         if (!(f & PF_EXISTS))
             continue;
-        if (IsLate(f) && (f & PF_TREATED)) {
+        const bool late = IsLate(f);
+        if (late && (f & PF_TREATED)) {
             // The weights keep showing the treatment the last change left.
             if (m_bWeightsPending[field])
                 RebuildFieldWeights(field);
             f &= ~PF_TREATED;
             SetPlantFlags(cell, f);
         }
-        CountCell(c, f, +1);
+        ++cells;
+        groundCounts += ((f >> 3) & 1u) | (static_cast<uint64_t>((f >> 2) & 1u) << 32);
+        if (late)
+            continue;
+        cropCounts += ((f >> 1) & 1u) | (static_cast<uint64_t>((f & PF_TREATED) != 0) << 32);
+        if (f & PF_CUT) {
+            cutCounts += 1u;
+            continue;
+        }
+        const uint32_t kind = CropKindOf(f);
+        if (kind - 1u < static_cast<uint32_t>(FIELD_STAT_CROPS)) {
+            ++crops[k & 3u][kind - 1u];
+            cutCounts += static_cast<uint64_t>(StageOf(f) - 3u <= 2u) << 32;
+        }
     }
+    c.dwCells = cells;
+    c.dwPloughed = static_cast<uint32_t>(groundCounts);
+    c.dwCultivated = static_cast<uint32_t>(groundCounts >> 32);
+    c.dwSown = static_cast<uint32_t>(cropCounts);
+    c.dwTreated = static_cast<uint32_t>(cropCounts >> 32);
+    c.dwCut = static_cast<uint32_t>(cutCounts);
+    c.dwRipe = static_cast<uint32_t>(cutCounts >> 32);
+    for (int crop = 0; crop < FIELD_STAT_CROPS; ++crop)
+        c.dwCrop[crop] = crops[0][crop] + crops[1][crop] + crops[2][crop] + crops[3][crop];
     StoreCounts(s, c);
     c.dwGeneration = m_Orchards[field].bIsOrchard ? 0 : m_dwCountsGeneration;
 }
@@ -731,8 +781,11 @@ void EPlantMgr::RebuildFieldWeights(uint32_t field)
     if (!g.pVertices || !g.pPlants)
         return;
     const bool orchard = m_Orchards[field].bIsOrchard != 0;
-    for (uint32_t k = 0; k < g.dwPlants; ++k) {
-        strPlant& cell = g.pPlants[k];
+    strPlant* const plants = g.pPlants;
+    strFieldVertex* const vertices = g.pVertices;
+    const uint32_t count = g.dwPlants, written = g.dwVertices;
+    for (uint32_t k = 0; k < count; ++k) {
+        strPlant& cell = plants[k];
         uint32_t f = PlantFlagsOf(cell);
         if (orchard) {
             const uint32_t grass = (f & ~PF_CROP_MASK) | ORCHARD_GROUND | (PF_GRASS_KIND << PF_CROP_SHIFT);
@@ -741,8 +794,8 @@ void EPlantMgr::RebuildFieldWeights(uint32_t field)
                 SetPlantFlags(cell, f);
             }
         }
-        if (k < g.dwVertices)
-            WriteWeights(g.pVertices[k], f, orchard);
+        if (k < written)
+            WriteWeights(vertices[k], f, orchard);
     }
     m_Coverings[field].bUploadPending.store(1);
     m_bFieldDataReady.store(true);

@@ -360,7 +360,7 @@ TEST_F(PlantWorkTest, ToolRulesAndWarnings)
         {"cultivate a growing crop", WK_CULTIVATE, 0, 1, 1, 0, E | PLOUGHED | SOWN | Crop(0) | Stage(0),
          E | PLOUGHED | CULT, WW_DESTROY_CROP},
         // Both samples (A and B) reach the cell: the second finds it cultivated and raises 1 again.
-        {"cultivate a growing crop, unploughed", WK_CULTIVATE, 0, 1, 0.5f, 0, E | SOWN | Crop(0) | Stage(1), E | CULT,
+        {"cultivate a growing crop, unploughed", WK_CULTIVATE, 0, 1, 0.5f, 0, E | SOWN | Crop(0) | Stage(1), E | CULT | Stage(1),
          WW_CULTIVATE_UNPLOUGHED},
         {"sow unploughed", WK_SOW, 3, 1, 0.5f, 0, E | CULT, E | CULT | sown3, WW_SOW_UNPLOUGHED},
         {"sow uncultivated", WK_SOW, 3, 1, 1, 0.9f, E | PLOUGHED, E | PLOUGHED | sown3, WW_SOW_UNCULTIVATED},
