@@ -241,6 +241,50 @@ TEST_F(PlantWorkTest, HandOverAppliesTheWorkersResultsOnce)
     CAnimalMgr::m_fSilageCapacity = capacity;
 }
 
+// The plant worker's pass on a manager of the test.
+std::atomic<EPlantMgr*> s_pWorked{nullptr};
+void WorkedPass()
+{
+    if (EPlantMgr* mgr = s_pWorked.load())
+        mgr->MTUpdate();
+}
+
+TEST_F(PlantWorkTest, RealWorkerTakesHandedOverWorkAndJobs)
+{
+    EPlantMgr& mgr = Mgr();
+    const uint32_t f = AddField(mgr, 20, 20, 0, 0, E | SOWN | Crop(0) | Day(10) | Stage(1));
+    Env.m_dwDayOfYear = 50;
+    Env.m_dwYear = 0;
+    s_pWorked.store(&mgr);
+    SetWorkerPass(EWorker::Plants, WorkedPass);
+    for (int frame = 0; frame < 3; ++frame)
+        StartUpdateThreads();   // the mutexes, the terrain thread, the plant thread
+    ASSERT_TRUE(WorkerThreadStarted(EWorker::Plants));
+
+    // The main thread queues a plough over a growing crop and hands it over
+    // once a frame; the cells change on the worker, the warning comes back.
+    const vm::Float3 a = CellCentre(mgr, f, 4, 5), b = CellCentre(mgr, f, 6, 5), ahead{0, 0, 1};
+    mgr.QueueToolWork(WK_PLOUGH, static_cast<uint8_t>(f), &a, &b, &ahead, 0, 1);
+    const auto waitFor = [&](auto done) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            mgr.HandOverToWorker();
+            std::this_thread::sleep_for(5ms);
+        }
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return (FlagsAt(mgr, f, 5, 5) & PLOUGHED) && Panel.m_dwWarning == WW_DESTROY_CROP; }));
+    EXPECT_EQ(FlagsAt(mgr, f, 5, 5) & (SOWN | PF_CROP_MASK), 0u);
+    EXPECT_EQ(mgr.m_dwToolQueue, 0u);
+
+    // A hired worker's job goes through its slot without the mutex.
+    mgr.SetFieldJob(0, static_cast<int32_t>(f), FJ_CULTIVATE);
+    EXPECT_TRUE(waitFor([&] { return (FlagsAt(mgr, f, 19, 19) & CULT) != 0; }));
+    CloseUpdateThreads();
+    SetWorkerPass(EWorker::Plants, nullptr);
+    s_pWorked.store(nullptr);
+}
+
 // ---- Whole-field jobs and harvests -----------------------------------------------------
 
 TEST_F(PlantWorkTest, JobsRunOneAPassFromTheirSlots)
