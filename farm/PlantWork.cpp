@@ -616,7 +616,7 @@ bool EPlantMgr::UpdateGrowth()
     const uint32_t fields = std::min<uint32_t>(m_dwGrass.load(), MAX_GRASS);
     for (uint32_t field = 0; field < fields; ++field) {
         strField& g = m_Grass[field];
-        if (!g.pPlants)
+        if (!g.pPlants || g.dwPlants == 0)
             continue;
         const bool orchard = m_Orchards[field].bIsOrchard != 0;
         // Table set per crop kind (0..15) on this field.
@@ -625,15 +625,14 @@ bool EPlantMgr::UpdateGrowth()
             setOf[kind] = kind == CROP_CORN + 1 ? 1 : (kind == PF_GRASS_KIND && orchard) ? 2 : 0;
         strPlant* const plants = g.pPlants;
         const uint32_t count = g.dwPlants;
-        for (uint32_t k = 0; k < count; ++k) {
-            strPlant& cell = plants[k];
-            const uint32_t before = PlantFlagsOf(cell);
-            if (!(before & PF_EXISTS) || cell.iCellTag == -1)
-                continue;
-            uint32_t f = before;
+        // A cell's new flags depend on its flags alone: neighbouring cells
+        // alike (most of a field) reuse the last answer.
+        const auto grow = [&](uint32_t f) {
+            if (!(f & PF_EXISTS))
+                return f;
             if (!(f & PF_CROP_MASK)) {
                 if (!orchard)
-                    continue;
+                    return f;
                 f = (f & ~(PF_CROP_MASK | PF_DAY_MASK | PF_YEAR)) | (PF_GRASS_KIND << PF_CROP_SHIFT) |
                     (monthDay << PF_DAY_SHIFT) | parityBit;
             }
@@ -641,16 +640,24 @@ bool EPlantMgr::UpdateGrowth()
                 f = (f & ~(PF_DAY_MASK | PF_YEAR | PF_CUT)) | parityBit;
             const bool sameYear = (f & PF_YEAR) == parityBit;
             const uint32_t sown = SowingDayOf(f);
-            if ((sown > d && sameYear) || (IsLate(f) && !sameYear)) {
-                f = (f & ~(GROWTH_RESET_CLEARS | PF_YEAR)) | parityBit;
-            } else {
-                // A crop of another year is 200 days old: withered whatever its kind.
-                static_assert(OTHER_YEAR_AGE > CORN_T[3] && OTHER_YEAR_AGE > GROW_T[3]);
-                const uint32_t stage = sameYear ? stageOf[setOf[CropKindOf(f)]][sown] : 7u;
-                f = (f & ~PF_STAGE_MASK) | (stage << PF_STAGE_SHIFT);
+            if ((sown > d && sameYear) || (IsLate(f) && !sameYear))
+                return (f & ~(GROWTH_RESET_CLEARS | PF_YEAR)) | parityBit;
+            // A crop of another year is 200 days old: withered whatever its kind.
+            static_assert(OTHER_YEAR_AGE > CORN_T[3] && OTHER_YEAR_AGE > GROW_T[3]);
+            const uint32_t stage = sameYear ? stageOf[setOf[CropKindOf(f)]][sown] : 7u;
+            return (f & ~PF_STAGE_MASK) | (stage << PF_STAGE_SHIFT);
+        };
+        uint32_t lastIn = PlantFlagsOf(plants[0]);
+        uint32_t lastOut = grow(lastIn);
+        for (uint32_t k = 0; k < count; ++k) {
+            strPlant& cell = plants[k];
+            const uint32_t before = PlantFlagsOf(cell);
+            if (before != lastIn) {
+                lastIn = before;
+                lastOut = grow(before);
             }
-            if (f != before) {
-                SetPlantFlags(cell, f);
+            if (lastOut != before && cell.iCellTag != -1) {
+                SetPlantFlags(cell, lastOut);
                 changed = true;
             }
         }
@@ -720,45 +727,52 @@ void EPlantMgr::UpdateFieldStats(uint32_t field)
         StoreCounts(s, c);
         return;
     }
-    // Counted in locals, two counts to a 64-bit word (low and high half),
-    // so that the loop keeps them all in registers.
+    // Counted in locals, two counts to a 64-bit word (low and high half).
     uint64_t groundCounts = 0;   // ploughed, cultivated
     uint64_t cropCounts = 0;     // sown, treated
     uint64_t cutCounts = 0;      // cut, ripe
     uint32_t cells = 0;
-    // Four sets of crop counts, cell k in set k % 4, so that neighbouring
-    // cells of one crop do not wait on each other's count.
-    uint32_t crops[4][FIELD_STAT_CROPS] = {};
+    uint32_t crops[FIELD_STAT_CROPS] = {};
+    // Cells alike (most of a field) are counted a run at a time.
     strPlant* const plants = g.pPlants;
     const uint32_t count = g.dwPlants;
-    for (uint32_t k = 0; k < count; ++k) {
-        strPlant& cell = plants[k];
-        uint32_t f = PlantFlagsOf(cell);
+    const auto countRun = [&](uint32_t f, uint32_t first, uint32_t n) {
         if (!(f & PF_EXISTS))
-            continue;
+            return;
         const bool late = IsLate(f);
         if (late && (f & PF_TREATED)) {
             // The weights keep showing the treatment the last change left.
             if (m_bWeightsPending[field])
                 RebuildFieldWeights(field);
             f &= ~PF_TREATED;
-            SetPlantFlags(cell, f);
+            for (uint32_t k = first; k < first + n; ++k)
+                SetPlantFlags(plants[k], f);
         }
-        ++cells;
-        groundCounts += ((f >> 3) & 1u) | (static_cast<uint64_t>((f >> 2) & 1u) << 32);
+        cells += n;
+        groundCounts += (((f >> 3) & 1u) | (static_cast<uint64_t>((f >> 2) & 1u) << 32)) * n;
         if (late)
-            continue;
-        cropCounts += ((f >> 1) & 1u) | (static_cast<uint64_t>((f & PF_TREATED) != 0) << 32);
+            return;
+        cropCounts += (((f >> 1) & 1u) | (static_cast<uint64_t>((f & PF_TREATED) != 0) << 32)) * n;
         if (f & PF_CUT) {
-            cutCounts += 1u;
-            continue;
+            cutCounts += n;
+            return;
         }
         const uint32_t kind = CropKindOf(f);
         if (kind - 1u < static_cast<uint32_t>(FIELD_STAT_CROPS)) {
-            ++crops[k & 3u][kind - 1u];
-            cutCounts += static_cast<uint64_t>(StageOf(f) - 3u <= 2u) << 32;
+            crops[kind - 1u] += n;
+            cutCounts += static_cast<uint64_t>(StageOf(f) - 3u <= 2u ? n : 0u) << 32;
+        }
+    };
+    uint32_t runFlags = PlantFlagsOf(plants[0]), runStart = 0;
+    for (uint32_t k = 1; k < count; ++k) {
+        const uint32_t f = PlantFlagsOf(plants[k]);
+        if (f != runFlags) {
+            countRun(runFlags, runStart, k - runStart);
+            runFlags = f;
+            runStart = k;
         }
     }
+    countRun(runFlags, runStart, count - runStart);
     c.dwCells = cells;
     c.dwPloughed = static_cast<uint32_t>(groundCounts);
     c.dwCultivated = static_cast<uint32_t>(groundCounts >> 32);
@@ -767,7 +781,7 @@ void EPlantMgr::UpdateFieldStats(uint32_t field)
     c.dwCut = static_cast<uint32_t>(cutCounts);
     c.dwRipe = static_cast<uint32_t>(cutCounts >> 32);
     for (int crop = 0; crop < FIELD_STAT_CROPS; ++crop)
-        c.dwCrop[crop] = crops[0][crop] + crops[1][crop] + crops[2][crop] + crops[3][crop];
+        c.dwCrop[crop] = crops[crop];
     StoreCounts(s, c);
     c.dwGeneration = m_Orchards[field].bIsOrchard ? 0 : m_dwCountsGeneration;
 }
