@@ -3,8 +3,9 @@
 // the end:
 //   - a worker pass (12 items of a 3 m plough moving 0.1 m each, their
 //     statistics, the field's weights, growth of every cell) against reading
-//     and rewriting the same cell and weight bytes once, and against the
-//     plain worker (tests/farm/PlantWorkReference) doing the same pass;
+//     and rewriting the same cell and weight bytes once, on a sown field and
+//     on one where no two neighbouring cells are alike, and the plain worker
+//     (tests/farm/PlantWorkReference) doing the same pass;
 //   - one plough item's cell work (weights aside) on 20 ha against the same
 //     on 1 ha (77 x 77 cells): a tool item costs what its reach covers.
 // ./bench/tillvane_fields_bench
@@ -123,6 +124,25 @@ void BM_WorkerPass(benchmark::State& state)
     FreeField(*mgr);
 }
 
+// The same on a field where no two neighbouring cells are alike (sowing
+// days 0..49 in turn): the worst case for the runs of alike cells.
+void BM_WorkerPassMixed(benchmark::State& state)
+{
+    SetCalendar();
+    auto mgr = MakeField(SIDE_20HA);
+    strField& g = mgr->m_Grass[0];
+    for (uint32_t k = 0; k < g.dwPlants; ++k)
+        SetPlantFlags(g.pPlants[k], SOWN_CROP0 | ((k % 50) << PF_DAY_SHIFT));
+    mgr->UpdateFieldStats(0);
+    CPloughPath path(SIDE_20HA);
+    for (auto _ : state) {
+        QueuePass(*mgr, path);
+        mgr->MTUpdate();
+    }
+    benchmark::DoNotOptimize(mgr->m_FieldState[0].fPloughed);
+    FreeField(*mgr);
+}
+
 void BM_PlainWorkerPass(benchmark::State& state)
 {
     SetCalendar();
@@ -199,6 +219,7 @@ void BM_PassPiece(benchmark::State& state)
 
 BENCHMARK(BM_PassPiece)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkerPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkerPassMixed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TouchCellsAndWeights)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainWorkerPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolItem)->Arg(SIDE_20HA)->Arg(SIDE_1HA)->Unit(benchmark::kNanosecond);
@@ -248,6 +269,8 @@ int main(int argc, char** argv)
     std::printf("\n");
     reporter.PrintRatio("Worker pass on 20 ha / one read and rewrite of its cells and weights", "BM_WorkerPass",
                         "BM_TouchCellsAndWeights", 3.0);
+    reporter.PrintRatio("The same, no two neighbouring cells alike", "BM_WorkerPassMixed", "BM_TouchCellsAndWeights",
+                        3.0);
     reporter.PrintRatio("Plain worker pass / worker pass", "BM_PlainWorkerPass", "BM_WorkerPass", 0.0);
     reporter.PrintRatio("One plough item's cell work, 20 ha / 1 ha", "BM_ToolItem/344", "BM_ToolItem/77", 1.5);
     return 0;
