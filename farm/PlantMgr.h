@@ -362,6 +362,27 @@ public:
     // Queues a whole-field job in a hired-worker slot (field, then job, then
     // the pending byte).
     void SetFieldJob(int slot, int32_t field, int32_t job);
+    // The vertex weights of one field from its cells (RebuildFieldCells'
+    // work): orchard cells become grass ground first; marks the field for upload.
+    void RebuildFieldWeights(uint32_t field);
+    // Tool items applied between these two keep per-field counts with every
+    // cell change and rewrite a changed field's weights once, at the end
+    // (orchards at once); outside them every item rebuilds and recounts.
+    void BeginToolWork();
+    void EndToolWork();
+
+    // What the statistics count over a field's existing cells, kept with
+    // every cell change while tool work is open ("late": stage 6 or 7).
+    struct strFieldCounts {
+        uint32_t dwCells, dwPloughed, dwCultivated, dwSown, dwCut, dwTreated, dwRipe;
+        uint32_t dwCrop[FIELD_STAT_CROPS];
+        uint32_t dwLateTreated;   // late cells still holding bit 29 or 30
+        uint32_t dwGeneration;    // valid while equal to m_dwCountsGeneration
+    };
+    strFieldCounts m_FieldCounts[MAX_GRASS] = {};
+    uint32_t m_dwCountsGeneration = 1;
+    uint8_t m_bToolWorkOpen = 0;
+    uint8_t m_bWeightsPending[MAX_GRASS] = {};   // cells changed since the field's weights were written
 
     // --- the cell file and the save section (FieldFile.cpp) ---
     bool Save(FILE* file);
