@@ -145,24 +145,18 @@ inline void EncodeFieldImage(const strField& f, uint8_t* img)
     PutU32(img + IMG_SCIETE, f.dwSciete);
 }
 
-// `count` cells from the stream, through a bounded buffer.
+// `count` cells from the stream: the bytes in one read into the array, then
+// each cell decoded in place from its own 20 bytes.
 inline bool ReadPlants(FILE* file, strPlant* cells, uint32_t count)
 {
-    uint8_t buffer[RECORD_CHUNK * PLANT_BYTES];
-    for (uint32_t done = 0; done < count;) {
-        const uint32_t n = std::min(count - done, RECORD_CHUNK);
-        if (!ReadExactly(file, buffer, n * PLANT_BYTES))
-            return false;
-        const uint8_t* p = buffer;
-        for (uint32_t k = 0; k < n; ++k, p += PLANT_BYTES) {
-            strPlant& cell = cells[done + k];
-            cell.fX = GetFloat(p);
-            cell.fY = GetFloat(p + 4);
-            cell.fZ = GetFloat(p + 8);
-            cell.PlantFlags = GetU32(p + 12);
-            cell.iCellTag = GetI32(p + 16);
-        }
-        done += n;
+    static_assert(sizeof(strPlant) == PLANT_BYTES, "cells are read in place");
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(cells);
+    if (!ReadExactly(file, bytes, static_cast<size_t>(count) * PLANT_BYTES))
+        return false;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* p = bytes + static_cast<size_t>(k) * PLANT_BYTES;
+        const strPlant cell{GetFloat(p), GetFloat(p + 4), GetFloat(p + 8), GetU32(p + 12), GetI32(p + 16)};
+        cells[k] = cell;
     }
     return true;
 }
