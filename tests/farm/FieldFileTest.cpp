@@ -398,6 +398,16 @@ TEST_F(FieldFile, FailedWriteLogsAndTheSectionGoesOn)
     EXPECT_EQ(testsupport::LoggedCount(line), 2);
 }
 
+TEST_F(FieldFile, DuringASaveTheCellFileWaitsForTheStream)
+{
+    // A side file of the save: renamed over the old copy only with the whole save.
+    SaveMgr.m_bWriting = 1;
+    EXPECT_TRUE(PlantMgr.WriteGrs());
+    SaveMgr.m_bWriting = 0;
+    EXPECT_FALSE(fs::exists(UserGrs()));
+    EXPECT_TRUE(fs::exists(UserGrs() + ".tmp"));
+}
+
 // ---- Which file ------------------------------------------------------------------------
 
 TEST_F(FieldFile, GrsPathForNewLoadedAndGuestGames)
