@@ -43,13 +43,38 @@ struct CBytes {
     std::string b;
     explicit CBytes(size_t n = 0) : b(n, '\0') {}
     uint8_t* at(size_t o) { return reinterpret_cast<uint8_t*>(b.data()) + o; }
-    CBytes& U8(size_t o, uint8_t v) { *at(o) = v; return *this; }
-    CBytes& U32(size_t o, uint32_t v) { PutU32(at(o), v); return *this; }
-    CBytes& I32(size_t o, int32_t v) { PutI32(at(o), v); return *this; }
-    CBytes& F32(size_t o, float v) { PutFloat(at(o), v); return *this; }
-    CBytes& Fill(size_t o, size_t n, uint8_t first) { for (size_t k = 0; k < n; ++k) *at(o + k) = static_cast<uint8_t>(first + k); return *this; }
-    CBytes& Text(size_t o, const char* t) { std::memcpy(at(o), t, std::strlen(t) + 1); return *this; }
-    CBytes& Append(const std::string& more) { b += more; return *this; }
+    CBytes& U8(size_t o, uint8_t v)
+    {
+        *at(o) = v;
+        return *this;
+    }
+    CBytes& U32(size_t o, uint32_t v)
+    {
+        PutU32(at(o), v);
+        return *this;
+    }
+    CBytes& I32(size_t o, int32_t v)
+    {
+        PutI32(at(o), v);
+        return *this;
+    }
+    CBytes& F32(size_t o, float v)
+    {
+        PutFloat(at(o), v);
+        return *this;
+    }
+    // n bytes counting up from `first`.
+    CBytes& Fill(size_t o, size_t n, uint8_t first)
+    {
+        for (size_t k = 0; k < n; ++k)
+            *at(o + k) = static_cast<uint8_t>(first + k);
+        return *this;
+    }
+    CBytes& Text(size_t o, const char* t)
+    {
+        std::memcpy(at(o), t, std::strlen(t) + 1);
+        return *this;
+    }
 };
 
 std::string Le32(uint32_t v)
