@@ -396,6 +396,14 @@ public:
     void CreateAll();
     float GetSoilYieldFactor(uint32_t field);
     const char* GetSoilClassText(uint32_t field);
+    // The soil class (0..3, A..D) of a field at `position`: from
+    // s = sin((z * 0.6 + x) * pi / 900), and y where s > 0.85.
+    static uint8_t SoilClassAt(const vm::Float3& position);
+    static uint8_t SoilClassOf(double s, float y);
+    // WriteGrs for a caller that already holds the plant mutex (Save).
+    bool WriteGrsHeld();
+    // The arrays a field record owns (pPlants, pVertices, pIndices,
+    // pCutLists) are new[] arrays: FreeFieldData frees them with delete[].
 
     // --- set-up, field mesh, per-frame step, commands (FieldSetup.cpp) ---
     void CreateResources();

@@ -11,6 +11,7 @@
 #include "core/input/Mouse.h"
 #include "environment/Env.h"
 #include "farm/FBMgr.h"
+#include "farm/PlantMgr.h"
 #include "farm/TreeDefs.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
@@ -228,7 +229,8 @@ Fields NewGameImage()
             {"37 previous right", F3(1, 0, 0)},
             {"38 walk vector", F3(0, 0, 0)}});
     Append(&f, "11 player 39 record ", NewGameRecord());
-    // 12 silos, 13 ground decals, 14 task news, 15 stations, 16 fields: nothing yet.
+    // 12 silos, 13 ground decals, 14 task news, 15 stations: nothing yet.
+    f.push_back({"16 fields: reserved 80, no fields, progress block", F32(80.0f) + I32(0) + Zeros(72)});
     f.push_back({"17 seedling stock", Repeat(I32(0), 16)});
     Append(&f, "18 quests ",
            {{"current command", U8(0)},
@@ -399,6 +401,9 @@ protected:
         for (int32_t& count : TreeDefs::SeedlingStock)
             count = 0;
         g_FBMgr.Reset();
+        PlantMgr.m_dwGrass = 0;
+        PlantMgr.m_fReserved = 80.0f;
+        PlantMgr.FieldStatesBlock = {};
         g_ActionContext.szDirectionPointer[0] = 0;
         NewGameMouseSnapshot(SaveMgr.m_MouseSnapshot);
         ProfileMgr.m_CurrentIndex = 0;
@@ -428,7 +433,7 @@ TEST_F(SaveImageTest, ANewGameIsSavedByteForByte)
         at += f.bytes.size();
     }
     EXPECT_EQ(stream.size(), at);
-    EXPECT_EQ(stream.size(), 17681u);
+    EXPECT_EQ(stream.size(), 17761u);
 }
 
 // The same image, with the values the save manager and the stand-in owners
