@@ -210,7 +210,7 @@ void BM_PassPiece(benchmark::State& state)
         switch (state.range(0)) {
         case 0: benchmark::DoNotOptimize(mgr->UpdateGrowth()); break;
         case 1: mgr->UpdateFieldStats(0); break;
-        default: mgr->RebuildFieldWeights(0); break;
+        default: mgr->RebuildFieldCells(0); break;
         }
         benchmark::ClobberMemory();
     }

@@ -293,7 +293,6 @@ void EPlantMgr::ReleaseAll()
 
 // ---- The field mesh -------------------------------------------------------------
 
-void EPlantMgr::RebuildFieldCells(uint32_t) {}
 
 void EPlantMgr::TworzPokryciePola(uint32_t field)
 {

@@ -362,9 +362,6 @@ public:
     // Queues a whole-field job in a hired-worker slot (field, then job, then
     // the pending byte).
     void SetFieldJob(int slot, int32_t field, int32_t job);
-    // The vertex weights of one field from its cells (RebuildFieldCells'
-    // work): orchard cells become grass ground first; marks the field for upload.
-    void RebuildFieldWeights(uint32_t field);
     // Tool items applied between these two keep per-field counts with every
     // cell change and rewrite a changed field's weights once, at the end
     // (orchards at once); outside them every item rebuilds and recounts.

@@ -338,7 +338,7 @@ void EPlantMgr::MTUpdate()
     if (!m_bFieldDataReady.load() || justLoaded) {
         if (justLoaded)
             for (uint32_t f = 0; f < m_dwGrass.load(); ++f)
-                RebuildFieldWeights(f);
+                RebuildFieldCells(f);
         UpdateGrowth();
         ApplyCutItems();
     }
@@ -398,7 +398,7 @@ void EPlantMgr::MTZlecam(int32_t job, uint32_t field)
         }
         SetPlantFlags(cell, f);
     }
-    RebuildFieldWeights(field);
+    RebuildFieldCells(field);
     UpdateFieldStats(field);
 }
 
@@ -428,7 +428,7 @@ void EPlantMgr::EndToolWork()
     ++m_dwCountsGeneration;
     for (uint32_t f = 0; f < static_cast<uint32_t>(MAX_GRASS); ++f)
         if (m_bWeightsPending[f])
-            RebuildFieldWeights(f);
+            RebuildFieldCells(f);
 }
 
 bool EPlantMgr::ApplyToolWork(uint8_t workKind, const vm::Float3* a, const vm::Float3* b, const vm::Float3* c,
@@ -447,7 +447,7 @@ bool EPlantMgr::ApplyToolWork(uint8_t workKind, const vm::Float3* a, const vm::F
         if (deferred && g.pVertices && g.pPlants)
             m_bWeightsPending[field] = 1;
         else
-            RebuildFieldWeights(field);
+            RebuildFieldCells(field);
         return true;
     }
     const strToolRules rules = DecodeWork(workKind, crop, notify, m_FieldState[field]);
@@ -570,7 +570,7 @@ bool EPlantMgr::ApplyToolWork(uint8_t workKind, const vm::Float3* a, const vm::F
         if (deferred)
             m_bWeightsPending[field] = 1;
         else
-            RebuildFieldWeights(field);
+            RebuildFieldCells(field);
     }
     if (!counted || !windowed) {
         UpdateFieldStats(field);
@@ -580,7 +580,7 @@ bool EPlantMgr::ApplyToolWork(uint8_t workKind, const vm::Float3* a, const vm::F
     // as a recount would; only this item's window can hold any.
     if (counts.dwLateTreated) {
         if (m_bWeightsPending[field])
-            RebuildFieldWeights(field);   // the weights show them as the item left them
+            RebuildFieldCells(field);   // the weights show them as the item left them
         for (uint32_t gz = w.dwZ0; gz <= w.dwZ1 && !w.bEmpty; ++gz)
             for (uint32_t gx = w.dwX0; gx <= w.dwX1; ++gx) {
                 strPlant& cell = g.pPlants[gx + gz * g.dwSzer];
@@ -743,7 +743,7 @@ void EPlantMgr::UpdateFieldStats(uint32_t field)
         if (late && (f & PF_TREATED)) {
             // The weights keep showing the treatment the last change left.
             if (m_bWeightsPending[field])
-                RebuildFieldWeights(field);
+                RebuildFieldCells(field);
             f &= ~PF_TREATED;
             for (uint32_t k = first; k < first + n; ++k)
                 SetPlantFlags(plants[k], f);
@@ -786,7 +786,7 @@ void EPlantMgr::UpdateFieldStats(uint32_t field)
     c.dwGeneration = m_Orchards[field].bIsOrchard ? 0 : m_dwCountsGeneration;
 }
 
-void EPlantMgr::RebuildFieldWeights(uint32_t field)
+void EPlantMgr::RebuildFieldCells(uint32_t field)
 {
     if (field >= m_dwGrass.load() || field >= static_cast<uint32_t>(MAX_GRASS))
         return;

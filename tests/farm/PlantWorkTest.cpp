@@ -693,7 +693,7 @@ TEST_F(PlantWorkTest, WeightsFollowTheCellsAndOrchardsAreGrass)
     mgr.m_Grass[f].pVertices[4].fGround[0] = 7.0f;
     mgr.m_Coverings[f].bUploadPending.store(0);
     mgr.m_bFieldDataReady.store(false);
-    mgr.RebuildFieldWeights(f);
+    mgr.RebuildFieldCells(f);
     for (int k = 0; k < 4; ++k) {
         for (int i = 0; i < 4; ++i)
             EXPECT_FLOAT_EQ(mgr.m_Grass[f].pVertices[k].fGround[i], ground[k][i]) << k << "," << i;
@@ -705,7 +705,7 @@ TEST_F(PlantWorkTest, WeightsFollowTheCellsAndOrchardsAreGrass)
     EXPECT_TRUE(mgr.m_bFieldDataReady.load());
 
     mgr.m_Orchards[f].bIsOrchard = 1;
-    mgr.RebuildFieldWeights(f);
+    mgr.RebuildFieldCells(f);
     EXPECT_EQ(PlantFlagsOf(mgr.m_Grass[f].pPlants[3]), E | SOWN | CULT | PLOUGHED | Crop(CROP_GRASS));
     EXPECT_EQ(PlantFlagsOf(mgr.m_Grass[f].pPlants[4]), SOWN | CULT | PLOUGHED | Crop(CROP_GRASS));
     EXPECT_FLOAT_EQ(mgr.m_Grass[f].pVertices[2].fGround[3], 1.0f);
