@@ -53,6 +53,7 @@ std::unique_ptr<EPlantMgr> MakeField(uint32_t side)
     mgr->m_bCellsLoaded.store(1);
     mgr->m_dwCurrentField = MAX_GRASS;
     mgr->UpdateFieldStats(0);
+    mgr->CaptureWorkerInputs();   // the calendar the passes read
     return mgr;
 }
 

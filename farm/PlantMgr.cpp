@@ -182,9 +182,9 @@ void EPlantMgr::UpdateCurrentField()
         const bool on = InSquare(mesh, Player.m_vPosition) || (hitched && InSquare(mesh, hitched->vPosition)) ||
                         InSquare(mesh, ahead);
         if (on) {
+            // Its statistics are refreshed by the worker's next pass
+            // (RefreshCurrentFieldCut), which owns them.
             m_dwCurrentField = i;
-            // The worker's refresh of the current field's statistics.
-            RefreshCurrentFieldCut();
             return;
         }
     }

@@ -264,6 +264,19 @@ struct strWorkerResults {
     float fSilage = 0.0f;                         // silage grown by ripe corn
 };
 
+// What the worker's pass reads of the game, copied by HandOverToWorker while
+// it holds the mutex (the calendar, the save manager and the settings are
+// the main thread's).
+struct strWorkerInputs {
+    uint32_t dwDayOfYear = 0;
+    uint32_t dwDayInMonth = 0;
+    uint32_t dwMonth = 0;
+    uint32_t dwYear = 0;
+    uint8_t bUpdateGrass = 1;
+    uint8_t bWorldFromSave = 0;
+    uint32_t dwFramesSinceLoad = 0;
+};
+
 // ---- Field coverings (the field drawing's) -------------------------------------
 
 struct strCoveringRepaint {
@@ -365,6 +378,9 @@ public:
     // Tool items applied between these two keep per-field counts with every
     // cell change and rewrite a changed field's weights once, at the end
     // (orchards at once); outside them every item rebuilds and recounts.
+    // Main thread, holding the plant mutex (or with no worker running): the
+    // game values the worker's pass reads, into m_WorkerInputs.
+    void CaptureWorkerInputs();
     void BeginToolWork();
     void EndToolWork();
 
@@ -442,6 +458,7 @@ public:
     ToolWorkItem m_ToolInbox[MAX_PLANT_QUEUE];
     uint32_t m_dwToolInbox = 0;
     strWorkerResults m_WorkerResults;
+    strWorkerInputs m_WorkerInputs;
 
     // The field-buffers-changed byte: set when the worker rebuilt vertex
     // data, cleared once the renderer uploaded it.

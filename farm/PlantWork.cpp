@@ -76,7 +76,8 @@ struct strToolRules {
     uint32_t dwDay, dwYear;
 };
 
-strToolRules DecodeWork(uint8_t workKind, uint8_t crop, uint8_t notify, const FieldState& state)
+strToolRules DecodeWork(uint8_t workKind, uint8_t crop, uint8_t notify, const FieldState& state,
+                        const strWorkerInputs& inputs)
 {
     strToolRules rules{};
     rules.bWhole = (workKind & WK_WHOLE_FIELD) != 0;
@@ -93,8 +94,8 @@ strToolRules DecodeWork(uint8_t workKind, uint8_t crop, uint8_t notify, const Fi
     rules.dwCrop = crop;
     rules.fPloughed = state.fPloughed;
     rules.fCultivated = state.fCultivated;
-    rules.dwDay = Env.m_dwDayOfYear;
-    rules.dwYear = Env.m_dwYear;
+    rules.dwDay = inputs.dwDayOfYear;
+    rules.dwYear = inputs.dwYear;
     return rules;
 }
 
@@ -284,6 +285,7 @@ void EPlantMgr::HandOverToWorker()
 {
     if (!TryLockWorker(EWorker::Plants, PLANT_HANDOVER_WAIT))
         return;
+    CaptureWorkerInputs();
     if (m_dwCutQueue > 0 && m_dwCutInbox == 0) {
         std::copy_n(m_CutQueue, m_dwCutQueue, m_CutInbox);
         m_dwCutInbox = m_dwCutQueue;
@@ -309,6 +311,18 @@ void EPlantMgr::HandOverToWorker()
     UnlockWorker(EWorker::Plants);
 }
 
+void EPlantMgr::CaptureWorkerInputs()
+{
+    strWorkerInputs& in = m_WorkerInputs;
+    in.dwDayOfYear = Env.m_dwDayOfYear;
+    in.dwDayInMonth = Env.m_dwDayInMonth;
+    in.dwMonth = Env.m_dwMonth;
+    in.dwYear = Env.m_dwYear;
+    in.bUpdateGrass = g_Settings.UpdateGrass ? 1 : 0;
+    in.bWorldFromSave = SaveMgr.m_bWorldFromSave;
+    in.dwFramesSinceLoad = SaveMgr.m_FramesSinceLoad;
+}
+
 void EPlantMgr::SetFieldJob(int slot, int32_t field, int32_t job)
 {
     if (slot < 0 || slot >= FIELD_JOB_SLOTS)
@@ -322,7 +336,7 @@ void EPlantMgr::SetFieldJob(int slot, int32_t field, int32_t job)
 
 void EPlantMgr::MTUpdate()
 {
-    if (m_dwGrass.load() == 0 || !g_Settings.UpdateGrass || !m_bCellsLoaded.load())
+    if (m_dwGrass.load() == 0 || !m_WorkerInputs.bUpdateGrass || !m_bCellsLoaded.load())
         return;
     for (int slot = 0; slot < FIELD_JOB_SLOTS; ++slot) {
         if (!m_FieldJobs.bPending[slot].load(std::memory_order_acquire))
@@ -334,7 +348,8 @@ void EPlantMgr::MTUpdate()
         break;
     }
     DrainToolWork();
-    const bool justLoaded = SaveMgr.m_bWorldFromSave && SaveMgr.m_FramesSinceLoad < LOADED_REBUILD_FRAMES;
+    const bool justLoaded =
+        m_WorkerInputs.bWorldFromSave && m_WorkerInputs.dwFramesSinceLoad < LOADED_REBUILD_FRAMES;
     if (!m_bFieldDataReady.load() || justLoaded) {
         if (justLoaded)
             for (uint32_t f = 0; f < m_dwGrass.load(); ++f)
@@ -357,9 +372,9 @@ void EPlantMgr::MTZlecam(int32_t job, uint32_t field)
         LogLine("PlantMgr MTZlecam pole brak dwPlants");
         return;
     }
-    const uint32_t day = Env.m_dwDayOfYear, year = Env.m_dwYear;
+    const uint32_t day = m_WorkerInputs.dwDayOfYear, year = m_WorkerInputs.dwYear;
     const float soil = job == FJ_HARVEST ? GetSoilYieldFactor(field) : 1.0f;
-    const bool earlyMonth = Env.m_dwMonth < EARLY_MONTHS;
+    const bool earlyMonth = m_WorkerInputs.dwMonth < EARLY_MONTHS;
     for (uint32_t k = 0; k < g.dwPlants; ++k) {
         strPlant& cell = g.pPlants[k];
         uint32_t f = PlantFlagsOf(cell);
@@ -450,7 +465,7 @@ bool EPlantMgr::ApplyToolWork(uint8_t workKind, const vm::Float3* a, const vm::F
             RebuildFieldCells(field);
         return true;
     }
-    const strToolRules rules = DecodeWork(workKind, crop, notify, m_FieldState[field]);
+    const strToolRules rules = DecodeWork(workKind, crop, notify, m_FieldState[field], m_WorkerInputs);
 
     // Geometry: the midpoint, the pre-filter sphere, the reach and the samples.
     const vm::Float3 A = *a, B = *b;
@@ -597,10 +612,10 @@ bool EPlantMgr::ApplyToolWork(uint8_t workKind, const vm::Float3* a, const vm::F
 
 bool EPlantMgr::UpdateGrowth()
 {
-    const uint32_t d = Env.m_dwDayOfYear;
-    const uint32_t parity = Env.m_dwYear & 1u;
+    const uint32_t d = m_WorkerInputs.dwDayOfYear;
+    const uint32_t parity = m_WorkerInputs.dwYear & 1u;
     const uint32_t parityBit = parity ? PF_YEAR : 0u;
-    const uint32_t monthDay = Env.m_dwDayInMonth & 0xFFu;
+    const uint32_t monthDay = m_WorkerInputs.dwDayInMonth & 0xFFu;
     // The stage of a crop of this year by its sowing day (0..255, none later
     // than today), for the usual thresholds, corn's and orchard grass's.
     uint8_t stageOf[3][256];

@@ -293,14 +293,17 @@ TEST_F(PlantWorkTest, JobsRunOneAPassFromTheirSlots)
     const uint32_t f = AddField(mgr, 4, 4, 0, 0, E | SOWN | Crop(2) | Stage(2) | FERT);
     Env.m_dwDayOfYear = 33;
     Env.m_dwYear = 1;
+    mgr.CaptureWorkerInputs();
     mgr.SetFieldJob(4, f, FJ_PLOUGH);     // no such slot
     mgr.SetFieldJob(-1, f, FJ_PLOUGH);
     mgr.SetFieldJob(2, f, FJ_PLOUGH);
     mgr.SetFieldJob(3, f, FJ_SOW_FIRST + 4);
     g_Settings.UpdateGrass = 0;
+    mgr.CaptureWorkerInputs();
     mgr.MTUpdate();
     EXPECT_TRUE(mgr.m_FieldJobs.bPending[2].load());   // the worker is switched off
     g_Settings.UpdateGrass = 1;
+    mgr.CaptureWorkerInputs();
     mgr.m_bCellsLoaded.store(0);
     mgr.MTUpdate();
     EXPECT_TRUE(mgr.m_FieldJobs.bPending[2].load());   // no cells read yet
@@ -359,6 +362,7 @@ TEST_F(PlantWorkTest, WholeFieldHarvestsReachTheSilosThroughTheHandOver)
         CAnimalMgr::m_fSilage = 0.0f;
         CAnimalMgr::m_fSilageCapacity = 400.0f;
         Env.m_dwMonth = c.month;
+        mgr.CaptureWorkerInputs();
         const uint32_t f = AddField(mgr, 40, 25, 0, 0, c.flags);
         mgr.m_Grass[f].bySoilClass = 0;
         mgr.SetFieldJob(1, f, FJ_HARVEST);
@@ -425,6 +429,7 @@ TEST_F(PlantWorkTest, ToolRulesAndWarnings)
     };
     Env.m_dwDayOfYear = 40;
     Env.m_dwYear = 3;
+    Mgr().CaptureWorkerInputs();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EPlantMgr& mgr = Mgr();
@@ -568,6 +573,7 @@ TEST_F(PlantWorkTest, GrowthFollowsTheCalendar)
         SetPlantFlags(tagged, sown);
         Env.m_dwDayOfYear = c.day;
         Env.m_dwYear = c.year;
+        mgr.CaptureWorkerInputs();
         EXPECT_EQ(mgr.UpdateGrowth(), c.stage != 0);
         EXPECT_EQ(PlantFlagsOf(cell), sown | Stage(c.stage));
         EXPECT_EQ(PlantFlagsOf(tagged), sown);   // iCellTag -1: never grows
@@ -579,6 +585,7 @@ TEST_F(PlantWorkTest, GrowthFollowsTheCalendar)
     // A sowing day later than today in the same year: cleared at once.
     SetPlantFlags(cell, StampSowing(E | PLOUGHED | FERT, 3, 100, 5));
     Env.m_dwDayOfYear = 50;
+    mgr.CaptureWorkerInputs();
     mgr.UpdateGrowth();
     EXPECT_EQ(PlantFlagsOf(cell), E | PARITY | Day(100));
 }
@@ -593,17 +600,20 @@ TEST_F(PlantWorkTest, OrchardGroundTurnsToGrassAndStartsEachYearAfresh)
     Env.m_dwYear = 2;
     Env.m_dwDayOfYear = 40;
     Env.m_dwDayInMonth = 10;
+    mgr.CaptureWorkerInputs();
     EXPECT_TRUE(mgr.UpdateGrowth());
     // Grass from the day of the month; its first threshold is -1, so stage 1 at age 30.
     EXPECT_EQ(PlantFlagsOf(cells[0]), E | Crop(CROP_GRASS) | Day(10) | Stage(1));
     EXPECT_EQ(PlantFlagsOf(cells[1]), 0u);
     Env.m_dwDayOfYear = 140;
+    mgr.CaptureWorkerInputs();
     mgr.UpdateGrowth();
     EXPECT_EQ(PlantFlagsOf(cells[0]), E | Crop(CROP_GRASS) | Day(10) | Stage(3));
     // Mown, then a new year: sowing day, parity and cut start again.
     SetPlantFlags(cells[0], PlantFlagsOf(cells[0]) | CUT);
     Env.m_dwYear = 3;
     Env.m_dwDayOfYear = 5;
+    mgr.CaptureWorkerInputs();
     mgr.UpdateGrowth();
     EXPECT_EQ(PlantFlagsOf(cells[0]), E | Crop(CROP_GRASS) | PARITY | Stage(1));
     // A field that is no orchard keeps empty cells empty.
@@ -810,6 +820,7 @@ TEST_F(PlantWorkTest, OptimisedWorkerEqualsThePlainOne)
         }
         Env.m_dwMonth = Env.m_dwDayOfYear / 31;
         Env.m_dwDayInMonth = Env.m_dwDayOfYear % 30;
+        opt.CaptureWorkerInputs();
         // Tool items, cut items, a job now and then; the renderer uploads now and then.
         const uint32_t items = rng() % 14;
         for (EPlantMgr* m : {&opt, ref.get()})
