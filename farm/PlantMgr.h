@@ -470,7 +470,7 @@ public:
     FieldState m_FieldState[MAX_GRASS];
 
     // The field the player is on; MAX_GRASS when none.
-    uint32_t m_dwCurrentField = MAX_GRASS;
+    std::atomic<uint32_t> m_dwCurrentField{MAX_GRASS};
     // Set when a cell file was read; the worker does nothing until then.
     std::atomic<uint8_t> m_bCellsLoaded{0};
     FieldJobTable m_FieldJobs;

@@ -69,6 +69,25 @@ Image CheckerPicture(uint32_t size, uint32_t square, Rgba8 light, Rgba8 dark)
     return image;
 }
 
+Image FieldBrushPicture(uint32_t size, Rgba8 colour, Rgba8 band, uint32_t stripes)
+{
+    constexpr float OPAQUE_RADIUS = 0.6f;   // of the half size
+    Image image(size, size);
+    const float half = 0.5f * static_cast<float>(size);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f - half) / half;
+            const float v = (static_cast<float>(y) + 0.5f - half) / half;
+            const float r = std::sqrt(u * u + v * v);
+            const float alpha = std::clamp((1.0f - r) / (1.0f - OPAQUE_RADIUS), 0.0f, 1.0f);
+            const bool inBand = stripes > 0 && (y * stripes * 2 / size) % 2 == 1;
+            Rgba8 texel = inBand ? band : colour;
+            texel.a = static_cast<uint8_t>(std::lround(alpha * 255.0f));
+            image.At(x, y) = texel;
+        }
+    return image;
+}
+
 Picture GrassPicture(uint32_t size, Season season, float sandShare, uint32_t seed)
 {
     static constexpr Colour GRASS[3][2] = {

@@ -31,6 +31,10 @@ enum class Season { Spring, Summer, Autumn };
 Image SolidPicture(uint32_t size, Rgba8 colour);
 // Squares of `square` pixels, light in the top-left corner.
 Image CheckerPicture(uint32_t size, uint32_t square, Rgba8 light, Rgba8 dark);
+// A round stamp of field ground for painting a field's covering: its colour
+// with `stripes` darker bands across it (0: none), opaque in the middle and
+// fading out towards the rim.
+Image FieldBrushPicture(uint32_t size, Rgba8 colour, Rgba8 band, uint32_t stripes);
 
 // Grass with patches of sand; sandShare 0 is all grass, 1 all sand.
 Picture GrassPicture(uint32_t size, Season season, float sandShare, uint32_t seed);

@@ -213,6 +213,27 @@ void WriteFarmTextures(TextureFolder& out)
             pixels.insert(pixels.end(), bytes.begin(), bytes.end());
         }
     out.Save("crop_stages.dds", desc, pixels);
+
+    // The brushes that paint a field's covering: fallow, ploughed field,
+    // plough furrows, cultivation, sowing, tyre tracks and orchard ground.
+    struct strBrush {
+        const char* name;
+        Rgba8 colour;
+        Rgba8 band;
+        uint32_t stripes;
+    };
+    static constexpr strBrush BRUSHES[] = {
+        {"ter_paint_ugor.dds", {112, 104, 62, 255}, {112, 104, 62, 255}, 0},
+        {"ter_paint_orka_pole.dds", {92, 66, 44, 255}, {74, 52, 34, 255}, 8},
+        {"ter_paint_orka_plugiem.dds", {86, 60, 40, 255}, {58, 40, 26, 255}, 4},
+        {"ter_paint_kultywacja.dds", {104, 78, 52, 255}, {90, 66, 44, 255}, 12},
+        {"ter_paint_sianie.dds", {98, 74, 48, 255}, {84, 96, 46, 255}, 16},
+        {"special_tire_paint.dds", {60, 46, 32, 255}, {40, 30, 20, 255}, 6},
+        {"special_tire_tractor_paint.dds", {58, 44, 30, 255}, {36, 26, 18, 255}, 3},
+        {"ter_paint_sad.dds", {78, 112, 44, 255}, {70, 100, 40, 255}, 0},
+    };
+    for (const strBrush& brush : BRUSHES)
+        out.Save2D(brush.name, FMT_BC3_UNORM, FieldBrushPicture(64, brush.colour, brush.band, brush.stripes));
 }
 
 // The farm yard of the sample world: its grass ground with the seasons,
