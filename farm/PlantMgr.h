@@ -402,6 +402,9 @@ public:
     void DeleteFieldVB();
     // Renderer, holding the plant mutex while m_bFieldDataReady is set.
     void CheckIfRebuild();
+    // CreateResources' clearing of the field table, the script's name lists,
+    // the cut-item counts and the pending jobs (fRandom 1.0, reserved 80.0).
+    void ClearFieldDefs();
 
     // --- state ---
     int32_t m_iGrsVersion = GRS_VERSION;

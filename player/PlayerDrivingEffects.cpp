@@ -51,6 +51,16 @@ void SpreadEffects(const char* name, int count, const vm::Float3& point, const v
     }
 }
 
+// The radius of the vehicle's n-th Bullet wheel: the n-th wheel line whose
+// part was made (a line whose wheel model failed adds no Bullet wheel).
+float LoadedWheelRadius(const strTruck* truck, int n)
+{
+    for (int line = 0; line < TRUCK_WHEELS; ++line)
+        if (truck->hWheels[line] && n-- == 0)
+            return truck->fWheelRadius[line];
+    return 0.0f;
+}
+
 } // namespace
 
 void CPlayer::ReleaseTrailerBrake()
@@ -99,7 +109,7 @@ void CPlayer::BumpWheels(HOBJECT vehicle)
         const strPlant* plant = PlantMgr.FindPlantAt(point, &field);
         if (!plant)
             continue;
-        const uint32_t soil = plant->PlantFlags >> 1;
+        const uint32_t soil = PlantFlagsOf(*plant) >> 1;
         float strength = 0.0f;
         if ((soil & 7) == 4)
             strength = 1.2f;
@@ -108,7 +118,7 @@ void CPlayer::BumpWheels(HOBJECT vehicle)
         else
             continue;
         const float m = strength + RandomUnit() * strength;
-        v->fWheelBump[i] = std::clamp(v->fWheelRadius[i] * m * 0.5f, 0.0f, 0.1f);
+        v->fWheelBump[i] = std::clamp(LoadedWheelRadius(v, i) * m * 0.5f, 0.0f, 0.1f);
         const vm::Float3 impulse{0.0f, d->Mass * 0.125f * m, 0.0f};
         Physics.PushVehicleAtPoint(vehicle, &point, &impulse);
     }

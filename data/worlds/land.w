@@ -563,3 +563,65 @@ ypos 0
 zpos -7
 flags 129
 invisible_in_game 1
+
+// Fields: squares of models\fields\field_square.x (a unit square, never
+// drawn) scaled to each field's width (x) and depth (z); shown, so the player
+// can be on them, and not collidable. Each lies on gentle ground clear of the
+// yard, the machines and the river valley (z -260..-200). Centres and sizes:
+//   field01    x -4,  z -60   100 x 60 m, south of the gate
+//   field02    x 78,  z 8     80 x 50 m, east, turned 15 degrees
+//   field03    x -60, z 0     40 x 30 m, west
+//   field04a   x -18, z 60    30 x 30 m, north
+//   field04b   x 18,  z 60    30 x 30 m, north
+//   orchard01  x -60, z 60    30 x 30 m, north-west
+// Their cells are "worlds\land.w.grs", which the build writes from these
+// squares and scripts\grass\land.txt.
+
+mesh models\fields\field_square.x
+name field01
+xpos -4
+ypos 0
+zpos -60
+scaling_axis 100 1 60
+flags 1
+
+mesh models\fields\field_square.x
+name field02
+xpos 78
+ypos 0.18
+zpos 8
+rotation_angles 0 15 0
+scaling_axis 80 1 50
+flags 1
+
+mesh models\fields\field_square.x
+name field03
+xpos -60
+ypos 0
+zpos 0
+scaling_axis 40 1 30
+flags 1
+
+mesh models\fields\field_square.x
+name field04a
+xpos -18
+ypos 0
+zpos 60
+scaling_axis 30 1 30
+flags 1
+
+mesh models\fields\field_square.x
+name field04b
+xpos 18
+ypos 0
+zpos 60
+scaling_axis 30 1 30
+flags 1
+
+mesh models\fields\field_square.x
+name orchard01
+xpos -60
+ypos 0
+zpos 60
+scaling_axis 30 1 30
+flags 1

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -78,6 +79,8 @@ TEST_F(TerrainWorld, LandHasItsTerrainAndAWorldWithoutOneKeepsNone)
 
     // Every object standing on the ground stands where the terrain is flat
     // at 0, one cell around it included; the physics finds the yard at "home".
+    // The field squares (flat, never drawn) lie on the rolling ground around
+    // the yard instead.
     const strTerrainGrid grid = Terrain.GetGrid();
     const vm::Float3 first = grid.pPositions[0];
     const vm::Float3 last = grid.pPositions[static_cast<size_t>(grid.dwWidth) * grid.dwHeight - 1];
@@ -85,7 +88,8 @@ TEST_F(TerrainWorld, LandHasItsTerrainAndAWorldWithoutOneKeepsNone)
     const float cellZ = (last.z - first.z) / static_cast<float>(grid.dwHeight - 1);
     int standing = 0;
     for (const strObject& o : Engine.m_hObjects) {
-        if (!o.bActive || o.ObjectType != OBJECT_MESH || !o.bWorldFile || std::fabs(o.vWorldMin.y) > 0.02f)
+        if (!o.bActive || o.ObjectType != OBJECT_MESH || !o.bWorldFile || std::fabs(o.vWorldMin.y) > 0.02f ||
+            std::strcmp(o.szFileName, "models\\fields\\field_square.x") == 0)
             continue;
         ++standing;
         const int c0 = static_cast<int>(std::floor((o.vWorldMin.x - first.x) / cellX)) - 1;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* LAND = "worlds\\land.w";
 constexpr const char* TEST_WORLD = "worlds\\test.w";
+constexpr const char* FIELD_SQUARE = "models\\fields\\field_square.x";
 
 std::string GameFile(const char* gamePath) { return testsupport::ReadWholeFile(plat::NativePath(gamePath)); }
 
@@ -173,7 +174,9 @@ float VehicleBottom(const strVehicleDsc& dsc, const strPlaced& o, EMeshMgr& mesh
 
 // The reader centres every mesh on its box, so a world file places a mesh by
 // its box centre: the bottom of each visible upright mesh must be at ground
-// level (0) or on the top of another object, never sunk or floating.
+// level (0) or on the top of another object, never sunk or floating. The
+// field squares are flat and never drawn: they lie on the rolling ground
+// around the yard at its height at their centres.
 TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
 {
     constexpr float TOLERANCE = 0.02f;
@@ -188,7 +191,8 @@ TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
         };
         std::vector<strSpan> spans;
         for (const strPlaced& o : ReadSections(GameFile(world))) {
-            if (o.kind != "mesh" || o.invisible || o.angles[0] != 0.0f || o.angles[2] != 0.0f)
+            if (o.kind != "mesh" || o.invisible || o.angles[0] != 0.0f || o.angles[2] != 0.0f ||
+                o.file == FIELD_SQUARE)
                 continue;
             const strMesh* mesh = meshes->GetMesh(o.file.c_str());
             ASSERT_NE(mesh, nullptr) << o.file;

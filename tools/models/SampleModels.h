@@ -38,4 +38,8 @@ std::vector<SampleFile> BuildPlayerModels();
 // a level-of-detail model per crop, and the weed.
 std::vector<SampleFile> BuildPlantModels();
 
+// The field square "models\fields\field_square.x": a unit square facing up
+// with the never-drawn texture "do_not_render.dds".
+std::vector<SampleFile> BuildFieldModels();
+
 } // namespace xgen

@@ -102,6 +102,9 @@ void WriteUtilityTextures(TextureFolder& out)
     out.Save2D("flat_normal.dds", FMT_BC7_UNORM, SolidPicture(16, {128, 128, 255, 255}));
     // A colour-grading table wants no mip levels.
     out.Save2D("palette_texture.dds", FMT_B8G8R8A8_UNORM, PaletteTable(), false, true);
+    // The texture of meshes that are never drawn (the field squares): described
+    // "do_not_render"; a loud magenta should one ever show.
+    out.Save2D("do_not_render.dds", FMT_BC1_UNORM, SolidPicture(16, {255, 0, 255, 255}));
     // The menu's picture for the English language (scripts\languages.txt).
     out.Save2D("lang_en.dds", FMT_BC1_UNORM, MenuLandscapePicture(256, 128), false);
     // The loading screen: a picture of each world, 16:9, and the progress bar.
