@@ -356,8 +356,8 @@ void EPlantMgr::CreateAll()
         WorkerLock grass(EWorker::Grass);
         FreeFieldData();
     }
-    // BindFieldMeshes, ZamienPoleNaSad and CreateFieldVB take the plant
-    // mutex themselves (it is not recursive): none is held around them.
+    // BindFieldMeshes and ZamienPoleNaSad take the plant mutex themselves
+    // (it is not recursive): none is held around them.
     if (CzytajDaneZPliku()) {
         BindFieldMeshes();
         // The terrain lowers itself under the fields it finds: its worker
@@ -381,7 +381,11 @@ void EPlantMgr::CreateAll()
                 if (StrCmpNoCase(m_Grass[i].szMeshes[0], m_szNoOwnerNeeded[k]) == 0)
                     m_Grass[i].bNoOwnerNeeded = 1;
     }
-    CreateFieldVB();
+    {
+        // The vertex arrays are made anew under the worker's feet otherwise.
+        WorkerLock plants(EWorker::Plants);
+        CreateFieldVB();
+    }
     LogLine("exit PlantMgr.CreateAll");
 }
 
