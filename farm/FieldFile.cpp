@@ -323,6 +323,9 @@ bool EPlantMgr::CzytajDaneZPliku()
     }
     DeleteStaleFieldBins();
     LogLine("Trawa odczytana");
+    // The worker's first pass over these cells reads this game's calendar,
+    // not one copied before the cells were read.
+    CaptureWorkerInputs();
     m_bCellsLoaded.store(1);
     return true;
 }

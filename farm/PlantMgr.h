@@ -275,6 +275,7 @@ struct strWorkerInputs {
     uint8_t bUpdateGrass = 1;
     uint8_t bWorldFromSave = 0;
     uint32_t dwFramesSinceLoad = 0;
+    uint8_t bTaken = 0;   // copied at least once: the worker passes nothing before
 };
 
 // ---- Field coverings (the field drawing's) -------------------------------------

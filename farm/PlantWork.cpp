@@ -321,6 +321,7 @@ void EPlantMgr::CaptureWorkerInputs()
     in.bUpdateGrass = g_Settings.UpdateGrass ? 1 : 0;
     in.bWorldFromSave = SaveMgr.m_bWorldFromSave;
     in.dwFramesSinceLoad = SaveMgr.m_FramesSinceLoad;
+    in.bTaken = 1;
 }
 
 void EPlantMgr::SetFieldJob(int slot, int32_t field, int32_t job)
@@ -336,7 +337,7 @@ void EPlantMgr::SetFieldJob(int slot, int32_t field, int32_t job)
 
 void EPlantMgr::MTUpdate()
 {
-    if (m_dwGrass.load() == 0 || !m_WorkerInputs.bUpdateGrass || !m_bCellsLoaded.load())
+    if (!m_bCellsLoaded.load() || m_dwGrass.load() == 0 || !m_WorkerInputs.bTaken || !m_WorkerInputs.bUpdateGrass)
         return;
     for (int slot = 0; slot < FIELD_JOB_SLOTS; ++slot) {
         if (!m_FieldJobs.bPending[slot].load(std::memory_order_acquire))

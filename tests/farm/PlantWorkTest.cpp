@@ -293,11 +293,13 @@ TEST_F(PlantWorkTest, JobsRunOneAPassFromTheirSlots)
     const uint32_t f = AddField(mgr, 4, 4, 0, 0, E | SOWN | Crop(2) | Stage(2) | FERT);
     Env.m_dwDayOfYear = 33;
     Env.m_dwYear = 1;
-    mgr.CaptureWorkerInputs();
     mgr.SetFieldJob(4, f, FJ_PLOUGH);     // no such slot
     mgr.SetFieldJob(-1, f, FJ_PLOUGH);
     mgr.SetFieldJob(2, f, FJ_PLOUGH);
     mgr.SetFieldJob(3, f, FJ_SOW_FIRST + 4);
+    mgr.MTUpdate();
+    EXPECT_TRUE(mgr.m_FieldJobs.bPending[2].load());   // no calendar handed over yet
+    EXPECT_EQ(FlagsAt(mgr, f, 1, 1), E | SOWN | Crop(2) | Stage(2) | FERT);
     g_Settings.UpdateGrass = 0;
     mgr.CaptureWorkerInputs();
     mgr.MTUpdate();
