@@ -57,6 +57,21 @@ constexpr uint32_t EARLY_MONTHS = 3;
 constexpr int SILO_CROPS = 6;   // crop indexes 0..5 go to the silos
 
 constexpr uint32_t PF_TREATED = PF_FERTILISED | PF_SPRAYED;
+
+// The 14 bits of a cell's flags the statistics read, packed: bits 0-3 (exists,
+// sown, cultivated, ploughed), the crop kind, the stage and the cut bit,
+// fertilised and sprayed.
+constexpr int STAT_KEYS = 1 << 14;
+constexpr uint32_t StatKey(uint32_t f)
+{
+    return (f & 0xFu) | ((f >> 4) & 0xF0u) | ((f >> 13) & 0xF00u) | ((f >> 17) & 0x3000u);
+}
+constexpr uint32_t StatFlags(uint32_t key)
+{
+    return (key & 0xFu) | ((key & 0xF0u) << 4) | ((key & 0xF00u) << 13) | ((key & 0x3000u) << 17);
+}
+static_assert(StatFlags(StatKey(0xFFFFFFFFu)) == (0xFu | PF_CROP_MASK | PF_STAGE_MASK | PF_CUT | PF_FERTILISED | PF_SPRAYED),
+              "the statistics' bits survive the packing");
 constexpr uint32_t PLOUGH_CLEARS = PF_SOWN | PF_CULTIVATED | PF_CROP_MASK | PF_CUT | PF_TREATED;
 constexpr uint32_t GROUND_CLEARS = PF_SOWN | PF_CULTIVATED | PF_PLOUGHED | PF_TREATED;
 constexpr uint32_t CULTIVATE_CLEARS = PF_SOWN | PF_CROP_MASK | PF_CUT | PF_TREATED;
@@ -749,21 +764,10 @@ void EPlantMgr::UpdateFieldStats(uint32_t field)
     uint64_t cutCounts = 0;      // cut, ripe
     uint32_t cells = 0;
     uint32_t crops[FIELD_STAT_CROPS] = {};
-    // Cells alike (most of a field) are counted a run at a time.
-    strPlant* const plants = g.pPlants;
-    const uint32_t count = g.dwPlants;
-    const auto countRun = [&](uint32_t f, uint32_t first, uint32_t n) {
+    const auto countKind = [&](uint32_t f, uint32_t n) {
         if (!(f & PF_EXISTS))
             return;
         const bool late = IsLate(f);
-        if (late && (f & PF_TREATED)) {
-            // The weights keep showing the treatment the last change left.
-            if (m_bWeightsPending[field])
-                RebuildFieldCells(field);
-            f &= ~PF_TREATED;
-            for (uint32_t k = first; k < first + n; ++k)
-                SetPlantFlags(plants[k], f);
-        }
         cells += n;
         groundCounts += (((f >> 3) & 1u) | (static_cast<uint64_t>((f >> 2) & 1u) << 32)) * n;
         if (late)
@@ -779,16 +783,51 @@ void EPlantMgr::UpdateFieldStats(uint32_t field)
             cutCounts += static_cast<uint64_t>(StageOf(f) - 3u <= 2u ? n : 0u) << 32;
         }
     };
+    // The cells by the bits the statistics read: cells alike (most of a
+    // field) a run at a time into a table of those bits, then each kind
+    // present counted once.
+    strPlant* const plants = g.pPlants;
+    const uint32_t count = g.dwPlants;
+    static thread_local uint32_t s_Kinds[STAT_KEYS];   // zero between calls
+    static thread_local uint16_t s_Present[STAT_KEYS];
+    uint32_t present = 0;
+    const auto addRun = [&](uint32_t f, uint32_t n) {
+        const uint32_t key = StatKey(f);
+        if (s_Kinds[key] == 0)
+            s_Present[present++] = static_cast<uint16_t>(key);
+        s_Kinds[key] += n;
+    };
     uint32_t runFlags = PlantFlagsOf(plants[0]), runStart = 0;
     for (uint32_t k = 1; k < count; ++k) {
         const uint32_t f = PlantFlagsOf(plants[k]);
         if (f != runFlags) {
-            countRun(runFlags, runStart, k - runStart);
+            addRun(runFlags, k - runStart);
             runFlags = f;
             runStart = k;
         }
     }
-    countRun(runFlags, runStart, count - runStart);
+    addRun(runFlags, count - runStart);
+    bool lateTreated = false;
+    for (uint32_t i = 0; i < present; ++i) {
+        const uint32_t f = StatFlags(s_Present[i]);
+        lateTreated = lateTreated || ((f & PF_EXISTS) && IsLate(f) && (f & PF_TREATED));
+    }
+    if (lateTreated) {
+        // Withered cells lose their treatment; the weights keep showing the
+        // treatment the last change left.
+        if (m_bWeightsPending[field])
+            RebuildFieldCells(field);
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint32_t f = PlantFlagsOf(plants[k]);
+            if ((f & PF_EXISTS) && IsLate(f) && (f & PF_TREATED))
+                SetPlantFlags(plants[k], f & ~PF_TREATED);
+        }
+    }
+    for (uint32_t i = 0; i < present; ++i) {
+        const uint16_t key = s_Present[i];
+        countKind(StatFlags(key) & ~(IsLate(StatFlags(key)) ? PF_TREATED : 0u), s_Kinds[key]);
+        s_Kinds[key] = 0;
+    }
     c.dwCells = cells;
     c.dwPloughed = static_cast<uint32_t>(groundCounts);
     c.dwCultivated = static_cast<uint32_t>(groundCounts >> 32);
