@@ -493,34 +493,25 @@ void EPlantMgr::Update()
 
 // ---- Field commands --------------------------------------------------------------
 
-void EPlantMgr::AllowFieldWork(const char* fieldName)
-{
-    if (!fieldName || !fieldName[0])
-        return;
-    const int field = FindField(fieldName);
-    if (field < 0) {
-        char line[320];
-        std::snprintf(line, sizeof(line), "AllowFieldWork cannot find field %s", fieldName);
-        AppendLineToFile("!QSErrors.txt", line);
-        LogLine(line);
-        return;
-    }
-    m_FieldState[field].bWorkAllowed = 1;
-}
+void EPlantMgr::AllowFieldWork(const char* fieldName) { SetFieldWork(fieldName, true); }
+void EPlantMgr::ForbidFieldWork(const char* fieldName) { SetFieldWork(fieldName, false); }
 
-void EPlantMgr::ForbidFieldWork(const char* fieldName)
+// The named field's work-allowed flag; a name no field has is written to
+// "!QSErrors.txt" and logged.
+void EPlantMgr::SetFieldWork(const char* fieldName, bool allowed)
 {
     if (!fieldName || !fieldName[0])
         return;
     const int field = FindField(fieldName);
     if (field < 0) {
         char line[320];
-        std::snprintf(line, sizeof(line), "ForbidFieldWork cannot find field %s", fieldName);
+        std::snprintf(line, sizeof(line), "%s cannot find field %s", allowed ? "AllowFieldWork" : "ForbidFieldWork",
+                      fieldName);
         AppendLineToFile("!QSErrors.txt", line);
         LogLine(line);
         return;
     }
-    m_FieldState[field].bWorkAllowed = 0;
+    m_FieldState[field].bWorkAllowed = allowed ? 1 : 0;
 }
 
 void EPlantMgr::ConsoleSowField(int32_t crop)

@@ -431,6 +431,7 @@ public:
     void Update();
     void AllowFieldWork(const char* fieldName);
     void ForbidFieldWork(const char* fieldName);
+    void SetFieldWork(const char* fieldName, bool allowed);
     void ConsoleSowField(int32_t crop);
     void ConsoleSetOrchardTrees(int32_t kind);
     void CreateFieldVB();

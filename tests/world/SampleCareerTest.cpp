@@ -3,7 +3,7 @@
 // the quest script waiting at its first command, the console's report and
 // "NextQuest", a warzone that holds the player, and a save requested by a
 // direct call, written after its countdown and loaded back.
-#include "tests/render/FrameTestSupport.h"
+#include "tests/world/SampleGameTest.h"
 
 #include "core/app/App.h"
 #include "core/app/Automation.h"
@@ -24,45 +24,10 @@
 
 namespace {
 
-constexpr int WIDTH = 160;
-constexpr int HEIGHT = 120;
-constexpr double FRAME_TIME = 0.1;
-constexpr const char* LAND = "worlds\\land.w";
-
-class SampleCareer : public ::testing::Test {
+class SampleCareer : public CSampleGameTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        // A per-user folder for the saved games.
-        s_User = testsupport::MakeTempFolder("career");
-        std::filesystem::create_directories(s_User + "/save");
-        ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::Open("Tillvane sample career test", WIDTH, HEIGHT,
-                                                              FRAME_TIME, s_User.c_str()));
-    }
-    static void TearDownTestSuite()
-    {
-        frametest::CRunningGame::Close();
-        testsupport::RemoveTree(s_User);
-    }
-
-    // One frame as the main loop runs it, with the fixed frame time.
-    static void RunFrame()
-    {
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ::RunFrame();
-    }
-    static void RunFrames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            RunFrame();
-    }
-    static bool Logged(const std::string& line)
-    {
-        const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
-    }
-
-    static inline std::string s_User;
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(OpenGame("Tillvane sample career test", "career")); }
+    static void TearDownTestSuite() { CloseGame(); }
 };
 
 TEST_F(SampleCareer, TheYardRunsItsScriptsQuestAndASave)

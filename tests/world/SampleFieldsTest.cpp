@@ -4,7 +4,7 @@
 // a crop, and a save of the cells and the fields section that comes back,
 // writes the same cell file again, and leaves the previous files when it
 // fails in the fields section.
-#include "tests/render/FrameTestSupport.h"
+#include "tests/world/SampleGameTest.h"
 
 #include "core/app/App.h"
 #include "core/app/WinMain.h"
@@ -28,37 +28,15 @@
 
 namespace {
 
-constexpr int WIDTH = 160;
-constexpr int HEIGHT = 120;
-constexpr double FRAME_TIME = 0.1;
-constexpr const char* LAND = "worlds\\land.w";
-
-class SampleFields : public ::testing::Test {
+class SampleFields : public CSampleGameTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_User = testsupport::MakeTempFolder("fields");
-        std::filesystem::create_directories(s_User + "/save");
-        ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::Open("Tillvane sample fields test", WIDTH, HEIGHT,
-                                                              FRAME_TIME, s_User.c_str()));
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(OpenGame("Tillvane sample fields test", "fields")); }
     static void TearDownTestSuite()
     {
         ResetSaveOwnerSections();
-        frametest::CRunningGame::Close();
-        testsupport::RemoveTree(s_User);
+        CloseGame();
     }
 
-    static void RunFrame()
-    {
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ::RunFrame();
-    }
-    static void RunFrames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            RunFrame();
-    }
     // Runs frames, in real time, until the condition holds or the seconds pass.
     static bool RunUntil(double seconds, const std::function<bool()>& done)
     {
@@ -70,11 +48,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return done();
-    }
-    static bool Logged(const std::string& line)
-    {
-        const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
-        return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
     }
     static int Field(const char* name) { return PlantMgr.FindField(name); }
     // Every existing cell of the field has the flags of the mask as given.
@@ -103,7 +76,6 @@ protected:
     }
     static std::string UserFile(const char* name) { return s_User + "/" + name; }
 
-    static inline std::string s_User;
 };
 
 TEST_F(SampleFields, ANewGameWorksSowsGrowsAndSavesItsFields)
