@@ -1,7 +1,9 @@
 // Reading a 20-ha field's cell file (344 x 344 cells, 2.4 MB) with
 // EPlantMgr::CzytajDaneZPliku against a plain read of the same file into one
 // buffer (the least any reader of those bytes does). BM_GrsRead reports the
-// ratio of the two, measured in the same run, as "vs_plain_read".
+// ratio of the two, measured in the same run, as "vs_plain_read": /0 for a
+// field worked in strips, /1 for one where no two neighbouring cells are
+// alike (the statistics' worst case).
 #include "core/app/Globals.h"
 #include "core/base/LittleEndian.h"
 #include "core/engine/Engine.h"
@@ -31,8 +33,9 @@ constexpr double MIN_TIME_SECONDS = 0.5;
 std::string g_Folder;   // the start folder made here, when the program set none
 
 // The cell file: version 27, one field, its image and 344 x 344 cells, half
-// of them ploughed, a quarter sown.
-std::string FieldFileBytes()
+// of them ploughed, a quarter sown: in strips of whole rows as machines leave
+// a field, or (mixed) no two neighbouring cells alike, the worst case.
+std::string FieldFileBytes(bool mixed)
 {
     const uint32_t cells = FIELD_CELLS_SIDE * FIELD_CELLS_SIDE;
     std::string bytes(8 + IMAGE_BYTES + 4 + static_cast<size_t>(cells) * 20, '\0');
@@ -58,21 +61,23 @@ std::string FieldFileBytes()
         PutFloat(cell, 1.3f * static_cast<float>(gx));
         PutFloat(cell + 4, 20.0f);
         PutFloat(cell + 8, 1.3f * static_cast<float>(gz));
-        const uint32_t flags = PF_EXISTS | (k % 2 ? PF_PLOUGHED : 0) | (k % 4 == 0 ? StampSowing(0, 3, 20, 0) : 0);
+        const uint32_t strip = mixed ? k : gz;
+        const uint32_t flags =
+            PF_EXISTS | (strip % 2 ? PF_PLOUGHED : 0) | (strip % 4 == 0 ? StampSowing(0, 3, 20, 0) : 0);
         PutU32(cell + 12, flags);
         PutI32(cell + 16, 0);
     }
     return bytes;
 }
 
-// The globals and a start folder (when the program made none) and the file.
-void SetUpFieldFile()
+// The globals and a start folder (when the program made none) and the file
+// of that kind.
+void SetUpFieldFile(bool mixed)
 {
-    static bool s_bDone = false;
-    if (s_bDone)
+    static int s_Written = -1;
+    if (s_Written == static_cast<int>(mixed))
         return;
-    s_bDone = true;
-    if (!GlobalsConstructed()) {
+    if (s_Written < 0 && !GlobalsConstructed()) {
         std::string folder = "/tmp/tillvane_fields_bench_XXXXXX";
         if (mkdtemp(folder.data())) {
             g_Folder = folder;
@@ -81,8 +86,9 @@ void SetUpFieldFile()
         }
         ConstructGlobals();
     }
+    s_Written = static_cast<int>(mixed);
     plat::CreateFolder("worlds");
-    const std::string bytes = FieldFileBytes();
+    const std::string bytes = FieldFileBytes(mixed);
     FILE* file = plat::OpenFile(WORLD_GRS, "wb");
     if (file) {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -123,7 +129,7 @@ size_t PlainRead()
 
 void BM_GrsRead(benchmark::State& state)
 {
-    SetUpFieldFile();
+    SetUpFieldFile(state.range(0) != 0);
     UseBenchWorld();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -146,7 +152,7 @@ void BM_GrsRead(benchmark::State& state)
 
 void BM_GrsPlainRead(benchmark::State& state)
 {
-    SetUpFieldFile();
+    SetUpFieldFile(false);
     size_t bytes = 0;
     for (auto _ : state)
         bytes = PlainRead();
@@ -155,5 +161,5 @@ void BM_GrsPlainRead(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_GrsRead)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrsRead)->Arg(0)->Arg(1)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GrsPlainRead)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 #include "farm/PlantMgr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -146,18 +147,20 @@ inline void EncodeFieldImage(const strField& f, uint8_t* img)
 }
 
 // `count` cells from the stream: the bytes in one read into the array, then
-// each cell decoded in place from its own 20 bytes.
+// each cell decoded in place from its own 20 bytes (on a big-endian machine;
+// on a little-endian one the bytes already are the cells).
 inline bool ReadPlants(FILE* file, strPlant* cells, uint32_t count)
 {
     static_assert(sizeof(strPlant) == PLANT_BYTES, "cells are read in place");
     uint8_t* bytes = reinterpret_cast<uint8_t*>(cells);
     if (!ReadExactly(file, bytes, static_cast<size_t>(count) * PLANT_BYTES))
         return false;
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint8_t* p = bytes + static_cast<size_t>(k) * PLANT_BYTES;
-        const strPlant cell{GetFloat(p), GetFloat(p + 4), GetFloat(p + 8), GetU32(p + 12), GetI32(p + 16)};
-        cells[k] = cell;
-    }
+    if constexpr (std::endian::native != std::endian::little)
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint8_t* p = bytes + static_cast<size_t>(k) * PLANT_BYTES;
+            const strPlant cell{GetFloat(p), GetFloat(p + 4), GetFloat(p + 8), GetU32(p + 12), GetI32(p + 16)};
+            cells[k] = cell;
+        }
     return true;
 }
 
