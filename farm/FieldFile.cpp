@@ -323,11 +323,19 @@ bool EPlantMgr::CzytajDaneZPliku()
     }
     DeleteStaleFieldBins();
     LogLine("Trawa odczytana");
+    // The world start marks the cells loaded itself, once the fields are
+    // bound and have their vertex arrays.
+    if (!m_bCellsLoadedByCaller)
+        MarkCellsLoaded();
+    return true;
+}
+
+void EPlantMgr::MarkCellsLoaded()
+{
     // The worker's first pass over these cells reads this game's calendar,
     // not one copied before the cells were read.
     CaptureWorkerInputs();
     m_bCellsLoaded.store(1);
-    return true;
 }
 
 void EPlantMgr::FreeFieldData()
@@ -360,8 +368,12 @@ void EPlantMgr::CreateAll()
         FreeFieldData();
     }
     // BindFieldMeshes and ZamienPoleNaSad take the plant mutex themselves
-    // (it is not recursive): none is held around them.
-    if (CzytajDaneZPliku()) {
+    // (it is not recursive): none is held around them. The worker leaves
+    // the cells alone until all of this is done.
+    m_bCellsLoadedByCaller = 1;
+    const bool read = CzytajDaneZPliku();
+    m_bCellsLoadedByCaller = 0;
+    if (read) {
         BindFieldMeshes();
         // The terrain lowers itself under the fields it finds: its worker
         // builds again at its next pass, wherever the camera is.
@@ -389,6 +401,8 @@ void EPlantMgr::CreateAll()
         WorkerLock plants(EWorker::Plants);
         CreateFieldVB();
     }
+    if (read)
+        MarkCellsLoaded();
     LogLine("exit PlantMgr.CreateAll");
 }
 

@@ -410,6 +410,8 @@ public:
     void CreateAll();
     float GetSoilYieldFactor(uint32_t field);
     const char* GetSoilClassText(uint32_t field);
+    // The cells count as loaded, with the calendar the worker reads.
+    void MarkCellsLoaded();
     // The soil class (0..3, A..D) of a field at `position`: from
     // s = sin((z * 0.6 + x) * pi / 900), and y where s > 0.85.
     static uint8_t SoilClassAt(const vm::Float3& position);
@@ -475,6 +477,9 @@ public:
     std::atomic<uint32_t> m_dwCurrentField{MAX_GRASS};
     // Set when a cell file was read; the worker does nothing until then.
     std::atomic<uint8_t> m_bCellsLoaded{0};
+    // Set while CreateAll reads the cell file: it marks the cells loaded
+    // itself, last.
+    uint8_t m_bCellsLoadedByCaller = 0;
     FieldJobTable m_FieldJobs;
 
     // The falling tree of the tree cutter.
