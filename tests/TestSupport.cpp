@@ -3,6 +3,7 @@
 #include "platform/os/Os.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,19 @@ void CopyGameFolder(const std::string& to)
         if (entry.is_regular_file() && !name.empty() && name[0] == '!')
             fs::remove(entry.path());
     }
+    // The caches a game run writes into its folder (shaders and meshes),
+    // should the README's run command have played in the assembled folder.
+    static constexpr const char* CACHE_ENDINGS[] = {".cvs", ".cps", ".chs", ".cds", "vx.ard"};
+    std::vector<fs::path> caches;
+    for (const auto& entry : fs::recursive_directory_iterator(to)) {
+        const std::string name = entry.path().filename().string();
+        for (const char* ending : CACHE_ENDINGS)
+            if (entry.is_regular_file() && name.size() >= std::strlen(ending) &&
+                name.compare(name.size() - std::strlen(ending), std::string::npos, ending) == 0)
+                caches.push_back(entry.path());
+    }
+    for (const fs::path& cache : caches)
+        fs::remove(cache);
 }
 
 std::string EnterPrivateGameFolder(const char* tag)

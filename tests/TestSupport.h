@@ -12,7 +12,8 @@ void CopyTree(const std::string& from, const std::string& to);
 // The game folder the build assembled.
 std::string AssembledGameFolder();
 // A private copy of it, without the diagnostic files ("!console.txt" and the
-// like) that runs of the game may have left there.
+// like) and the shader and mesh caches that runs of the game may have left
+// there.
 void CopyGameFolder(const std::string& to);
 // Makes a private copy of the game folder the start folder, with private
 // per-user ($XDG_DATA_HOME) and runtime ($XDG_RUNTIME_DIR) folders, so the
