@@ -238,6 +238,11 @@ TEST_F(SladyGpu, FilledBuffersAreDrawnWithTheirTextures)
     EXPECT_TRUE(tvtest::NearRgba(west, {230, 20, 10, 255}, 3)) << west;
     EXPECT_TRUE(tvtest::NearRgba(east, {10, 30, 220, 255}, 3)) << east;
     EXPECT_TRUE(tvtest::NearRgba(middle, {0, 255, 0, 255}, 2)) << middle;
+
+    // The next world's new buffers, whose contents are undefined until the
+    // first fill, are not drawn with this frame's counts.
+    m_Slady->CreateBuffers();
+    EXPECT_EQ(m_Slady->m_dwTriangles + m_Slady->m_dwTrianglesMaly, 0u);
 }
 
 } // namespace
