@@ -131,7 +131,7 @@ void CMainGame::OnEnterWorld()
     CStations::ResetStations();
 
     TraceEngineStep("CSlady::CreateBuffers");
-    CSlady::CreateBuffers();
+    Slady.CreateBuffers();
     TraceEngineStep("CMulti::OnEnterWorld");
     Multi.OnEnterWorld();
 
@@ -202,7 +202,7 @@ void CMainGame::OnLeaveWorld()
     CStations::ResetStations();
 
     TraceEngineStep("CSlady::ReleaseBuffers");
-    CSlady::ReleaseBuffers();
+    Slady.ReleaseBuffers();
     TraceEngineStep("SiloMgr::ReleaseAll");
     SiloMgr::ReleaseAll();
 

@@ -109,11 +109,11 @@ void CMainGame::Update()
     TraceEngineStep("CCivilians::Update");
     CCivilians::Update();
 
-    CSlady::SetFrameTime(dt);
+    Slady.SetFrameTime(dt);
     TraceEngineStep("CSlady::EraseNearPoints");
-    CSlady::EraseNearPoints();
+    Slady.EraseNearPoints();
     TraceEngineStep("CSlady::FillBuffers");
-    CSlady::FillBuffers();
+    Slady.FillBuffers();
 
     TraceEngineStep("CStations::Update");
     CStations::Update();

@@ -18,6 +18,7 @@
 #include "environment/Env.h"
 #include "environment/FX.h"
 #include "environment/GroundMgr.h"
+#include "environment/Slady.h"
 #include "environment/Terrain.h"
 #include "farm/FBMgr.h"
 #include "farm/PlantGrassMgr.h"
@@ -75,6 +76,7 @@ GlobalStorage<EPostProcess> s_PostProcess;
 GlobalStorage<strLoadTimes> s_LoadTimes;
 GlobalStorage<ERenderer> s_Renderer;
 GlobalStorage<CSaveMgr> s_SaveMgr;
+GlobalStorage<CSlady> s_Slady;
 GlobalStorage<CSoundMgr> s_SoundMgr;
 GlobalStorage<ETerrain> s_Terrain;
 GlobalStorage<ETextMgr> s_TextMgr;
@@ -112,6 +114,7 @@ EPostProcess& PostProcess = s_PostProcess.Get();
 strLoadTimes& g_LoadTimes = s_LoadTimes.Get();
 ERenderer& Renderer = s_Renderer.Get();
 CSaveMgr& SaveMgr = s_SaveMgr.Get();
+CSlady& Slady = s_Slady.Get();
 CSoundMgr& SoundMgr = s_SoundMgr.Get();
 ETerrain& Terrain = s_Terrain.Get();
 ETextMgr& TextMgr = s_TextMgr.Get();
@@ -148,6 +151,7 @@ void ConstructGlobals()
     new (&g_LoadTimes) strLoadTimes();
     new (&Renderer) ERenderer();
     new (&SaveMgr) CSaveMgr();
+    new (&Slady) CSlady();
     new (&SoundMgr) CSoundMgr();
     new (&Terrain) ETerrain();
     new (&TextMgr) ETextMgr();
@@ -166,6 +170,7 @@ void DestroyGlobals()
     TextMgr.~ETextMgr();
     Terrain.~ETerrain();
     SoundMgr.~CSoundMgr();
+    Slady.~CSlady();
     SaveMgr.~CSaveMgr();
     TraceEngineStep("~ERenderer");
     Renderer.~ERenderer();

@@ -54,7 +54,7 @@ void EEngine::RenderWorldEffects(plat::gpu::Context* context)
         Renderer.RenderTransparentSubsets(context, true);
     }
     TraceEngineStep("CSlady::Render");
-    CSlady::Render();
+    Slady.Render(context);
     TraceEngineStep("CFX::RenderDistortion");
     FX.RenderDistortion();
     const float hour = ConsoleGetTarget(EConsoleTarget::Hour);

@@ -12,6 +12,7 @@
 #include "tools/textures/YardPictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -308,6 +309,28 @@ void WriteEffectTextures(TextureFolder& out)
         level = std::move(next);
     }
     out.Save("fx_noise_volume.dds", desc, pixels);
+
+    // Tyre tracks: the tread pressed into the ground, u across the tyre (its
+    // edges fade out), v along the track (the pattern repeats). Tractor tyres
+    // leave wide chevron lugs, small tyres fine cross bars.
+    const auto tread = [](uint32_t size, uint32_t lugs, bool chevron) {
+        Image image(size, size);
+        for (uint32_t y = 0; y < size; ++y)
+            for (uint32_t x = 0; x < size; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
+                const float across = std::fabs(u - 0.5f) * 2.0f;
+                const float shift = chevron ? 0.35f * across : 0.0f;
+                const float along = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * static_cast<float>(lugs);
+                const bool lug = std::fmod(along + shift, 1.0f) < 0.45f;
+                const float edge = std::clamp((1.0f - across) / 0.2f, 0.0f, 1.0f);
+                const float alpha = edge * (lug ? 0.85f : 0.45f);
+                image.At(x, y) = lug ? Rgba8{46, 34, 22, 0} : Rgba8{74, 58, 40, 0};
+                image.At(x, y).a = static_cast<uint8_t>(std::lround(alpha * 255.0f));
+            }
+        return image;
+    };
+    out.Save2D("special_tire_tractor.dds", FMT_BC3_UNORM, tread(64, 4, true));
+    out.Save2D("special_tire.dds", FMT_BC3_UNORM, tread(64, 8, false));
 }
 
 } // namespace
