@@ -16,7 +16,7 @@
 #include <cstdio>
 
 namespace plat::gpu {
-class Buffer;
+struct Buffer;
 class Context;
 } // namespace plat::gpu
 struct strTexture;
