@@ -268,6 +268,32 @@ void WriteYardTextures(TextureFolder& out)
     out.Save2D("yard_lamp_spot.dds", FMT_BC1_UNORM, LightSpotPicture(64));
 }
 
+// A ground decal: diagonal strands of two tones on a see-through ground,
+// thinning toward the edge so that the square does not show.
+Image StrandPicture(uint32_t size, Rgba8 light, Rgba8 dark, uint32_t period)
+{
+    Image image = SolidPicture(size, {light.r, light.g, light.b, 0});
+    const float half = static_cast<float>(size) * 0.5f;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float dx = (static_cast<float>(x) - half) / half, dy = (static_cast<float>(y) - half) / half;
+            const uint32_t h = (x * 7 + y * 3 + ((x * y) % 5)) % period;
+            if (dx * dx + dy * dy < 0.85f && h < period / 2)
+                image.At(x, y) = (h & 1) ? dark : light;
+        }
+    return image;
+}
+
+// The ground decals: hay, lying grass, fertiliser.
+void WriteGroundDecalTextures(TextureFolder& out)
+{
+    out.Save2D("spr_siano.dds", FMT_B8G8R8A8_UNORM, StrandPicture(64, {214, 190, 96, 255}, {168, 142, 62, 255}, 6));
+    out.Save2D("spr_trawa_lezy.dds", FMT_B8G8R8A8_UNORM,
+               StrandPicture(64, {96, 150, 58, 255}, {64, 112, 40, 255}, 5));
+    out.Save2D("spr_fertilizer_lezy.dds", FMT_B8G8R8A8_UNORM,
+               StrandPicture(64, {236, 236, 228, 255}, {200, 200, 190, 255}, 9));
+}
+
 void WriteEffectTextures(TextureFolder& out)
 {
     // The texture is the animation's first picture, the frames the rest.
@@ -331,6 +357,8 @@ void WriteEffectTextures(TextureFolder& out)
     };
     out.Save2D("special_tire_tractor.dds", FMT_BC3_UNORM, tread(64, 4, true));
     out.Save2D("special_tire.dds", FMT_BC3_UNORM, tread(64, 8, false));
+
+    WriteGroundDecalTextures(out);
 }
 
 } // namespace
