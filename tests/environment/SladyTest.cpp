@@ -8,9 +8,9 @@
 #include "render/DeviceGlobals.h"
 #include "render/FrameConstants.h"
 #include "render/Renderer.h"
-#include "tests/TestSupport.h"
+#include "tests/environment/SolidTexture.h"
 #include "tests/render/EffectTestSupport.h"
-#include "tools/textures/DdsWriter.h"
+#include "tests/TestSupport.h"
 
 #include <memory>
 #include <string>
@@ -161,15 +161,6 @@ TEST(Slady, MissingBufferIsLogged)
     EXPECT_NE(("\n" + ConsoleLog()).find("\nCSlady: m_pVB==NULL!\n"), std::string::npos) << ConsoleLog();
     EXPECT_FLOAT_EQ(slady->m_Quads[0].fAge, 0.0f);
     EXPECT_EQ(slady->m_dwTriangles + slady->m_dwTrianglesMaly, 0u);
-}
-
-void WriteSolidTexture(const char* name, uint8_t r, uint8_t g, uint8_t b)
-{
-    const ddsw::Desc desc = ddsw::MakeDesc(ddsw::FMT_R8G8B8A8_UNORM, 4, 4, 1);
-    std::vector<uint8_t> pixels;
-    for (int i = 0; i < 16; ++i)
-        pixels.insert(pixels.end(), {r, g, b, 255});
-    ASSERT_TRUE(ddsw::WriteFile(plat::NativePath(name), ddsw::BuildFile(desc, pixels)));
 }
 
 class SladyGpu : public tvtest::GameEffectsFixture {

@@ -15,7 +15,7 @@
 #include "render/FrameConstants.h"
 #include "render/Renderer.h"
 #include "render/SkyProjector.h"
-#include "tools/textures/DdsWriter.h"
+#include "tests/environment/SolidTexture.h"
 #include "ui/Menu.h"
 
 #include <chrono>
@@ -31,18 +31,6 @@ namespace gl = plat::gl;
 
 constexpr char WEST_TEXTURE[] = "terrain_test_west.dds";
 constexpr char EAST_TEXTURE[] = "terrain_test_east.dds";
-
-void WriteSolidTexture(const char* name, uint8_t r, uint8_t g, uint8_t b)
-{
-    const ddsw::Desc desc = ddsw::MakeDesc(ddsw::FMT_R8G8B8A8_UNORM, 4, 4, 1);
-    const std::vector<uint8_t> pixels = [&] {
-        std::vector<uint8_t> p;
-        for (int i = 0; i < 16; ++i)
-            p.insert(p.end(), {r, g, b, 255});
-        return p;
-    }();
-    ASSERT_TRUE(ddsw::WriteFile(plat::NativePath(name), ddsw::BuildFile(desc, pixels)));
-}
 
 class TerrainGpu : public tvtest::GameEffectsFixture {
 protected:
