@@ -112,17 +112,27 @@ void SetCalendar()
     Env.m_dwMonth = 1;
 }
 
+// Passes over the field, each after queueing its 12 plough items, by the
+// worker or by the plain transcription; the field is freed after.
+void TimePasses(benchmark::State& state, EPlantMgr& mgr, bool plain)
+{
+    CPloughPath path(SIDE_20HA);
+    for (auto _ : state) {
+        QueuePass(mgr, path);
+        if (plain)
+            ReferencePass(mgr);
+        else
+            mgr.MTUpdate();
+    }
+    benchmark::DoNotOptimize(mgr.m_FieldState[0].fPloughed);
+    FreeField(mgr);
+}
+
 void BM_WorkerPass(benchmark::State& state)
 {
     SetCalendar();
     auto mgr = MakeField(SIDE_20HA);
-    CPloughPath path(SIDE_20HA);
-    for (auto _ : state) {
-        QueuePass(*mgr, path);
-        mgr->MTUpdate();
-    }
-    benchmark::DoNotOptimize(mgr->m_FieldState[0].fPloughed);
-    FreeField(*mgr);
+    TimePasses(state, *mgr, false);
 }
 
 // The same on a field where no two neighbouring cells are alike (sowing
@@ -135,26 +145,14 @@ void BM_WorkerPassMixed(benchmark::State& state)
     for (uint32_t k = 0; k < g.dwPlants; ++k)
         SetPlantFlags(g.pPlants[k], SOWN_CROP0 | ((k % 50) << PF_DAY_SHIFT));
     mgr->UpdateFieldStats(0);
-    CPloughPath path(SIDE_20HA);
-    for (auto _ : state) {
-        QueuePass(*mgr, path);
-        mgr->MTUpdate();
-    }
-    benchmark::DoNotOptimize(mgr->m_FieldState[0].fPloughed);
-    FreeField(*mgr);
+    TimePasses(state, *mgr, false);
 }
 
 void BM_PlainWorkerPass(benchmark::State& state)
 {
     SetCalendar();
     auto mgr = MakeField(SIDE_20HA);
-    CPloughPath path(SIDE_20HA);
-    for (auto _ : state) {
-        QueuePass(*mgr, path);
-        ReferencePass(*mgr);
-    }
-    benchmark::DoNotOptimize(mgr->m_FieldState[0].fPloughed);
-    FreeField(*mgr);
+    TimePasses(state, *mgr, true);
 }
 
 // Reads every cell's flags and writes them back, and writes its vertex's

@@ -108,11 +108,7 @@ void EPlantMgr::RandomizeCropPrices()
     }
 }
 
-int EPlantMgr::NextRand()
-{
-    m_dwRandState = m_dwRandState * 214013u + 2531011u;
-    return static_cast<int>((m_dwRandState >> 16) & GAME_RAND_MAX);
-}
+int EPlantMgr::NextRand() { return GameRandFrom(&m_dwRandState); }
 
 uint8_t EPlantMgr::IsFieldBought(uint32_t field) const
 {

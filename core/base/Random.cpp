@@ -28,6 +28,12 @@ int GameRand()
     return static_cast<int>((next >> 16) & 0x7FFFu);
 }
 
+int GameRandFrom(uint32_t* state)
+{
+    *state = Step(*state);
+    return static_cast<int>((*state >> 16) & 0x7FFFu);
+}
+
 void FixRandomSeed(uint32_t seed)
 {
     g_RandSeedFixed.store(true, std::memory_order_relaxed);

@@ -12,6 +12,9 @@ constexpr int GAME_RAND_MAX = 0x7FFF;
 void GameSrand(uint32_t seed);
 // The next value, 0..GAME_RAND_MAX.
 int GameRand();
+// The same generator on a state of the caller's own: advances it and gives
+// its next value, 0..GAME_RAND_MAX.
+int GameRandFrom(uint32_t* state);
 
 // For tests and automation ("--seed N"): starts the sequence at the seed and
 // keeps it there, ignoring the game's own GameSrand calls (from the clock and
