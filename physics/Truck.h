@@ -224,6 +224,7 @@ struct strTruck {
     // Per attachment, the red projector and glow of an alarm lamp while on.
     HOBJECT LampProjector[TRUCK_ATTACHMENTS] = {};
     strFXInstance* LampGlow[TRUCK_ATTACHMENTS] = {};
+    uint32_t LampGlowNumber[TRUCK_ATTACHMENTS] = {};   // spawn numbers of LampGlow
 
     // Gearbox: the gear, the speed range and the direction of travel chosen
     // by the driver (kept across getting out and in).

@@ -959,10 +959,10 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     }
     for (int i = 0; i < TRUCK_ATTACHMENTS; ++i) {
         DeletePart(&t->LampProjector[i]);
-        if (t->LampGlow[i]) {
+        if (CFX::IsSameEffect(t->LampGlow[i], t->LampGlowNumber[i]))
             FX.RemoveEffect(t->LampGlow[i]);
-            t->LampGlow[i] = nullptr;
-        }
+        t->LampGlow[i] = nullptr;
+        t->LampGlowNumber[i] = 0;
         RemoveBody(world, &t->AttachmentBodies[i]);
         DeletePart(&t->hAttachments[i]);
     }

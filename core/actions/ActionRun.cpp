@@ -132,15 +132,11 @@ void SwitchLightAndBlinking(HOBJECT object, const strAction& action)
 {
     if (action.iSwitchLight && object->bLightOrProjector) {
         object->bLightOn = object->bLightOn ? 0 : 1;
-        if (object->pEffect)
-            object->pEffect->bOn = object->bLightOn;
     }
     if (action.iSwitchBlinking && object->pBlinking) {
         object->pBlinking->bOn = object->pBlinking->bOn ? 0 : 1;
         if (!object->pBlinking->bOn) {
             object->fLightIntensity[0] = object->fLightIntensity[1];
-            if (object->pEffect)
-                object->pEffect->fBlink = -1.0f;
         }
     }
 }

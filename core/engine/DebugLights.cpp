@@ -98,7 +98,7 @@ void EDebug::DrawLightDebug()
     const float sx = g_Settings.UIScaleX;
     const float sy = g_Settings.UIScaleY;
     char line[96];
-    std::snprintf(line, sizeof(line), "Total FX rendered: %i", FX.m_NumRendered);
+    std::snprintf(line, sizeof(line), "Total FX rendered: %u", FX.m_dwDrawn);
     DrawScreenText(line, INFO_COLOUR, 520.0f * sx, 260.0f * sy, 10.0f, false, false);
     ProbeAhead(sx, sy);
 

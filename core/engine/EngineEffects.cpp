@@ -56,7 +56,7 @@ void EEngine::RenderWorldEffects(plat::gpu::Context* context)
     TraceEngineStep("CSlady::Render");
     Slady.Render(context);
     TraceEngineStep("CFX::RenderDistortion");
-    FX.RenderDistortion();
+    FX.RenderDistortion(context);
     const float hour = ConsoleGetTarget(EConsoleTarget::Hour);
     if (CDust::s_bOn && g_Settings.DrawDust && hour >= DUST_FIRST_HOUR && hour <= DUST_LAST_HOUR) {
         TraceEngineStep("CDust::Render");

@@ -264,6 +264,7 @@ struct alignas(64) strObject {
     int32_t iSlotCopy;
     char* pEffectName;                // owned char[64]
     strFXInstance* pEffect;           // the running attached effect
+    uint32_t dwEffectNumber;          // its spawn number (CFX::IsSameEffect)
     uint8_t bFinished;
     strAction* pAction;               // owned
     float fCameraDistance;

@@ -31,22 +31,10 @@ void StopObjectSound(strObjectSound* sound)
 // A removed effect is never left referenced by its object.
 void RemoveAttachedEffect(HOBJECT object)
 {
-    if (object->pEffect) {
+    if (CFX::IsSameEffect(object->pEffect, object->dwEffectNumber))
         FX.RemoveEffect(object->pEffect);
-        object->pEffect = nullptr;
-    }
-}
-
-// The vector turned by the orientation, its length kept.
-void TurnKeepingLength(vm::Float3* v, const strOrientation& orientation)
-{
-    const vm::Vector value = vm::LoadFloat3(*v);
-    const float length = vm::Vector3Length(value);
-    if (length <= 0.0f)
-        return;
-    const vm::Vector turned =
-        vm::Vector3TransformNormal(vm::VectorScale(value, 1.0f / length), vm::LoadFloat4x4(orientation.mRotation));
-    vm::StoreFloat3(*v, vm::VectorScale(turned, length));
+    object->pEffect = nullptr;
+    object->dwEffectNumber = 0;
 }
 
 } // namespace
@@ -129,20 +117,10 @@ void SetObjectFx(const char* effectName, HOBJECT object)
     if (MainGame.m_StartupFrames < FX_START_FRAME)
         return;
 
-    const strFXDefinition* found = FX.FindDef(object->pEffectName);
+    const strFXDef* found = FX.FindDef(object->pEffectName);
     if (!found)
         return;
-    strFXDefinition definition = *found;
-    if (definition.bOrientWithObject || definition.bOrientWithObject2) {
-        TurnKeepingLength(&definition.vDirection, object->Orientation);
-        TurnKeepingLength(&definition.vDirection2, object->Orientation);
-    }
-    strFXInstance* effect = FX.AddEffect(&definition, &object->vPosition);
+    strFXInstance* effect = FX.CreateEffectFromDef(found, &object->vPosition, &object->Orientation);
     object->pEffect = effect;
-    if (effect && definition.bFollowObject) {
-        effect->bFollowObject = 1;
-        effect->hOwner = object;
-        CopyOrientation(&effect->Orientation, &object->Orientation);
-        effect->bOrientationChanged = 1;
-    }
+    object->dwEffectNumber = effect ? effect->m_dwNumber : 0;
 }

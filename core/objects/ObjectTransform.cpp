@@ -18,6 +18,12 @@ namespace {
 
 constexpr float PROJECTOR_NEAR = 0.1f;
 
+// The object's attached effect while the instance is still that spawn.
+strFXInstance* AttachedEffect(HOBJECT object)
+{
+    return CFX::IsSameEffect(object->pEffect, object->dwEffectNumber) ? object->pEffect : nullptr;
+}
+
 // Moving the object under the player's feet marks him placed, and a playing
 // sound of the object moves with it.
 void SoundFollows(HOBJECT object)
@@ -162,9 +168,9 @@ void SetObjectPosition(const vm::Float3* position, HOBJECT object, bool keepPrev
     object->vPosition = *position;
     if (!keepPrevious)
         object->vPrevPosition = *position;
-    if (strFXInstance* effect = object->pEffect) {
-        effect->vPosition = *position;
-        effect->vEmitPosition = *position;
+    if (strFXInstance* effect = AttachedEffect(object)) {
+        effect->m_vPos = *position;
+        effect->m_vWorldPos = *position;
     }
     switch (object->ObjectType) {
     case OBJECT_LIGHT:
@@ -195,12 +201,10 @@ void EEngine::SetObjectTransform(HOBJECT object, const vm::Float3* position, con
     CopyOrientation(&object->Orientation, orientation);
     if (!keepPrevious)
         object->vPrevPosition = *position;
-    if (strFXInstance* effect = object->pEffect) {
-        effect->vPosition = *position;
-        effect->vEmitPosition = *position;
-        CopyOrientation(&effect->Orientation, orientation);
-        if (effect->bFollowObject)
-            effect->bOrientationChanged = 1;
+    if (strFXInstance* effect = AttachedEffect(object)) {
+        effect->m_vPos = *position;
+        effect->m_vWorldPos = *position;
+        CopyOrientation(&effect->m_Orientation, orientation);
     }
     if (mesh) {
         SoundFollows(object);
@@ -218,11 +222,8 @@ void SetObjectOrientation(HOBJECT object, const strOrientation* orientation)
     if (!object || !orientation)
         return;
     CopyOrientation(&object->Orientation, orientation);
-    strFXInstance* effect = object->pEffect;
-    if (effect && effect->bFollowObject) {
-        CopyOrientation(&effect->Orientation, orientation);
-        effect->bOrientationChanged = 1;
-    }
+    if (strFXInstance* effect = AttachedEffect(object))
+        CopyOrientation(&effect->m_Orientation, orientation);
     if (object->ObjectType == OBJECT_MESH) {
         SoundFollows(object);
         Physics.SetBodyTransformFromObject(object, &object->vPosition, &object->Orientation);

@@ -23,6 +23,16 @@
 
 namespace {
 
+// An effect slot made live by hand, its spawn number ten times the slot.
+strFXInstance* AttachedSlot(uint32_t slot)
+{
+    strFXInstance* effect = &FX.m_Instances[slot];
+    *effect = strFXInstance{};
+    effect->m_bUsed = 1;
+    effect->m_dwNumber = slot * 10;
+    return effect;
+}
+
 // Sets the game object's start-up frame counter for one scope.
 class StartupFrames {
 public:
@@ -292,12 +302,14 @@ TEST_F(EngineObjects, EffectNameIsKeptWhileTheWorldStartsAndTheEffectNeverLeftBe
     for (uint32_t frames : {0u, 14u, 15u}) {
         SCOPED_TRACE(frames);
         const StartupFrames startup(frames);
-        mesh->pEffect = new strFXInstance();   // an effect attached before
+        mesh->pEffect = AttachedSlot(3);   // an effect attached before
+        mesh->dwEffectNumber = 30;
         SetObjectFx("smoke_chimney", mesh);
         ASSERT_NE(mesh->pEffectName, nullptr);
         EXPECT_STREQ(mesh->pEffectName, "smoke_chimney");
         // Removed at once; from frame 15 on it is looked for (no definition exists yet).
         EXPECT_EQ(mesh->pEffect, nullptr);
+        EXPECT_EQ(FX.m_Instances[3].m_bUsed, 0);
     }
     // The object pass attaches the effect by the object's own name.
     SetObjectFx(mesh->pEffectName, mesh);
@@ -305,8 +317,11 @@ TEST_F(EngineObjects, EffectNameIsKeptWhileTheWorldStartsAndTheEffectNeverLeftBe
     SetObjectFx(std::string(100, 'f').c_str(), mesh);
     EXPECT_EQ(std::string(mesh->pEffectName), std::string(OBJECT_EFFECT_NAME - 1, 'f'));
 
-    mesh->pEffect = new strFXInstance();
+    mesh->pEffect = AttachedSlot(3);
+    mesh->dwEffectNumber = 31;   // the slot went to a later spawn: left running
     SetObjectFx(nullptr, mesh);
+    EXPECT_EQ(FX.m_Instances[3].m_bUsed, 1);
+    FX.RemoveEffect(&FX.m_Instances[3]);
     EXPECT_EQ(mesh->pEffectName, nullptr);
     EXPECT_EQ(mesh->pEffect, nullptr);
 }

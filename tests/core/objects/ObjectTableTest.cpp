@@ -206,7 +206,12 @@ TEST_F(EngineObjects, DeletingReleasesOwnedBlocksAndTheLinkedSurface)
     box->pEffectName = new char[OBJECT_EFFECT_NAME]();
     box->pPendingTieTarget = new char[OBJECT_PENDING_TIE]();
     box->pPendingTieSocket = new char[OBJECT_PENDING_TIE]();
-    box->pEffect = new strFXInstance();
+    // An attached effect: the table's own slot, ended with the object.
+    strFXInstance* effect = &FX.m_Instances[7];
+    effect->m_bUsed = 1;
+    effect->m_dwNumber = 77;
+    box->pEffect = effect;
+    box->dwEffectNumber = 77;
     HOBJECT man = Add(OBJECT_SKINMESH, "models\\man.x");
     ASSERT_NE(man->pSkinMesh, nullptr);
 
@@ -214,6 +219,7 @@ TEST_F(EngineObjects, DeletingReleasesOwnedBlocksAndTheLinkedSurface)
     engine().DeleteObject(man);
     // Leaks of the blocks show in the sanitizer runs.
     EXPECT_TRUE(IsClear(*box));
+    EXPECT_EQ(FX.m_Instances[7].m_bUsed, 0);   // its effect ended with it
     EXPECT_TRUE(IsClear(*surface));
     EXPECT_TRUE(IsClear(*man));
     EXPECT_EQ(SoundMgr.m_pFirstSound, nullptr);

@@ -174,7 +174,7 @@ TEST_F(EngineObjects, EffectSoundAndPlayerFollowAMovedObject)
     struct Case {
         uint8_t type;
         bool keepPrevious;
-        bool following;
+        bool sameSpawn;   // the kept pointer still names its spawn
         bool playing;
     };
     const Case cases[] = {
@@ -186,8 +186,13 @@ TEST_F(EngineObjects, EffectSoundAndPlayerFollowAMovedObject)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type) * 10 + c.keepPrevious);
         HOBJECT object = Add(c.type);
-        object->pEffect = new strFXInstance();
-        object->pEffect->bFollowObject = c.following ? 1 : 0;
+        strFXInstance* effect = &FX.m_Instances[9];
+        *effect = strFXInstance{};
+        effect->m_bUsed = 1;
+        effect->m_dwNumber = c.sameSpawn ? 5 : 6;
+        object->pEffect = effect;
+        // A kept pointer to a slot a later spawn took over moves nothing.
+        object->dwEffectNumber = c.sameSpawn ? 5 : 4;
         object->pObjectSound = new strObjectSound();
         object->pObjectSound->hSound = TestSound(c.playing);
         Player.m_hGroundObject = object;
@@ -197,25 +202,26 @@ TEST_F(EngineObjects, EffectSoundAndPlayerFollowAMovedObject)
         SetObjectPosition(&PLACE, object, c.keepPrevious);
         ExpectNear3(object->vPrevPosition, c.keepPrevious ? 0.0f : 10.0f, c.keepPrevious ? 0.0f : 20.0f,
                     c.keepPrevious ? 0.0f : 30.0f);
-        ExpectNear3(object->pEffect->vPosition, 10.0f, 20.0f, 30.0f);
-        ExpectNear3(object->pEffect->vEmitPosition, 10.0f, 20.0f, 30.0f);
+        const float at = c.sameSpawn ? 1.0f : 0.0f;
+        ExpectNear3(effect->m_vPos, 10.0f * at, 20.0f * at, 30.0f * at);
+        ExpectNear3(effect->m_vWorldPos, 10.0f * at, 20.0f * at, 30.0f * at);
         // Sounds and the player's placed flag follow meshes, not lights.
         EXPECT_EQ(Player.m_bPlaced, mesh ? 1 : 0);
         const float heard = mesh && c.playing ? 30.0f : 0.0f;
         EXPECT_EQ(object->pObjectSound->hSound->vPos.z, heard);
 
         SetObjectOrientation(object, &turn);
-        EXPECT_EQ(object->pEffect->bOrientationChanged, c.following ? 1 : 0);
-        ExpectNear3(object->pEffect->Orientation.vForward, c.following ? 1.0f : 0.0f, 0.0f, c.following ? 0.0f : 1.0f);
+        ExpectNear3(effect->m_Orientation.vForward, at, 0.0f, 1.0f - at);
 
         strOrientation back;
         const vm::Float3 home{0.0f, 0.0f, 0.0f};
         engine().SetObjectTransform(object, &home, &back, true, true);
-        ExpectNear3(object->pEffect->vPosition, 0.0f, 0.0f, 0.0f);
-        ExpectNear3(object->pEffect->Orientation.vForward, 0.0f, 0.0f, 1.0f);
+        ExpectNear3(effect->m_vPos, 0.0f, 0.0f, 0.0f);
+        ExpectNear3(effect->m_Orientation.vForward, 0.0f, 0.0f, 1.0f);
         ExpectNear3(object->vPrevPosition, c.keepPrevious ? 0.0f : 10.0f, c.keepPrevious ? 0.0f : 20.0f,
                     c.keepPrevious ? 0.0f : 30.0f);
     }
+    FX.m_Instances[9] = strFXInstance{};
     Player.m_hGroundObject = nullptr;
     Player.m_bPlaced = 0;
 }

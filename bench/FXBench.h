@@ -1,0 +1,19 @@
+// The effect benchmarks share one program and one headless device; each
+// benchmark stores its time per iteration under its label for the ratios the
+// program prints at the end.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+namespace fxbench {
+
+constexpr double MIN_TIME_SECONDS = 0.5;
+
+// Nanoseconds per iteration by label, filled by the reporter: a benchmark
+// registered with ->Name(label) is stored under that label.
+std::map<std::string, double>& Times();
+
+} // namespace fxbench
