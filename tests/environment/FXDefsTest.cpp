@@ -506,7 +506,7 @@ TEST_F(FXDefs, BloodDropLists)
     }
 }
 
-TEST_F(FXDefs, BloodDropTexturesAreLoadedAndTheSecondListsParametersRebuilt)
+TEST_F(FXDefs, BloodDropTexturesAreLoadedAndAFailedParameterBufferIsLogged)
 {
     WriteSolidTexture("fxdefs_krew.dds", 200, 0, 0);
     WriteSolidTexture("fxdefs_krew_of.dds", 0, 200, 0);
