@@ -124,6 +124,39 @@ void ReadSocket(HOBJECT parent, const char* socket, vm::Float3* position, strOri
     CopyOrientation(orientation, &parent->Orientation);
 }
 
+vm::Float3 Cross(const vm::Float3& a, const vm::Float3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+vm::Float3 Unit(const vm::Float3& a)
+{
+    const float length = Length(a);
+    return length > 0.0f ? Scale(a, 1.0f / length) : a;
+}
+
+// The right and up axes of an orientation whose forward axis runs along the
+// direction, its up axis leaning to the world's up; straight up or down the
+// right axis is the world's x. The axes SetOrientationDirection gives a new
+// orientation, without its matrices: this runs for every moving particle.
+void AxesAlong(const vm::Float3& direction, vm::Float3* right, vm::Float3* up)
+{
+    constexpr float PARALLEL_LIMIT_SQ = 1e-12f;
+    if (Dot(direction, direction) == 0.0f) {
+        *right = {1.0f, 0.0f, 0.0f};
+        *up = {0.0f, 1.0f, 0.0f};
+        return;
+    }
+    // The particle's direction is a unit vector already.
+    const float lengthSq = Dot(direction, direction);
+    const vm::Float3 forward = std::fabs(lengthSq - 1.0f) < 1e-6f ? direction : Unit(direction);
+    vm::Float3 side{forward.z, 0.0f, -forward.x};   // (0, 1, 0) x forward
+    if (Dot(side, side) < PARALLEL_LIMIT_SQ)
+        side = Cross(Unit(Cross(forward, {1.0f, 0.0f, 0.0f})), forward);
+    *right = Unit(side);
+    *up = Cross(forward, *right);   // of unit length: forward and right are unit and square
+}
+
 // Motion of a "Move" instance: the acceleration phase, the position history
 // and its axes, gravity and the step.
 void MoveInstance(strFXInstance* fx, float dt)
@@ -153,10 +186,7 @@ void MoveInstance(strFXInstance* fx, float dt)
     const float length = Length(step);
     if (length > 0.0f)
         fx->m_vDir = Scale(step, 1.0f / length);
-    strOrientation along;
-    SetOrientationDirection(&fx->m_vDir, &along);
-    fx->m_vRight = along.vRight;
-    fx->m_vUp = along.vUp;
+    AxesAlong(fx->m_vDir, &fx->m_vRight, &fx->m_vUp);
 
     fx->m_vVel.y -= fx->m_fGravity * dt;
     fx->m_vPos = Add(fx->m_vPos, Scale(fx->m_vVel, dt));

@@ -409,6 +409,37 @@ TEST_F(FXInstances, Acceleration)
     }
 }
 
+// A moving particle's axes: along its last step, its up axis leaning to the
+// world's up (straight down: right x, up z).
+TEST_F(FXInstances, MotionAxes)
+{
+    struct Case {
+        vm::Float3 vel, dir, right, up;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+        {{3.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}},
+        {{0.0f, -5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {{0.0f, 5.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
+        {{3.0f, 0.0f, 4.0f}, {0.6f, 0.0f, 0.8f}, {0.8f, 0.0f, -0.6f}, {0.0f, 1.0f, 0.0f}},
+        // (0, 3, 4) / 5: right (1, 0, 0), up = forward x right = (0, 0.8, -0.6).
+        {{0.0f, 3.0f, 4.0f}, {0.0f, 0.6f, 0.8f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.8f, -0.6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vel.x << " " << c.vel.y << " " << c.vel.z);
+        strFXDef* mote = Def("mote", 10.0f);
+        mote->m_bMove = 1;
+        mote->m_vVel = c.vel;
+        strFXInstance* fx = FX.AddEffect(mote, nullptr, nullptr, 0);
+        FX.Update();
+        FX.Update();
+        EXPECT_NEAR3(fx->m_vDir, c.dir.x, c.dir.y, c.dir.z, 1e-6f);
+        EXPECT_NEAR3(fx->m_vRight, c.right.x, c.right.y, c.right.z, 1e-6f);
+        EXPECT_NEAR3(fx->m_vUp, c.up.x, c.up.y, c.up.z, 1e-6f);
+        FX.RemoveEffect(fx);
+    }
+}
+
 // Gravity and growth over two updates of 0.5 s.
 TEST_F(FXInstances, GravityAndGrowth)
 {
