@@ -3,7 +3,8 @@
 // into their buckets, six vertices each, one write-discard upload per
 // bucket), against the least the frame must do: copying each sprite's 216
 // bytes into a vertex array. Both count 1,000 sprites per iteration, so the
-// ratio is the cost per sprite.
+// ratio is the cost per sprite. Both run for the library's default minimum
+// time: a MinTime would add a suffix to the names the ratio looks up.
 #include "bench/FXBench.h"
 #include "environment/FX.h"
 
@@ -73,7 +74,7 @@ void BM_SpriteWrite(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * BENCH_SPRITES);
 }
-BENCHMARK(BM_SpriteWrite)->Name("sprite_write")->MinTime(fxbench::MIN_TIME_SECONDS);
+BENCHMARK(BM_SpriteWrite)->Name("sprite_write");
 
 void BM_SpriteCopy(benchmark::State& state)
 {
@@ -90,6 +91,6 @@ void BM_SpriteCopy(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * BENCH_SPRITES);
 }
-BENCHMARK(BM_SpriteCopy)->Name("sprite_copy")->MinTime(fxbench::MIN_TIME_SECONDS);
+BENCHMARK(BM_SpriteCopy)->Name("sprite_copy");
 
 } // namespace

@@ -97,6 +97,10 @@ protected:
         g_Settings.DrawFX = m_SavedDrawFX;
         g_pDevice = nullptr;
         pImmediateContext = nullptr;
+        // The distortion normals name textures that are not there.
+        Engine.m_bQuit = 0;
+        Engine.m_bExitText = 0;
+        Engine.m_ExitText[0] = 0;
         GpuDeviceFixture::TearDown();
     }
 
