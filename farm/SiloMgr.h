@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
+#include "platform/math/VMath.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,13 @@ public:
     // silos to take over.
     static void AddHarvest(float amount, int32_t crop);
     static float m_fHarvestRecorded[11];
+    // One falling unit of goods of a kind reaches the point: true when a
+    // silo took it. Stand-in until the silos are built (field work): noted
+    // in the stand-in journal, and the answer of m_pPourAt, which tests set;
+    // no silo takes it while that is null.
+    static bool PourAt(const vm::Float3& point, int32_t kind);
+    using PourAtFn = bool (*)(const vm::Float3& point, int32_t kind);
+    static inline PourAtFn m_pPourAt = nullptr;
     // The silo whose loading spout serves the player or his trailer (its
     // index into *index when given); stand-in: never one.
     static bool FindLoadingSilo(uint32_t* index);

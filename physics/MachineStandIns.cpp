@@ -7,6 +7,7 @@
 // socket bale, loaded bale or grabbed bale exists (so no trailer takes a
 // bale), nothing is sent to other players. The machine work of the player
 // subsystem replaces them.
+#include "core/engine/StandInCalls.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 
@@ -69,3 +70,9 @@ void EPhysics::UnloadLastBale(HOBJECT) {}
 int32_t EPhysics::CanLoadBale(HOBJECT, HOBJECT) { return -1; }
 bool EPhysics::LoadBaleOntoTrailer(HOBJECT, HOBJECT) { return false; }
 bool EPhysics::IsBaleHeld(HOBJECT) { return false; }
+
+// The cargo heaps: noted only, with the vehicle's name.
+void EPhysics::PlaceAttachments(HOBJECT vehicle)
+{
+    NoteStandInCall("EPhysics::PlaceAttachments", vehicle ? vehicle->szName : nullptr);
+}

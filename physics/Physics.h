@@ -48,6 +48,7 @@ class btTypedConstraint;
 struct strDynamicBody;
 
 constexpr uint32_t MAX_VEHICLES = 1024;
+constexpr uint32_t MAX_UNLOAD_POINTS = 32;
 constexpr int TERRAIN_STRIP_BANDS = 20;
 constexpr int TERRAIN_STRIPS = TERRAIN_STRIP_BANDS * TERRAIN_STRIP_BANDS;
 constexpr int PHYSICS_PROXIES = 6;
@@ -319,7 +320,12 @@ public:
     // Bales lying on a bale trailer are fixed to its sockets.
     void AttachBaleSockets(HOBJECT vehicle);
     // True when the point lies inside the box of the vehicle object.
+    // Stand-in until the per-frame machine update (machine work) measures
+    // the box: the answer of m_pPointInVehicleBox, which tests set; false
+    // while it is null.
     bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
+    using PointInVehicleBoxFn = bool (*)(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2);
+    PointInVehicleBoxFn m_pPointInVehicleBox = nullptr;
 
     // ---- Machine work: stand-ins until the machines work (MachineStandIns.cpp) ----
     // The five machine actions (send: repeat it to the other players). The
@@ -353,6 +359,10 @@ public:
     bool LoadBaleOntoTrailer(HOBJECT bale, HOBJECT trailer);
     // A front-loader grab or a bale socket holds the bale with joints.
     bool IsBaleHeld(HOBJECT bale);
+    // The cargo heaps of a trailer or potato harvester placed after its load
+    // changed. Stand-in until the attachments work (machines): only noted in
+    // the stand-in journal, with the vehicle's name.
+    void PlaceAttachments(HOBJECT vehicle);
 
     // ---- Inspection (PhysicsInspect.cpp) ----
     // Collision objects in the world (0 without one).
@@ -399,6 +409,12 @@ public:
 
     float m_fTrailerUnloadStateTimer = 0.0f;
     float m_fTrailerUnloadTimer = 0.0f;
+    // The unloading points: objects named with "wysyp", where trailers tip
+    // and landed goods are sold. Stand-in until the trailer unload state
+    // rebuilds them (cargo work): empty; tests fill them. Readers take at
+    // most MAX_UNLOAD_POINTS whatever the count says.
+    HOBJECT m_hUnloadPoints[MAX_UNLOAD_POINTS] = {};
+    uint32_t m_dwUnloadPoints = 0;
 
 private:
     void RemoveBodiesOfObjects();

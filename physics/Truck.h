@@ -87,8 +87,11 @@ struct strTruck {
     int32_t iFoldState[2] = {0, 2};     // the fold pair: folded and working end states
     int32_t FoldState = 0;              // now: an end state, 1 or 3 while moving
     int32_t iPanelFoldState[2] = {0, 2};
-    int32_t iCargoKind = 0;
-    double dCargoMass = 0.0;            // the load carried, kilograms
+    int32_t iCargoKind = 0;             // goods kind of the load: the crop index, 10 silage
+    double CargoMass = 0.0;             // the load carried, kilograms
+    double CargoFill = 0.0;             // CargoMass as a share of "grain_capacity" (CapacityShare)
+    // The tank level and its share; a dung trailer ("dung") keeps its dung
+    // load and share here.
     double dTankContent = 100.0;
     double dFillFactor = 1.0;
 

@@ -22,9 +22,9 @@ void EPhysics::OdczepP(HOBJECT) {}
 void EPhysics::PostLoadUpdate() {}
 void EPhysics::AttachBaleSockets(HOBJECT) {}
 
-bool EPhysics::IsPointInVehicleBox(const vm::Float3*, HOBJECT, bool, bool) const
+bool EPhysics::IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const
 {
-    return false;
+    return m_pPointInVehicleBox && m_pPointInVehicleBox(point, vehicle, switch1, switch2);
 }
 
 void SetTruckAtHome(HTRUCK) {}

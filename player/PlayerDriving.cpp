@@ -99,7 +99,7 @@ DriveFrame BeginDrive(const CPlayer& p)
 int ToolLimitRow(uint32_t gear) { return gear <= 3 ? 0 : std::min<int>(static_cast<int>(gear) - 3, 3); }
 
 // A potato harvester hitched behind with a load in it.
-bool CarriesPotatoes(const strTruck* r) { return r && r->potatoes_harvester && r->dCargoMass > 0.0; }
+bool CarriesPotatoes(const strTruck* r) { return r && r->potatoes_harvester && r->CargoMass > 0.0; }
 
 bool IsSoilTool(const strTruck& r) { return r.plug || r.kultywator || r.siewnik || (r.nawoz && r.plynny); }
 

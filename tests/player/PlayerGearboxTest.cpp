@@ -238,7 +238,7 @@ TEST_F(DrivingWithHarvester, TheDrivingUpdateCapsForceBySlopeAndGearAndSlowsALoa
     };
     for (const auto& c : limits) {
         SCOPED_TRACE(c.gear);
-        m_Harvester->dCargoMass = c.load;
+        m_Harvester->CargoMass = c.load;
         m_Truck->dwGear = c.gear;
         p.m_fTopSpeedHint = 0.0f;
         p.m_fThrottlePedal = 1.0f;
@@ -255,7 +255,7 @@ TEST_F(DrivingWithHarvester, TheDrivingUpdateCapsForceBySlopeAndGearAndSlowsALoa
     m_Dsc->BHP = 150.0f;
     m_Dsc->max_vel = 0.0f;
     for (const double load : {0.0, 500.0}) {
-        m_Harvester->dCargoMass = load;
+        m_Harvester->CargoMass = load;
         p.m_fSpeed = 2.0f;
         p.m_fThrottlePedal = 1.0f;
         p.DriveCvt();
