@@ -136,8 +136,11 @@ void PGroundMgr::Release()
 void PGroundMgr::ClearDecals(uint32_t kind)
 {
     GroundEffectKind& k = m_Kinds[kind];
+    // Slots from the count on were never written since the table was last
+    // cleared (decals are only added at the count): zeroing the ones in use
+    // zeroes the table.
     if (k.pEffects)
-        std::memset(static_cast<void*>(k.pEffects), 0, sizeof(strGroundEffect) * GROUND_EFFECT_TABLE);
+        std::memset(static_cast<void*>(k.pEffects), 0, sizeof(strGroundEffect) * k.dwCount);
     k.dwCount = 0;
     k.dwTriangles = 0;
 }
@@ -374,7 +377,8 @@ bool PGroundMgr::Load(FILE* file)
         int32_t count = 0;
         if (!ReadInt32(&count, file))
             return false;
-        kind.dwCount = 0;
+        // A kind met twice starts again: its triangles follow its count.
+        ClearDecals(kindIndex);
         for (int32_t i = 0; i < count; ++i) {
             vm::Float3 point;
             uint8_t removed = 0;

@@ -2,7 +2,7 @@
 // table's limit, hiding, moving and fading in, the new year's clear and the
 // saved game's section 13 (a byte image laid out by hand, the round trip,
 // loading into a world with decals, refused kinds and counts). The buffers
-// are made on the headless device.
+// are made on the headless device, where the decals are also drawn.
 #include "core/base/LittleEndian.h"
 #include "core/base/Random.h"
 #include "core/base/SaveStream.h"
@@ -10,9 +10,14 @@
 #include "environment/Env.h"
 #include "environment/GroundMgr.h"
 #include "platform/os/Os.h"
+#include "render/Camera.h"
 #include "render/DeviceGlobals.h"
+#include "render/FrameConstants.h"
+#include "render/Renderer.h"
 #include "tests/TestSupport.h"
+#include "tests/environment/SolidTexture.h"
 #include "tests/platform/GpuTestDevice.h"
+#include "tests/render/EffectTestSupport.h"
 
 #include <cmath>
 #include <cstring>
@@ -334,6 +339,28 @@ TEST_F(GroundDecals, LoadingReplacesTheRunningWorldsDecals)
     EXPECT_EQ(Decal(0, 0).bRemoved, 1);
     EXPECT_LE(std::fabs(Decal(0, 0).vCenter.x - 50.0f), 0.75f);
     EXPECT_EQ(Decal(0, 1).bRemoved, 0);
+
+    // A kind met twice in one section: the second record replaces the
+    // first, its triangles following its count, and its hidden decal is
+    // the one whose vertices go below the ground.
+    std::vector<uint8_t> twice;
+    PutI32(twice, 0);
+    PutI32(twice, 2);
+    PutDecal(twice, 1.0f, 0.4f, 1.0f, 0);
+    PutDecal(twice, 2.0f, 0.4f, 2.0f, 0);
+    PutI32(twice, 0);
+    PutI32(twice, 1);
+    PutDecal(twice, 30.0f, 0.4f, 30.0f, 1);
+    PutI32(twice, 8);
+    ASSERT_TRUE(LoadBytes(twice));
+    EXPECT_EQ(g_PGroundMgr.EffectCount(0), 1u);
+    EXPECT_EQ(g_PGroundMgr.Kind(0)->dwTriangles, 4u);
+    EXPECT_EQ(Decal(0, 0).bRemoved, 1);
+    EXPECT_LE(std::fabs(Decal(0, 0).vCenter.x - 30.0f), 0.75f);
+    EXPECT_FLOAT_EQ(Decal(0, 1).vCenter.x, 0.0f);   // the first record's second decal is gone
+    const strGroundVertex* vx = g_PGroundMgr.Vertices(0);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(vx[i].vPos.y, -1000.0f) << i;
 }
 
 TEST_F(GroundDecals, RefusedKindsAndCounts)
@@ -379,6 +406,129 @@ TEST_F(GroundDecals, RefusedKindsAndCounts)
     PutDecal(cut, 1.0f, 1.0f, 1.0f, 0);
     cut.resize(cut.size() + 5, 0);
     EXPECT_FALSE(LoadBytes(cut));
+}
+
+class GroundDecalsGpu : public tvtest::GameEffectsFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(GameEffectsFixture::SetUp());
+        ASSERT_GE(g_iPGroundEffect, 0);
+        m_SavedCamera = g_Camera;
+        FixRandomSeed(77);
+        g_PGroundMgr.Clear();
+        g_PGroundMgr.Init();
+    }
+
+    void TearDown() override
+    {
+        g_PGroundMgr.Release();
+        Renderer.ReleaseTextures();
+        ReleaseFixedRandomSeed();
+        g_Camera = m_SavedCamera;
+        GameEffectsFixture::TearDown();
+    }
+
+    // Where a decal's centre lands on the screen: x -30..30 runs left to
+    // right, z 20..-20 top to bottom.
+    static tvtest::Rgba At(const std::vector<uint8_t>& pixels, const vm::Float3& centre)
+    {
+        const int x = static_cast<int>((centre.x + VIEW_W / 2.0f) / VIEW_W * WIDTH);
+        const int y = static_cast<int>((VIEW_H / 2.0f - centre.z) / VIEW_H * HEIGHT);
+        return Pixel(pixels, x, y);
+    }
+
+    // A magenta plane filling the screen at world height y, drawn after the
+    // decals with their depth state.
+    void Plane(float y)
+    {
+        const vm::Matrix viewProj =
+            vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+        const vm::Vector clip = vm::Vector3TransformCoord(vm::Vector{0.0f, y, 0.0f, 1.0f}, viewProj);
+        UseColourPipeline();
+        DrawColour(Quad(-1.0f, -1.0f, 1.0f, 1.0f, clip.z, 1.0f, 0.0f, 1.0f, 1.0f));
+    }
+
+    static constexpr float VIEW_W = 60.0f;
+    static constexpr float VIEW_H = 40.0f;
+    strCameraBlock m_SavedCamera;
+};
+
+// The camera 10 above the ground looking down, lit by the ambient light
+// alone. Decals of kinds 0 (red, lift 0.4), 2 (blue, lift 0.1) and 5
+// (yellow, lift 0.35) lie on ground at height 0; a magenta plane drawn
+// after them at a chosen height hides exactly those lying below it. A
+// hidden decal is gone; the ground shows where it lay.
+TEST_F(GroundDecalsGpu, KindsLieAtTheirLiftAndAHiddenOneIsGone)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteSolidTexture("spr_siano.dds", 230, 20, 10));
+    ASSERT_NO_FATAL_FAILURE(WriteSolidTexture("spr_fertilizer_lezy.dds", 10, 30, 220));
+    ASSERT_NO_FATAL_FAILURE(WriteSolidTexture("spr_trawa_lezy.dds", 220, 210, 20));
+    g_PGroundMgr.LoadTextures();
+    for (uint32_t kind : {0u, 2u, 5u})
+        ASSERT_NE(g_PGroundMgr.Kind(kind)->pTexture, nullptr) << kind;
+
+    vm::StoreFloat4x4(g_Camera.mView,
+                      vm::MatrixLookAtLH(vm::Vector{0.0f, 10.0f, 0.0f, 1.0f}, vm::Vector{0.0f, 0.0f, 0.0f, 1.0f},
+                                         vm::Vector{0.0f, 0.0f, 1.0f, 0.0f}));
+    vm::StoreFloat4x4(g_Camera.mProjection, vm::MatrixOrthographicLH(VIEW_W, VIEW_H, 0.1f, 100.0f));
+    UpdateFrustumPlanes();
+    CBSceneParams scene{};
+    scene.vSkyLightDir = {0.0f, -1.0f, 0.0f};
+    scene.vAmbientColour = {1.0f, 1.0f, 1.0f};
+    scene.vCameraPos = {0.0f, 10.0f, 0.0f};
+    scene.fFogNear = 1000.0f;
+    scene.fFogInvRange = 1.0f;
+    m_ctx->UpdateSubresource(g_pCBSceneParams, &scene);
+
+    const vm::Float3 up{0.0f, 1.0f, 0.0f}, heading{0.0f, 0.0f, 1.0f};
+    g_PGroundMgr.AddEffect(heading, vm::Float3{-18.0f, 0.0f, 0.0f}, 2, up);
+    g_PGroundMgr.AddEffect(heading, vm::Float3{0.0f, 0.0f, 0.0f}, 0, up);
+    g_PGroundMgr.AddEffect(heading, vm::Float3{12.0f, 0.0f, 0.0f}, 5, up);
+    g_PGroundMgr.AddEffect(heading, vm::Float3{24.0f, 0.0f, 0.0f}, 0, up);
+    const vm::Float3 fertiliser = g_PGroundMgr.Effects(2)[0].vCenter;
+    const vm::Float3 hay = g_PGroundMgr.Effects(0)[0].vCenter;
+    const vm::Float3 grass = g_PGroundMgr.Effects(5)[0].vCenter;
+    const vm::Float3 hidden = g_PGroundMgr.Effects(0)[1].vCenter;
+    const tvtest::Rgba red{230, 20, 10, 255}, blue{10, 30, 220, 255}, yellow{220, 210, 20, 255};
+    const tvtest::Rgba green{0, 255, 0, 255}, magenta{255, 0, 255, 255};
+
+    // Plane heights around each lift: below it the decal shows, above it
+    // the plane covers the decal.
+    struct Case {
+        float plane;
+        bool hay, fertiliser, grass;
+    };
+    const Case cases[] = {{0.08f, true, true, true},
+                          {0.12f, true, false, true},
+                          {0.33f, true, false, true},
+                          {0.37f, true, false, false},
+                          {0.42f, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plane);
+        ClearBack(0, 1, 0, 1);
+        g_PGroundMgr.Render(m_ctx);
+        Plane(c.plane);
+        const std::vector<uint8_t> pixels = ReadBack();
+        const tvtest::Rgba p0 = At(pixels, hay), p2 = At(pixels, fertiliser), p5 = At(pixels, grass);
+        EXPECT_TRUE(tvtest::NearRgba(p0, c.hay ? red : magenta, 3)) << p0;
+        EXPECT_TRUE(tvtest::NearRgba(p2, c.fertiliser ? blue : magenta, 3)) << p2;
+        EXPECT_TRUE(tvtest::NearRgba(p5, c.grass ? yellow : magenta, 3)) << p5;
+    }
+
+    // The second hay decal shows until it is hidden; then the ground does.
+    ClearBack(0, 1, 0, 1);
+    g_PGroundMgr.Render(m_ctx);
+    tvtest::Rgba p = At(ReadBack(), hidden);
+    EXPECT_TRUE(tvtest::NearRgba(p, red, 3)) << p;
+    g_PGroundMgr.RemoveEffect(1, 0);
+    ClearBack(0, 1, 0, 1);
+    g_PGroundMgr.Render(m_ctx);
+    const std::vector<uint8_t> after = ReadBack();
+    p = At(after, hidden);
+    EXPECT_TRUE(tvtest::NearRgba(p, green, 2)) << p;
+    p = At(after, hay);
+    EXPECT_TRUE(tvtest::NearRgba(p, red, 3)) << p;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // world "*". Every start leaves and enters in order, the worker threads are
 // stopped and started again, the object, effect and texture tables do not
 // grow from round to round, and without a world the game object opens the
-// menu.
+// menu. Each world gets ground decals (added, hidden, moved) and tyre tracks
+// of both tyres, drawn for some frames; the next start takes the decals
+// away, leaving the test world only its row of 800.
 #include "tests/core/engine/WorldStartSteps.h"
 #include "tests/render/FrameTestSupport.h"
 #include "tests/TestSupport.h"
@@ -13,6 +15,8 @@
 #include "core/app/WinMain.h"
 #include "core/engine/EngineTrace.h"
 #include "core/engine/WorkerThreads.h"
+#include "environment/GroundMgr.h"
+#include "environment/Slady.h"
 #include "render/EffectMgr.h"
 #include "render/Renderer.h"
 
@@ -36,6 +40,12 @@ constexpr const char* LAND = "worlds\\land.w";
 constexpr const char* TEST_WORLD = "worlds\\test.w";
 constexpr const char* NO_WORLD = "*";
 constexpr int ROUNDS = 10;
+// Hay decals the test world lays at its entry; lying grass (moved by machines).
+constexpr uint32_t TEST_WORLD_ROW = 800;
+constexpr uint32_t HAY = 0;
+constexpr uint32_t GRASS = 5;
+// Frames drawn with the decals and tracks laid.
+constexpr int FRAMES_WITH_MARKS = 5;
 // The tables are compared between this round and the last: the first round
 // may still fill caches that live for the whole run.
 constexpr int COMPARED_ROUND = 2;
@@ -129,6 +139,35 @@ protected:
         return RunningWorkerThreads();
     }
 
+    // Hay and grass decals around the origin, one grass decal hidden and
+    // one moved; three track quads of each tyre; then frames that update,
+    // upload and draw them.
+    static void LayDecalsAndTracks()
+    {
+        const vm::Float3 up{0.0f, 1.0f, 0.0f}, heading{0.0f, 0.0f, 1.0f};
+        const uint32_t hay = g_PGroundMgr.EffectCount(HAY);
+        for (int i = 0; i < 3; ++i) {
+            const float x = static_cast<float>(i) * 3.0f;
+            g_PGroundMgr.AddEffect(heading, vm::Float3{x, 0.0f, 2.0f}, HAY, up);
+            g_PGroundMgr.AddEffect(heading, vm::Float3{x, 0.0f, -2.0f}, GRASS, up);
+        }
+        g_PGroundMgr.RemoveEffect(1, GRASS);
+        const vm::Float3 moved{1.0f, 0.0f, -4.0f};
+        g_PGroundMgr.MoveStripEffect(&moved, 2);
+        EXPECT_EQ(g_PGroundMgr.EffectCount(HAY), hay + 3);
+        EXPECT_EQ(g_PGroundMgr.EffectCount(GRASS), 3u);
+        for (int i = 0; i < 3; ++i)
+            for (uint8_t small : {uint8_t{0}, uint8_t{1}}) {
+                const float z = static_cast<float>(i), x = small ? 2.0f : -2.0f;
+                Slady.AddTrack({x, 0.01f, z + 1.0f}, {x + 0.5f, 0.01f, z + 1.0f}, small, {x, 0.01f, z},
+                               {x + 0.5f, 0.01f, z}, 0.0f, 1.0f, 1.0f);
+            }
+        for (int frame = 0; frame < FRAMES_WITH_MARKS; ++frame)
+            RunFrame();
+        EXPECT_GT(Slady.m_dwTriangles, 0u);
+        EXPECT_GT(Slady.m_dwTrianglesMaly, 0u);
+    }
+
     // Starts a world, checks the steps of its start, and runs the frames
     // that make it ready and start its workers.
     static void StartAndRunWorld(const char* world)
@@ -166,6 +205,10 @@ TEST_F(WorldSwitch, WorldsAlternateWithoutGrowthThenNoWorldOpensTheMenu)
             StartAndRunWorld(worlds[w]);
             if (HasFailure())
                 return;   // one broken start would repeat its failures every round
+            // The last world's decals went with it.
+            EXPECT_EQ(g_PGroundMgr.EffectCount(HAY), worlds[w] == TEST_WORLD ? TEST_WORLD_ROW : 0u);
+            EXPECT_EQ(g_PGroundMgr.EffectCount(GRASS), 0u);
+            LayDecalsAndTracks();
             const strTableCounts counts = CountTables();
             EXPECT_GT(counts.activeObjects, 0);
             EXPECT_GT(counts.effects, 0);
