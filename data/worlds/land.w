@@ -35,6 +35,8 @@ xpos -13
 ypos 4.55
 zpos 8
 flags 5
+// Smoke from the chimney (afx\dym_komin.afx rises from the chimney's top).
+set_fx dym_komin
 
 mesh models\yard\shed.x
 name shed
@@ -501,6 +503,17 @@ ypos 1.0
 zpos -4
 rotation_angles 0 -10 0
 flags 5
+
+// A fire burning in the middle of the cart's loop, in view of the start point
+// (afx\e_ogien.afx: flames, sparks and smoke, and its crackle).
+mesh prefabs\special\marker.x
+name fire_pit
+xpos -3.5
+ypos 0
+zpos -6.5
+flags 129
+invisible_in_game 1
+set_fx e_ogien
 
 // Sound: the hum of the barn's machinery, heard across the yard.
 

@@ -1,7 +1,8 @@
 // Writes the sample game's sounds: short mono waves for steps, the hero,
-// the cab and machines, the menu, the ambient loops and the barn's hum, and
-// three short music tracks in "Music" (Ogg Vorbis). Everything is made from
-// sine tones and seeded noise, so every build writes the same files.
+// the cab and machines, the menu, the ambient loops, the barn's hum, a
+// hedge's rustle and a fire's crackle, and three short music tracks in
+// "Music" (Ogg Vorbis). Everything is made from sine tones and seeded noise,
+// so every build writes the same files.
 //
 // Usage: make_sounds <game folder>
 #include "tools/sounds/WaveFile.h"
@@ -166,6 +167,52 @@ strPcm Crickets()
     });
 }
 
+// Leaves of a hedge brushed by a vehicle: bright noise (the noise less its
+// low part) in four overlapping swishes.
+strPcm Rustle()
+{
+    constexpr float LENGTH = 0.6f;
+    Noise noise(71);
+    float low = 0.0f;
+    return Mono(LENGTH, [&](float t) {
+        const float n = noise.Next();
+        low += (n - low) * 0.15f;
+        float swish = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            const float start = 0.12f * static_cast<float>(k);
+            if (t >= start)
+                swish += std::sin(3.14159f * std::fmin(1.0f, (t - start) / 0.2f)) * Decay(t - start, 6.0f);
+        }
+        return 0.5f * (n - low) * swish * Edges(t, LENGTH);
+    });
+}
+
+// A crackling fire, a two-second loop: the low roar of the flames (noise
+// through a slow low-pass, its level swelling with a whole number of cycles
+// per loop) and seeded crackles, short bright clicks with a fast decay. The
+// crackles ring out before the loop's end and both ends meet at silence, so
+// it joins without a click.
+strPcm FireLoop()
+{
+    constexpr float LENGTH = 2.0f;
+    Noise roar(61);
+    Noise crackles(62);
+    Noise snaps(63);
+    float low = 0.0f, lower = 0.0f;
+    float crackle = 0.0f, crackleLevel = 0.0f;
+    return Mono(LENGTH, [&](float t) {
+        low += (roar.Next() - low) * 0.08f;
+        lower += (low - lower) * 0.05f;
+        const float swell = 0.75f + 0.25f * Sine(1.5f, t) * Sine(0.5f, t);
+        // A new crackle now and then, not in the last 0.15 s of the loop.
+        if (t < LENGTH - 0.15f && crackles.Next() > 0.9992f)
+            crackleLevel = 0.35f + 0.45f * (0.5f + 0.5f * crackles.Next());
+        crackleLevel *= 0.985f;
+        crackle = snaps.Next() * crackleLevel;
+        return (3.5f * lower * swell + 0.6f * crackle) * Edges(t, LENGTH, 0.01f);
+    });
+}
+
 // A short tune over a held chord, at the track's rate and channels.
 strPcm Track(uint32_t rate, uint16_t channels, float seconds, float root)
 {
@@ -230,6 +277,8 @@ int main(int argc, char** argv)
         Wave(game, "sounds/steps/waterR" + std::to_string(n) + ".wav", Step("water", 1, n));
     }
 
+    Wave(game, "sounds/steps/krzak.wav", Rustle());
+
     Wave(game, "sounds/hero/skok.wav", Burst(0.15f, 31, 0.15f, 20.0f, 1.0f));
     Wave(game, "sounds/hero/spad.wav", Mono(0.3f, [](float t) {
              return 0.8f * Sine(70.0f - 60.0f * t, t) * Decay(t, 12.0f) * Edges(t, 0.3f);
@@ -260,6 +309,7 @@ int main(int argc, char** argv)
     Wave(game, "sounds/engine_idle03.wav", EngineLoop());
     Wave(game, "sounds/hum.wav", Hum());
 
+    Wave(game, "sounds/special/ogien.wav", FireLoop());
     Wave(game, "sounds/special/menu.wav", Tone(0.03f, 2000.0f, 0.5f, 80.0f));
     Wave(game, "sounds/special/new_task.wav", Mono(0.6f, [](float t) {
              return 0.4f * (t < 0.2f ? Sine(880.0f, t) : Sine(1320.0f, t)) * Decay(std::fmod(t, 0.2f), 5.0f) *

@@ -5,6 +5,7 @@
 // luminance, half floats; legacy and DX10 headers; a cube, a 2D array and a
 // volume texture; full mip chains.
 #include "tools/textures/DdsWriter.h"
+#include "tools/textures/EffectPictures.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
@@ -294,6 +295,37 @@ void WriteGroundDecalTextures(TextureFolder& out)
                StrandPicture(64, {236, 236, 228, 255}, {200, 200, 190, 255}, 9));
 }
 
+// The particle effects' sprites ("afx\*.afx") and the two blood-drop lists'
+// textures. A sprite texture serves either blended or added sprites, never
+// both: the flame sheet, the glow, the spark and the marker ring are the
+// added ones.
+void WriteSpriteTextures(TextureFolder& out)
+{
+    out.Save2D("fx_dym.dds", FMT_BC3_UNORM, SmokePuffPicture(64, 401));
+    out.Save2D("fx_kurz.dds", FMT_BC3_UNORM, DustPicture(64, 402));
+    out.Save2D("fx_sieczka.dds", FMT_BC3_UNORM, StrandsPicture(64, 40, 0.22f, 403));
+    out.Save2D("fx_siano_kepka.dds", FMT_BC3_UNORM, StrandsPicture(64, 90, 0.4f, 404));
+    out.Save2D("fx_ziarno.dds", FMT_BC3_UNORM, KernelsPicture(64, 405));
+    out.Save2D("fx_bulwa.dds", FMT_BC3_UNORM, LumpPicture(64, 406));
+    out.Save2D("fx_obornik.dds", FMT_BC3_UNORM, ClumpPicture(64, 407));
+    out.Save2D("fx_liscie.dds", FMT_BC3_UNORM, LeavesPicture(64, 408));
+    out.Save2D("fx_kropla.dds", FMT_B8G8R8A8_UNORM, DropletsPicture(32));
+    out.Save2D("fx_fala.dds", FMT_BC3_UNORM, RipplePicture(64));
+    out.Save2D("fx_zar.dds", FMT_BC3_UNORM, HeatHazePicture(64));
+    out.SaveNormalMap("fx_distortion_normal.dds", FMT_B8G8R8A8_UNORM, HeatSwirlHeights(64, 409), 4.0f);
+
+    out.Save2D("fx_ogien.dds", FMT_BC3_UNORM, FlameSheetPicture(256));
+    out.Save2D("fx_blask.dds", FMT_BC3_UNORM, GlowPicture(64));
+    out.Save2D("fx_iskra.dds", FMT_B8G8R8A8_UNORM, SparkPicture(16));
+    out.Save2D("fx_znacznik.dds", FMT_BC3_UNORM, MarkerRingPicture(64));
+
+    // "scripts\BloodDrops.txt" and "scripts\BloodDropsOF.txt".
+    out.Save2D("fx_krew01.dds", FMT_B8G8R8A8_UNORM, BloodDropPicture(32, 411));
+    out.Save2D("fx_krew02.dds", FMT_B8G8R8A8_UNORM, BloodDropPicture(32, 412));
+    out.Save2D("fx_krew_of01.dds", FMT_B8G8R8A8_UNORM, BloodDropPicture(32, 413));
+    out.Save2D("fx_krew_of02.dds", FMT_B8G8R8A8_UNORM, BloodDropPicture(32, 414));
+}
+
 void WriteEffectTextures(TextureFolder& out)
 {
     // The texture is the animation's first picture, the frames the rest.
@@ -359,6 +391,7 @@ void WriteEffectTextures(TextureFolder& out)
     out.Save2D("special_tire.dds", FMT_BC3_UNORM, tread(64, 8, false));
 
     WriteGroundDecalTextures(out);
+    WriteSpriteTextures(out);
 }
 
 } // namespace
