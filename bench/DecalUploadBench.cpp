@@ -66,9 +66,6 @@ void DecalAdds(benchmark::State& state)
     g_PGroundMgr.Release();
 }
 
-// The library's default minimum time is the programs' 0.5 s; an explicit
-// one would add "/min_time:" to the names the ratios are looked up by.
-static_assert(fxbench::MIN_TIME_SECONDS == 0.5);
 BENCHMARK(DecalAdds<true>)->Name("decals_whole_upload")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DecalAdds<false>)->Name("decals_range_upload")->Unit(benchmark::kMicrosecond);
 

@@ -10,10 +10,9 @@
 
 namespace fxbench {
 
-constexpr double MIN_TIME_SECONDS = 0.5;
-
 // Nanoseconds per iteration by label, filled by the reporter: a benchmark
-// registered with ->Name(label) is stored under that label.
+// registered with ->Name(label) is stored under that label, its options
+// ("/min_time:...") left out.
 std::map<std::string, double>& Times();
 
 } // namespace fxbench

@@ -37,7 +37,9 @@ public:
                 ns *= 1e3;
             else if (run.time_unit == benchmark::kMillisecond)
                 ns *= 1e6;
-            fxbench::Times()[run.benchmark_name()] = ns;
+            // A run's name carries its options ("fx_update/min_time:0.500"): the label is what precedes them.
+            const std::string name = run.benchmark_name();
+            fxbench::Times()[name.substr(0, name.find('/'))] = ns;
         }
         ConsoleReporter::ReportRuns(runs);
     }

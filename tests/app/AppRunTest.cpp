@@ -344,6 +344,35 @@ TEST_F(GameRun, DecodedTexturesShowTheSamePictureAsCompressedOnes)
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500) << "a textured picture";
 }
 
+// The yard's fire burns in front of the start point and the house's chimney
+// smokes: at frame 200 the picture shows the flames' orange, and every
+// effect the yard, the player's preloaded work effects and the objects name
+// was found.
+TEST_F(GameRun, TheYardsFireBurnsAndEveryEffectIsFound)
+{
+    const std::string shot = m_Root + "/fx.png";
+    ASSERT_EQ(Start({"--frames", "200", "--size", "320x240", "--fixed-dt", "0.02", "--seed", "1", "--screenshot",
+                     shot})
+                  .exitCode,
+              0)
+        << StderrText();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    int flames = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        flames += pixels[i] > 200 && pixels[i + 1] > 90 && pixels[i + 1] < 220 && pixels[i + 2] < 110 ? 1 : 0;
+    EXPECT_GT(flames, 150) << "orange pixels";
+    const std::string log = ConsoleLog();
+    EXPECT_EQ(log.find(" not found"), std::string::npos);
+    EXPECT_EQ(log.find("proba stworzenia FX"), std::string::npos);
+    EXPECT_EQ(log.find("FX nie czyta socketa"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(m_Game + "/!fx_bugs.txt"));
+}
+
 // The farm yard's cart goes round its loop: a picture of frame 300 shows it
 // elsewhere than the picture of frame 30 (the same start, fixed frame times).
 TEST_F(GameRun, TheCartHasMovedOnByFrameThreeHundred)
