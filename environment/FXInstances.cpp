@@ -503,6 +503,7 @@ strFXInstance* CFX::AddEffect(const strFXDef* def, HOBJECT parent, const char* s
             CopyOrientation(&params.Orientation, &fx->m_Orientation);
         fx->m_hObject = Engine.AddObject(&params);
         if (fx->m_hObject) {
+            fx->m_hObject->bFxOwned = 1;
             fx->m_hObject->vScale = fx->m_vScale;
             UpdateObjectMatrix(fx->m_hObject);
         }

@@ -10,6 +10,8 @@
 #include "environment/FX.h"
 
 #include "core/engine/Settings.h"
+#include "core/objects/Object.h"
+#include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"
@@ -548,6 +550,47 @@ TEST_F(FXDrawGpu, LightSpritesIgnoreDepth)
     EXPECT_TRUE(tvtest::NearRgba(hidden, {64, 64, 64, 0}, 2)) << hidden;
     EXPECT_TRUE(tvtest::NearRgba(shown, {255, 0, 0, 0}, 2)) << shown;
     EXPECT_TRUE(tvtest::NearRgba(lit, {0, 255, 0, 0}, 2)) << lit;
+}
+
+// A light sprite ignores depth, but a collidable box between it and the
+// camera blocks its sight ray: the next update hides it, and once the box
+// is gone the next test shows it again. The box itself is only a body here.
+TEST_F(FXDrawGpu, ACollidableBoxHidesALightSprite)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteSolidTexture("fx_test_green.dds", 0, 255, 0));
+    const TextureSlot green = Renderer.GetTexture("fx_test_green.tga", false);
+    ASSERT_TRUE(green);
+    g_Camera.vPosition = {0.0f, 0.0f, 0.0f};
+    strFXInstance& light = Sprite(3, green, -6.0f, 4.0f, 4.0f, 4.0f);
+    light.m_bLightSprite = 1;
+    light.m_dwTexFlags = FX_TEX_LIGHT;
+    m_FX->m_fFrameTime = 0.02f;
+
+    Physics.Create();
+    strObject box{};
+    box.ObjectType = OBJECT_MESH;
+    box.bActive = 1;
+    box.dwFlags = OBJFLAG_COLLISION;
+    box.vPosition = {-3.0f, 2.0f, 25.0f};   // halfway along the sight ray
+    box.vScale = {1.0f, 1.0f, 1.0f};
+    box.vMeshMin = {-1.0f, -1.0f, -1.0f};
+    box.vMeshMax = {1.0f, 1.0f, 1.0f};
+    for (const bool placed : {true, false}) {
+        SCOPED_TRACE(placed);
+        if (placed)
+            Physics.AddBoxBody(&box);
+        else
+            Physics.RemoveObjectBody(&box);
+        light.m_fVisTimer = 0.0f;
+        m_FX->UpdateInstance(&light);
+        EXPECT_EQ(light.m_bLineOfSight, placed ? 0 : 1);
+        m_FX->RenderSprites();
+        ClearBack(0.25f, 0.25f, 0.25f, 1.0f);
+        m_FX->RenderDistortion(m_ctx);
+        const Rgba seen = At(ReadBack(), -6.0f, 4.0f);
+        EXPECT_TRUE(tvtest::NearRgba(seen, placed ? Rgba{64, 64, 64, 0} : Rgba{0, 255, 0, 0}, 2)) << seen;
+    }
+    Physics.Delete();
 }
 
 // With "DrawFX" off the pass draws nothing, but the frame's sprites are still

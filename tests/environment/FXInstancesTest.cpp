@@ -12,7 +12,9 @@
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
+#include "render/MeshMgr.h"
 #include "render/MeshSockets.h"
+#include "render/Renderer.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"
 
@@ -228,6 +230,43 @@ TEST_F(FXInstances, SpawnByNameAndRefusedDefinitions)
     EXPECT_EQ(noModel->m_bUsed, 1);
     EXPECT_EQ(noModel->m_hObject, nullptr);
     EXPECT_TRUE(testsupport::Logged("unnamed tworzy mesha bez nazwy!"));
+}
+
+// A mesh effect is an engine object of one of its models, marked as the
+// effect's own: placed, scaled and grown with the instance, moved by it, and
+// deleted with it.
+TEST_F(FXInstances, MeshEffectOwnsItsObject)
+{
+    strFXDef* crate = Def("drzazga", 10.0f);
+    crate->m_dwType = FX_TYPE_MESH;
+    std::snprintf(crate->m_szFiles[0], FX_NAME, "models\\yard\\crate.x");
+    crate->m_dwFiles = 1;
+    crate->m_vScale = {0.5f, 0.5f, 0.5f};
+    crate->m_fGrow = 1.0f;
+    crate->m_bMove = 1;
+    crate->m_vVel = {1.0f, 0.0f, 0.0f};
+    const vm::Float3 at{3.0f, 1.0f, 2.0f};
+    strFXInstance* fx = FX.CreateEffectFromDef(crate, &at, nullptr);
+    ASSERT_NE(fx, nullptr);
+    const HOBJECT object = fx->m_hObject;
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->bActive, 1);
+    EXPECT_EQ(object->bFxOwned, 1);
+    EXPECT_NEAR3(object->vPosition, 3.0f, 1.0f, 2.0f, 1e-5f);
+    EXPECT_NEAR3(object->vScale, 0.5f, 0.5f, 0.5f, 1e-6f);
+    FX.Update();
+    // One frame: 0.02 along x, the size times 1.02.
+    EXPECT_NEAR3(object->vPosition, 3.02f, 1.0f, 2.0f, 1e-5f);
+    EXPECT_NEAR3(object->vScale, 0.51f, 0.51f, 0.51f, 1e-6f);
+    FX.RemoveEffect(fx);
+    EXPECT_EQ(object->bActive, 0);
+    EXPECT_EQ(fx->m_bUsed, 0);
+    // The model and its texture go, as at a world's end. Without a device
+    // the model's texture could not be made, which asks the game to quit:
+    // the object is what this test is about.
+    MeshMgr.ReleaseAll();
+    Renderer.ReleaseTextures();
+    Engine.m_bQuit = 0;
 }
 
 // "Life_Time" 0: three updates survived, removed in the fourth after that
