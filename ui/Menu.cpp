@@ -6,6 +6,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/input/Mouse.h"
+#include "environment/FX.h"
 #include "platform/window/KeyCodes.h"
 #include "player/Player.h"
 #include "render/Camera.h"
@@ -37,6 +38,9 @@ void EMenu::Off()
     if (!m_bShown)
         return;
     Console.Print("CMenu::Off()");
+    // With no world loaded the effect system keeps nothing the menu drew.
+    if (!Engine.m_bWorldLoaded)
+        FX.Release();
     Mouse.m_State = Mouse.m_Saved;
     g_Settings.GameActive = 1;
     m_bShown = 0;

@@ -785,4 +785,23 @@ TEST_F(FXInstances, UpdateHeldBack)
     EXPECT_FLOAT_EQ(fx->m_fLife, 1.0f - kFrame);
 }
 
+// The menu closed while no world is loaded releases the effect system; with
+// a world loaded its effects run on.
+TEST_F(FXInstances, MenuClosedWithoutAWorldReleasesTheEffects)
+{
+    const uint8_t worldLoaded = Engine.m_bWorldLoaded;
+    for (const uint8_t loaded : {1, 0}) {
+        SCOPED_TRACE(loaded);
+        Engine.m_bWorldLoaded = loaded;
+        strFXInstance* fx = FX.AddEffect(Def("menu", -1.0f), nullptr, nullptr, 0);
+        ASSERT_EQ(fx->m_bUsed, 1);
+        Menu.On(0);
+        Menu.Off();
+        EXPECT_EQ(fx->m_bUsed, loaded);
+        FX.RemoveAllEffects();
+        FX.RebuildFreeList();
+    }
+    Engine.m_bWorldLoaded = worldLoaded;
+}
+
 } // namespace
