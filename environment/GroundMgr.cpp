@@ -161,8 +161,9 @@ void PGroundMgr::ClearEffects()
 
 void PGroundMgr::LoadTextures()
 {
+    // Drawn with the material binding: each with its normal map.
     for (uint32_t k = 0; k < m_dwKinds; ++k)
-        m_Kinds[k].pTexture = Renderer.TextureOfSlot(Renderer.GetTexture(m_Kinds[k].szTexture, false));
+        m_Kinds[k].pTexture = Renderer.TextureOfSlot(Renderer.GetTexture(m_Kinds[k].szTexture, true));
 }
 
 void PGroundMgr::MarkDirty(uint32_t kind, uint32_t firstByte, uint32_t endByte)

@@ -166,6 +166,9 @@ protected:
             RunFrame();
         EXPECT_GT(Slady.m_dwTriangles, 0u);
         EXPECT_GT(Slady.m_dwTrianglesMaly, 0u);
+        // The decal textures have their (flat) normal maps.
+        for (const char* texture : {"spr_siano.dds", "spr_trawa_lezy.dds"})
+            EXPECT_FALSE(testsupport::Logged(std::string(texture) + " - brak normala!")) << texture;
     }
 
     // Starts a world, checks the steps of its start, and runs the frames
