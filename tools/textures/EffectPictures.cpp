@@ -21,6 +21,28 @@ void Centred(uint32_t x, uint32_t y, uint32_t size, float* du, float* dv)
     *dv = U(y, size) * 2.0f - 1.0f;
 }
 
+// A pixel's place: its column and row, and its offset from the picture's
+// centre (-1..1 across) with the distance from the centre.
+struct Spot {
+    uint32_t x, y;
+    float du, dv, r;
+};
+
+// A square picture shaded pixel by pixel from each pixel's place.
+template <class Shade>
+Image ShadedPicture(uint32_t size, Shade shade)
+{
+    Image image(size, size);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            Spot p{x, y, 0.0f, 0.0f, 0.0f};
+            Centred(x, y, size, &p.du, &p.dv);
+            p.r = std::sqrt(p.du * p.du + p.dv * p.dv);
+            image.At(x, y) = shade(p);
+        }
+    return image;
+}
+
 // A bright sprite: the brightness goes into the colour and the alpha alike.
 Rgba8 Bright(Colour c, float light)
 {
@@ -60,37 +82,25 @@ Colour FlameColour(float heat)
 
 Image SmokePuffPicture(uint32_t size, uint32_t seed)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float billows = TileFbm(U(x, size), U(y, size), 4, 4, seed);
-            const float edge = 0.72f + 0.25f * billows;   // the ragged rim
-            const float density = SmoothStep(edge, 0.0f, r) * (0.6f + 0.4f * billows);
-            const Colour c = Mix({196, 196, 198}, {246, 246, 246}, billows);
-            image.At(x, y) = ToRgba(c, 255.0f * std::min(1.0f, density * 1.7f) * SmoothStep(1.0f, 0.9f, r));
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float billows = TileFbm(U(p.x, size), U(p.y, size), 4, 4, seed);
+        const float edge = 0.72f + 0.25f * billows;   // the ragged rim
+        const float density = SmoothStep(edge, 0.0f, p.r) * (0.6f + 0.4f * billows);
+        const Colour c = Mix({196, 196, 198}, {246, 246, 246}, billows);
+        return ToRgba(c, 255.0f * std::min(1.0f, density * 1.7f) * SmoothStep(1.0f, 0.9f, p.r));
+    });
 }
 
 Image DustPicture(uint32_t size, uint32_t seed)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float cloud = TileFbm(U(x, size), U(y, size), 3, 3, seed);
-            const float grains = TileNoise(U(x, size), U(y, size), static_cast<int32_t>(size / 3), seed + 7);
-            const float density =
-                std::min(1.0f, SmoothStep(0.7f + 0.25f * cloud, 0.0f, r) * (0.6f + 0.5f * cloud + 0.4f * grains));
-            const Colour c = Mix({214, 206, 192}, {240, 236, 228}, grains);
-            image.At(x, y) = ToRgba(c, 255.0f * density * SmoothStep(1.0f, 0.9f, r));
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float cloud = TileFbm(U(p.x, size), U(p.y, size), 3, 3, seed);
+        const float grains = TileNoise(U(p.x, size), U(p.y, size), static_cast<int32_t>(size / 3), seed + 7);
+        const float density =
+            std::min(1.0f, SmoothStep(0.7f + 0.25f * cloud, 0.0f, p.r) * (0.6f + 0.5f * cloud + 0.4f * grains));
+        const Colour c = Mix({214, 206, 192}, {240, 236, 228}, grains);
+        return ToRgba(c, 255.0f * density * SmoothStep(1.0f, 0.9f, p.r));
+    });
 }
 
 Image StrandsPicture(uint32_t size, uint32_t count, float length, uint32_t seed)
@@ -156,40 +166,28 @@ Image KernelsPicture(uint32_t size, uint32_t seed)
 
 Image LumpPicture(uint32_t size, uint32_t seed)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float angle = std::atan2(dv, du);
-            const float outline = 0.72f + 0.1f * std::sin(3.0f * angle + Hash01(1, 1, 1, seed) * 6.0f) +
-                                  0.05f * std::sin(5.0f * angle);
-            const float inside = r / outline;
-            // Shaded as a ball lit from the top-left, with speckles.
-            const float nz = std::sqrt(std::max(0.0f, 1.0f - inside * inside));
-            const float light = std::clamp(0.45f + 0.55f * (nz * 0.7f - du * 0.25f - dv * 0.35f), 0.25f, 1.0f);
-            const float speckle = 0.85f + 0.15f * TileNoise(U(x, size), U(y, size), static_cast<int32_t>(size / 4), seed);
-            image.At(x, y) = ToRgba(Scale(Colour{246, 232, 206}, light * speckle), 255.0f * SmoothStep(1.0f, 0.9f, inside));
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float angle = std::atan2(p.dv, p.du);
+        const float outline = 0.72f + 0.1f * std::sin(3.0f * angle + Hash01(1, 1, 1, seed) * 6.0f) +
+                              0.05f * std::sin(5.0f * angle);
+        const float inside = p.r / outline;
+        // Shaded as a ball lit from the top-left, with speckles.
+        const float nz = std::sqrt(std::max(0.0f, 1.0f - inside * inside));
+        const float light = std::clamp(0.45f + 0.55f * (nz * 0.7f - p.du * 0.25f - p.dv * 0.35f), 0.25f, 1.0f);
+        const float speckle = 0.85f + 0.15f * TileNoise(U(p.x, size), U(p.y, size), static_cast<int32_t>(size / 4), seed);
+        return ToRgba(Scale(Colour{246, 232, 206}, light * speckle), 255.0f * SmoothStep(1.0f, 0.9f, inside));
+    });
 }
 
 Image ClumpPicture(uint32_t size, uint32_t seed)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float lumps = TileFbm(U(x, size), U(y, size), 5, 3, seed);
-            const float cover = SmoothStep(0.55f + 0.35f * lumps, 0.35f + 0.35f * lumps, r);
-            const float folds = TileNoise(U(x, size), U(y, size), static_cast<int32_t>(size / 5), seed + 3);
-            const Colour c = Mix({150, 138, 120}, {236, 226, 206}, 0.4f * lumps + 0.6f * folds);
-            image.At(x, y) = ToRgba(c, 255.0f * cover * SmoothStep(1.0f, 0.9f, r));
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float lumps = TileFbm(U(p.x, size), U(p.y, size), 5, 3, seed);
+        const float cover = SmoothStep(0.55f + 0.35f * lumps, 0.35f + 0.35f * lumps, p.r);
+        const float folds = TileNoise(U(p.x, size), U(p.y, size), static_cast<int32_t>(size / 5), seed + 3);
+        const Colour c = Mix({150, 138, 120}, {236, 226, 206}, 0.4f * lumps + 0.6f * folds);
+        return ToRgba(c, 255.0f * cover * SmoothStep(1.0f, 0.9f, p.r));
+    });
 }
 
 Image LeavesPicture(uint32_t size, uint32_t seed)
@@ -250,18 +248,12 @@ Image DropletsPicture(uint32_t size)
 
 Image RipplePicture(uint32_t size)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float outer = std::exp(-(r - 0.82f) * (r - 0.82f) / 0.004f);
-            const float inner = 0.45f * std::exp(-(r - 0.55f) * (r - 0.55f) / 0.003f);
-            const float cover = std::min(1.0f, outer + inner) * SmoothStep(1.0f, 0.95f, r);
-            image.At(x, y) = ToRgba(Colour{236, 244, 250}, 255.0f * cover);
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float outer = std::exp(-(p.r - 0.82f) * (p.r - 0.82f) / 0.004f);
+        const float inner = 0.45f * std::exp(-(p.r - 0.55f) * (p.r - 0.55f) / 0.003f);
+        const float cover = std::min(1.0f, outer + inner) * SmoothStep(1.0f, 0.95f, p.r);
+        return ToRgba(Colour{236, 244, 250}, 255.0f * cover);
+    });
 }
 
 Image FlameSheetPicture(uint32_t size)
@@ -297,59 +289,35 @@ Image FlameSheetPicture(uint32_t size)
 
 Image GlowPicture(uint32_t size)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float light = (std::exp(-r * r * 9.0f) * 0.8f + std::exp(-r * r * 40.0f) * 0.4f) * SmoothStep(1.0f, 0.8f, r);
-            image.At(x, y) = Bright({255, 255, 255}, light);
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float light = (std::exp(-p.r * p.r * 9.0f) * 0.8f + std::exp(-p.r * p.r * 40.0f) * 0.4f) * SmoothStep(1.0f, 0.8f, p.r);
+        return Bright({255, 255, 255}, light);
+    });
 }
 
 Image SparkPicture(uint32_t size)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float light = (SmoothStep(0.35f, 0.1f, r) + 0.35f * std::exp(-r * r * 6.0f)) * SmoothStep(1.0f, 0.85f, r);
-            image.At(x, y) = Bright({255, 250, 235}, light);
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float light = (SmoothStep(0.35f, 0.1f, p.r) + 0.35f * std::exp(-p.r * p.r * 6.0f)) * SmoothStep(1.0f, 0.85f, p.r);
+        return Bright({255, 250, 235}, light);
+    });
 }
 
 Image MarkerRingPicture(uint32_t size)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float ring = std::exp(-(r - 0.75f) * (r - 0.75f) / 0.006f);
-            const float dot = SmoothStep(0.14f, 0.06f, r);
-            image.At(x, y) = Bright({255, 255, 255}, (ring + dot) * SmoothStep(1.0f, 0.92f, r));
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float ring = std::exp(-(p.r - 0.75f) * (p.r - 0.75f) / 0.006f);
+        const float dot = SmoothStep(0.14f, 0.06f, p.r);
+        return Bright({255, 255, 255}, (ring + dot) * SmoothStep(1.0f, 0.92f, p.r));
+    });
 }
 
 Image HeatHazePicture(uint32_t size)
 {
-    Image image(size, size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x) {
-            float du, dv;
-            Centred(x, y, size, &du, &dv);
-            const float r = std::sqrt(du * du + dv * dv);
-            const float shimmer = TileFbm(U(x, size), U(y, size), 4, 2, 311);
-            image.At(x, y) = ToRgba(Colour{250, 244, 236}, 70.0f * SmoothStep(0.95f, 0.2f, r) * shimmer);
-        }
-    return image;
+    return ShadedPicture(size, [&](const Spot& p) {
+        const float shimmer = TileFbm(U(p.x, size), U(p.y, size), 4, 2, 311);
+        return ToRgba(Colour{250, 244, 236}, 70.0f * SmoothStep(0.95f, 0.2f, p.r) * shimmer);
+    });
 }
 
 HeightField HeatSwirlHeights(uint32_t size, uint32_t seed)
