@@ -6,31 +6,25 @@
 // tractor, and every 0.8 m of a wheel's travel it lays a track quad. From
 // behind, the picture with the dust and tracks differs from the same frame
 // with both taken away. Its pictures go to the test's output folder.
-#include "platform/testing/SdlEvents.h"
-#include "tests/render/InputGameSupport.h"
+#include "tests/player/PlayTestSupport.h"
 
 #include "core/base/Random.h"
-#include "core/input/CommandMgr.h"
-#include "core/input/Mouse.h"
 #include "environment/FX.h"
 #include "environment/Slady.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
-#include "platform/gpu/BackBuffer.h"
-#include "platform/gpu/Screenshot.h"
-#include "player/Player.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace {
+
+using namespace playtest;
 
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
@@ -39,19 +33,6 @@ constexpr const char* TRACTOR = "tractor01";
 constexpr float DUST_EVERY = 0.2f;     // seconds between two puffs per wheel
 constexpr float TRACK_EVERY = 0.8f;    // metres between two quads per wheel
 constexpr float TRACK_HALF_WIDTH = 0.25f;
-
-using frametest::HandleMessagesUntil;
-
-void HandleMessages() { frametest::HandleMessages(std::chrono::milliseconds(15)); }
-
-void SetKey(int scancode, int command, bool down)
-{
-    sdltest::PushKey(scancode, down);
-    EXPECT_TRUE(HandleMessagesUntil([&] { return CommandMgr.IsCommandHeld(command) == down; }))
-        << "command " << command;
-}
-
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The wheels' dust and tracks, as the vehicles will make them.
 class WheelHook {
@@ -124,7 +105,10 @@ private:
 
 WheelHook* g_Hook = nullptr;
 
-void Frames(int count)
+} // namespace
+
+// Frames as the main loop runs them, the wheels' hook after each.
+void playtest::Frames(int count)
 {
     for (int i = 0; i < count; ++i) {
         HandleMessages();
@@ -132,58 +116,11 @@ void Frames(int count)
         Engine.Update();
         MainGame.Update();
         if (g_Hook)
-            g_Hook->Frame(float(FRAME_TIME));
+            g_Hook->Frame(static_cast<float>(FRAME_TIME));
     }
 }
 
-template <class Done>
-int FramesUntil(int limit, Done done)
-{
-    for (int i = 0; i < limit; ++i) {
-        if (done())
-            return i;
-        Frames(1);
-    }
-    return done() ? limit : -1;
-}
-
-struct Picture {
-    std::vector<uint8_t> rgba;
-    int w = 0;
-    int h = 0;
-};
-
-// Draws the frame without advancing the game and keeps its picture.
-Picture Shoot(const std::string& path)
-{
-    HandleMessages();
-    EXPECT_TRUE(RunFrame());
-    Picture picture;
-    EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
-    EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;
-    return picture;
-}
-
-// Pixels of the lower half of the picture (where the ground behind the
-// tractor lies) whose colour differs by more than 12 in some channel.
-size_t DifferingLowerPixels(const Picture& a, const Picture& b)
-{
-    if (a.rgba.size() != b.rgba.size() || a.rgba.empty())
-        return 0;
-    size_t differing = 0;
-    for (int y = a.h / 2; y < a.h; ++y) {
-        for (int x = 0; x < a.w; ++x) {
-            const size_t p = (size_t(y) * size_t(a.w) + size_t(x)) * 4;
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 12) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-    }
-    return differing;
-}
+namespace {
 
 class PlayerEffectsPlay : public ::testing::Test {
 protected:
@@ -222,17 +159,7 @@ TEST_F(PlayerEffectsPlay, DustAndTracksFollowTheDrivenTractor)
     }
 
     // Walk to the tractor and climb in, as the first playable does.
-    const vm::Float3 toTractor{tractor->vPosition.x - Player.m_vPosition.x, 0.0f,
-                               tractor->vPosition.z - Player.m_vPosition.z};
-    double turn = std::atan2(toTractor.x, toTractor.z) - Mouse.m_State.yaw;
-    while (turn > M_PI)
-        turn -= 2.0 * M_PI;
-    while (turn < -M_PI)
-        turn += 2.0 * M_PI;
-    const double perCount = 0.01 * g_Settings.MSensitivity;
-    const double yawBefore = Mouse.m_State.yaw;
-    sdltest::PushMouseMotion(int(std::lround(turn / perCount)), 0);
-    EXPECT_TRUE(HandleMessagesUntil([&] { return Mouse.m_State.yaw != yawBefore || std::abs(turn) < perCount; }));
+    TurnLookTo(tractor->vPosition);
     ASSERT_NO_FATAL_FAILURE(Frames(10));
     SetKey(sdltest::SC_W, 3, true);
     const int walked = FramesUntil(600, [&] { return Player.m_hVehicleToGetInto == tractor; });
@@ -278,14 +205,15 @@ TEST_F(PlayerEffectsPlay, DustAndTracksFollowTheDrivenTractor)
     EXPECT_FALSE(testsupport::Logged(" not found"));
 
     // The same frame with the dust and the tracks taken away.
-    const Picture with = Shoot(output + "/fx_1_dust_and_tracks.png");
+    const Picture with = Shoot(output + "/fx_1_dust_and_tracks.png", false);
     FX.RemoveAllEffects();
     for (strSladyQuad& quad : Slady.m_Quads)
         quad.bUsed = 0;
     FX.m_fFrameTime = 0.0f;
     Slady.SetFrameTime(0.0f);
-    const Picture without = Shoot(output + "/fx_2_without.png");
-    EXPECT_GT(DifferingLowerPixels(with, without), size_t(WIDTH * HEIGHT / 200));
+    const Picture without = Shoot(output + "/fx_2_without.png", false);
+    // The lower half, where the ground behind the tractor lies.
+    EXPECT_GT(DifferingPixels(with, without, 12, HEIGHT / 2), size_t(WIDTH * HEIGHT / 200));
 }
 
 } // namespace

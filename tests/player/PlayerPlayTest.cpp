@@ -4,19 +4,14 @@
 // tractor, climbs in, drives it down the yard with a gear change and the
 // views cycled, stops and climbs out on its left. Three pictures of the run
 // are written as PNG into the test's output folder.
-#include "platform/testing/SdlEvents.h"
-#include "tests/render/InputGameSupport.h"
+#include "tests/player/PlayTestSupport.h"
 
 #include "audio/SoundMgr.h"
 #include "core/app/WinMain.h"
 #include "core/base/Random.h"
-#include "core/input/CommandMgr.h"
 #include "core/input/Controllers.h"
-#include "core/input/Mouse.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
-#include "platform/gpu/BackBuffer.h"
-#include "platform/gpu/Screenshot.h"
 #include "platform/input/Input.h"
 #include "platform/os/Os.h"
 #include "platform/sound/Sound.h"
@@ -25,44 +20,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace {
-
-using namespace std::chrono_literals;
-
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 360;
-constexpr double FRAME_TIME = 0.02;
-constexpr const char* TRACTOR = "tractor01";
-
-using frametest::HandleMessagesUntil;
-
-void HandleMessages() { frametest::HandleMessages(std::chrono::milliseconds(15)); }
-
-// A key held down (or let go) as the game sees it.
-void SetKey(int scancode, int command, bool down)
-{
-    sdltest::PushKey(scancode, down);
-    EXPECT_TRUE(HandleMessagesUntil([&] { return CommandMgr.IsCommandHeld(command) == down; }))
-        << "command " << command;
-}
-
-void Frames(int count);
-
-// A key tapped: held for a few frames, then let go.
-void Tap(int scancode, int command, int frames = 5)
-{
-    SetKey(scancode, command, true);
-    Frames(frames);
-    SetKey(scancode, command, false);
-}
+namespace playtest {
 
 // Frames as the main loop runs them; only the frames that are pictured are drawn.
 void Frames(int count)
@@ -75,55 +39,23 @@ void Frames(int count)
     }
 }
 
-template <class Done>
-int FramesUntil(int limit, Done done)
-{
-    for (int i = 0; i < limit; ++i) {
-        if (done())
-            return i;
-        Frames(1);
-    }
-    return done() ? limit : -1;
-}
+} // namespace playtest
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+namespace {
 
-struct Picture {
-    std::vector<uint8_t> rgba;
-    int w = 0;
-    int h = 0;
-};
+using namespace playtest;
 
-// Draws one whole frame, keeps its picture and writes it as a PNG.
-Picture Shoot(const std::string& path)
-{
-    HandleMessages();
-    EXPECT_TRUE(Engine.UpdateFrameTime());
-    EXPECT_TRUE(RunFrame());
-    Picture picture;
-    EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
-    EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;
-    return picture;
-}
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr double FRAME_TIME = 0.02;
+constexpr const char* TRACTOR = "tractor01";
 
 // The share of pixels whose colour differs by more than 24 in some channel.
 double DifferingShare(const Picture& a, const Picture& b)
 {
     if (a.rgba.size() != b.rgba.size() || a.rgba.empty())
         return 1.0;
-    size_t differing = 0;
-    for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return double(differing) / double(a.rgba.size() / 4);
+    return double(DifferingPixels(a, b, 24)) / double(a.rgba.size() / 4);
 }
 
 class PlayerPlay : public ::testing::Test {
@@ -180,18 +112,7 @@ TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
     ASSERT_LE(Panel.m_fScreenFade, 0.5f);
 
     // The mouse turns the look onto the tractor's cab.
-    const vm::Float3 toTractor{tractor->vPosition.x - Player.m_vPosition.x, 0.0f,
-                               tractor->vPosition.z - Player.m_vPosition.z};
-    const double wantedYaw = std::atan2(toTractor.x, toTractor.z);
-    double turn = wantedYaw - Mouse.m_State.yaw;
-    while (turn > M_PI)
-        turn -= 2.0 * M_PI;
-    while (turn < -M_PI)
-        turn += 2.0 * M_PI;
-    const double perCount = 0.01 * g_Settings.MSensitivity;
-    const double yawBefore = Mouse.m_State.yaw;
-    sdltest::PushMouseMotion(int(std::lround(turn / perCount)), 0);
-    EXPECT_TRUE(HandleMessagesUntil([&] { return Mouse.m_State.yaw != yawBefore || std::abs(turn) < perCount; }));
+    TurnLookTo(tractor->vPosition);
     ASSERT_NO_FATAL_FAILURE(Frames(10));
     const Picture onFoot = Shoot(output + "/1_on_foot.png");
 

@@ -1,0 +1,116 @@
+// What the play tests share: they run the game through its own window,
+// input and device, press keys and move the mouse as a player does, and
+// keep pictures of chosen frames. Each test program defines Frames(), the
+// frames as its main loop runs them.
+#pragma once
+
+#include "platform/testing/SdlEvents.h"
+#include "tests/render/InputGameSupport.h"
+
+#include "core/input/CommandMgr.h"
+#include "core/input/Mouse.h"
+#include "platform/gpu/BackBuffer.h"
+#include "platform/gpu/Screenshot.h"
+#include "player/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace playtest {
+
+// Runs `count` frames as the test program's main loop runs them.
+void Frames(int count);
+
+inline void HandleMessages() { frametest::HandleMessages(std::chrono::milliseconds(15)); }
+
+// A key held down (or let go) as the game sees it.
+inline void SetKey(int scancode, int command, bool down)
+{
+    sdltest::PushKey(scancode, down);
+    EXPECT_TRUE(frametest::HandleMessagesUntil([&] { return CommandMgr.IsCommandHeld(command) == down; }))
+        << "command " << command;
+}
+
+// A key tapped: held for a few frames, then let go.
+inline void Tap(int scancode, int command, int frames = 5)
+{
+    SetKey(scancode, command, true);
+    Frames(frames);
+    SetKey(scancode, command, false);
+}
+
+// Frames until `done` holds: how many it took, -1 past the limit.
+template <class Done>
+int FramesUntil(int limit, Done done)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (done())
+            return i;
+        Frames(1);
+    }
+    return done() ? limit : -1;
+}
+
+inline float HorizontalDistance(const vm::Float3& a, const vm::Float3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The mouse turns the player's look onto the point.
+inline void TurnLookTo(const vm::Float3& target)
+{
+    double turn = std::atan2(target.x - Player.m_vPosition.x, target.z - Player.m_vPosition.z) - Mouse.m_State.yaw;
+    while (turn > M_PI)
+        turn -= 2.0 * M_PI;
+    while (turn < -M_PI)
+        turn += 2.0 * M_PI;
+    const double perCount = 0.01 * g_Settings.MSensitivity;
+    const double yawBefore = Mouse.m_State.yaw;
+    sdltest::PushMouseMotion(static_cast<int>(std::lround(turn / perCount)), 0);
+    EXPECT_TRUE(
+        frametest::HandleMessagesUntil([&] { return Mouse.m_State.yaw != yawBefore || std::abs(turn) < perCount; }));
+}
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    int w = 0;
+    int h = 0;
+};
+
+// Draws one whole frame (on a new frame time, or on the last one again),
+// keeps its picture and writes it as a PNG.
+inline Picture Shoot(const std::string& path, bool newFrameTime = true)
+{
+    HandleMessages();
+    if (newFrameTime) {
+        EXPECT_TRUE(Engine.UpdateFrameTime());
+    }
+    EXPECT_TRUE(RunFrame());
+    Picture picture;
+    EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
+    EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;
+    return picture;
+}
+
+// Pixels of rows firstRow and below whose colour differs by more than
+// `threshold` in some channel; pictures of different sizes differ whole.
+inline size_t DifferingPixels(const Picture& a, const Picture& b, int threshold, int firstRow = 0)
+{
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty())
+        return a.rgba.size() / 4;
+    size_t differing = 0;
+    for (int y = firstRow; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const size_t p = (static_cast<size_t>(y) * static_cast<size_t>(a.w) + static_cast<size_t>(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > threshold) {
+                    ++differing;
+                    break;
+                }
+        }
+    return differing;
+}
+
+} // namespace playtest
