@@ -18,6 +18,7 @@
 #include "render/EffectMgr.h"
 #include "render/FrameConstants.h"
 #include "render/Renderer.h"
+#include "tests/environment/PlainView.h"
 #include "tests/environment/SolidTexture.h"
 #include "tests/render/EffectTestSupport.h"
 #include "tests/TestSupport.h"
@@ -451,12 +452,7 @@ protected:
                                                              vm::Vector{0.0f, 1.0f, 0.0f, 0.0f}));
         vm::StoreFloat4x4(g_Camera.mProjection, vm::MatrixOrthographicLH(24.0f, 16.0f, 0.1f, 100.0f));
         UpdateFrustumPlanes();
-        CBSceneParams scene{};
-        scene.vSkyLightDir = {0.0f, -1.0f, 0.0f};
-        scene.vAmbientColour = {1.0f, 1.0f, 1.0f};
-        scene.fFogNear = 1000.0f;
-        scene.fFogInvRange = 1.0f;
-        m_ctx->UpdateSubresource(g_pCBSceneParams, &scene);
+        tvtest::SetPlainScene(m_ctx, {0.0f, 0.0f, 0.0f});
     }
 
     // A white, opaque blood drop of scale (width, height) centred on

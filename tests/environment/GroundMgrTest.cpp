@@ -15,6 +15,7 @@
 #include "render/FrameConstants.h"
 #include "render/Renderer.h"
 #include "tests/TestSupport.h"
+#include "tests/environment/PlainView.h"
 #include "tests/environment/SolidTexture.h"
 #include "tests/platform/GpuTestDevice.h"
 #include "tests/render/EffectTestSupport.h"
@@ -468,18 +469,7 @@ TEST_F(GroundDecalsGpu, KindsLieAtTheirLiftAndAHiddenOneIsGone)
     for (uint32_t kind : {0u, 2u, 5u})
         ASSERT_NE(g_PGroundMgr.Kind(kind)->pTexture, nullptr) << kind;
 
-    vm::StoreFloat4x4(g_Camera.mView,
-                      vm::MatrixLookAtLH(vm::Vector{0.0f, 10.0f, 0.0f, 1.0f}, vm::Vector{0.0f, 0.0f, 0.0f, 1.0f},
-                                         vm::Vector{0.0f, 0.0f, 1.0f, 0.0f}));
-    vm::StoreFloat4x4(g_Camera.mProjection, vm::MatrixOrthographicLH(VIEW_W, VIEW_H, 0.1f, 100.0f));
-    UpdateFrustumPlanes();
-    CBSceneParams scene{};
-    scene.vSkyLightDir = {0.0f, -1.0f, 0.0f};
-    scene.vAmbientColour = {1.0f, 1.0f, 1.0f};
-    scene.vCameraPos = {0.0f, 10.0f, 0.0f};
-    scene.fFogNear = 1000.0f;
-    scene.fFogInvRange = 1.0f;
-    m_ctx->UpdateSubresource(g_pCBSceneParams, &scene);
+    tvtest::LookStraightDown(m_ctx, VIEW_W, VIEW_H);
 
     const vm::Float3 up{0.0f, 1.0f, 0.0f}, heading{0.0f, 0.0f, 1.0f};
     g_PGroundMgr.AddEffect(heading, vm::Float3{-18.0f, 0.0f, 0.0f}, 2, up);

@@ -8,6 +8,7 @@
 #include "render/DeviceGlobals.h"
 #include "render/FrameConstants.h"
 #include "render/Renderer.h"
+#include "tests/environment/PlainView.h"
 #include "tests/environment/SolidTexture.h"
 #include "tests/render/EffectTestSupport.h"
 #include "tests/TestSupport.h"
@@ -195,18 +196,7 @@ TEST_F(SladyGpu, FilledBuffersAreDrawnWithTheirTextures)
     ASSERT_NE(m_Slady->m_pVB, nullptr);
     ASSERT_NE(m_Slady->m_pVBMaly, nullptr);
 
-    vm::StoreFloat4x4(g_Camera.mView,
-                      vm::MatrixLookAtLH(vm::Vector{0.0f, 10.0f, 0.0f, 1.0f}, vm::Vector{0.0f, 0.0f, 0.0f, 1.0f},
-                                         vm::Vector{0.0f, 0.0f, 1.0f, 0.0f}));
-    vm::StoreFloat4x4(g_Camera.mProjection, vm::MatrixOrthographicLH(24.0f, 16.0f, 0.1f, 100.0f));
-    UpdateFrustumPlanes();
-    CBSceneParams scene{};
-    scene.vSkyLightDir = {0.0f, -1.0f, 0.0f};
-    scene.vAmbientColour = {1.0f, 1.0f, 1.0f};
-    scene.vCameraPos = {0.0f, 10.0f, 0.0f};
-    scene.fFogNear = 1000.0f;
-    scene.fFogInvRange = 1.0f;
-    m_ctx->UpdateSubresource(g_pCBSceneParams, &scene);
+    tvtest::LookStraightDown(m_ctx, 24.0f, 16.0f);
 
     // Corners D, C, small byte, A, B: x -10..-2 (tractor) and 2..10 (small).
     const auto add = [&](float x0, float x1, uint8_t small) {
