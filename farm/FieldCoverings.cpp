@@ -1,0 +1,2 @@
+// Field coverings: painting, the probe and the field passes.
+#include "farm/PlantMgr.h"
