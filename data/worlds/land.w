@@ -577,6 +577,19 @@ zpos -7
 flags 129
 invisible_in_game 1
 
+// A view of the fields from above the south gate: 6 m over the ground just
+// outside the gate, facing south-east between field01 (south, yaw 180) and
+// field02 (east-north-east, yaw 72), looking a little down.
+
+mesh prefabs\special\marker.x
+name fields_view
+xpos -3.75
+ypos 6
+zpos -18
+rotation_angles 8 126 0
+flags 129
+invisible_in_game 1
+
 // Fields: squares of models\fields\field_square.x (a unit square, never
 // drawn) scaled to each field's width (x) and depth (z); shown, so the player
 // can be on them, and not collidable. Each lies on gentle ground clear of the

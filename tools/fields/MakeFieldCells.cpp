@@ -6,6 +6,7 @@
 // writes for the world (tgen::LandGrid), taken on the triangles the ground's
 // collision mesh uses, so each cell lies where a ray finds the ground.
 #include "tools/fields/FieldCells.h"
+#include "tools/terrain/GroundHeight.h"
 #include "tools/terrain/TerrainWriter.h"
 
 #include <algorithm>
@@ -48,31 +49,6 @@ bool SameText(std::string a, std::string b)
     return a == b;
 }
 
-// Heights of the terrain grid: vertex (r, c) at r x width + c; each grid
-// square split along its diagonal from (r, c) to (r + 1, c + 1).
-class GroundHeight {
-public:
-    explicit GroundHeight(tgen::Grid grid) : m_Grid(std::move(grid)) {}
-
-    float operator()(float x, float z) const
-    {
-        const tgen::Vec3& origin = m_Grid.positions.front();
-        const float spacing = m_Grid.positions[1].x - origin.x;
-        const float fc = (x - origin.x) / spacing, fr = (z - origin.z) / spacing;
-        const int64_t c = std::clamp<int64_t>(static_cast<int64_t>(std::floor(fc)), 0, m_Grid.width - 2);
-        const int64_t r = std::clamp<int64_t>(static_cast<int64_t>(std::floor(fr)), 0, m_Grid.height - 2);
-        const float tx = fc - static_cast<float>(c), tz = fr - static_cast<float>(r);
-        const float h00 = At(r, c), h10 = At(r, c + 1), h01 = At(r + 1, c), h11 = At(r + 1, c + 1);
-        if (tz >= tx)
-            return h00 + tx * (h11 - h01) + tz * (h01 - h00);
-        return h00 + tx * (h10 - h00) + tz * (h11 - h10);
-    }
-
-private:
-    float At(int64_t r, int64_t c) const { return m_Grid.positions[static_cast<size_t>(r * m_Grid.width + c)].y; }
-    tgen::Grid m_Grid;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,7 +87,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_field_cells: %s: %s\n", WORLD, world.empty() ? "cannot read" : error.c_str());
         return 1;
     }
-    const GroundHeight ground(tgen::LandGrid());
+    const tgen::GroundHeight ground(tgen::LandGrid());
     std::vector<uint8_t> bytes;
     if (!fgen::BuildGrs(fgen::ReadFieldScript(script), squares, PLOUGHED,
                         [&](float x, float z) { return ground(x, z); }, &bytes, &error)) {

@@ -29,6 +29,8 @@ int main(int argc, char** argv)
         files.push_back(std::move(f));
     for (xgen::SampleFile& f : xgen::BuildPlantModels())
         files.push_back(std::move(f));
+    for (xgen::SampleFile& f : xgen::BuildGrassModels())
+        files.push_back(std::move(f));
     for (xgen::SampleFile& f : xgen::BuildFieldModels())
         files.push_back(std::move(f));
     for (const xgen::SampleFile& f : files) {

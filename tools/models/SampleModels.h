@@ -38,6 +38,10 @@ std::vector<SampleFile> BuildPlayerModels();
 // a level-of-detail model per crop, and the weed.
 std::vector<SampleFile> BuildPlantModels();
 
+// The wild grass tufts of "prefabs\grass\": three tufts and a
+// level-of-detail model of each.
+std::vector<SampleFile> BuildGrassModels();
+
 // The field square "models\fields\field_square.x": a unit square facing up
 // with the never-drawn texture "do_not_render.dds".
 std::vector<SampleFile> BuildFieldModels();

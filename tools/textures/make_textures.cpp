@@ -6,6 +6,7 @@
 // volume texture; full mip chains.
 #include "tools/textures/DdsWriter.h"
 #include "tools/textures/EffectPictures.h"
+#include "tools/textures/FieldPictures.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
@@ -238,6 +239,44 @@ void WriteFarmTextures(TextureFolder& out)
         out.Save2D(brush.name, FMT_BC3_UNORM, FieldBrushPicture(64, brush.colour, brush.band, brush.stripes));
 }
 
+// The ground the field drawing blends under a field's covering: fallow,
+// ploughed, cultivated and sown soil, the orchard floor, the spring grass of
+// the rear camera's and the map's orchards, each with its normal map; the
+// ploughed ground's normal map keeps the furrow height in alpha (so it stays
+// uncompressed). Then the fields' detail picture and the grass tufts' blades.
+void WriteFieldGroundTextures(TextureFolder& out)
+{
+    const Picture fallow = FallowGroundPicture(128);
+    out.Save2D("ter_gleba_ugor.dds", FMT_BC1_UNORM, fallow.colour);
+    out.SaveNormalMap("ter_gleba_ugor_normal.dds", FMT_BC7_UNORM, fallow.height, 3.0f);
+
+    const Picture ploughed = PloughedGroundPicture(128, 8);
+    out.Save2D("ter_gleba_zaorane.dds", FMT_BC1_UNORM, ploughed.colour);
+    out.Save2D("ter_gleba_zaorane_normal.dds", FMT_B8G8R8A8_UNORM, NormalMapWithHeight(ploughed.height, 5.0f),
+               true, false, true);
+
+    const Picture cultivated = CultivatedGroundPicture(128);
+    out.Save2D("ter_gleba_skultywowane.dds", FMT_BC1_UNORM, cultivated.colour);
+    out.SaveNormalMap("ter_gleba_skultywowane_normal.dds", FMT_BC7_UNORM, cultivated.height, 3.0f);
+
+    const Picture sown = SownGroundPicture(128, 8);
+    out.Save2D("ter_gleba_obsiane.dds", FMT_BC1_UNORM, sown.colour);
+    out.SaveNormalMap("ter_gleba_obsiane_normal.dds", FMT_BC7_UNORM, sown.height, 3.0f);
+
+    const Picture farmland = FarmlandPicture(128);
+    out.Save2D("ter_farmland001.dds", FMT_BC1_UNORM, farmland.colour);
+    out.SaveNormalMap("ter_farmland001_normal.dds", FMT_BC7_UNORM, farmland.height, 3.0f);
+
+    const Picture grass = GrassPicture(128, Season::Summer, 0.1f, 23);
+    out.Save2D("ter_grass002.dds", FMT_BC1_UNORM, grass.colour);
+    out.Save2D("ter_grass002_spring.dds", FMT_BC1_UNORM, GrassPicture(128, Season::Spring, 0.1f, 23).colour);
+    out.Save2D("ter_grass002_autumn.dds", FMT_BC1_UNORM, GrassPicture(128, Season::Autumn, 0.1f, 23).colour);
+    out.SaveNormalMap("ter_grass002_normal.dds", FMT_BC7_UNORM, grass.height, 3.0f);
+
+    out.Save2D("det_fields.dds", FMT_BC1_UNORM, FieldDetailPicture(128));
+    out.Save2D("grass_tuft.dds", FMT_BC3_UNORM, GrassBladesPicture(64, 761), true, true);
+}
+
 // The farm yard of the sample world: its grass ground with the seasons,
 // the buildings' walls, roof, boards and windows, the fence wood and the
 // yard lamp's light spot.
@@ -439,6 +478,7 @@ int main(int argc, char** argv)
     WriteAmbientCube(out);
     WriteTerrainTextures(out);
     WriteFarmTextures(out);
+    WriteFieldGroundTextures(out);
     WriteYardTextures(out);
     WriteEffectTextures(out);
     WriteSkyTextures(out);
