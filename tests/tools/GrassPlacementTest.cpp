@@ -142,8 +142,9 @@ TEST(GrassPlacementFile, LandGrassStandsOffTheFieldsAndYardWithKnownPrefabs)
             const float ox = ((o >> 4) & 7) * 0.25f * ((o & 0x80) ? -1.0f : 1.0f);
             const float oz = (o & 7) * 0.25f * ((o & 0x08) ? -1.0f : 1.0f);
             const float x = minX + static_cast<float>(c) * PITCH + ox, z = minZ + static_cast<float>(r) * PITCH + oz;
+            // A tuft reaches 0.25 m out from where it stands.
             for (const Box& box : BARE)
-                if (std::fabs(x - box.x) <= box.halfX && std::fabs(z - box.z) <= box.halfZ) {
+                if (std::fabs(x - box.x) < box.halfX + 0.25f && std::fabs(z - box.z) < box.halfZ + 0.25f) {
                     ++onBare;
                     ADD_FAILURE() << "grass at (" << x << ", " << z << ") on " << box.name;
                 }

@@ -27,7 +27,7 @@ constexpr float PI = 3.14159265f;
 constexpr ggen::Area YARD{-25.0f, 25.0f, -14.0f, 26.0f};
 constexpr float CENTRE_X = 0.0f, CENTRE_Z = 6.0f;
 constexpr float SPAN = 400.0f;                  // metres each way
-constexpr float MARGIN = 1.0f;                  // bare ground kept round the yard and each field
+constexpr float MARGIN = 0.5f;                  // bare ground kept round the yard and each field
 constexpr float SINK = 0.03f;                   // tufts stand a little into the ground on slopes
 // Prefab numbers of scripts\grass\land.txt's "prefab" lines: 1 short, 2 tall,
 // 3 dry tufts, 5 the short tuft again by another spelling (4 is reserved).
