@@ -175,7 +175,7 @@ public:
     // Levels the worker reads (copied from the video settings by CaptureWorkerInputs).
     std::atomic<int32_t> m_iGrassLevel{2};
     std::atomic<int32_t> m_iCropLevel{2};
-    std::atomic<bool> m_bLowSpec{false};
+    std::atomic<bool> m_bLodModels{false};
     std::atomic<float> m_fCameraX{0.0f}, m_fCameraY{0.0f}, m_fCameraZ{0.0f};
     std::atomic<uint32_t> m_dwFramesInput{0};
 
