@@ -134,6 +134,11 @@ public:
     void BuildGrassInstances();
     void BuildCropInstances();
     void AddGrassInstance(const strGrassPoint& point, const vm::Float3& position);
+    // Thinning of crop cells by their distance d from the camera and their
+    // position hash: false drops the cell; else the size factor (1.0; beyond
+    // 60 m even hashes only, 1.2; beyond 120 m hash & 3 == 0 only, 1.4;
+    // beyond 140 m 1.8).
+    static bool CropThinning(float distance, uint32_t hash, float* scale);
     // A cell by its flag word (read once through PlantFlagsOf).
     void AddCropInstance(uint32_t flags, const vm::Float3& position, float scale);
     // The table for a model: one holding it with room, else the first free

@@ -1,8 +1,12 @@
 // The grass manager: the ".pgr" placement file (version, short and cut files,
 // too few entries, counts near 2^32, bounds), the grass definitions, the grid
-// look-ups at the grid's edges and prefab numbers past the table.
+// look-ups at the grid's edges and prefab numbers past the table; the
+// worker's instance tables: offset and height-scale bytes, grass ranges and
+// level-of-detail distances per level, crop models by flags and stage, crop
+// thinning, full tables, and the rebuild cadence.
 #include "core/base/LittleEndian.h"
 #include "core/engine/Engine.h"
+#include "farm/PlantMgr.h"
 #include "farm/PlantGrassMgr.h"
 #include "platform/os/Os.h"
 #include "tests/farm/FarmTestSupport.h"
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -243,6 +248,419 @@ TEST_F(GrassMgrTest, GridCellsAtTheEdges)
         else
             EXPECT_EQ(cell->szMesh, nullptr);
     }
+}
+
+// ---- The instance tables ------------------------------------------------------------
+
+HOBJECT Handle(uintptr_t n) { return reinterpret_cast<HOBJECT>(0x10000 + n * 0x100); }
+
+// What an instance's stored (transposed) matrix says: the translation and
+// the length of each row of scale x rotation.
+vm::Float3 Translation(const vm::Float4x4& t) { return {t.m[0][3], t.m[1][3], t.m[2][3]}; }
+float RowLength(const vm::Float4x4& t, int row)
+{
+    return std::sqrt(t.m[0][row] * t.m[0][row] + t.m[1][row] * t.m[1][row] + t.m[2][row] * t.m[2][row]);
+}
+
+class GrassTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Mgr = std::make_unique<EPlantGrassMgr>();
+        std::snprintf(m_Mgr->m_Prefabs[0].szName, GRASS_NAME_CHARS, "tuft.x");
+        m_Mgr->m_Prefabs[0].hPrefab = Handle(1);
+        m_Mgr->m_Prefabs[0].dwIndex = 0;
+        m_Mgr->m_Prefabs[0].pDsc = &m_Dsc;
+        m_Mgr->m_dwPrefabs = 1;
+        m_Dsc.random_rotation = 0;
+        m_Dsc.random_position = 0.0f;
+        m_Dsc.random_height = 0.0f;
+        m_Mgr->m_iGrassLevel = 2;
+        m_Mgr->m_iCropLevel = 2;
+        m_Mgr->m_bLodModels = false;
+    }
+    // A grid of one row of `columns` points 1.7 m apart from x = 0, z = 0,
+    // each with prefab 1, height 3, direction +x, no offset, scale byte 0.
+    void Grid(uint32_t columns, uint32_t rows = 1)
+    {
+        m_Mgr->FreePoints();
+        m_Mgr->m_Header.fMinX = 0.0f;
+        m_Mgr->m_Header.fMaxX = static_cast<float>(columns) * GRASS_GRID_STEP;
+        m_Mgr->m_Header.fMinZ = 0.0f;
+        m_Mgr->m_Header.fMaxZ = static_cast<float>(rows) * GRASS_GRID_STEP;
+        m_Mgr->m_Header.dwColumns = columns;
+        m_Mgr->m_Header.dwRows = rows;
+        m_Mgr->m_Header.dwEntries = columns * rows;
+        m_Mgr->m_pPoints = new strGrassPoint[columns * rows];
+        for (uint32_t i = 0; i < columns * rows; ++i)
+            m_Mgr->m_pPoints[i] = strGrassPoint{3.0f, 1, {100, 0, 0}, 0, 0, {0, 0}};
+        m_Mgr->m_bGrassLoaded = true;
+    }
+    uint32_t Instances() const
+    {
+        uint32_t n = 0;
+        for (int i = 0; i < MAX_GRASS_INSTANCE_TABLES; ++i)
+            n += m_Mgr->m_pTables[i].dwCount;
+        return n;
+    }
+
+    strPlantDsc m_Dsc;
+    std::unique_ptr<EPlantGrassMgr> m_Mgr;
+};
+
+// Offset byte: bits 4-6 x in 0.25 m steps, bit 7 negative; bits 0-2 z, bit 3
+// negative. Height scale byte s: y scaled by abs(1 + s / 127).
+TEST_F(GrassTablesTest, OffsetAndHeightScaleBytes)
+{
+    struct Case {
+        uint8_t offset;
+        int8_t scale;
+        float x, z, yScale;
+    };
+    const Case cases[] = {
+        {0x9A, 0, -0.25f, -0.5f, 1.0f},    // 0.25 m towards -x, 0.5 m towards -z
+        {0x00, -127, 0.0f, 0.0f, 0.0f},
+        {0x77, -128, 1.75f, 1.75f, 1.0f / 127.0f},
+        {0xF0, 127, -1.75f, 0.0f, 2.0f},
+        {0x0F, 64, 0.0f, -1.75f, 1.0f + 64.0f / 127.0f},
+        {0x88, -64, 0.0f, 0.0f, 1.0f - 64.0f / 127.0f},   // negative zero steps
+    };
+    Grid(3, 3);
+    m_Mgr->m_vCamera = {1.7f, 0.0f, 1.7f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.offset));
+        for (uint32_t i = 0; i < 9; ++i)
+            m_Mgr->m_pPoints[i].byPrefab = 0;
+        strGrassPoint& p = m_Mgr->m_pPoints[4];   // column 1, row 1: (1.7, 1.7)
+        p.byPrefab = 1;
+        p.byOffset = c.offset;
+        p.Scale = c.scale;
+        m_Mgr->BuildGrassInstances();
+        ASSERT_EQ(Instances(), 1u);
+        const vm::Float4x4& t = m_Mgr->m_pTables[0].Matrices[0];
+        EXPECT_NEAR(Translation(t).x, 1.7f + c.x, 1e-5f);
+        EXPECT_NEAR(Translation(t).y, 3.0f, 1e-5f);
+        EXPECT_NEAR(Translation(t).z, 1.7f + c.z, 1e-5f);
+        EXPECT_NEAR(RowLength(t, 1), c.yScale, 1e-5f);
+        EXPECT_NEAR(RowLength(t, 0), 1.0f, 1e-5f);
+        EXPECT_NEAR(t.m[3][3], 1.0f, 1e-6f);
+    }
+}
+
+// The orientation faces the point's direction (y as its absolute value); a
+// zero direction takes a level one from the position.
+TEST_F(GrassTablesTest, GrassDirections)
+{
+    struct Case {
+        int8_t x, y, z;
+        float fx, fy, fz;
+    };
+    const Case cases[] = {
+        {100, 0, 0, 1.0f, 0.0f, 0.0f},
+        {0, 0, -50, 0.0f, 0.0f, -1.0f},
+        {30, -40, 0, 0.6f, 0.8f, 0.0f},
+    };
+    Grid(1);
+    m_Mgr->m_vCamera = {0.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.x) << " " << int(c.y) << " " << int(c.z));
+        m_Mgr->m_pPoints[0].Direction[0] = c.x;
+        m_Mgr->m_pPoints[0].Direction[1] = c.y;
+        m_Mgr->m_pPoints[0].Direction[2] = c.z;
+        m_Mgr->BuildGrassInstances();
+        ASSERT_EQ(Instances(), 1u);
+        const vm::Float4x4& t = m_Mgr->m_pTables[0].Matrices[0];   // row 2 of the matrix: forward
+        EXPECT_NEAR(t.m[0][2], c.fx, 1e-4f);
+        EXPECT_NEAR(t.m[1][2], c.fy, 1e-4f);
+        EXPECT_NEAR(t.m[2][2], c.fz, 1e-4f);
+    }
+    m_Mgr->m_pPoints[0].Direction[0] = m_Mgr->m_pPoints[0].Direction[1] = m_Mgr->m_pPoints[0].Direction[2] = 0;
+    m_Mgr->BuildGrassInstances();
+    ASSERT_EQ(Instances(), 1u);
+    const vm::Float4x4& t = m_Mgr->m_pTables[0].Matrices[0];
+    EXPECT_NEAR(t.m[1][2], 0.0f, 1e-5f);
+    EXPECT_NEAR(RowLength(t, 2), 1.0f, 1e-4f);
+}
+
+// Range per grass detail level (60, 85, 126 m) over the window of
+// truncate(R / 1.7) columns each side; prefab numbers without grass.
+TEST_F(GrassTablesTest, GrassRangeAndPrefabs)
+{
+    struct Case {
+        int32_t level;
+        float x, z;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {0, 0.5f, 0.5f, 35},       // columns 0..34
+        {1, 0.5f, 0.5f, 50},       // 0..49
+        {2, 0.5f, 0.5f, 74},       // 0..73
+        {0, 170.3f, 0.5f, 70},     // 65..134
+        {0, 170.3f, -50.0f, 39},   // 50 m off the row: |dx| <= 33.2 m, columns 81..119
+    };
+    Grid(200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.x << " " << c.z);
+        m_Mgr->m_iGrassLevel = c.level;
+        m_Mgr->m_vCamera = {c.x, 0.0f, c.z};
+        m_Mgr->BuildGrassInstances();
+        EXPECT_EQ(Instances(), c.count);
+    }
+    m_Mgr->m_iGrassLevel = 0;
+    m_Mgr->m_vCamera = {0.5f, 0.0f, 0.5f};
+    const uint8_t none[] = {0, 2, 229, 240, 254, 255};
+    for (uint8_t number : none) {
+        SCOPED_TRACE(static_cast<int>(number));
+        for (uint32_t i = 0; i < 200; ++i)
+            m_Mgr->m_pPoints[i].byPrefab = number;
+        m_Mgr->BuildGrassInstances();
+        EXPECT_EQ(Instances(), 0u);
+    }
+    // A '*' entry reserves its number without a model; a later entry of the
+    // same name (A-Z folded) shares the first one's prefab.
+    std::snprintf(m_Mgr->m_Prefabs[1].szName, GRASS_NAME_CHARS, "*");
+    std::snprintf(m_Mgr->m_Prefabs[2].szName, GRASS_NAME_CHARS, "TUFT.X");
+    m_Mgr->m_dwPrefabs = 3;
+    m_Mgr->CreateHPrefabs();   // no engine objects in this test: entry 0 keeps none
+    EXPECT_EQ(m_Mgr->m_Prefabs[1].dwIndex, GRASS_NO_PREFAB);
+    EXPECT_EQ(m_Mgr->m_Prefabs[2].dwIndex, 0u);
+    m_Mgr->m_Prefabs[0].hPrefab = Handle(1);
+    m_Mgr->m_Prefabs[0].pDsc = &m_Dsc;
+    m_Mgr->m_Prefabs[2].pDsc = &m_Dsc;
+    for (uint32_t i = 0; i < 200; ++i)
+        m_Mgr->m_pPoints[i].byPrefab = static_cast<uint8_t>(1 + i % 3);
+    m_Mgr->BuildGrassInstances();
+    EXPECT_EQ(Instances(), 23u);   // columns 0..34: 12 of prefab 1, 12 of '*' (none), 11 of prefab 3
+    EXPECT_EQ(m_Mgr->m_pTables[0].hPrefab, Handle(1));
+    EXPECT_EQ(m_Mgr->m_pTables[1].hPrefab, nullptr);
+}
+
+// The level-of-detail model replaces the grass model beyond 22, 30, 80 m by
+// level, always at level 0 and with the switch on.
+TEST_F(GrassTablesTest, GrassLevelOfDetail)
+{
+    m_Dsc.hPrefab = Handle(99);
+    struct Case {
+        int32_t level;
+        float distance;
+        bool lodModels;
+        bool lod;
+    };
+    const Case cases[] = {
+        {0, 1.0f, false, true},  {1, 29.0f, false, false}, {1, 31.0f, false, true}, {2, 79.0f, false, false},
+        {2, 81.0f, false, true}, {2, 1.0f, true, true},    {2, 21.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.distance << " " << c.lodModels);
+        m_Mgr->m_iGrassLevel = c.level;
+        m_Mgr->m_bLodModels = c.lodModels;
+        m_Mgr->m_vCamera = {0.0f, 50.0f, 0.0f};
+        m_Mgr->ClearTables();
+        m_Mgr->AddGrassInstance(strGrassPoint{3.0f, 1, {100, 0, 0}, 0, 0, {0, 0}}, vm::Float3{0.0f, 3.0f, c.distance});
+        EXPECT_EQ(m_Mgr->m_pTables[0].hPrefab, c.lod ? Handle(99) : Handle(1));
+    }
+}
+
+// The 1,025th instance of a model opens another table; with every table
+// taken the instance is dropped with "MAX_GRASS_INSTANCE_TABLES EXCEEDED!".
+TEST_F(GrassTablesTest, FullTables)
+{
+    m_Mgr->m_vCamera = {0.0f, 0.0f, 0.0f};
+    m_Mgr->ClearTables();
+    const strGrassPoint point{3.0f, 1, {100, 0, 0}, 0, 0, {0, 0}};
+    for (uint32_t i = 0; i < MAX_GRASS_INSTANCES + 1; ++i)
+        m_Mgr->AddGrassInstance(point, vm::Float3{1.0f, 0.0f, 1.0f});
+    EXPECT_EQ(m_Mgr->m_pTables[0].dwCount, 1024u);
+    EXPECT_EQ(m_Mgr->m_pTables[1].hPrefab, Handle(1));
+    EXPECT_EQ(m_Mgr->m_pTables[1].dwCount, 1u);
+    for (int i = 2; i < MAX_GRASS_INSTANCE_TABLES; ++i)
+        ASSERT_EQ(m_Mgr->TableFor(Handle(1000 + i)), &m_Mgr->m_pTables[i]);
+    for (uint32_t i = 1; i < MAX_GRASS_INSTANCES; ++i)
+        m_Mgr->AddGrassInstance(point, vm::Float3{1.0f, 0.0f, 1.0f});
+    EXPECT_EQ(m_Mgr->m_pTables[1].dwCount, 1024u);
+    const CFileMark log("!console.txt");
+    m_Mgr->AddGrassInstance(point, vm::Float3{1.0f, 0.0f, 1.0f});
+    m_Mgr->AddGrassInstance(point, vm::Float3{1.0f, 0.0f, 1.0f});
+    const std::string since = log.Since();
+    const std::string line = "MAX_GRASS_INSTANCE_TABLES EXCEEDED!";
+    const size_t first = since.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(since.find(line, first + 1), std::string::npos);   // once per dropped instance
+    EXPECT_EQ(m_Mgr->m_pTables[0].dwCount + m_Mgr->m_pTables[1].dwCount, 2048u);
+}
+
+// Crop models by the cell's flags and growth stage: crop k = kind - 1
+// (outside 0..10: 0); each list holds one model, Handle(100 + 10 k + list).
+TEST_F(GrassTablesTest, CropModelsByFlagsAndStage)
+{
+    for (int c = 0; c < MAX_CROPS; ++c) {
+        for (int l = 0; l < CROP_LISTS; ++l) {
+            strCropModels& list = m_Mgr->CropTable[c].List(l);
+            list.dwCount = 1;
+            list.hPrefabs[0] = Handle(100 + 10 * c + l);
+            list.pDscs[0] = &m_Dsc;
+        }
+    }
+    m_Mgr->CropTable[5].prefab1.dwCount = 0;
+    auto kind = [](uint32_t value) { return value << PF_CROP_SHIFT; };
+    auto stage = [](uint32_t value) { return value << PF_STAGE_SHIFT; };
+    constexpr uint32_t E = PF_EXISTS;
+    const vm::Float3 even{10.0001f, 0.0f, 0.0f};   // hash 1 + 0x7FFF: even
+    const vm::Float3 odd{10.0f, 0.0f, 0.0f};       // hash 0x7FFF: odd
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        vm::Float3 p;
+        int model;   // -1 none
+    };
+    const Case cases[] = {
+        {"no cell bit", kind(3) | stage(2), even, -1},
+        {"untouched, even hash", E, even, 100 + 10 * 10 + 0},
+        {"untouched, odd hash", E, odd, -1},
+        {"ploughed, no crop", E | PF_PLOUGHED, even, -1},
+        {"sown, no crop", E | PF_SOWN, even, -1},
+        {"cut", E | PF_CUT | kind(3) | stage(5), odd, 100 + 10 * 2 + 4},
+        {"cut, no crop", E | PF_CUT | PF_PLOUGHED, odd, 100 + 10 * 0 + 4},
+        {"stage 0", E | PF_SOWN | kind(3), odd, -1},
+        {"stage 1", E | PF_SOWN | kind(3) | stage(1), odd, 120},
+        {"stage 2", E | PF_SOWN | kind(3) | stage(2), odd, 121},
+        {"stage 3", E | PF_SOWN | kind(3) | stage(3), odd, 122},
+        {"stage 4", E | PF_SOWN | kind(3) | stage(4), odd, 123},
+        {"stage 5", E | PF_SOWN | kind(3) | stage(5), odd, 123},
+        {"stage 7", E | PF_SOWN | kind(3) | stage(7), odd, 123},
+        {"kind 11", E | PF_SOWN | kind(11) | stage(1), odd, 200},
+        {"kind 12", E | PF_SOWN | kind(12) | stage(2), odd, 101},
+        {"empty list", E | PF_SOWN | kind(6) | stage(2), odd, -1},
+    };
+    m_Mgr->m_vCamera = {0.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Mgr->ClearTables();
+        m_Mgr->AddCropInstance(c.flags, c.p, 1.2f);
+        if (c.model < 0) {
+            EXPECT_EQ(m_Mgr->m_pTables[0].dwCount, 0u);
+            continue;
+        }
+        ASSERT_EQ(m_Mgr->m_pTables[0].dwCount, 1u);
+        EXPECT_EQ(m_Mgr->m_pTables[0].hPrefab, Handle(static_cast<uintptr_t>(c.model)));
+        EXPECT_NEAR(RowLength(m_Mgr->m_pTables[0].Matrices[0], 0), 1.2f, 1e-5f);
+        EXPECT_NEAR(RowLength(m_Mgr->m_pTables[0].Matrices[0], 1), 1.0f, 1e-5f);
+    }
+
+    // Level of detail beyond 18 m, at crop level 0 or with the switch on.
+    m_Dsc.hPrefab = Handle(99);
+    struct Lod {
+        int32_t level;
+        float distance;
+        bool lodModels;
+        bool lod;
+    };
+    const Lod lods[] = {{2, 17.0f, false, false}, {2, 19.0f, false, true}, {0, 1.0f, false, true},
+                        {1, 1.0f, true, true},    {1, 17.0f, false, false}};
+    for (const Lod& l : lods) {
+        SCOPED_TRACE(testing::Message() << l.level << " " << l.distance << " " << l.lodModels);
+        m_Mgr->m_iCropLevel = l.level;
+        m_Mgr->m_bLodModels = l.lodModels;
+        m_Mgr->m_vCamera = {10.0f - l.distance, 40.0f, 0.0f};
+        m_Mgr->ClearTables();
+        m_Mgr->AddCropInstance(E | PF_SOWN | kind(3) | stage(2), odd, 1.0f);
+        EXPECT_EQ(m_Mgr->m_pTables[0].hPrefab, l.lod ? Handle(99) : Handle(121));
+    }
+}
+
+// A crop instance's matrix at p = (0.5, 2, 0.25): hash 11250 + 0x7FFF = 44017
+// (odd, & 3 = 1: a quarter turn); height 1 - 11249 / 32768 x 0.5; jitter
+// frac(1.625) = 0.625 and frac(1.375) = 0.375 times random_position 1.
+TEST_F(GrassTablesTest, CropInstanceMatrix)
+{
+    m_Mgr->CropTable[2].prefab3.dwCount = 1;
+    m_Mgr->CropTable[2].prefab3.hPrefabs[0] = Handle(5);
+    m_Mgr->CropTable[2].prefab3.pDscs[0] = &m_Dsc;
+    m_Dsc.random_rotation = -1;
+    m_Dsc.random_height = 0.5f;
+    m_Dsc.random_position = 1.0f;
+    m_Mgr->m_vCamera = {0.0f, 0.0f, 0.0f};
+    m_Mgr->AddCropInstance(PF_EXISTS | PF_SOWN | (3u << PF_CROP_SHIFT) | (5u << PF_STAGE_SHIFT),
+                           vm::Float3{0.5f, 2.0f, 0.25f}, 1.4f);
+    ASSERT_EQ(m_Mgr->m_pTables[0].dwCount, 1u);
+    const vm::Float4x4& t = m_Mgr->m_pTables[0].Matrices[0];
+    const float height = 1.0f - 11249.0f / 32768.0f * 0.5f;
+    // scale x rotation (a quarter turn takes +z to +x) x translation, transposed.
+    const float expected[4][4] = {{0.0f, 0.0f, 1.4f, 1.125f},
+                                  {0.0f, height, 0.0f, 2.0f},
+                                  {-1.4f, 0.0f, 0.0f, 0.625f},
+                                  {0.0f, 0.0f, 0.0f, 1.0f}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(t.m[r][c], expected[r][c], 1e-5f) << r << ", " << c;
+}
+
+// Cells beyond 60 m: even hashes only, 1.2 times; beyond 120 m hash & 3 == 0
+// only, 1.4 times; beyond 140 m 1.8 times.
+TEST(GrassCropThinning, ByDistanceAndHash)
+{
+    struct Case {
+        float distance;
+        uint32_t hash;
+        bool drawn;
+        float scale;
+    };
+    const Case cases[] = {
+        {59.0f, 1, true, 1.0f},   {60.0f, 1, true, 1.0f},   {61.0f, 1, false, 0.0f},  {61.0f, 2, true, 1.2f},
+        {121.0f, 2, false, 0.0f}, {121.0f, 4, true, 1.4f},  {139.0f, 8, true, 1.4f},  {141.0f, 8, true, 1.8f},
+        {141.0f, 3, false, 0.0f}, {500.0f, 12, true, 1.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " " << c.hash);
+        float scale = 0.0f;
+        EXPECT_EQ(EPlantGrassMgr::CropThinning(c.distance, c.hash, &scale), c.drawn);
+        if (c.drawn) {
+            EXPECT_FLOAT_EQ(scale, c.scale);
+        }
+    }
+}
+
+// Frames 30..39 of the world start rebuild with the camera still (from 31 on,
+// when the tables are built); later only 1 m of movement does, and never
+// while the built tables wait for their upload or without a grass file.
+TEST_F(GrassTablesTest, RebuildCadence)
+{
+    Grid(4);
+    const vm::Float3 still{1.0f, 0.0f, 1.0f};
+    std::string built;
+    for (uint32_t frame = 25; frame <= 45; ++frame) {
+        const uint32_t before = m_Mgr->m_dwBuilds;
+        m_Mgr->MTUpdateAt(still, frame);
+        if (m_Mgr->m_dwBuilds != before)
+            built += std::to_string(frame) + " ";
+        EXPECT_EQ(m_Mgr->m_bTablesBuilt.load(), m_Mgr->m_dwBuilds != before);
+        m_Mgr->m_bTablesBuilt = false;   // as the upload does
+    }
+    EXPECT_EQ(built, "31 32 33 34 35 36 37 38 39 ");
+    EXPECT_EQ(Instances(), 4u);   // the four points of the row
+    struct Move {
+        vm::Float3 camera;
+        bool rebuilds;
+    };
+    const Move moves[] = {
+        {{1.0f, 0.0f, 1.99f}, false}, {{1.0f, 0.99f, 1.0f}, false}, {{2.0f, 0.0f, 1.0f}, true},
+        {{2.0f, 0.0f, 1.5f}, false},  {{2.0f, 0.0f, 2.01f}, true},
+    };
+    for (const Move& m : moves) {
+        const uint32_t before = m_Mgr->m_dwBuilds;
+        m_Mgr->MTUpdateAt(m.camera, 100);
+        EXPECT_EQ(m_Mgr->m_dwBuilds != before, m.rebuilds) << m.camera.x << " " << m.camera.y << " " << m.camera.z;
+        m_Mgr->m_bTablesBuilt = false;
+    }
+    m_Mgr->m_bTablesBuilt = true;
+    const uint32_t before = m_Mgr->m_dwBuilds;
+    m_Mgr->MTUpdateAt(vm::Float3{50.0f, 0.0f, 50.0f}, 100);
+    EXPECT_EQ(m_Mgr->m_dwBuilds, before);
+    m_Mgr->m_bTablesBuilt = false;
+    m_Mgr->FreePoints();
+    m_Mgr->MTUpdateAt(vm::Float3{90.0f, 0.0f, 90.0f}, 100);
+    EXPECT_EQ(m_Mgr->m_dwBuilds, before);
+    EXPECT_FALSE(m_Mgr->m_bTablesBuilt.load());
 }
 
 } // namespace
