@@ -154,6 +154,8 @@ public:
     void ReleaseInstanceBuffers();
     void Render(plat::gpu::Context* context);
     void RenderBackCam();
+    // Binds the pass and draws every uploaded table on a context; the draws.
+    uint32_t DrawTables(plat::gpu::Context* context);
 
     // Crop kinds 0..10 with their model lists.
     strCrop CropTable[MAX_CROPS];

@@ -6,6 +6,8 @@
 #include "core/base/Log.h"
 #include "core/base/MathUtil.h"
 #include "core/base/Orientation.h"
+#include "core/console/Console.h"
+#include "core/objects/Object.h"
 #include "core/engine/Settings.h"
 #include "farm/PlantMgr.h"
 #include "platform/gpu/Context.h"
@@ -13,10 +15,14 @@
 #include "platform/os/Os.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
+#include "render/MeshMgr.h"
+#include "render/Renderer.h"
 #include "world/SaveMgr.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace gpu = plat::gpu;
@@ -40,6 +46,9 @@ constexpr float OFFSET_STEP = 0.25f;
 constexpr float MIN_DIRECTION = 0.9f;
 constexpr int GRASS_CROP = 10;              // untouched ground draws crop 10's first list
 constexpr float SLOW_UPLOAD = 0.01f;
+constexpr uint32_t GRASS_STENCIL_REF = 1;
+constexpr uint32_t GRASS_INSTANCE_SLOT = 4;   // vertex register b4
+constexpr uint32_t GRASS_VERTEX_BYTES = 56;
 
 int LevelIndex(int32_t level) { return level <= 0 ? 0 : (level == 1 ? 1 : 2); }
 
@@ -360,4 +369,77 @@ void EPlantGrassMgr::ReleaseInstanceBuffers()
     }
 }
 
-void EPlantGrassMgr::Render(gpu::Context*) { CaptureWorkerInputs(); }
+// ---- Drawing (main thread) ---------------------------------------------------------------
+
+void EPlantGrassMgr::Render(gpu::Context* context)
+{
+    CaptureWorkerInputs();
+    if (!g_Settings.DrawGrass) {
+        Console.SetValue("NumRenderedGrassMeshes", 0.0f, 0);
+        return;
+    }
+    DrawTables(context ? context : pImmediateContext);
+}
+
+void EPlantGrassMgr::RenderBackCam()
+{
+    if (g_Settings.DrawGrass)
+        DrawTables(pImmediateContext);
+}
+
+uint32_t EPlantGrassMgr::DrawTables(gpu::Context* ctx)
+{
+    if (!ctx)
+        return 0;
+    // The instance matrices come from register b4 (indexed by the instance
+    // number), so the mesh stream is the plain 56-byte one.
+    ctx->SetInputLayout(g_pArVertexLayout);
+    ctx->SetTopology(gpu::Topology::TriangleList);
+    ctx->SetDepthStencilState(g_pDepthDefault, GRASS_STENCIL_REF);
+    ctx->SetBlendState(g_pBlendOpaque);
+    EffectMgr.Apply(g_iPGrassEffect, ctx);
+    ctx->SetRasterizerState(g_pRasterizerCullNone);
+    gpu::Buffer* frame[2] = {g_pCBMatrices, g_pCBSceneParams};
+    ctx->SetConstantBuffers(gpu::Stage::Vertex, 0, 2, frame);
+    ctx->SetConstantBuffers(gpu::Stage::Pixel, 0, 2, frame);
+    ctx->SetConstantBuffers(gpu::Stage::Vertex, 3, 1, &g_pCBMovementParams);
+
+    uint32_t draws = 0;
+    const strTexture* lastTexture = nullptr;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(MAX_GRASS_INSTANCE_TABLES); ++i) {
+        const HOBJECT object = m_hRenderPrefab[i];
+        const uint32_t count = m_dwRenderCount[i];
+        if (!object || !count || !m_pInstanceCB[i])
+            continue;
+        const strMesh* mesh = object->pStrMesh;
+        if (!mesh || !mesh->pVertexBuffer || !mesh->pIndexBuffer) {
+            LogStr2(object->szFileName, " - brak pMesh!");
+            continue;
+        }
+        if (mesh->dwNumSubsets) {
+            strTexture* texture = Renderer.FindTexture(mesh->SubsetTextures[0]);
+            if (texture && texture != lastTexture)
+                Renderer.BindMaterial(texture, ctx, true, false);
+            lastTexture = texture;
+        }
+        ctx->SetConstantBuffers(gpu::Stage::Vertex, GRASS_INSTANCE_SLOT, 1, &m_pInstanceCB[i]);
+        gpu::Buffer* stream = mesh->pVertexBuffer;
+        const uint32_t stride = GRASS_VERTEX_BYTES, offset = 0;
+        ctx->SetVertexBuffers(0, 1, &stream, &stride, &offset);
+        ctx->SetIndexBuffer(mesh->pIndexBuffer, gpu::IndexFormat::Uint32, 0);
+        // The mesh's triangles; each subset's indices count from its first vertex.
+        for (uint32_t s = 0; s < mesh->dwNumSubsets && s < MAX_MESH_SUBSETS; ++s)
+            ctx->DrawIndexedInstanced(mesh->SubsetFaceCount[s] * 3, count, mesh->SubsetFaceStart[s] * 3,
+                                      static_cast<int32_t>(mesh->SubsetVertexStart[s]), 0);
+        ++draws;
+        if (g_Settings.Debug) {
+            char line[512];
+            std::snprintf(line, sizeof(line), "Render instancji #%u: %s, werteksow %u, trojkatow %u", i,
+                          object->szFileName, mesh->dwNumVertices, mesh->dwNumFaces);
+            LogLine(line);
+        }
+    }
+    Console.SetValue("NumRenderedGrassDrawCalls", static_cast<float>(draws), 0);
+    ctx->SetRasterizerState(g_pRasterizerCullBack);
+    return draws;
+}

@@ -3,8 +3,16 @@
 // look-ups at the grid's edges and prefab numbers past the table; the
 // worker's instance tables: offset and height-scale bytes, grass ranges and
 // level-of-detail distances per level, crop models by flags and stage, crop
-// thinning, full tables, and the rebuild cadence.
+// thinning, full tables, and the rebuild cadence; on the headless device the
+// uploaded tables drawn where their matrices put them, and nothing with
+// "DrawGrass" 0.
 #include "core/base/LittleEndian.h"
+#include "core/console/Console.h"
+#include "core/engine/Settings.h"
+#include "core/objects/Object.h"
+#include "render/MeshMgr.h"
+#include "tests/environment/PlainView.h"
+#include "tests/render/EffectTestSupport.h"
 #include "core/engine/Engine.h"
 #include "farm/PlantMgr.h"
 #include "farm/PlantGrassMgr.h"
@@ -19,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -661,6 +670,134 @@ TEST_F(GrassTablesTest, RebuildCadence)
     m_Mgr->MTUpdateAt(vm::Float3{90.0f, 0.0f, 90.0f}, 100);
     EXPECT_EQ(m_Mgr->m_dwBuilds, before);
     EXPECT_FALSE(m_Mgr->m_bTablesBuilt.load());
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+namespace gpu = plat::gpu;
+
+class GrassDrawGpu : public tvtest::GameEffectsFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(GameEffectsFixture::SetUp());
+        m_Mgr = std::make_unique<EPlantGrassMgr>();
+        // A 2 x 2 m square lying flat around its origin (56-byte vertices:
+        // position, normal, tangent, binormal, uv), one subset.
+        const float v[4][14] = {
+            {-1, 0, -1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1},
+            {-1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0},
+            {1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 1, 0},
+            {1, 0, -1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 1, 1},
+        };
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        m_Mesh.pVertexBuffer = MakeBuffer(gpu::BIND_VERTEX_BUFFER, v, sizeof(v));
+        m_Mesh.pIndexBuffer = MakeBuffer(gpu::BIND_INDEX_BUFFER, indices, sizeof(indices));
+        m_Mesh.dwNumSubsets = 1;
+        m_Mesh.SubsetFaceCount[0] = 2;
+        m_Mesh.dwNumVertices = 4;
+        m_Mesh.dwNumFaces = 2;
+        m_Object = std::make_unique<strObject>();
+        m_Object->pStrMesh = &m_Mesh;
+        std::snprintf(m_Object->szFileName, sizeof(m_Object->szFileName), "square.x");
+        // An opaque white picture in register 0 (the square names none).
+        const uint8_t white[4] = {255, 255, 255, 255};
+        gpu::TextureDesc desc;
+        gpu::SubresourceData data{white, 4, 4};
+        m_pPicture = Keep(s_device->CreateTexture(desc, &data));
+        m_pView = Keep(s_device->CreateShaderResourceView(m_pPicture, nullptr));
+    }
+    void TearDown() override
+    {
+        m_Mgr->ReleaseInstanceBuffers();
+        m_Mgr.reset();
+        g_Settings.DrawGrass = 1;
+        GameEffectsFixture::TearDown();
+    }
+    // The camera straight above, 24 x 16 m on the 96 x 64 target: 4 pixels a
+    // metre, x to the right, the row z = 0 across the middle.
+    void DrawAll()
+    {
+        BindBackBuffer();
+        ClearBack(0, 0, 1, 1);
+        tvtest::LookStraightDown(m_ctx, 24.0f, 16.0f);
+        vm::Float4x4 viewProj;
+        vm::StoreFloat4x4(viewProj, vm::MatrixTranspose(vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView),
+                                                                            vm::LoadFloat4x4(g_Camera.mProjection))));
+        const CBMatrices matrices = {viewProj, vm::IDENTITY_4X4, vm::IDENTITY_4X4};
+        m_ctx->UpdateSubresource(g_pCBMatrices, &matrices);
+        const CBMovementParams wind = {};
+        m_ctx->UpdateSubresource(g_pCBMovementParams, &wind);
+        m_ctx->SetShaderResources(gpu::Stage::Pixel, 0, 1, &m_pView);
+        m_Mgr->Render(m_ctx);
+    }
+    static vm::Float4x4 At(float x, float z)
+    {
+        vm::Float4x4 m;
+        vm::StoreFloat4x4(m, vm::MatrixTranspose(vm::MatrixTranslation(x, 0.0f, z)));
+        return m;
+    }
+    static bool Drawn(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        return !tvtest::NearRgba(Pixel(pixels, x, y), {0, 0, 255, 255}, 8);
+    }
+
+    std::unique_ptr<EPlantGrassMgr> m_Mgr;
+    strMesh m_Mesh;
+    std::unique_ptr<strObject> m_Object;
+    gpu::Texture* m_pPicture = nullptr;
+    gpu::ShaderResourceView* m_pView = nullptr;
+};
+
+// A full table of 1,024 matrices (the first two and the last on the screen,
+// the rest far away) and a table of one, uploaded and drawn with one draw
+// each; "DrawGrass" 0 draws nothing and publishes 0 meshes.
+TEST_F(GrassDrawGpu, TablesDrawWhereTheirMatricesPutThem)
+{
+    strGrassInstanceTable& full = m_Mgr->m_pTables[0];
+    full.hPrefab = m_Object.get();
+    full.dwCount = MAX_GRASS_INSTANCES;
+    for (uint32_t i = 0; i < MAX_GRASS_INSTANCES; ++i)
+        full.Matrices[i] = At(1000.0f, 0.0f);
+    full.Matrices[0] = At(-9.0f, 0.0f);
+    full.Matrices[1] = At(-6.0f, 0.0f);
+    full.Matrices[MAX_GRASS_INSTANCES - 1] = At(9.0f, 0.0f);
+    strGrassInstanceTable& one = m_Mgr->m_pTables[1];
+    one.hPrefab = m_Object.get();
+    one.dwCount = 1;
+    one.Matrices[0] = At(0.0f, 0.0f);
+    m_Mgr->m_bTablesBuilt = true;
+    m_Mgr->UploadInstanceTables(m_ctx);
+    EXPECT_FALSE(m_Mgr->m_bTablesBuilt.load());
+    EXPECT_EQ(m_Mgr->m_dwRenderCount[0], 1024u);
+    EXPECT_EQ(m_Mgr->m_dwRenderCount[1], 1u);
+
+    DrawAll();
+    std::vector<uint8_t> pixels = ReadBack();
+    // Squares 8 pixels wide centred at x = 12, 24, 84 and 48 on row 32.
+    struct Spot {
+        int x;
+        bool drawn;
+    };
+    const Spot spots[] = {{12, true}, {24, true}, {84, true}, {48, true}, {36, false}, {66, false}, {2, false},
+                          {93, false}};
+    for (const Spot& s : spots)
+        EXPECT_EQ(Drawn(pixels, s.x, 32), s.drawn) << s.x << ": " << Pixel(pixels, s.x, 32);
+    EXPECT_FALSE(Drawn(pixels, 48, 8)) << Pixel(pixels, 48, 8);
+    EXPECT_FALSE(Drawn(pixels, 48, 56)) << Pixel(pixels, 48, 56);
+    const strConsoleVariable* calls = Console.FindVariable("NumRenderedGrassDrawCalls");
+    ASSERT_NE(calls, nullptr);
+    EXPECT_EQ(calls->value, 2.0f);
+
+    g_Settings.DrawGrass = 0;
+    Console.SetValue("NumRenderedGrassMeshes", 5.0f, 0);
+    DrawAll();
+    pixels = ReadBack();
+    for (const Spot& s : spots)
+        EXPECT_FALSE(Drawn(pixels, s.x, 32)) << s.x;
+    const strConsoleVariable* meshes = Console.FindVariable("NumRenderedGrassMeshes");
+    ASSERT_NE(meshes, nullptr);
+    EXPECT_EQ(meshes->value, 0.0f);
 }
 
 } // namespace
