@@ -680,6 +680,9 @@ class GrassDrawGpu : public tvtest::GameEffectsFixture {
 protected:
     void SetUp() override
     {
+        // A reader test before may have asked the engine to quit; the effects'
+        // own start is what this fixture checks.
+        Engine.m_bQuit = 0;
         ASSERT_NO_FATAL_FAILURE(GameEffectsFixture::SetUp());
         m_Mgr = std::make_unique<EPlantGrassMgr>();
         // A 2 x 2 m square lying flat around its origin (56-byte vertices:
