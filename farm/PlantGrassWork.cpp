@@ -391,9 +391,9 @@ uint32_t EPlantGrassMgr::DrawTables(gpu::Context* ctx)
 {
     if (!ctx)
         return 0;
-    // The instance matrices come from register b4 (indexed by the instance
-    // number), so the mesh stream is the plain 56-byte one.
-    ctx->SetInputLayout(g_pArVertexLayout);
+    // The instanced-mesh layout: its mesh stream is the 56-byte one; the
+    // shader reads the instance matrices from register b4 by instance number.
+    ctx->SetInputLayout(g_pArInstancedVertexLayout);
     ctx->SetTopology(gpu::Topology::TriangleList);
     ctx->SetDepthStencilState(g_pDepthDefault, GRASS_STENCIL_REF);
     ctx->SetBlendState(g_pBlendOpaque);

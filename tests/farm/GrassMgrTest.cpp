@@ -792,6 +792,13 @@ TEST_F(GrassDrawGpu, TablesDrawWhereTheirMatricesPutThem)
     ASSERT_NE(calls, nullptr);
     EXPECT_EQ(calls->value, 2.0f);
 
+    // The rear-camera view draws the same tables on the renderer's context.
+    ClearBack(0, 0, 1, 1);
+    m_Mgr->RenderBackCam();
+    pixels = ReadBack();
+    for (const Spot& s : spots)
+        EXPECT_EQ(Drawn(pixels, s.x, 32), s.drawn) << "rear camera " << s.x;
+
     g_Settings.DrawGrass = 0;
     Console.SetValue("NumRenderedGrassMeshes", 5.0f, 0);
     DrawAll();
