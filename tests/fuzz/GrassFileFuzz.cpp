@@ -1,7 +1,9 @@
 // The grass placement file (a world's "<name>.pgr" through
 // EPlantGrassMgr::LoadPlants): a taken file holds every entry it counts and
 // the whole grid within them, with finite ordered bounds; a refused one
-// leaves no grass; the grid look-ups stay inside the entries.
+// leaves no grass; the grid look-ups stay inside the entries. And the grass
+// definitions ("texture" and "prefab" lines of a field script through
+// EPlantGrassMgr::ReadGrassDefs): the tables stay within their capacities.
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "core/engine/Engine.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr const char* WORLD = "worlds\\fuzz_pgr.w";
 constexpr const char* WORLD_PGR = "worlds\\fuzz_pgr.w.pgr";
+constexpr const char* GRASS_DEFS = "scripts\\grass\\fuzz_grass_defs.txt";
 
 // One manager for every input: the tables are large.
 EPlantGrassMgr& Mgr()
@@ -61,4 +64,29 @@ FUZZ_TARGET(pgr_file)(const uint8_t* data, size_t size)
         }
     }
     mgr.FreePoints();
+}
+
+FUZZ_TARGET(grass_defs)(const uint8_t* data, size_t size)
+{
+    fuzz::WriteGameFile(GRASS_DEFS, data, size);
+    EPlantGrassMgr& mgr = Mgr();
+    mgr.ClearGrassDefs();
+    mgr.ReadGrassDefs(GRASS_DEFS);
+    FUZZ_CHECK(mgr.m_dwDefs <= static_cast<uint32_t>(MAX_GRASS_DEFS));
+    FUZZ_CHECK(mgr.m_dwPrefabs <= static_cast<uint32_t>(MAX_GRASS_DEFS_PREFABS));
+    uint32_t counted = 0;
+    for (uint32_t i = 0; i < mgr.m_dwDefs; ++i) {
+        const strGrassDef& def = mgr.m_Defs[i];
+        FUZZ_CHECK(fuzz::IsTerminated(def.szName, GRASS_NAME_CHARS));
+        FUZZ_CHECK(def.dwFirstPrefab == counted);
+        counted += def.dwPrefabs;
+    }
+    FUZZ_CHECK(counted == mgr.m_dwPrefabs);
+    for (uint32_t i = 0; i < mgr.m_dwPrefabs; ++i)
+        FUZZ_CHECK(fuzz::IsTerminated(mgr.m_Prefabs[i].szName, GRASS_NAME_CHARS));
+    for (uint32_t n = 0; n < 256; ++n) {
+        const char* name = mgr.PrefabName(static_cast<uint8_t>(n));
+        FUZZ_CHECK(!name || (n >= 1 && n <= mgr.m_dwPrefabs));
+    }
+    mgr.ClearGrassDefs();
 }
