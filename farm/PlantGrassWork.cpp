@@ -217,8 +217,10 @@ void EPlantGrassMgr::BuildCropInstances()
         return;
     const float range = CROP_RANGE[LevelIndex(m_iCropLevel.load(std::memory_order_relaxed))];
     const vm::Float3 camera = m_vCamera;
-    for (float z = camera.z - range; z < camera.z + range; z += CROP_STEP) {
-        for (float x = camera.x - range; x < camera.x + range; x += CROP_STEP) {
+    // Far from the origin a step of 1.3 m may no longer move a float: the
+    // walk ends there rather than repeating one place for ever.
+    for (float z = camera.z - range; z < camera.z + range && z + CROP_STEP != z; z += CROP_STEP) {
+        for (float x = camera.x - range; x < camera.x + range && x + CROP_STEP != x; x += CROP_STEP) {
             int32_t field = -1;
             const strPlant* cell = PlantMgr.FindPlantAt(vm::Float3{x, camera.y, z}, &field);
             if (!cell || field < 0 || field >= MAX_GRASS)

@@ -604,6 +604,19 @@ TEST_F(GrassTablesTest, CropInstanceMatrix)
             EXPECT_NEAR(t.m[r][c], expected[r][c], 1e-5f) << r << ", " << c;
 }
 
+// A camera so far out that 1.3 m steps no longer move a float ends the crop
+// walk instead of hanging the worker.
+TEST_F(GrassTablesTest, CropWalkEndsFarFromTheOrigin)
+{
+    const uint32_t fields = PlantMgr.m_dwGrass.load();
+    PlantMgr.m_dwGrass = 1;   // the walk runs; no field answers a look-up there
+    m_Mgr->m_iCropLevel = 0;
+    m_Mgr->m_vCamera = {3.0e8f, 0.0f, -3.0e8f};
+    m_Mgr->BuildCropInstances();
+    EXPECT_EQ(Instances(), 0u);
+    PlantMgr.m_dwGrass = fields;
+}
+
 // Cells beyond 60 m: even hashes only, 1.2 times; beyond 120 m hash & 3 == 0
 // only, 1.4 times; beyond 140 m 1.8 times.
 TEST(GrassCropThinning, ByDistanceAndHash)
