@@ -71,6 +71,11 @@ void EPlantGrassMgr::ReleaseAll()
     ReleaseCropPrefabs();
     ReleaseHPrefabs();
     ReleaseInstanceBuffers();
+    // Tables built but not yet uploaded name the prefabs just deleted: the
+    // next world must not upload and draw them.
+    ClearTables();
+    m_bTablesBuilt.store(false);
+    m_vLastBuild = {0.0f, 0.0f, -9999.0f};
     FreePoints();
     ClearGrassDefs();
 }

@@ -604,6 +604,23 @@ TEST_F(GrassTablesTest, CropInstanceMatrix)
             EXPECT_NEAR(t.m[r][c], expected[r][c], 1e-5f) << r << ", " << c;
 }
 
+// Tables the worker built before the world was left name deleted prefabs:
+// leaving the world drops them with the ready flag.
+TEST_F(GrassTablesTest, LeavingTheWorldDropsUnuploadedTables)
+{
+    Grid(4);
+    m_Mgr->MTUpdateAt(vm::Float3{1.0f, 0.0f, 1.0f}, 35);
+    ASSERT_TRUE(m_Mgr->m_bTablesBuilt.load());
+    ASSERT_EQ(Instances(), 4u);
+    m_Mgr->m_Prefabs[0].hPrefab = nullptr;   // not an engine object: nothing to delete
+    m_Mgr->ReleaseAll();
+    EXPECT_FALSE(m_Mgr->m_bTablesBuilt.load());
+    EXPECT_EQ(Instances(), 0u);
+    EXPECT_EQ(m_Mgr->m_pTables[0].hPrefab, nullptr);
+    EXPECT_FALSE(m_Mgr->m_bGrassLoaded.load());
+    EXPECT_EQ(m_Mgr->m_dwPrefabs, 0u);
+}
+
 // A camera so far out that 1.3 m steps no longer move a float ends the crop
 // walk instead of hanging the worker.
 TEST_F(GrassTablesTest, CropWalkEndsFarFromTheOrigin)
