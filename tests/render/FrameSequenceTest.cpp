@@ -287,8 +287,9 @@ TEST_F(FrameSequence, ABusyWorkerIsSkippedWithoutStallingTheFrame)
     }
 
     for (int frame = 0; frame < 3; ++frame) {
-        // The terrain's upload takes its results: new ones every frame.
+        // The terrain's and the grass's uploads take their results: new ones every frame.
         Terrain.m_bRebuilt = true;
+        PlantGrassMgr.m_bTablesBuilt = true;
         const auto start = std::chrono::steady_clock::now();
         const EngineTraceList trace = RenderFrame();
         const auto took = std::chrono::steady_clock::now() - start;
