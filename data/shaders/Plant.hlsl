@@ -23,8 +23,7 @@
 //   b1 CBSceneParams (pixel, hull, domain)
 //   b3 CBMovementParams (vertex: plants, crops, billboards)
 //   b4 CBWorld (vertex: plants, crops)
-//   b5 the field level's tessellation values (hull, domain) and the detail
-//      flag (pixel)
+//   b5 the field level's tessellation values (hull, domain)
 //   plants, crops and billboards: t0 picture, t1 normal map (billboards)
 //   fields: t0, t1 base ground and its normal map; t2 "det_fields"; t3 the
 //   covering (pixel, domain); t4, t5 ploughed ground and its normal map
@@ -51,14 +50,13 @@ Texture2D tFertiliser : register(t13);
 Texture2D tClouds : register(t15);
 
 // The field level's tessellation: the full factor (clamped to 64) within
-// fTessNear metres of the camera, down to 1 at fTessFar; fDetailPresent 1
-// while "det_fields" is bound (an unbound slot reads black).
+// fTessNear metres of the camera, down to 1 at fTessFar.
 cbuffer CBFieldTess : register(b5)
 {
     float fTessNear;
     float fTessFar;
     float fTessMax;
-    float fDetailPresent;
+    float fTessPad;
 };
 
 static const float ALPHA_CUT = 0.5;
@@ -173,8 +171,8 @@ float3 WorkedWeights(float4 weights)
 }
 
 // The ground's colour by the weights, the covering's darkening, the detail,
-// the fertiliser and the clouds' shadow. Unbound slots read black: the
-// clouds then change nothing, the detail is left out by its flag.
+// the fertiliser and the clouds' shadow. Unbound slots read black: detail
+// and clouds then change nothing.
 float3 FieldColour(FieldPixel i, SamplerState s)
 {
     const float2 tile = i.worldPos.xz * GROUND_TILING;
@@ -186,7 +184,7 @@ float3 FieldColour(FieldPixel i, SamplerState s)
     const float4 covering = tCovering.Sample(s, i.uv);
     colour *= 1.0 - COVER_DARKENING * covering.g;
     const float4 detail = tFieldDetail.Sample(s, i.worldPos.xz * DETAIL_TILING);
-    colour *= lerp(float3(1.0, 1.0, 1.0), detail.rgb * 2.0, saturate(fDetailPresent));
+    colour *= lerp(float3(1.0, 1.0, 1.0), detail.rgb * 2.0, detail.a);
     const float4 fertiliser = tFertiliser.Sample(s, tile);
     colour = lerp(colour, fertiliser.rgb, fertiliser.a * saturate(i.treatment.x));
     const float cloud = tClouds.Sample(s, i.worldPos.xz * CLOUD_TILING).r;
