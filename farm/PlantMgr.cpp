@@ -227,10 +227,3 @@ void EPlantMgr::ReleaseOrchardTrees()
         m_Orchards[i] = strOrchard{};
     }
 }
-
-// The field drawing replaces these: no covering is made or painted, and the
-// field grounds are not drawn.
-void EPlantMgr::UpdateCoveringTargets() {}
-void EPlantMgr::ReleaseCoveringTarget(uint32_t) {}
-void EPlantMgr::RepaintCoverings() {}
-void EPlantMgr::RenderFields(plat::gpu::Context*) {}

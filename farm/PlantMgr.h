@@ -14,7 +14,8 @@
 // The units: PlantMgr.cpp (tables, look-ups, the current field),
 // PlantWork.cpp (queues, hand-over, the worker's pass), FieldFile.cpp (cell
 // file, save section, statistics, soil class), FieldSetup.cpp (per-world
-// set-up, field script, field mesh and buffers, the per-frame step, commands).
+// set-up, field script, field mesh and buffers, the per-frame step, commands),
+// FieldCoverings.cpp (the painted coverings, their probe, the field passes).
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
@@ -47,6 +48,8 @@ constexpr int CROP_TABLE_SIZE = MAX_CROP_INDEX + 1;
 constexpr int FIELD_STAT_CROPS = 10;            // fCrop covers crop indexes 0..9
 constexpr int MAX_POKRYCIE_KOLEJKA = 32;        // repaint items of one covering
 constexpr int FIELD_BRUSH_TEXTURES = 8;
+constexpr uint32_t STAMP_BATCH_QUADS = 256;     // covering stamps drawn together at most
+constexpr uint32_t STAMP_QUAD_FLOATS = 6 * 14;  // six 56-byte mesh vertices
 constexpr int32_t GRS_VERSION = 27;
 constexpr float PLANT_CELL_SIZE = 1.3f;
 constexpr float PLANT_CELL_INVERSE = 0.7692308f;
@@ -351,11 +354,34 @@ public:
     void UpdateOrchards();
     void ZamienPoleNaSad(uint32_t field);
     void ReleaseOrchardTrees();
-    // Stand-ins of the field coverings and drawing (field drawing):
+
+    // --- field coverings and field drawing (FieldCoverings.cpp) ---
+    // Creates a covering for a field drawn lately (frames since drawn below
+    // 5); releases one undrawn for more than 60 frames whose centre is more
+    // than 500 m from the camera.
     void UpdateCoveringTargets();
+    void CreateCoveringTarget(uint32_t field);
     void ReleaseCoveringTarget(uint32_t field);
+    // Appends a stamp to the field's queue; a full queue drops it (logged).
+    void QueueCoveringRepaint(uint32_t field, uint8_t kind, const vm::Float3& position,
+                              const vm::Float3& direction);
+    // Once a frame: a band of the first paint and the queued stamps.
     void RepaintCoverings();
+    void PaintCovering(uint32_t field);
+    void ApplyCoveringRepaints(uint32_t field);
+    // One brush quad into the field's covering at (u, v); `axes` the stamp's
+    // x and z axes on the ground (x.x, x.z, z.x, z.z), null for the world's.
+    // Consecutive stamps of one brush into one covering are drawn together
+    // by FlushCoveringStamps.
+    void StampCoveringBrush(float u, float v, uint32_t field, float scale, uint32_t brush, const float* axes);
+    void FlushCoveringStamps();
+    // The ground state under a point: 1 - blue / 255 of its covering texel,
+    // scaled to 0..1 (0 fallow or ploughed, 1 never painted).
+    float ProbeFieldCovering(const vm::Float3& point);
     void RenderFields(plat::gpu::Context* context);
+    void RenderFieldsBackCam(plat::gpu::Context* context);
+    void RenderFieldsAutoMap(const vm::Float3* centre);
+    void EndRenderFieldsAutoMap();
 
     // --- queues, hand-over and the worker's pass (PlantWork.cpp) ---
     void QueueCutPlant(int32_t field, int32_t cell, uint8_t clearCrop);
@@ -517,6 +543,15 @@ public:
     plat::gpu::Buffer* m_pBrushQuad = nullptr;
     plat::gpu::Buffer* m_pFourFloats = nullptr;
     plat::gpu::Texture* m_pProbeTexture = nullptr;
+    // The covering stamps waiting for one draw: their quads, brush and
+    // covering. Off, every stamp is drawn alone from the brush quad buffer.
+    plat::gpu::Buffer* m_pStampBatch = nullptr;   // while a covering exists
+    float m_StampQuads[STAMP_BATCH_QUADS * STAMP_QUAD_FLOATS] = {};
+    uint32_t m_dwStampQuads = 0;
+    uint32_t m_dwStampBrush = 0;
+    uint32_t m_dwStampField = 0;
+    uint8_t m_bBatchStamps = 1;
+    uint32_t m_dwStampDraws = 0;                   // stamp draws made (for the paint's measures)
 
     // The manager's own random sequence (fRand1), 15-bit values.
     int NextRand();

@@ -5,6 +5,7 @@
 #include "core/console/Console.h"
 #include "platform/gpu/Device.h"
 #include "render/FrameConstants.h"
+#include "render/RenderStates.h"
 
 plat::gpu::RasterizerState* g_pRasterizerCullNone = nullptr;
 plat::gpu::RasterizerState* g_pRasterizerCullBack = nullptr;
@@ -13,6 +14,7 @@ plat::gpu::BlendState* g_pBlendAlpha2D = nullptr;
 plat::gpu::BlendState* g_pBlendAlpha = nullptr;
 plat::gpu::BlendState* g_pBlendAdditive = nullptr;
 plat::gpu::BlendState* g_pBlendMultiply = nullptr;
+plat::gpu::BlendState* g_pBlendStamp = nullptr;
 plat::gpu::DepthStencilState* g_pDepthDefault = nullptr;
 plat::gpu::DepthStencilState* g_pDepthNoWrite = nullptr;
 plat::gpu::DepthStencilState* g_pDepthOffLights = nullptr;
@@ -105,6 +107,8 @@ void EEffectMgr::CreateStates()
         Blend(true, BlendFactor::SrcColour, BlendFactor::One, BlendFactor::Zero, BlendFactor::Zero));
     g_pBlendMultiply = m_pDevice->CreateBlendState(
         Blend(true, BlendFactor::Zero, BlendFactor::SrcColour, BlendFactor::Zero, BlendFactor::Zero));
+    g_pBlendStamp = m_pDevice->CreateBlendState(
+        Blend(true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, BlendFactor::Zero, BlendFactor::One));
 
     g_pDepthDefault = m_pDevice->CreateDepthStencilState(Depth(true, true, gpu::CompareFunc::Less));
     g_pDepthNoWrite = m_pDevice->CreateDepthStencilState(Depth(true, false, gpu::CompareFunc::Less));
@@ -137,6 +141,7 @@ void EEffectMgr::ReleaseStates()
     gpu::SafeRelease(g_pBlendAlpha);
     gpu::SafeRelease(g_pBlendAdditive);
     gpu::SafeRelease(g_pBlendMultiply);
+    gpu::SafeRelease(g_pBlendStamp);
     gpu::SafeRelease(g_pDepthDefault);
     gpu::SafeRelease(g_pDepthNoWrite);
     gpu::SafeRelease(g_pDepthOffLights);

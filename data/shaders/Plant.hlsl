@@ -1,44 +1,72 @@
 // Plants, fields and the far billboards of repeated objects.
 //
 // Plants and crops are meshes that sway in the wind. A field's ground is a
-// grid of cells in world space: the soil picture tinted by the cell, the
-// field's covering texture (painted by the plant manager as the field is
-// worked) over it, and the crop's colour over both. Near the camera the
-// field is tessellated and its furrows are raised from the furrow height map.
-// Everything is lit by the sun and the sky and fogged like the rest of the
-// scene; the map views show the field flat.
+// grid of cells in world space blending the pictures of the worked soil by
+// the cell's ground weights, over the field's base ground, with the field's
+// covering (painted by the plant manager as the field is worked) darkening
+// it and carrying the furrows, and the fertiliser lying where the cell was
+// fertilised. Near the camera the field is tessellated and ploughed ground
+// is raised from the ploughed picture's furrow heights. Everything is lit by
+// the sun and the sky, shaded by the clouds and fogged like the rest of the
+// scene; the map view shows the field flat.
 //
-// Field vertex (52 bytes): POSITION world position; COLOR0 rgb the soil's
-// tint, a the furrows' depth (0 unworked, 1 freshly ploughed); COLOR1 rgb the
-// crop's colour, a how much of the ground it covers; TEXCOORD0 the place in
-// the field's covering texture.
+// Field vertex (52 bytes): POSITION world position; COLOR0 the ground
+// weights (ploughed, cultivated, sown, orchard: one of them 1 or all 0);
+// COLOR1 the treatment (fertilised, sprayed, 0, 0); TEXCOORD0 the place in
+// the field's covering (v = 1 at the first row of cells).
+//
+// Covering texels: r furrow relief, g darkening, b the ground's height for
+// the wheels, a as cleared.
 //
 // Bindings:
-//   b0 CBMatrices (vertex, domain; CBMatricesSimple in the map views)
+//   b0 CBMatrices (all stages; CBMatricesSimple in the map view)
 //   b1 CBSceneParams (pixel, hull, domain)
 //   b3 CBMovementParams (vertex: plants, crops, billboards)
 //   b4 CBWorld (vertex: plants, crops)
+//   b5 the field level's tessellation values (hull, domain)
 //   plants, crops and billboards: t0 picture, t1 normal map (billboards)
-//   fields: t0 covering texture, t1 soil picture, t2 furrow normal map with
-//   height in alpha (pixel, domain)
-//   s0 linear (map views), s1 anisotropic (scene view: pixel and domain,
-//   which read the furrow map through the same sampler)
+//   fields: t0, t1 base ground and its normal map; t2 "det_fields"; t3 the
+//   covering (pixel, domain); t4, t5 ploughed ground and its normal map
+//   (furrow height in alpha; domain too); t6, t7 cultivated; t8, t9 sown;
+//   t13 the lying fertiliser; t15 the clouds' shadow
+//   s0 linear (map view), s1 anisotropic (scene view)
 
 #include "common.hlsli"
 
 Texture2D tPicture : register(t0);
 Texture2D tPictureNormal : register(t1);
-Texture2D tCovering : register(t0);
-Texture2D tSoil : register(t1);
-Texture2D tFurrows : register(t2);
+
+Texture2D tGround : register(t0);
+Texture2D tGroundNormal : register(t1);
+Texture2D tFieldDetail : register(t2);
+Texture2D tCovering : register(t3);
+Texture2D tPloughed : register(t4);
+Texture2D tPloughedNormal : register(t5);
+Texture2D tCultivated : register(t6);
+Texture2D tCultivatedNormal : register(t7);
+Texture2D tSown : register(t8);
+Texture2D tSownNormal : register(t9);
+Texture2D tFertiliser : register(t13);
+Texture2D tClouds : register(t15);
+
+// The field level's tessellation: the full factor (clamped to 64) within
+// fTessNear metres of the camera, down to 1 at fTessFar.
+cbuffer CBFieldTess : register(b5)
+{
+    float fTessNear;
+    float fTessFar;
+    float fTessMax;
+    float fTessPad;
+};
 
 static const float ALPHA_CUT = 0.5;
-static const float SOIL_TILING = 0.25;     // soil picture repeats every 4 units
-static const float FURROW_TILING = 0.5;    // furrow map repeats every 2 units
-static const float FURROW_DEPTH = 0.08;    // height of freshly ploughed ridges
-static const float TESS_NEAR = 3.0;
-static const float TESS_FAR = 40.0;
-static const float TESS_MAX = 7.0;
+static const float GROUND_TILING = 0.25;   // ground pictures repeat every 4 units
+static const float DETAIL_TILING = 1.0;
+static const float CLOUD_TILING = 0.002;
+static const float CLOUD_SHADE = 0.35;
+static const float FURROW_DEPTH = 0.08;    // height of ploughed ridges
+static const float COVER_DARKENING = 0.5;
+static const float TESS_LIMIT = 64.0;
 
 // ---------------------------------------------------------------------------
 // Plants and crops
@@ -115,8 +143,8 @@ float4 CropsPS(PlantPixel i) : SV_Target0
 struct FieldVertex
 {
     float3 pos : POSITION;
-    float4 soil : COLOR0;
-    float4 crop : COLOR1;
+    float4 weights : COLOR0;
+    float4 treatment : COLOR1;
     float2 uv : TEXCOORD0;
 };
 
@@ -125,8 +153,8 @@ struct FieldPixel
     float4 pos : SV_Position;
     float2 uv : TEXCOORD0;
     float3 worldPos : TEXCOORD1;
-    float4 soil : COLOR0;
-    float4 crop : COLOR1;
+    float4 weights : COLOR0;
+    float4 treatment : COLOR1;
 };
 
 struct FieldPatch
@@ -135,29 +163,52 @@ struct FieldPatch
     float inside : SV_InsideTessFactor;
 };
 
-// The field's surface colour: soil, covering, crop.
+// The worked grounds' share: what is left shows the base ground (also on
+// orchards, whose base ground is their own).
+float3 WorkedWeights(float4 weights)
+{
+    return saturate(weights.xyz);
+}
+
+// The ground's colour by the weights, the covering's darkening, the detail,
+// the fertiliser and the clouds' shadow. Unbound slots read black: detail
+// and clouds then change nothing.
 float3 FieldColour(FieldPixel i, SamplerState s)
 {
-    const float3 soil = tSoil.Sample(s, i.worldPos.xz * SOIL_TILING).rgb * i.soil.rgb;
+    const float2 tile = i.worldPos.xz * GROUND_TILING;
+    const float3 w = WorkedWeights(i.weights);
+    float3 colour = tGround.Sample(s, tile).rgb * saturate(1.0 - w.x - w.y - w.z);
+    colour += tPloughed.Sample(s, tile).rgb * w.x;
+    colour += tCultivated.Sample(s, tile).rgb * w.y;
+    colour += tSown.Sample(s, tile).rgb * w.z;
     const float4 covering = tCovering.Sample(s, i.uv);
-    const float3 ground = lerp(soil, covering.rgb, covering.a);
-    // The crop keeps the soil picture's light and dark, for texture.
-    const float3 crop = i.crop.rgb * (0.6 + 0.8 * dot(soil, float3(0.3, 0.59, 0.11)));
-    return lerp(ground, crop, i.crop.a);
+    colour *= 1.0 - COVER_DARKENING * covering.g;
+    const float4 detail = tFieldDetail.Sample(s, i.worldPos.xz * DETAIL_TILING);
+    colour *= lerp(float3(1.0, 1.0, 1.0), detail.rgb * 2.0, detail.a);
+    const float4 fertiliser = tFertiliser.Sample(s, tile);
+    colour = lerp(colour, fertiliser.rgb, fertiliser.a * saturate(i.treatment.x));
+    const float cloud = tClouds.Sample(s, i.worldPos.xz * CLOUD_TILING).r;
+    return colour * (1.0 - CLOUD_SHADE * cloud);
 }
 
-// Ridges and furrows bend the upward normal, as deep as the field was ploughed.
+// The weighted normal maps bend the upward normal.
 float3 FieldNormal(FieldPixel i)
 {
-    const float4 texel = tFurrows.Sample(sAnisotropic, i.worldPos.xz * FURROW_TILING);
+    const float2 tile = i.worldPos.xz * GROUND_TILING;
+    const float3 w = WorkedWeights(i.weights);
+    float4 texel = tGroundNormal.Sample(sAnisotropic, tile) * saturate(1.0 - w.x - w.y - w.z);
+    texel += tPloughedNormal.Sample(sAnisotropic, tile) * w.x;
+    texel += tCultivatedNormal.Sample(sAnisotropic, tile) * w.y;
+    texel += tSownNormal.Sample(sAnisotropic, tile) * w.z;
     const float2 slope = texel.b > 0.25 ? texel.xy * 2.0 - 1.0 : float2(0.0, 0.0);
-    const float depth = i.soil.a * (1.0 - i.crop.a);
-    return normalize(float3(slope.x * depth, 1.0, slope.y * depth));
+    return normalize(float3(slope.x, 1.0, slope.y));
 }
 
+// 1 within fTessNear of the camera, 0 from fTessFar on.
 float NearCamera(float3 worldPos)
 {
-    return 1.0 - saturate((distance(worldPos, vCameraPos) - TESS_NEAR) / (TESS_FAR - TESS_NEAR));
+    const float range = max(fTessFar - fTessNear, 0.001);
+    return 1.0 - saturate((distance(worldPos, vCameraPos) - fTessNear) / range);
 }
 
 FieldVertex FieldVS(FieldVertex i)
@@ -168,10 +219,11 @@ FieldVertex FieldVS(FieldVertex i)
 FieldPatch FieldPatchFactors(InputPatch<FieldVertex, 3> p)
 {
     FieldPatch o;
+    const float full = clamp(fTessMax, 1.0, TESS_LIMIT);
     // Edge n lies opposite control point n; each depends only on its ends.
-    o.edges[0] = lerp(1.0, TESS_MAX, NearCamera((p[1].pos + p[2].pos) * 0.5));
-    o.edges[1] = lerp(1.0, TESS_MAX, NearCamera((p[2].pos + p[0].pos) * 0.5));
-    o.edges[2] = lerp(1.0, TESS_MAX, NearCamera((p[0].pos + p[1].pos) * 0.5));
+    o.edges[0] = lerp(1.0, full, NearCamera((p[1].pos + p[2].pos) * 0.5));
+    o.edges[1] = lerp(1.0, full, NearCamera((p[2].pos + p[0].pos) * 0.5));
+    o.edges[2] = lerp(1.0, full, NearCamera((p[0].pos + p[1].pos) * 0.5));
     o.inside = max(o.edges[0], max(o.edges[1], o.edges[2]));
     return o;
 }
@@ -186,17 +238,20 @@ FieldVertex FieldHS(InputPatch<FieldVertex, 3> p, uint id : SV_OutputControlPoin
     return p[id];
 }
 
+// Ploughed ground rises and sinks by the furrow heights (the ploughed normal
+// map's alpha), deeper where the covering's furrow relief is.
 [domain("tri")]
 FieldPixel FieldDS(FieldPatch patch, float3 bary : SV_DomainLocation, const OutputPatch<FieldVertex, 3> p)
 {
     FieldPixel o;
     float3 worldPos = p[0].pos * bary.x + p[1].pos * bary.y + p[2].pos * bary.z;
-    o.soil = p[0].soil * bary.x + p[1].soil * bary.y + p[2].soil * bary.z;
-    o.crop = p[0].crop * bary.x + p[1].crop * bary.y + p[2].crop * bary.z;
+    o.weights = p[0].weights * bary.x + p[1].weights * bary.y + p[2].weights * bary.z;
+    o.treatment = p[0].treatment * bary.x + p[1].treatment * bary.y + p[2].treatment * bary.z;
     o.uv = p[0].uv * bary.x + p[1].uv * bary.y + p[2].uv * bary.z;
 
-    const float height = tFurrows.SampleLevel(sAnisotropic, worldPos.xz * FURROW_TILING, 0).a;
-    worldPos.y += (height - 0.5) * FURROW_DEPTH * o.soil.a * (1.0 - o.crop.a) * NearCamera(worldPos);
+    const float furrow = tPloughedNormal.SampleLevel(sAnisotropic, worldPos.xz * GROUND_TILING, 0).a;
+    const float relief = 1.0 + tCovering.SampleLevel(sAnisotropic, o.uv, 0).r;
+    worldPos.y += (furrow - 0.5) * FURROW_DEPTH * relief * saturate(o.weights.x) * NearCamera(worldPos);
 
     o.pos = mul(float4(worldPos, 1.0), mViewProj);
     o.worldPos = worldPos;
@@ -209,15 +264,15 @@ float4 FieldPS(FieldPixel i) : SV_Target0
     return float4(ApplyFog(lit, i.worldPos), 1.0);
 }
 
-// The map: the field's colours under the current sky, flat.
+// The map: the field's grounds under the current sky, flat, no covering.
 FieldPixel FieldSimpleVS(FieldVertex i)
 {
     FieldPixel o;
     o.pos = mul(float4(i.pos, 1.0), mViewProj);
     o.uv = i.uv;
     o.worldPos = i.pos;
-    o.soil = i.soil;
-    o.crop = i.crop;
+    o.weights = i.weights;
+    o.treatment = i.treatment;
     return o;
 }
 
@@ -226,7 +281,7 @@ float4 FieldSimplePS(FieldPixel i) : SV_Target0
     return float4(FieldColour(i, sLinear) * SunLight(float3(0.0, 1.0, 0.0)), 1.0);
 }
 
-// The bare ground of a field, without covering or crop.
+// The bare base ground of a field.
 FieldPixel GroundOpaqueVS(FieldVertex i)
 {
     return FieldSimpleVS(i);
@@ -234,7 +289,7 @@ FieldPixel GroundOpaqueVS(FieldVertex i)
 
 float3 GroundColour(FieldPixel i, SamplerState s)
 {
-    return tSoil.Sample(s, i.worldPos.xz * SOIL_TILING).rgb * i.soil.rgb;
+    return tGround.Sample(s, i.worldPos.xz * GROUND_TILING).rgb;
 }
 
 float4 GroundOpaquePS(FieldPixel i) : SV_Target0
