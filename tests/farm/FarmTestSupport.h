@@ -3,6 +3,7 @@
 // since a mark.
 #pragma once
 
+#include "farm/PlantMgr.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 
@@ -10,6 +11,29 @@
 #include <string>
 
 namespace farmtest {
+
+// A field's cells, column c and row r at (x0 + 1.3 c, y, z0 + 1.3 r), each
+// with the flags flagsAt(c, r) gives; the field counts from then on.
+template <typename FlagsAt>
+void GiveFieldCells(uint32_t field, uint32_t szer, uint32_t wys, float x0, float y, float z0, FlagsAt flagsAt)
+{
+    strField& rec = PlantMgr.m_Grass[field];
+    delete[] rec.pPlants;
+    rec.dwSzer = szer;
+    rec.dwWys = wys;
+    rec.dwPlants = szer * wys;
+    rec.pPlants = new strPlant[rec.dwPlants]();
+    for (uint32_t r = 0; r < wys; ++r)
+        for (uint32_t c = 0; c < szer; ++c) {
+            strPlant& cell = rec.pPlants[c + r * szer];
+            cell.fX = x0 + 1.3f * static_cast<float>(c);
+            cell.fY = y;
+            cell.fZ = z0 + 1.3f * static_cast<float>(r);
+            cell.PlantFlags = flagsAt(c, r);
+        }
+    if (PlantMgr.m_dwGrass <= field)
+        PlantMgr.m_dwGrass = field + 1;
+}
 
 // Replaces a game file (or removes it, for a null text) until destroyed;
 // then the file the game folder held comes back.

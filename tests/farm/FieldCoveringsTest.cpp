@@ -14,6 +14,7 @@
 #include "render/DeviceGlobals.h"
 #include "render/Renderer.h"
 #include "tests/TestSupport.h"
+#include "tests/farm/FarmTestSupport.h"
 #include "tests/core/objects/StandInMeshes.h"
 
 #include <gtest/gtest.h>
@@ -129,22 +130,9 @@ protected:
     template <typename State>
     void GiveField(uint32_t field, uint32_t szer, uint32_t wys, float x0, float z0, State state)
     {
+        farmtest::GiveFieldCells(field, szer, wys, x0, 0.0f, z0, state);
         strField& rec = PlantMgr.m_Grass[field];
-        delete[] rec.pPlants;
-        rec.dwSzer = szer;
-        rec.dwWys = wys;
-        rec.dwPlants = szer * wys;
-        rec.pPlants = new strPlant[rec.dwPlants]();
-        for (uint32_t r = 0; r < wys; ++r)
-            for (uint32_t c = 0; c < szer; ++c) {
-                strPlant& cell = rec.pPlants[c + r * szer];
-                cell.fX = x0 + 1.3f * static_cast<float>(c);
-                cell.fZ = z0 + 1.3f * static_cast<float>(r);
-                cell.PlantFlags = state(c, r);
-            }
         rec.iGrows = -4;   // cells as they are
-        if (PlantMgr.m_dwGrass <= field)
-            PlantMgr.m_dwGrass = field + 1;
         PlantMgr.TworzPokryciePola(field);
     }
 

@@ -59,26 +59,11 @@ void ResetFields()
     PlantMgr.m_bFieldDataReady = false;
 }
 
-// Cells of a field: column c, row r at (x0 + 1.3 c, y, z0 + 1.3 r), each
+// Cells of a field: column c, row r at (x0 + 1.3 c, 2, z0 + 1.3 r), each
 // with the given flags.
 void GiveCells(uint32_t field, uint32_t szer, uint32_t wys, float x0, float z0, uint32_t flags)
 {
-    strField& rec = PlantMgr.m_Grass[field];
-    delete[] rec.pPlants;
-    rec.dwSzer = szer;
-    rec.dwWys = wys;
-    rec.dwPlants = szer * wys;
-    rec.pPlants = new strPlant[rec.dwPlants]();
-    for (uint32_t r = 0; r < wys; ++r)
-        for (uint32_t c = 0; c < szer; ++c) {
-            strPlant& cell = rec.pPlants[c + r * szer];
-            cell.fX = x0 + 1.3f * static_cast<float>(c);
-            cell.fY = 2.0f;
-            cell.fZ = z0 + 1.3f * static_cast<float>(r);
-            cell.PlantFlags = flags;
-        }
-    if (PlantMgr.m_dwGrass <= field)
-        PlantMgr.m_dwGrass = field + 1;
+    farmtest::GiveFieldCells(field, szer, wys, x0, 2.0f, z0, [flags](uint32_t, uint32_t) { return flags; });
 }
 
 class FieldSetup : public ::testing::Test {
