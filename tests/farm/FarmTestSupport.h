@@ -12,6 +12,19 @@
 
 namespace farmtest {
 
+// Frees the cells, vertices and indices tests gave the field records.
+inline void FreeFieldArrays()
+{
+    for (strField& rec : PlantMgr.m_Grass) {
+        delete[] rec.pPlants;
+        delete[] rec.pVertices;
+        delete[] rec.pIndices;
+        rec.pPlants = nullptr;
+        rec.pVertices = nullptr;
+        rec.pIndices = nullptr;
+    }
+}
+
 // A field's cells, column c and row r at (x0 + 1.3 c, y, z0 + 1.3 r), each
 // with the flags flagsAt(c, r) gives; the field counts from then on.
 template <typename FlagsAt>

@@ -103,14 +103,7 @@ protected:
     void TearDown() override
     {
         PlantMgr.ReleaseAll();
-        for (strField& rec : PlantMgr.m_Grass) {
-            delete[] rec.pPlants;
-            delete[] rec.pVertices;
-            delete[] rec.pIndices;
-            rec.pPlants = nullptr;
-            rec.pVertices = nullptr;
-            rec.pIndices = nullptr;
-        }
+        farmtest::FreeFieldArrays();
         PlantMgr.ClearFieldDefs();
         for (int i = 0; i < MAX_GRASS; ++i) {
             ResetFieldState(&PlantMgr.m_FieldState[i], nullptr);

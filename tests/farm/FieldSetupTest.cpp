@@ -42,14 +42,7 @@ constexpr const char* SCRIPT = "scripts\\grass\\fieldtest.txt";
 // part of these tests) and empties every table the set-up touches.
 void ResetFields()
 {
-    for (strField& rec : PlantMgr.m_Grass) {
-        delete[] rec.pPlants;
-        delete[] rec.pVertices;
-        delete[] rec.pIndices;
-        rec.pPlants = nullptr;
-        rec.pVertices = nullptr;
-        rec.pIndices = nullptr;
-    }
+    farmtest::FreeFieldArrays();
     PlantMgr.ClearFieldDefs();
     PlantMgr.ReleaseOrchardTrees();
     for (int i = 0; i < MAX_GRASS; ++i) {
