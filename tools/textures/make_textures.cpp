@@ -244,6 +244,17 @@ void WriteFarmTextures(TextureFolder& out)
 // the rear camera's and the map's orchards, each with its normal map; the
 // ploughed ground's normal map keeps the furrow height in alpha (so it stays
 // uncompressed). Then the fields' detail picture and the grass tufts' blades.
+// A grass ground and its spring and autumn looks ("<name>_spring",
+// "<name>_autumn"), with the summer picture's normal map.
+void SaveSeasonalGrass(TextureFolder& out, const std::string& name, uint32_t size, float sandShare, uint32_t seed)
+{
+    const Picture grass = GrassPicture(size, Season::Summer, sandShare, seed);
+    out.Save2D((name + ".dds").c_str(), FMT_BC1_UNORM, grass.colour);
+    out.Save2D((name + "_spring.dds").c_str(), FMT_BC1_UNORM, GrassPicture(size, Season::Spring, sandShare, seed).colour);
+    out.Save2D((name + "_autumn.dds").c_str(), FMT_BC1_UNORM, GrassPicture(size, Season::Autumn, sandShare, seed).colour);
+    out.SaveNormalMap((name + "_normal.dds").c_str(), FMT_BC7_UNORM, grass.height, 3.0f);
+}
+
 void WriteFieldGroundTextures(TextureFolder& out)
 {
     const Picture fallow = FallowGroundPicture(128);
@@ -267,11 +278,7 @@ void WriteFieldGroundTextures(TextureFolder& out)
     out.Save2D("ter_farmland001.dds", FMT_BC1_UNORM, farmland.colour);
     out.SaveNormalMap("ter_farmland001_normal.dds", FMT_BC7_UNORM, farmland.height, 3.0f);
 
-    const Picture grass = GrassPicture(128, Season::Summer, 0.1f, 23);
-    out.Save2D("ter_grass002.dds", FMT_BC1_UNORM, grass.colour);
-    out.Save2D("ter_grass002_spring.dds", FMT_BC1_UNORM, GrassPicture(128, Season::Spring, 0.1f, 23).colour);
-    out.Save2D("ter_grass002_autumn.dds", FMT_BC1_UNORM, GrassPicture(128, Season::Autumn, 0.1f, 23).colour);
-    out.SaveNormalMap("ter_grass002_normal.dds", FMT_BC7_UNORM, grass.height, 3.0f);
+    SaveSeasonalGrass(out, "ter_grass002", 128, 0.1f, 23);
 
     out.Save2D("det_fields.dds", FMT_BC1_UNORM, FieldDetailPicture(128));
     out.Save2D("grass_tuft.dds", FMT_BC3_UNORM, GrassBladesPicture(64, 761), true, true);
@@ -282,11 +289,7 @@ void WriteFieldGroundTextures(TextureFolder& out)
 // yard lamp's light spot.
 void WriteYardTextures(TextureFolder& out)
 {
-    const Picture grass = GrassPicture(256, Season::Summer, 0.0f, 17);
-    out.Save2D("yard_grass.dds", FMT_BC1_UNORM, grass.colour);
-    out.Save2D("yard_grass_spring.dds", FMT_BC1_UNORM, GrassPicture(256, Season::Spring, 0.0f, 17).colour);
-    out.Save2D("yard_grass_autumn.dds", FMT_BC1_UNORM, GrassPicture(256, Season::Autumn, 0.0f, 17).colour);
-    out.SaveNormalMap("yard_grass_normal.dds", FMT_BC7_UNORM, grass.height, 3.0f);
+    SaveSeasonalGrass(out, "yard_grass", 256, 0.0f, 17);
 
     const Picture plaster = PlasterPicture(128);
     out.Save2D("house_wall.dds", FMT_BC1_UNORM, plaster.colour);
