@@ -7,7 +7,7 @@
 //   vertex copy in one buffer update;
 // - decals_range_upload: the frame's update uploads only the bytes written
 //   since the last frame (one decal's 432 bytes here).
-#include "bench/FXBench.h"
+#include <benchmark/benchmark.h>
 
 #include "core/engine/Engine.h"
 #include "environment/GroundMgr.h"

@@ -8,53 +8,11 @@
 // - writing the sprites' vertices, per sprite, against copying its 216 bytes;
 // - 100 decals added to 800, the whole vertex copy uploaded per add against
 //   the changed range uploaded once a frame.
-#include "bench/BenchProgram.h"
-#include "bench/FXBench.h"
+#include "bench/RatioBench.h"
 #include "platform/gpu/Device.h"
 #include "render/DeviceGlobals.h"
 
 #include <cstdio>
-
-namespace fxbench {
-
-std::map<std::string, double>& Times()
-{
-    static std::map<std::string, double> times;
-    return times;
-}
-
-} // namespace fxbench
-
-namespace {
-
-class RatioReporter : public CConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            double ns = run.GetAdjustedRealTime();
-            if (run.time_unit == benchmark::kMicrosecond)
-                ns *= 1e3;
-            else if (run.time_unit == benchmark::kMillisecond)
-                ns *= 1e6;
-            // A run's name carries its options ("fx_update/min_time:0.500"): the label is what precedes them.
-            const std::string name = run.benchmark_name();
-            fxbench::Times()[name.substr(0, name.find('/'))] = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintRatio(const char* what, const char* measured, const char* reference)
-{
-    const auto& times = fxbench::Times();
-    const auto a = times.find(measured);
-    const auto b = times.find(reference);
-    if (a != times.end() && b != times.end() && b->second > 0.0)
-        std::printf("%s = %.2f\n", what, a->second / b->second);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,11 +24,11 @@ int main(int argc, char** argv)
         return 1;
     }
     pImmediateContext = g_pDevice->ImmediateContext();
-    RatioReporter reporter;
+    ratiobench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio("effect update / bare integration", "fx_update", "bare_integration");
-    PrintRatio("sprite write / 216-byte copy", "sprite_write", "sprite_copy");
-    PrintRatio("decal adds: whole upload / range upload", "decals_whole_upload", "decals_range_upload");
+    ratiobench::PrintRatio("effect update / bare integration", "fx_update", "bare_integration");
+    ratiobench::PrintRatio("sprite write / 216-byte copy", "sprite_write", "sprite_copy");
+    ratiobench::PrintRatio("decal adds: whole upload / range upload", "decals_whole_upload", "decals_range_upload");
     pImmediateContext = nullptr;
     g_pDevice = nullptr;
     return 0;

@@ -5,9 +5,9 @@
 // bytes into a vertex array. Both count 1,000 sprites per iteration, so the
 // ratio is the cost per sprite. Both run for the library's default minimum
 // time: a MinTime would add a suffix to the names the ratio looks up.
-#include "bench/FXBench.h"
 #include "environment/FX.h"
 
+#include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
 #include <vector>

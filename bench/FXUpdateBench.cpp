@@ -4,7 +4,6 @@
 //
 // Both restore their particles every RESTART_FRAMES frames, so the numbers
 // stay in the same range however long the benchmark runs.
-#include "bench/FXBench.h"
 #include "core/app/App.h"
 #include "core/base/Random.h"
 #include "core/engine/Engine.h"
@@ -13,6 +12,7 @@
 #include "render/Camera.h"
 #include "ui/Menu.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <vector>

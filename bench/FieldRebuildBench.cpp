@@ -1,0 +1,2 @@
+// The crop rebuild and the instance-table upload.
+#include <benchmark/benchmark.h>

@@ -1,0 +1,1 @@
+// The crop rebuild with field boxes against the plain walk.

@@ -1,0 +1,1 @@
+// The grass worker beside the plant worker and a world reload.
