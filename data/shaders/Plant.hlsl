@@ -216,10 +216,12 @@ FieldVertex FieldVS(FieldVertex i)
     return i;
 }
 
+// Only ploughed ground is displaced: a patch without it stays whole.
 FieldPatch FieldPatchFactors(InputPatch<FieldVertex, 3> p)
 {
     FieldPatch o;
-    const float full = clamp(fTessMax, 1.0, TESS_LIMIT);
+    const bool ploughed = max(p[0].weights.x, max(p[1].weights.x, p[2].weights.x)) > 0.0;
+    const float full = ploughed ? clamp(fTessMax, 1.0, TESS_LIMIT) : 1.0;
     // Edge n lies opposite control point n; each depends only on its ends.
     o.edges[0] = lerp(1.0, full, NearCamera((p[1].pos + p[2].pos) * 0.5));
     o.edges[1] = lerp(1.0, full, NearCamera((p[2].pos + p[0].pos) * 0.5));
