@@ -13,6 +13,7 @@
 #include "farm/PlantMgr.h"
 
 #include "core/base/Log.h"
+#include "core/base/TextCase.h"
 #include "core/engine/Settings.h"
 #include "core/objects/Object.h"
 #include "platform/gpu/Context.h"
@@ -22,6 +23,7 @@
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
 #include "render/FrameConstants.h"
+#include "render/MeshPassState.h"
 #include "render/RenderStates.h"
 #include "render/Renderer.h"
 
@@ -483,7 +485,196 @@ float EPlantMgr::ProbeFieldCovering(const vm::Float3& point)
 
 // ---- Field passes ------------------------------------------------------------------
 
-void EPlantMgr::RenderFields(gpu::Context*) {}
-void EPlantMgr::RenderFieldsBackCam(gpu::Context*) {}
-void EPlantMgr::RenderFieldsAutoMap(const vm::Float3*) {}
-void EPlantMgr::EndRenderFieldsAutoMap() {}
+namespace {
+
+// The pictures of the field passes, by name.
+enum EFieldPicture : int {
+    FP_PLOUGHED, FP_PLOUGHED_NORMAL, FP_CULTIVATED, FP_CULTIVATED_NORMAL, FP_SOWN, FP_SOWN_NORMAL,
+    FP_FERTILISER, FP_CLOUDS, FP_DETAIL, FP_FALLOW, FP_FALLOW_NORMAL, FP_FARMLAND, FP_FARMLAND_NORMAL,
+    FP_GRASS, FP_GRASS_NORMAL, FP_COUNT
+};
+constexpr const char* FIELD_PICTURE_NAMES[FP_COUNT] = {
+    "ter_gleba_zaorane.tga",       "ter_gleba_zaorane_normal.tga", "ter_gleba_skultywowane.tga",
+    "ter_gleba_skultywowane_normal.tga", "ter_gleba_obsiane.tga", "ter_gleba_obsiane_normal.tga",
+    "spr_fertilizer_lezy.tga",     "tc_clouds.tga",               "det_fields.tga",
+    "ter_gleba_ugor.tga",          "ter_gleba_ugor_normal.tga",   "ter_farmland001.tga",
+    "ter_farmland001_normal.tga",  "ter_grass002_spring.tga",     "ter_grass002_normal.tga"};
+
+// Registers of the field passes.
+constexpr uint32_t FR_GROUND = 0, FR_GROUND_NORMAL = 1, FR_DETAIL = 2, FR_COVERING = 3, FR_PLOUGHED = 4,
+                   FR_FERTILISER = 13, FR_CLOUDS = 15;
+constexpr uint32_t CB_FRAME_MATRICES = 0, CB_FRAME_SCENE = 1, CB_FIELD_TESS = 5;
+constexpr uint32_t STENCIL_REFERENCE = 1;
+constexpr uint32_t FIELD_VERTEX_BYTES = 52;
+
+// Tessellation values (near metres, far metres, full factor) and draw
+// distance per field detail level.
+struct strFieldLevel {
+    float tess[4];
+    float drawDistance;
+};
+constexpr strFieldLevel FIELD_LEVELS[3] = {
+    {{12.0f, 20.0f, 32.0f, 0.0f}, 240.0f},
+    {{32.0f, 48.0f, 64.0f, 0.0f}, 360.0f},
+    {{64.0f, 96.0f, 128.0f, 0.0f}, 500.0f},
+};
+constexpr float BACK_CAM_DISTANCE = 140.0f;
+constexpr float AUTO_MAP_DISTANCE = 240.0f;
+
+// Picture slots found once and kept while the table holds them.
+uint32_t g_FieldPictureSlots[FP_COUNT] = {};
+
+gpu::ShaderResourceView* FieldPicture(int picture)
+{
+    uint32_t& slot = g_FieldPictureSlots[picture];
+    const strTexture* entry = slot ? Renderer.TextureOfSlot(slot) : nullptr;
+    if (!entry || StrCmpNoCase(entry->matchName, FIELD_PICTURE_NAMES[picture]) != 0) {
+        slot = Renderer.GetTexture(FIELD_PICTURE_NAMES[picture], false);
+        entry = slot ? Renderer.TextureOfSlot(slot) : nullptr;
+    }
+    return entry ? entry->pView : nullptr;
+}
+
+void BindView(gpu::Context* ctx, gpu::Stage stage, uint32_t reg, gpu::ShaderResourceView* view)
+{
+    ctx->SetShaderResources(stage, reg, 1, &view);
+}
+
+void BindBuffer(gpu::Context* ctx, gpu::Stage stage, uint32_t reg, gpu::Buffer* buffer)
+{
+    ctx->SetConstantBuffers(stage, reg, 1, &buffer);
+}
+
+float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
+{
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+} // namespace
+
+// The three passes share their field loop; they differ in the pass kind.
+enum class EFieldPass : uint8_t { Main, BackCam, AutoMap };
+
+static void DrawFieldPasses(EPlantMgr& mgr, gpu::Context* ctx, EFieldPass pass, const vm::Float3& centre,
+                            float drawDistance)
+{
+    const bool tessellated = pass != EFieldPass::AutoMap;
+    EffectMgr.Apply(tessellated ? g_iFieldEffect : g_iFieldSimpleEffect, ctx);
+    ctx->SetInputLayout(g_pFieldVertexLayout);
+    ctx->SetTopology(tessellated ? gpu::Topology::PatchList3 : gpu::Topology::TriangleList);
+    ctx->SetDepthStencilState(g_pDepthDefault, STENCIL_REFERENCE);
+    ctx->SetBlendState(g_pBlendOpaque);
+    if (tessellated) {
+        for (gpu::Stage stage : {gpu::Stage::Vertex, gpu::Stage::Hull, gpu::Stage::Domain, gpu::Stage::Pixel})
+            BindBuffer(ctx, stage, CB_FRAME_MATRICES, g_pCBMatrices);
+    }
+    for (gpu::Stage stage : {gpu::Stage::Hull, gpu::Stage::Domain, gpu::Stage::Pixel})
+        BindBuffer(ctx, stage, CB_FIELD_TESS, mgr.m_pFourFloats);
+    for (gpu::Stage stage : {gpu::Stage::Hull, gpu::Stage::Domain, gpu::Stage::Pixel})
+        BindBuffer(ctx, stage, CB_FRAME_SCENE, g_pCBSceneParams);
+    meshpass::SetPassSamplers(ctx, gpu::Stage::Pixel);
+    if (tessellated)
+        meshpass::SetPassSamplers(ctx, gpu::Stage::Domain);
+
+    const gpu::Stage pixel = gpu::Stage::Pixel, domain = gpu::Stage::Domain;
+    for (int i = 0; i < 6; ++i) {
+        BindView(ctx, pixel, FR_PLOUGHED + i, FieldPicture(FP_PLOUGHED + i));
+        if (tessellated)
+            BindView(ctx, domain, FR_PLOUGHED + i, FieldPicture(FP_PLOUGHED + i));
+    }
+    BindView(ctx, pixel, FR_FERTILISER, FieldPicture(FP_FERTILISER));
+    BindView(ctx, pixel, FR_CLOUDS, FieldPicture(FP_CLOUDS));
+    BindView(ctx, pixel, FR_DETAIL, FieldPicture(FP_DETAIL));
+    if (!tessellated)
+        BindView(ctx, pixel, FR_COVERING, nullptr);
+
+    const uint32_t count = std::min<uint32_t>(mgr.m_dwGrass.load(), MAX_GRASS);
+    for (uint32_t i = 0; i < count; ++i) {
+        strFieldCovering& cover = mgr.m_Coverings[i];
+        const strField& rec = mgr.m_Grass[i];
+        if (pass == EFieldPass::Main)
+            ++cover.dwFramesSinceDrawn;
+        const bool always = pass == EFieldPass::BackCam && i == mgr.m_dwCurrentField.load();
+        if (!always && HorizontalDistance(centre, rec.vPosition) > drawDistance)
+            continue;
+        if (tessellated) {
+            gpu::ShaderResourceView* covering = cover.bPainted && cover.pResourceView
+                                                    ? cover.pResourceView
+                                                    : BrushView(mgr.m_BrushTextures[BRUSH_FALLOW]);
+            BindView(ctx, pixel, FR_COVERING, covering);
+            BindView(ctx, domain, FR_COVERING, covering);
+        }
+        if (pass == EFieldPass::Main)
+            cover.dwFramesSinceDrawn = 0;
+        const bool orchard = mgr.m_Orchards[i].bIsOrchard != 0;
+        int ground = FP_FALLOW;
+        if (orchard)
+            ground = pass == EFieldPass::Main ? FP_FARMLAND : FP_GRASS;
+        BindView(ctx, pixel, FR_GROUND, FieldPicture(ground));
+        BindView(ctx, pixel, FR_GROUND_NORMAL, FieldPicture(ground + 1));
+        if (!cover.pFieldVB || !cover.pFieldIB || !rec.pVertices || !rec.pIndices || !rec.dwIndices)
+            continue;
+        const uint32_t stride = FIELD_VERTEX_BYTES, offset = 0;
+        ctx->SetVertexBuffers(0, 1, &cover.pFieldVB, &stride, &offset);
+        ctx->SetIndexBuffer(cover.pFieldIB, gpu::IndexFormat::Uint32, 0);
+        ctx->DrawIndexed(rec.dwIndices, 0, 0);
+    }
+}
+
+void EPlantMgr::RenderFields(gpu::Context* context)
+{
+    gpu::Context* ctx = context ? context : pImmediateContext;
+    if (!ctx || !m_dwGrass.load())
+        return;
+    ctx->SetRasterizerState(g_pRasterizerCullBack);
+    if (g_Settings.DrawFields) {
+        const strFieldLevel& level = FIELD_LEVELS[std::clamp(g_Settings.FieldDetailLevel, 0, 2)];
+        // The fourth value tells the pixel stage whether "det_fields" is there.
+        const float values[4] = {level.tess[0], level.tess[1], level.tess[2],
+                                 FieldPicture(FP_DETAIL) ? 1.0f : 0.0f};
+        if (m_pFourFloats)
+            ctx->UpdateSubresource(m_pFourFloats, values);
+        DrawFieldPasses(*this, ctx, EFieldPass::Main, g_Camera.vPosition, level.drawDistance);
+        ctx->SetRasterizerState(g_pRasterizerCullBack);
+        ctx->SetTopology(gpu::Topology::TriangleList);
+    }
+    ctx->SetBlendState(nullptr);
+}
+
+void EPlantMgr::RenderFieldsBackCam(gpu::Context* context)
+{
+    gpu::Context* ctx = context ? context : pImmediateContext;
+    if (!ctx || !m_dwGrass.load())
+        return;
+    ctx->SetRasterizerState(g_pRasterizerCullBack);
+    if (g_Settings.DrawFields) {
+        DrawFieldPasses(*this, ctx, EFieldPass::BackCam, g_Camera.vPosition, BACK_CAM_DISTANCE);
+        ctx->SetRasterizerState(g_pRasterizerCullBack);
+        ctx->SetTopology(gpu::Topology::TriangleList);
+    }
+    ctx->SetBlendState(nullptr);
+}
+
+void EPlantMgr::RenderFieldsAutoMap(const vm::Float3* centre)
+{
+    gpu::Context* ctx = pImmediateContext;
+    if (!centre || !ctx || !m_dwGrass.load())
+        return;
+    ctx->SetRasterizerState(g_pRasterizerCullBack);
+    if (g_Settings.DrawFields) {
+        DrawFieldPasses(*this, ctx, EFieldPass::AutoMap, *centre, AUTO_MAP_DISTANCE);
+        ctx->SetRasterizerState(g_pRasterizerCullBack);
+    }
+    ctx->SetBlendState(nullptr);
+}
+
+void EPlantMgr::EndRenderFieldsAutoMap()
+{
+    gpu::Context* ctx = pImmediateContext;
+    if (!ctx)
+        return;
+    ctx->SetDepthStencilState(g_pDepthDefault, STENCIL_REFERENCE);
+    ctx->SetBlendState(nullptr);
+    BindBuffer(ctx, gpu::Stage::Pixel, CB_FRAME_SCENE, g_pCBSceneParams);
+}

@@ -23,7 +23,8 @@
 //   b1 CBSceneParams (pixel, hull, domain)
 //   b3 CBMovementParams (vertex: plants, crops, billboards)
 //   b4 CBWorld (vertex: plants, crops)
-//   b5 the field level's tessellation values (hull, domain)
+//   b5 the field level's tessellation values (hull, domain) and the detail
+//      flag (pixel)
 //   plants, crops and billboards: t0 picture, t1 normal map (billboards)
 //   fields: t0, t1 base ground and its normal map; t2 "det_fields"; t3 the
 //   covering (pixel, domain); t4, t5 ploughed ground and its normal map
@@ -50,13 +51,14 @@ Texture2D tFertiliser : register(t13);
 Texture2D tClouds : register(t15);
 
 // The field level's tessellation: the full factor (clamped to 64) within
-// fTessNear metres of the camera, down to 1 at fTessFar.
+// fTessNear metres of the camera, down to 1 at fTessFar; fDetailPresent 1
+// while "det_fields" is bound (an unbound slot reads black).
 cbuffer CBFieldTess : register(b5)
 {
     float fTessNear;
     float fTessFar;
     float fTessMax;
-    float fTessPad;
+    float fDetailPresent;
 };
 
 static const float ALPHA_CUT = 0.5;
@@ -171,8 +173,8 @@ float3 WorkedWeights(float4 weights)
 }
 
 // The ground's colour by the weights, the covering's darkening, the detail,
-// the fertiliser and the clouds' shadow. Unbound slots read black: detail
-// and clouds then change nothing.
+// the fertiliser and the clouds' shadow. Unbound slots read black: the
+// clouds then change nothing, the detail is left out by its flag.
 float3 FieldColour(FieldPixel i, SamplerState s)
 {
     const float2 tile = i.worldPos.xz * GROUND_TILING;
@@ -184,7 +186,7 @@ float3 FieldColour(FieldPixel i, SamplerState s)
     const float4 covering = tCovering.Sample(s, i.uv);
     colour *= 1.0 - COVER_DARKENING * covering.g;
     const float4 detail = tFieldDetail.Sample(s, i.worldPos.xz * DETAIL_TILING);
-    colour *= lerp(float3(1.0, 1.0, 1.0), detail.rgb * 2.0, detail.a);
+    colour *= lerp(float3(1.0, 1.0, 1.0), detail.rgb * 2.0, saturate(fDetailPresent));
     const float4 fertiliser = tFertiliser.Sample(s, tile);
     colour = lerp(colour, fertiliser.rgb, fertiliser.a * saturate(i.treatment.x));
     const float cloud = tClouds.Sample(s, i.worldPos.xz * CLOUD_TILING).r;

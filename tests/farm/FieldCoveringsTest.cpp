@@ -6,12 +6,15 @@
 #include "tests/render/EffectTestSupport.h"
 
 #include "core/engine/Engine.h"
+#include "core/engine/Settings.h"
 #include "core/objects/Object.h"
 #include "farm/PlantMgr.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"
+#include "render/EffectMgr.h"
+#include "render/FrameConstants.h"
 #include "render/Renderer.h"
 #include "tests/TestSupport.h"
 #include "tests/farm/FarmTestSupport.h"
@@ -22,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,7 +61,7 @@ constexpr Rgba CLEARED = {0, 0, 0, 255};
 
 // A 4 x 4 picture of one colour: a plain 32-bit DDS file (header of 128
 // bytes, pixel format RGBA by masks, then the texels).
-void WritePicture(const char* name, Rgba colour)
+void WritePicture(const char* name, Rgba colour, const uint8_t* alphas = nullptr)
 {
     uint32_t header[32] = {};
     header[0] = 0x20534444;              // "DDS "
@@ -76,8 +80,12 @@ void WritePicture(const char* name, Rgba colour)
     header[26] = 0xFF000000u;
     header[27] = 0x1000;                 // texture
     std::string bytes(reinterpret_cast<const char*>(header), sizeof(header));
-    for (int i = 0; i < 16; ++i)
-        bytes.append(reinterpret_cast<const char*>(colour.data()), 4);
+    for (int i = 0; i < 16; ++i) {
+        Rgba texel = colour;
+        if (alphas)
+            texel[3] = alphas[i];
+        bytes.append(reinterpret_cast<const char*>(texel.data()), 4);
+    }
     testsupport::WriteWholeFile(plat::NativePath(name), bytes);
 }
 
@@ -93,6 +101,7 @@ protected:
         Engine.DeleteAllObjects();
         for (const strBrushPicture& b : BRUSHES)
             ASSERT_NO_FATAL_FAILURE(WritePicture(b.file, b.colour));
+        ASSERT_NO_FATAL_FAILURE(WriteFieldPictures());
         PlantMgr.CreateResources();
         for (uint32_t slot : PlantMgr.m_BrushTextures)
             ASSERT_NE(slot, 0u);
@@ -149,6 +158,9 @@ protected:
             PlantMgr.RepaintCoverings();
         ASSERT_TRUE(PlantMgr.m_Coverings[field].bPainted);
     }
+
+    // The pictures the field passes draw with (before the first look-up).
+    virtual void WriteFieldPictures() {}
 
     ScopedStandInMeshes m_Meshes;
     vm::Float3 m_SavedCamera{};
@@ -345,6 +357,244 @@ TEST_F(FieldCoverings, TheProbeReadsTheBlueOfTheTexelUnderThePoint)
     const int before = LoggedCount("!m_pProbeTexture");
     EXPECT_FLOAT_EQ(PlantMgr.ProbeFieldCovering(point(10, 20)), 0.0f);
     EXPECT_EQ(LoggedCount("!m_pProbeTexture"), before + 1);
+}
+
+// ---- The field passes ----------------------------------------------------------------
+
+// Flat pictures of the grounds and the fertiliser; no normal maps (flat).
+constexpr Rgba BASE_GROUND = {200, 40, 40, 255};
+constexpr Rgba PLOUGHED_GROUND = {40, 200, 40, 255};
+constexpr Rgba CULTIVATED_GROUND = {40, 40, 200, 255};
+constexpr Rgba SOWN_GROUND = {200, 200, 40, 255};
+constexpr Rgba FERTILISER = {240, 240, 240, 255};
+constexpr Rgba CLEAR_COLOUR = {1, 2, 3, 255};
+
+class FieldPasses : public FieldCoverings {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FieldCoverings::SetUp());
+        m_SavedDraw = g_Settings.DrawFields;
+        m_SavedLevel = g_Settings.FieldDetailLevel;
+        // 8 x 4 cells from (0, 0): two columns each fallow, ploughed,
+        // cultivated, sown; rows 2 and 3 fertilised.
+        GiveField(0, 8, 4, 0.0f, 0.0f,
+                  [](uint32_t c, uint32_t r) { return STATE_FLAGS[c / 2] | (r >= 2 ? PF_FERTILISED : 0u); });
+        PlantMgr.m_Grass[0].vPosition = vm::Float3{4.55f, 0.0f, 1.95f};
+        PlantMgr.RebuildFieldCells(0);
+        const strField& rec = PlantMgr.m_Grass[0];
+        strFieldCovering& cover = PlantMgr.m_Coverings[0];
+        cover.pFieldVB = s_device->CreateBuffer(
+            {rec.dwVertices * 52u, gpu::Usage::Default, gpu::BIND_VERTEX_BUFFER}, rec.pVertices);
+        cover.pFieldIB = s_device->CreateBuffer(
+            {rec.dwIndices * 4u, gpu::Usage::Default, gpu::BIND_INDEX_BUFFER}, rec.pIndices);
+        ASSERT_TRUE(cover.pFieldVB && cover.pFieldIB);
+
+        gpu::TextureDesc desc;
+        desc.width = WIDTH;
+        desc.height = HEIGHT;
+        desc.bindFlags = gpu::BIND_RENDER_TARGET | gpu::BIND_SHADER_RESOURCE;
+        m_Target = s_device->CreateTexture(desc, nullptr);
+        ASSERT_NE(m_Target, nullptr);
+        m_TargetView = s_device->CreateRenderTargetView(m_Target, nullptr);
+        desc.format = gpu::Format::D32F;
+        desc.bindFlags = gpu::BIND_DEPTH_STENCIL;
+        m_Depth = s_device->CreateTexture(desc, nullptr);
+        ASSERT_NE(m_Depth, nullptr);
+        m_DepthView = s_device->CreateDepthStencilView(m_Depth, nullptr);
+
+        Look(50.0f);
+    }
+    // From `height` above the field's middle, 10 pixels a metre, z up the
+    // picture; the sky's light is all ambient, no fog.
+    void Look(float height)
+    {
+        const vm::Float3 eye{4.55f, height, 1.95f};
+        const vm::Matrix view = vm::MatrixLookAtLH(vm::VectorSet(eye.x, eye.y, eye.z, 0.0f),
+                                                   vm::VectorSet(eye.x, 0.0f, eye.z, 0.0f),
+                                                   vm::VectorSet(0.0f, 0.0f, 1.0f, 0.0f));
+        const vm::Matrix projection = vm::MatrixOrthographicLH(9.1f, 3.9f, 1.0f, 200.0f);
+        CBMatrices matrices{};
+        vm::StoreFloat4x4(matrices.mViewProj, vm::MatrixTranspose(vm::MatrixMultiply(view, projection)));
+        m_ctx->UpdateSubresource(g_pCBMatrices, &matrices);
+        CBSceneParams scene{};
+        scene.vSkyLightDir = vm::Float3{0.0f, -1.0f, 0.0f};
+        scene.vAmbientColour = vm::Float3{1.0f, 1.0f, 1.0f};
+        scene.vCameraPos = eye;
+        scene.fFogNear = 1e6f;
+        m_ctx->UpdateSubresource(g_pCBSceneParams, &scene);
+        g_Camera.vPosition = eye;
+    }
+    void WriteFieldPictures() override
+    {
+        WritePicture("ter_gleba_ugor.dds", BASE_GROUND);
+        WritePicture("ter_gleba_zaorane.dds", PLOUGHED_GROUND);
+        WritePicture("ter_gleba_skultywowane.dds", CULTIVATED_GROUND);
+        WritePicture("ter_gleba_obsiane.dds", SOWN_GROUND);
+        WritePicture("spr_fertilizer_lezy.dds", FERTILISER);
+        // Furrow heights in the ploughed normal map's alpha: rows 0, 255, 0, 255.
+        const uint8_t furrows[16] = {0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255};
+        WritePicture("ter_gleba_zaorane_normal.dds", {128, 128, 255, 255}, furrows);
+    }
+    void TearDown() override
+    {
+        gpu::SafeRelease(m_TargetView);
+        gpu::SafeRelease(m_Target);
+        gpu::SafeRelease(m_DepthView);
+        gpu::SafeRelease(m_Depth);
+        g_Settings.DrawFields = m_SavedDraw;
+        g_Settings.FieldDetailLevel = m_SavedLevel;
+        FieldCoverings::TearDown();
+    }
+
+    // Clears the target and depth, draws one pass, reads the picture.
+    std::vector<uint8_t> Draw(const std::function<void()>& pass)
+    {
+        const float clear[4] = {CLEAR_COLOUR[0] / 255.0f, CLEAR_COLOUR[1] / 255.0f, CLEAR_COLOUR[2] / 255.0f, 1.0f};
+        m_ctx->ClearRenderTarget(m_TargetView, clear);
+        m_ctx->ClearDepthStencil(m_DepthView, gpu::CLEAR_DEPTH | gpu::CLEAR_STENCIL, 1.0f, 0);
+        m_ctx->SetRenderTargets(1, &m_TargetView, m_DepthView);
+        gpu::Viewport viewport{};
+        viewport.width = WIDTH;
+        viewport.height = HEIGHT;
+        m_ctx->SetViewport(viewport);
+        pass();
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(m_ctx->ReadTexture(m_Target, 0, 0, &bytes));
+        return bytes;
+    }
+    std::vector<float> Depths()
+    {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(m_ctx->ReadTexture(m_Depth, 0, 0, &bytes));
+        std::vector<float> depths(bytes.size() / 4);
+        std::memcpy(depths.data(), bytes.data(), depths.size() * 4);
+        return depths;
+    }
+    static bool Near(Rgba a, Rgba b, int tolerance)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+                return false;
+        return true;
+    }
+    // Pixel over world (x, z).
+    static Rgba Over(const std::vector<uint8_t>& bytes, float x, float z)
+    {
+        return At(bytes, WIDTH, static_cast<uint32_t>(x * 10.0f), static_cast<uint32_t>((3.9f - z) * 10.0f));
+    }
+
+    static constexpr uint32_t WIDTH = 91, HEIGHT = 39;
+    gpu::Texture* m_Target = nullptr;
+    gpu::RenderTargetView* m_TargetView = nullptr;
+    gpu::Texture* m_Depth = nullptr;
+    gpu::DepthStencilView* m_DepthView = nullptr;
+    uint8_t m_SavedDraw = 1;
+    int32_t m_SavedLevel = 2;
+};
+
+TEST_F(FieldPasses, EachWeightShowsItsPictureAndFertilisedCellsTheFertiliser)
+{
+    g_Settings.FieldDetailLevel = 0;
+    const std::vector<uint8_t> picture = Draw([] { PlantMgr.RenderFields(nullptr); });
+    EXPECT_EQ(PlantMgr.m_Coverings[0].dwFramesSinceDrawn, 0u);
+    // The unpainted covering is the fallow brush: green 10 darkens by 2 %.
+    constexpr int TOLERANCE = 8;
+    const Rgba expected[4] = {BASE_GROUND, PLOUGHED_GROUND, CULTIVATED_GROUND, SOWN_GROUND};
+    for (int block = 0; block < 4; ++block) {
+        const float x = 0.65f + 2.6f * static_cast<float>(block);
+        EXPECT_PRED3(Near, Over(picture, x, 0.65f), expected[block], TOLERANCE) << "block " << block;
+        EXPECT_PRED3(Near, Over(picture, x, 3.25f), FERTILISER, TOLERANCE) << "block " << block;
+    }
+
+    // The map pass by direct call shows the same grounds.
+    const vm::Float3 centre{4.55f, 0.0f, 1.95f};
+    const std::vector<uint8_t> map = Draw([&] {
+        PlantMgr.RenderFieldsAutoMap(&centre);
+        PlantMgr.EndRenderFieldsAutoMap();
+    });
+    EXPECT_PRED3(Near, Over(map, 3.25f, 0.65f), PLOUGHED_GROUND, TOLERANCE);
+    EXPECT_PRED3(Near, Over(map, 0.65f, 3.25f), FERTILISER, TOLERANCE);
+    // The rear camera draws the player's field however far it is.
+    PlantMgr.m_Grass[0].vPosition = vm::Float3{4.55f, 0.0f, 400.0f};
+    PlantMgr.m_dwCurrentField = 0;
+    const std::vector<uint8_t> back = Draw([] { PlantMgr.RenderFieldsBackCam(nullptr); });
+    EXPECT_PRED3(Near, Over(back, 5.85f, 0.65f), CULTIVATED_GROUND, TOLERANCE);
+    PlantMgr.m_dwCurrentField = MAX_GRASS;
+    const std::vector<uint8_t> none = Draw([] { PlantMgr.RenderFieldsBackCam(nullptr); });
+    EXPECT_EQ(Over(none, 5.85f, 0.65f), CLEAR_COLOUR);
+}
+
+TEST_F(FieldPasses, NothingIsDrawnWithDrawFieldsOffOrBeyondTheLevelsDistance)
+{
+    g_Settings.DrawFields = 0;
+    std::vector<uint8_t> picture = Draw([] { PlantMgr.RenderFields(nullptr); });
+    for (size_t i = 0; i < picture.size(); i += 4)
+        ASSERT_EQ((Rgba{picture[i], picture[i + 1], picture[i + 2], picture[i + 3]}), CLEAR_COLOUR) << i / 4;
+    EXPECT_EQ(PlantMgr.m_Coverings[0].dwFramesSinceDrawn, 1000u);
+
+    // Level 0 draws to 240 m: a centre 241 m off (horizontally) is not
+    // drawn and its covering ages.
+    g_Settings.DrawFields = 1;
+    g_Settings.FieldDetailLevel = 0;
+    PlantMgr.m_Grass[0].vPosition = vm::Float3{4.55f + 241.0f, 30.0f, 1.95f};
+    PlantMgr.m_Coverings[0].dwFramesSinceDrawn = 7;
+    picture = Draw([] { PlantMgr.RenderFields(nullptr); });
+    EXPECT_EQ(Over(picture, 3.25f, 0.65f), CLEAR_COLOUR);
+    EXPECT_EQ(PlantMgr.m_Coverings[0].dwFramesSinceDrawn, 8u);
+    g_Settings.FieldDetailLevel = 1;
+    picture = Draw([] { PlantMgr.RenderFields(nullptr); });
+    EXPECT_PRED3(Near, Over(picture, 3.25f, 0.65f), PLOUGHED_GROUND, 8);
+}
+
+TEST_F(FieldPasses, PloughedGroundHasReliefNearTheCameraFallowNone)
+{
+    // 8 x 6 cells: columns 0..3 fallow, 4..7 ploughed; the inner cells lie
+    // flat 4 cm up. From 80 m up level 2 tessellates (64 within 64 m, 1
+    // from 96 m); the ploughed picture's furrow heights lift the ground.
+    GiveField(0, 8, 6, 0.0f, -1.3f, [](uint32_t c, uint32_t) { return STATE_FLAGS[c < 4 ? 0 : 1]; });
+    PlantMgr.RebuildFieldCells(0);
+    const strField& rec = PlantMgr.m_Grass[0];
+    strFieldCovering& cover = PlantMgr.m_Coverings[0];
+    gpu::SafeRelease(cover.pFieldVB);
+    gpu::SafeRelease(cover.pFieldIB);
+    cover.pFieldVB = s_device->CreateBuffer({rec.dwVertices * 52u, gpu::Usage::Default, gpu::BIND_VERTEX_BUFFER},
+                                            rec.pVertices);
+    cover.pFieldIB =
+        s_device->CreateBuffer({rec.dwIndices * 4u, gpu::Usage::Default, gpu::BIND_INDEX_BUFFER}, rec.pIndices);
+    Look(80.0f);
+    g_Settings.FieldDetailLevel = 2;
+    Draw([] { PlantMgr.RenderFields(nullptr); });
+    const std::vector<float> depths = Depths();
+    ASSERT_EQ(depths.size(), size_t(WIDTH) * HEIGHT);
+    // Depth spread over inner cells (x 1.6..3.6 fallow, 5.6..7.6 ploughed;
+    // z 0.3..3.6).
+    auto spread = [&](float x0, float x1) {
+        float lo = 1.0f, hi = 0.0f;
+        for (uint32_t py = 3; py < 36; ++py)
+            for (uint32_t px = static_cast<uint32_t>(x0 * 10.0f); px < static_cast<uint32_t>(x1 * 10.0f); ++px) {
+                lo = std::min(lo, depths[py * WIDTH + px]);
+                hi = std::max(hi, depths[py * WIDTH + px]);
+            }
+        return hi - lo;
+    };
+    const float fallow = spread(1.6f, 3.6f);
+    const float ploughed = spread(5.6f, 7.6f);
+    EXPECT_LT(fallow, 2e-5f);
+    EXPECT_GT(ploughed, 2e-4f);   // centimetres over the 199 m depth range
+    EXPECT_GT(ploughed, 10.0f * fallow);
+
+    // At level 0 (1 from 20 m) the same view is flat.
+    g_Settings.FieldDetailLevel = 0;
+    Draw([] { PlantMgr.RenderFields(nullptr); });
+    const std::vector<float> flat = Depths();
+    float lo = 1.0f, hi = 0.0f;
+    for (uint32_t py = 3; py < 36; ++py)
+        for (uint32_t px = 56; px < 76; ++px) {
+            lo = std::min(lo, flat[py * WIDTH + px]);
+            hi = std::max(hi, flat[py * WIDTH + px]);
+        }
+    EXPECT_LT(hi - lo, 2e-5f);
 }
 
 } // namespace
