@@ -218,10 +218,19 @@ FieldVertex FieldVS(FieldVertex i)
     return i;
 }
 
-// Only ploughed ground is displaced: a patch without it stays whole.
+// Only ploughed ground is displaced: a patch without it stays whole. A patch
+// the camera cannot see, its furrows included, is dropped (factor 0) before
+// the tessellator refines it.
 FieldPatch FieldPatchFactors(InputPatch<FieldVertex, 3> p)
 {
     FieldPatch o;
+    if (PatchOutsideView(p[0].pos, p[1].pos, p[2].pos, 2.0 * FURROW_DEPTH, mViewProj)) {
+        o.edges[0] = 0.0;
+        o.edges[1] = 0.0;
+        o.edges[2] = 0.0;
+        o.inside = 0.0;
+        return o;
+    }
     const bool ploughed = max(p[0].weights.x, max(p[1].weights.x, p[2].weights.x)) > 0.0;
     const float full = ploughed ? clamp(fTessMax, 1.0, TESS_LIMIT) : 1.0;
     // Edge n lies opposite control point n; each depends only on its ends.

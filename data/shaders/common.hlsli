@@ -151,4 +151,31 @@ float3 WindOffset(float3 worldPos, float height)
 }
 #endif
 
+// Whether a patch's triangle, grown by `margin` metres, lies wholly outside
+// one side of the view volume of `viewProj` (the hull stages drop such a
+// patch). Each side is a plane in clip space (-w <= x, y <= w; 0 <= z <= w);
+// a world-space step of length `margin` changes a plane's value by at most
+// `margin` times the length of its world gradient.
+bool PatchOutsideView(float3 a, float3 b, float3 c, float margin, float4x4 viewProj)
+{
+    const float4 ca = mul(float4(a, 1.0), viewProj);
+    const float4 cb = mul(float4(b, 1.0), viewProj);
+    const float4 cc = mul(float4(c, 1.0), viewProj);
+    const float4 ex = mul(float4(1.0, 0.0, 0.0, 0.0), viewProj);
+    const float4 ey = mul(float4(0.0, 1.0, 0.0, 0.0), viewProj);
+    const float4 ez = mul(float4(0.0, 0.0, 1.0, 0.0), viewProj);
+    const float4 planes[6] = {
+        float4(1.0, 0.0, 0.0, 1.0), float4(-1.0, 0.0, 0.0, 1.0),
+        float4(0.0, 1.0, 0.0, 1.0), float4(0.0, -1.0, 0.0, 1.0),
+        float4(0.0, 0.0, 1.0, 0.0), float4(0.0, 0.0, -1.0, 1.0)
+    };
+    [unroll] for (int k = 0; k < 6; ++k) {
+        const float4 plane = planes[k];
+        const float slack = -margin * length(float3(dot(ex, plane), dot(ey, plane), dot(ez, plane)));
+        if (dot(ca, plane) < slack && dot(cb, plane) < slack && dot(cc, plane) < slack)
+            return true;
+    }
+    return false;
+}
+
 #endif

@@ -242,39 +242,12 @@ TerrainControlPoint VST(TerrainVertex i)
 // with room to spare for the view test below.
 static const float VIEW_MARGIN = 2.0 * RELIEF;
 
-// Whether the patch's triangle, grown by VIEW_MARGIN, lies wholly outside
-// one side of the view volume of mViewProj. Each side is a plane in clip
-// space (-w <= x, y <= w; 0 <= z <= w); a world-space step of length
-// VIEW_MARGIN changes a plane's value by at most VIEW_MARGIN times the
-// length of its world gradient.
-bool PatchOutsideView(float3 a, float3 b, float3 c)
-{
-    const float4 ca = mul(float4(a, 1.0), mViewProj);
-    const float4 cb = mul(float4(b, 1.0), mViewProj);
-    const float4 cc = mul(float4(c, 1.0), mViewProj);
-    const float4 ex = mul(float4(1.0, 0.0, 0.0, 0.0), mViewProj);
-    const float4 ey = mul(float4(0.0, 1.0, 0.0, 0.0), mViewProj);
-    const float4 ez = mul(float4(0.0, 0.0, 1.0, 0.0), mViewProj);
-    const float4 planes[6] = {
-        float4(1.0, 0.0, 0.0, 1.0), float4(-1.0, 0.0, 0.0, 1.0),
-        float4(0.0, 1.0, 0.0, 1.0), float4(0.0, -1.0, 0.0, 1.0),
-        float4(0.0, 0.0, 1.0, 0.0), float4(0.0, 0.0, -1.0, 1.0)
-    };
-    [unroll] for (int k = 0; k < 6; ++k) {
-        const float4 plane = planes[k];
-        const float slack = -VIEW_MARGIN * length(float3(dot(ex, plane), dot(ey, plane), dot(ez, plane)));
-        if (dot(ca, plane) < slack && dot(cb, plane) < slack && dot(cc, plane) < slack)
-            return true;
-    }
-    return false;
-}
-
 TerrainPatch TerrainPatchFactors(InputPatch<TerrainControlPoint, 3> p)
 {
     TerrainPatch o;
     // A patch the camera cannot see is dropped (factor 0) before the
     // tessellator refines it. Only the camera's own draw has this stage.
-    if (PatchOutsideView(p[0].pos, p[1].pos, p[2].pos)) {
+    if (PatchOutsideView(p[0].pos, p[1].pos, p[2].pos, VIEW_MARGIN, mViewProj)) {
         o.edges[0] = 0.0;
         o.edges[1] = 0.0;
         o.edges[2] = 0.0;

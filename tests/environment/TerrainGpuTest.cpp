@@ -9,13 +9,13 @@
 #include "core/engine/Settings.h"
 #include "core/engine/WorkerThreads.h"
 #include "environment/Env.h"
-#include "platform/gpu/GlFunctions.h"
 #include "render/Camera.h"
 #include "render/DeviceGlobals.h"
 #include "render/FrameConstants.h"
 #include "render/Renderer.h"
 #include "render/SkyProjector.h"
 #include "tests/environment/SolidTexture.h"
+#include "tests/render/PrimitiveCount.h"
 #include "ui/Menu.h"
 
 #include <chrono>
@@ -26,6 +26,7 @@ namespace {
 
 using namespace terraintest;
 using namespace std::chrono_literals;
+using tvtest::PrimitivesGenerated;
 using tvtest::Rgba;
 namespace gl = plat::gl;
 
@@ -150,20 +151,6 @@ TEST_F(TerrainGpu, DrawsPutEachLayerWhereItsWeightIs)
     EXPECT_GT(West(pixels).r, West(pixels).b + 60) << West(pixels);
     EXPECT_GT(East(pixels).b, East(pixels).r + 60) << East(pixels);
     EXPECT_GT(West(pixels).g, 20) << West(pixels);   // greyed towards the others
-}
-
-// How many triangles a draw hands to the rasteriser (after tessellation,
-// before clipping).
-GLuint PrimitivesGenerated(const std::function<void()>& draw)
-{
-    GLuint query = 0, count = 0;
-    gl::GenQueries(1, &query);
-    gl::BeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    gl::EndQuery(GL_PRIMITIVES_GENERATED);
-    gl::GetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    gl::DeleteQueries(1, &query);
-    return count;
 }
 
 // The tessellated draw drops the patches its camera cannot see: none of the

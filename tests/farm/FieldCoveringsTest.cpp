@@ -19,6 +19,7 @@
 #include "tests/TestSupport.h"
 #include "tests/farm/FarmTestSupport.h"
 #include "tests/core/objects/StandInMeshes.h"
+#include "tests/render/PrimitiveCount.h"
 
 #include <gtest/gtest.h>
 
@@ -583,6 +584,21 @@ TEST_F(FieldPasses, PloughedGroundHasReliefNearTheCameraFallowNone)
     EXPECT_LT(fallow, 2e-5f);
     EXPECT_GT(ploughed, 2e-4f);   // centimetres over the 199 m depth range
     EXPECT_GT(ploughed, 10.0f * fallow);
+
+    // The tessellator refines only what the camera can see: from the same
+    // place looking up, no triangle leaves it.
+    const auto draw = [] { PlantMgr.RenderFields(nullptr); };
+    const GLuint seen = tvtest::PrimitivesGenerated(draw);
+    EXPECT_GT(seen, 10u * rec.dwIndices / 3u);
+    CBMatrices up{};
+    const vm::Matrix lookUp = vm::MatrixLookAtLH(vm::VectorSet(4.55f, 80.0f, 1.95f, 0.0f),
+                                                 vm::VectorSet(4.55f, 100.0f, 1.95f, 0.0f),
+                                                 vm::VectorSet(0.0f, 0.0f, 1.0f, 0.0f));
+    vm::StoreFloat4x4(up.mViewProj, vm::MatrixTranspose(vm::MatrixMultiply(
+                                        lookUp, vm::MatrixOrthographicLH(9.1f, 3.9f, 1.0f, 200.0f))));
+    m_ctx->UpdateSubresource(g_pCBMatrices, &up);
+    EXPECT_EQ(tvtest::PrimitivesGenerated(draw), 0u);
+    Look(80.0f);
 
     // At level 0 (1 from 20 m) the same view is flat.
     g_Settings.FieldDetailLevel = 0;
