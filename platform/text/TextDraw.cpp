@@ -5,8 +5,9 @@
 #include "platform/gpu/GlFunctions.h"
 #include "platform/text/Font.h"
 
-#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace plat::gpu {
 
@@ -19,13 +20,12 @@ namespace {
 constexpr const char* VERTEX_SHADER = R"(#version 450 core
 layout(location = 0) uniform vec4 uRect;
 layout(location = 1) uniform vec2 uTargetSize;
-layout(location = 2) uniform vec2 uUvScale;
 layout(location = 0) out vec2 vUv;
 void main()
 {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     vec2 pixel = mix(uRect.xy, uRect.zw, corner);
-    vUv = corner * uUvScale;
+    vUv = corner;
     gl_Position = vec4(pixel.x / uTargetSize.x * 2.0 - 1.0, 1.0 - pixel.y / uTargetSize.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -41,18 +41,29 @@ void main()
 }
 )";
 
-// Smallest coverage texture; it grows in powers of two as texts need.
-constexpr int MIN_TEXTURE_WIDTH = 256;
-constexpr int MIN_TEXTURE_HEIGHT = 64;
+// Lines drawn lately, kept rasterised on textures of their own: the console
+// and the read-outs draw the same lines frame after frame, which then cost a
+// draw each and neither FreeType nor an upload. The least recently drawn line
+// gives way when all slots are taken.
+constexpr int LINE_CACHE_SLOTS = 128;
+
+struct strCachedLine {
+    std::u16string text;
+    float pixelSize = 0.0f;
+    GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+    uint64_t lastDrawn = 0;   // 0: the slot is free
+};
 
 struct strTextDrawing {
     Font font;
     GLuint program = 0;
     GLuint vertexArray = 0;
     GLuint sampler = 0;
-    GLuint texture = 0;
-    int textureWidth = 0;
-    int textureHeight = 0;
+    strCachedLine lines[LINE_CACHE_SLOTS];
+    uint64_t draws = 0;
+    uint64_t rasterised = 0;
 };
 
 strTextDrawing g_text;
@@ -177,26 +188,48 @@ GLuint LinkProgram()
     return program;
 }
 
-int GrowToHold(int size, int needed)
+void ReleaseLine(strCachedLine* line)
 {
-    while (size < needed)
-        size *= 2;
-    return size;
+    if (line->texture && gl::FunctionsLoaded())
+        gl::DeleteTextures(1, &line->texture);
+    *line = strCachedLine{};
 }
 
-// Makes the coverage texture at least w x h.
-void ReserveTexture(int w, int h)
+// The line's kept texture, rasterised and uploaded when it is not there yet
+// (into the least recently drawn slot); null when it does not rasterise.
+const strCachedLine* CachedLine(const char16_t* text, float pixelSize)
 {
-    if (g_text.texture && w <= g_text.textureWidth && h <= g_text.textureHeight)
-        return;
-    const int width = GrowToHold(std::max(g_text.textureWidth, MIN_TEXTURE_WIDTH), w);
-    const int height = GrowToHold(std::max(g_text.textureHeight, MIN_TEXTURE_HEIGHT), h);
-    if (g_text.texture)
-        gl::DeleteTextures(1, &g_text.texture);
-    gl::CreateTextures(GL_TEXTURE_2D, 1, &g_text.texture);
-    gl::TextureStorage2D(g_text.texture, 1, GL_R8, width, height);
-    g_text.textureWidth = width;
-    g_text.textureHeight = height;
+    const uint64_t now = ++g_text.draws;
+    const std::u16string_view wanted(text);
+    strCachedLine* oldest = &g_text.lines[0];
+    for (strCachedLine& line : g_text.lines) {
+        if (line.lastDrawn && line.pixelSize == pixelSize && line.text == wanted) {
+            line.lastDrawn = now;
+            return &line;
+        }
+        if (line.lastDrawn < oldest->lastDrawn)
+            oldest = &line;
+    }
+    TextBitmap bitmap;
+    if (!g_text.font.Rasterize(text, pixelSize, &bitmap) || bitmap.width <= 0 || bitmap.height <= 0)
+        return nullptr;
+    ++g_text.rasterised;
+    ReleaseLine(oldest);
+    oldest->text = wanted;
+    oldest->pixelSize = pixelSize;
+    oldest->width = bitmap.width;
+    oldest->height = bitmap.height;
+    oldest->lastDrawn = now;
+    gl::CreateTextures(GL_TEXTURE_2D, 1, &oldest->texture);
+    gl::TextureStorage2D(oldest->texture, 1, GL_R8, bitmap.width, bitmap.height);
+    gl::BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl::PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    gl::PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    gl::TextureSubImage2D(oldest->texture, 0, 0, 0, bitmap.width, bitmap.height, GL_RED, GL_UNSIGNED_BYTE,
+                          bitmap.alpha.data());
+    return oldest;
 }
 
 } // namespace
@@ -238,12 +271,17 @@ void ReleaseTextDrawing()
             gl::DeleteVertexArrays(1, &g_text.vertexArray);
         if (g_text.sampler)
             gl::DeleteSamplers(1, &g_text.sampler);
-        if (g_text.texture)
-            gl::DeleteTextures(1, &g_text.texture);
     }
+    for (strCachedLine& line : g_text.lines)
+        ReleaseLine(&line);
     g_text.font.Release();
-    g_text.program = g_text.vertexArray = g_text.sampler = g_text.texture = 0;
-    g_text.textureWidth = g_text.textureHeight = 0;
+    g_text.program = g_text.vertexArray = g_text.sampler = 0;
+    g_text.draws = g_text.rasterised = 0;
+}
+
+uint64_t TextLinesRasterised()
+{
+    return g_text.rasterised;
 }
 
 void DrawText(const char16_t* text, float pixelSize, float x, float y, uint32_t argb, int align)
@@ -252,36 +290,26 @@ void DrawText(const char16_t* text, float pixelSize, float x, float y, uint32_t 
     const int targetHeight = BackBufferHeight();
     if (!g_text.program || !text || !text[0] || targetWidth <= 0 || targetHeight <= 0)
         return;
-    TextBitmap bitmap;
-    if (!g_text.font.Rasterize(text, pixelSize, &bitmap) || bitmap.width <= 0 || bitmap.height <= 0)
-        return;
-
     strSavedState saved;
     SaveState(&saved);
-
-    ReserveTexture(bitmap.width, bitmap.height);
-    gl::BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl::PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    gl::PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    gl::TextureSubImage2D(g_text.texture, 0, 0, 0, bitmap.width, bitmap.height, GL_RED,
-                          GL_UNSIGNED_BYTE, bitmap.alpha.data());
+    const strCachedLine* line = CachedLine(text, pixelSize);
+    if (!line) {
+        RestoreState(saved);
+        return;
+    }
 
     float shift = 0.0f;
     if (align == TEXT_ALIGN_CENTRE)
-        shift = static_cast<float>(bitmap.width) * 0.5f;
+        shift = static_cast<float>(line->width) * 0.5f;
     else if (align == TEXT_ALIGN_RIGHT)
-        shift = static_cast<float>(bitmap.width);
+        shift = static_cast<float>(line->width);
     const float left = std::floor(x - shift + 0.5f);
     const float top = std::floor(y + 0.5f);
 
     const GLuint program = g_text.program;
-    gl::ProgramUniform4f(program, 0, left, top, left + static_cast<float>(bitmap.width),
-                         top + static_cast<float>(bitmap.height));
+    gl::ProgramUniform4f(program, 0, left, top, left + static_cast<float>(line->width),
+                         top + static_cast<float>(line->height));
     gl::ProgramUniform2f(program, 1, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
-    gl::ProgramUniform2f(program, 2, static_cast<float>(bitmap.width) / static_cast<float>(g_text.textureWidth),
-                         static_cast<float>(bitmap.height) / static_cast<float>(g_text.textureHeight));
     gl::ProgramUniform4f(program, 3, static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                          static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
                          static_cast<float>(argb & 0xFF) / 255.0f,
@@ -289,7 +317,7 @@ void DrawText(const char16_t* text, float pixelSize, float x, float y, uint32_t 
 
     gl::UseProgram(program);
     gl::BindVertexArray(g_text.vertexArray);
-    gl::BindTexture(GL_TEXTURE_2D, g_text.texture);   // unit 0, made active by SaveState
+    gl::BindTexture(GL_TEXTURE_2D, line->texture);   // unit 0, made active by SaveState
     gl::BindSampler(0, g_text.sampler);
     gl::Viewport(0, 0, targetWidth, targetHeight);
     gl::Enablei(GL_BLEND, 0);

@@ -20,6 +20,11 @@ constexpr int TEXT_ALIGN_RIGHT = 2;
 // y is the top of the line, x its left edge, centre or right edge as `align`
 // says. argb is the colour with its alpha in the top byte. The GL state it
 // touches is put back afterwards. Does nothing before InitTextDrawing.
+// A line drawn lately at the same size is drawn from its kept texture, not
+// rasterised again.
 void DrawText(const char16_t* text, float pixelSize, float x, float y, uint32_t argb, int align);
+
+// How many lines DrawText has rasterised since InitTextDrawing.
+uint64_t TextLinesRasterised();
 
 } // namespace plat::gpu

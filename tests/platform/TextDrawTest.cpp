@@ -150,8 +150,7 @@ TEST_F(TextDrawTest, ColourAndAlphaBlendOverTheBackground)
     EXPECT_EQ(far.b, 255);
 }
 
-// A text wider than the coverage texture makes it grow; the next text still
-// draws right.
+// A long text, then a short one: each draws at its own size.
 TEST_F(TextDrawTest, LongTextThenShortText)
 {
     std::u16string longText;
@@ -170,6 +169,44 @@ TEST_F(TextDrawTest, LongTextThenShortText)
 
     plat::gpu::DrawText(u"", SIZE, 5.0f, 5.0f, 0xFFFFFFFF, plat::gpu::TEXT_ALIGN_LEFT);
     plat::gpu::DrawText(nullptr, SIZE, 5.0f, 5.0f, 0xFFFFFFFF, plat::gpu::TEXT_ALIGN_LEFT);
+}
+
+// Lines drawn again come from their kept textures: the same text at the
+// same size is rasterised once, wherever and however it is drawn; another
+// size is another line. Of 128 kept lines the least recently drawn gives way,
+// so a line drawn now and then stays while the others pass through.
+TEST_F(TextDrawTest, LinesDrawnAgainAreNotRasterisedAgain)
+{
+    const auto draw = [](const char16_t* text, float size, float x) {
+        plat::gpu::DrawText(text, size, x, 5.0f, 0xFFFFFFFF, plat::gpu::TEXT_ALIGN_LEFT);
+    };
+    plat::gpu::ClearBackBuffer(0, 0, 0, 1);
+    const uint64_t start = plat::gpu::TextLinesRasterised();
+    draw(TEXT, SIZE, 5.0f);
+    const strInk first = FindInk(ReadBack());
+    EXPECT_EQ(plat::gpu::TextLinesRasterised(), start + 1);
+
+    plat::gpu::ClearBackBuffer(0, 0, 0, 1);
+    draw(TEXT, SIZE, 25.0f);
+    const strInk again = FindInk(ReadBack());
+    EXPECT_EQ(plat::gpu::TextLinesRasterised(), start + 1);
+    EXPECT_EQ(again.left, first.left + 20);
+    EXPECT_EQ(again.pixels, first.pixels);
+    draw(TEXT, SIZE + 1.0f, 5.0f);
+    EXPECT_EQ(plat::gpu::TextLinesRasterised(), start + 2);
+
+    // 200 other lines, TEXT at SIZE drawn after every tenth.
+    for (int i = 0; i < 200; ++i) {
+        draw(std::u16string(u"line ").append(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)))
+                 .append(std::u16string(1, static_cast<char16_t>(u'a' + i / 26)))
+                 .c_str(),
+             SIZE, 5.0f);
+        if (i % 10 == 9)
+            draw(TEXT, SIZE, 5.0f);
+    }
+    EXPECT_EQ(plat::gpu::TextLinesRasterised(), start + 202);
+    draw(TEXT, SIZE + 1.0f, 5.0f);   // given way long ago
+    EXPECT_EQ(plat::gpu::TextLinesRasterised(), start + 203);
 }
 
 // Present copies the picture to the window with the one vertical flip: the
