@@ -2,12 +2,14 @@
 // world ("worlds\land.w": its field script, cells and grass placement) with
 // the real worker threads and passes: the camera circles the yard while the
 // plant worker ploughs and sows the fields' cells, and the main thread
-// uploads the grass tables, reloads the fields' cells (with the workers
-// running), and leaves and enters the world again as the engine does.
-// ThreadSanitizer builds watch every access; every build checks the tables,
-// the cells and the work at the end.
+// uploads the grass tables, saves the fields, loads that save into the same
+// world (which keeps the workers running: the fields section read, then the
+// cells again at frame 21), and leaves and enters the world as the engine
+// does. ThreadSanitizer builds watch every access; every build checks the
+// tables, the cells and the work at the end.
 #include "tests/platform/GpuTestDevice.h"
 
+#include "core/app/App.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/engine/WorkerThreads.h"
@@ -43,11 +45,14 @@ using namespace std::chrono_literals;
 
 constexpr const char* LAND = "worlds\\land.w";
 constexpr const char* LAND_SCRIPT = "scripts\\grass\\land.txt";
-constexpr int WORLDS = 3;                 // entries of the same world
-constexpr uint32_t WORLD_FRAMES = 120;    // frames each entry runs before the end phase
-constexpr uint32_t FIELD_RELOADS[] = {STARTUP_WORLD_READY, 60, 95};   // PlantMgr.CreateAll, workers running
-constexpr uint32_t WORK_FROM_FRAME = 100; // machine work after the last reload
+constexpr int WORLDS = 2;                 // entries of the same world
+constexpr int LOADS = 2;                  // loads of the saved fields per entry
+constexpr uint32_t SAVE_FRAME = 50;       // the fields are saved here after an entry
+constexpr uint32_t PLAY_FRAMES = 70;      // frames before each load and before the end
+constexpr uint32_t LOAD_STARTUP_FRAME = 9;   // the start-up counter a load sets
+constexpr uint32_t WORK_FROM_FRAME = 25;  // machine work once the cells are read
 constexpr auto FRAME_SLEEP = 4ms;
+constexpr auto BUILD_WAIT = 3s;           // at most, for the grass worker to be in a pass
 constexpr auto END_WAIT = 10s;            // at most, for the last work and build
 constexpr float CAMERA_RADIUS = 70.0f;
 constexpr int32_t SOWN_CROP = 1;          // the whole-field job sows crop index 1 on field 0
@@ -93,6 +98,10 @@ protected:
         m_SavedStartup = MainGame.m_StartupFrames;
         m_SavedLoadFrames = SaveMgr.m_FramesSinceLoad;
         SaveMgr.m_bWorldFromSave = 0;
+        // The per-user folder the saved fields' cell file goes to.
+        std::memcpy(m_SavedUser, g_UserFolder, sizeof(g_UserFolder));
+        m_User = testsupport::MakeTempFolder("grassrace");
+        std::snprintf(g_UserFolder, sizeof(g_UserFolder), "%s", m_User.c_str());
         // Quick tables: the shortest grass and crop ranges.
         g_Settings.GrassDetailLevel = 0;
         g_Settings.ViewDistanceLevel = 0;
@@ -127,6 +136,11 @@ protected:
         g_Camera.vPosition = m_SavedCamera;
         MainGame.m_StartupFrames = m_SavedStartup;
         SaveMgr.m_FramesSinceLoad = m_SavedLoadFrames;
+        SaveMgr.m_bWorldFromSave = 0;
+        if (m_Save)
+            std::fclose(m_Save);
+        std::memcpy(g_UserFolder, m_SavedUser, sizeof(g_UserFolder));
+        testsupport::RemoveTree(m_User);
         std::snprintf(Engine.m_CurrentWorld, sizeof(Engine.m_CurrentWorld), "%s", m_SavedWorld);
         InstallMeshMgr(nullptr);
         Renderer.ReleaseTextures();
@@ -156,7 +170,45 @@ protected:
         ASSERT_GT(PlantMgr.m_dwGrass.load(), 0u);
         PlantGrassMgr.CreateAll();
         ASSERT_TRUE(PlantGrassMgr.m_bGrassLoaded.load());
+        SaveMgr.m_bWorldFromSave = 0;
         m_Frame = 0;
+        m_LoadFrames = 0;
+    }
+
+    // A save's fields section, written while the workers run (with the
+    // cells into the per-user cell file).
+    void SaveFields()
+    {
+        if (m_Save)
+            std::fclose(m_Save);
+        m_Save = std::tmpfile();
+        ASSERT_NE(m_Save, nullptr);
+        ASSERT_TRUE(PlantMgr.Save(m_Save));
+    }
+
+    // A saved game of the current world loaded into it: the workers go on,
+    // the start-up counter goes back to 9 and the fields section is read, at
+    // the worst moment: while the grass worker is in its pass, building
+    // around the moved camera. Frame 21 reads the saved cells again.
+    void LoadFields()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + BUILD_WAIT;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (PlantGrassMgr.m_bTablesBuilt.load()) {
+                RunFrame();   // uploads them; the camera moves on
+                continue;
+            }
+            if (!TryLockWorker(EWorker::Grass, 0ms))
+                break;        // the worker holds its mutex: it is building
+            UnlockWorker(EWorker::Grass);
+            std::this_thread::sleep_for(1ms);
+        }
+        SaveMgr.m_bWorldFromSave = 1;
+        SaveMgr.m_FramesSinceLoad = 0;
+        m_LoadFrames = 0;
+        m_Frame = LOAD_STARTUP_FRAME;
+        std::rewind(m_Save);
+        ASSERT_TRUE(PlantMgr.Load(m_Save));
     }
 
     // One frame as the engine and the renderer run it: the renderer collects
@@ -168,16 +220,15 @@ protected:
         ++m_Step;
         g_Camera.vPosition = CameraAt(m_Step);
         MainGame.m_StartupFrames = m_Frame;
-        SaveMgr.m_FramesSinceLoad = m_Frame;
+        SaveMgr.m_FramesSinceLoad = m_LoadFrames;
         if (PlantGrassMgr.m_bTablesBuilt.load() && TryLockWorker(EWorker::Grass, RENDER_COLLECT_WAIT)) {
             PlantGrassMgr.CheckIfRebuild();
             UnlockWorker(EWorker::Grass);
             ++m_Uploads;
         }
         PlantGrassMgr.CaptureWorkerInputs();
-        for (const uint32_t reload : FIELD_RELOADS)
-            if (m_Frame == reload)
-                PlantMgr.CreateAll();
+        if (m_Frame == STARTUP_WORLD_READY)
+            PlantMgr.CreateAll();
         if (m_Frame >= WORK_FROM_FRAME)
             QueueWork();
         PlantMgr.HandOverToWorker();
@@ -185,15 +236,13 @@ protected:
         if (m_Frame >= WORKER_START_FRAME)
             StartUpdateThreads();
         ++m_Frame;
+        ++m_LoadFrames;
         std::this_thread::sleep_for(FRAME_SLEEP);
     }
 
-    // Machine work on the fields' cells: plough strips across field 1 and,
-    // once, sowing the whole of field 0.
+    // Machine work on the fields' cells: plough strips across field 1.
     void QueueWork()
     {
-        if (m_Frame == WORK_FROM_FRAME)
-            PlantMgr.SetFieldJob(0, 0, FJ_SOW_FIRST + SOWN_CROP);
         const HOBJECT mesh = PlantMgr.m_FieldState[1].pFieldMesh.load();
         if (!mesh)
             return;
@@ -253,7 +302,10 @@ protected:
     vm::Float3 m_SavedCamera{};
     strEngineSettings m_SavedSettings{};
     uint32_t m_SavedStartup = 0, m_SavedLoadFrames = 0;
-    uint32_t m_Frame = 0, m_Step = 0, m_Uploads = 0;
+    char m_SavedUser[sizeof(g_UserFolder)] = {};
+    std::string m_User;
+    FILE* m_Save = nullptr;
+    uint32_t m_Frame = 0, m_LoadFrames = 0, m_Step = 0, m_Uploads = 0;
 };
 
 TEST_F(GrassWorkerRace, GrassWorkerBuildsWhilePlantWorkerWorksAndTheWorldReloads)
@@ -264,15 +316,28 @@ TEST_F(GrassWorkerRace, GrassWorkerBuildsWhilePlantWorkerWorksAndTheWorldReloads
             LeaveWorld();
         ASSERT_NO_FATAL_FAILURE(EnterWorld());
         const uint32_t buildsBefore = PlantGrassMgr.m_dwBuilds;
-        while (m_Frame < WORLD_FRAMES)
+        while (m_Frame < SAVE_FRAME)
             RunFrame();
-        if (world + 1 < WORLDS) {
-            EXPECT_TRUE(WorkerThreadStarted(EWorker::Grass));
-            continue;
+        ASSERT_NO_FATAL_FAILURE(SaveFields());
+        // Each load reads the cells the save wrote, with the workers running.
+        const std::string savedCells = std::string("EPlantMgr::CzytajDaneZPliku ") + PlantMgr.GetGrsPath(false);
+        const int readBefore = testsupport::LoggedCount(savedCells);
+        for (int load = 0; load <= LOADS; ++load) {
+            while (m_LoadFrames < PLAY_FRAMES)
+                RunFrame();
+            if (load < LOADS) {
+                ASSERT_NO_FATAL_FAILURE(LoadFields());
+            }
         }
+        EXPECT_EQ(testsupport::LoggedCount(savedCells), readBefore + LOADS);
+        EXPECT_TRUE(WorkerThreadStarted(EWorker::Grass));
+        if (world + 1 < WORLDS)
+            continue;
 
-        // The end: the sowing job taken and a build after it, then the
-        // workers stopped (their last writes seen by this thread).
+        // The end: sowing the whole of field 0 taken by the plant worker and
+        // a build after it, then the workers stopped (their last writes seen
+        // by this thread).
+        PlantMgr.SetFieldJob(0, 0, FJ_SOW_FIRST + SOWN_CROP);
         const auto deadline = std::chrono::steady_clock::now() + END_WAIT;
         uint32_t builds = 0;
         while (std::chrono::steady_clock::now() < deadline) {
