@@ -396,23 +396,25 @@ TEST_F(GrassWorkerRace, GrassWorkerBuildsWhilePlantWorkerWorksAndTheWorldReloads
     EXPECT_GT(instances, 0u);
 
     // The grass tables come first and depend on the camera alone: built
-    // again here at the worker's last camera, they are the same, matrix for
-    // matrix.
+    // again here at the worker's last camera, the grass is in the same
+    // tables, matrix for matrix, and in no other.
     const std::set<HOBJECT> grass = GrassModels();
-    std::vector<strGrassInstanceTable> built;
-    for (int i = 0; i < MAX_GRASS_INSTANCE_TABLES && grass.count(PlantGrassMgr.m_pTables[i].hPrefab); ++i)
-        built.push_back(PlantGrassMgr.m_pTables[i]);
-    ASSERT_FALSE(built.empty());
+    const std::vector<strGrassInstanceTable> built(PlantGrassMgr.m_pTables.get(),
+                                                   PlantGrassMgr.m_pTables.get() + MAX_GRASS_INSTANCE_TABLES);
     PlantGrassMgr.BuildGrassInstances();
-    for (size_t i = 0; i < built.size(); ++i) {
+    uint32_t grassTables = 0;
+    for (int i = 0; i < MAX_GRASS_INSTANCE_TABLES; ++i) {
         const strGrassInstanceTable& again = PlantGrassMgr.m_pTables[i];
+        const bool wasGrass = grass.count(built[i].hPrefab) != 0;
+        ASSERT_EQ(wasGrass, again.hPrefab != nullptr) << "table " << i;
+        if (!wasGrass)
+            continue;
+        ++grassTables;
         ASSERT_EQ(again.hPrefab, built[i].hPrefab) << i;
         ASSERT_EQ(again.dwCount, built[i].dwCount) << i;
         EXPECT_EQ(std::memcmp(again.Matrices, built[i].Matrices, sizeof(vm::Float4x4) * again.dwCount), 0) << i;
     }
-    if (built.size() < static_cast<size_t>(MAX_GRASS_INSTANCE_TABLES)) {
-        EXPECT_FALSE(grass.count(PlantGrassMgr.m_pTables[built.size()].hPrefab));
-    }
+    EXPECT_GT(grassTables, 0u);
 }
 
 } // namespace
