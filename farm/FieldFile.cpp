@@ -610,7 +610,10 @@ bool EPlantMgr::Load(FILE* file)
     if (!ReadSection(file, copy.get()))
         return false;
 
+    // A saved game of the current world is read with the workers running:
+    // the grass worker reads the orchards' flag while it builds the crops.
     WorkerLock plants(EWorker::Plants);
+    WorkerLock grass(EWorker::Grass);
     const uint32_t count = copy->dwCount;
     m_fReserved = copy->fReserved;
     m_dwGrass.store(count);

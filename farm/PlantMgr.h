@@ -7,7 +7,8 @@
 // plant mutex. The main thread reads cells without the mutex (flag words are
 // relaxed atomics, PlantFlagsOf / SetPlantFlags); main-thread writers of cells
 // or vertex arrays hold the mutex without time-out, and the grass worker's
-// mutex as well when they free or replace cell arrays. FieldJobTable is
+// mutex as well when they free or replace cell arrays or the orchards (a
+// save loaded into the running world). FieldJobTable is
 // shared without a lock: field and job are written before the pending byte
 // (release), the worker clears the byte (acquire) before reading them.
 //

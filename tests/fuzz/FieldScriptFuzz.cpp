@@ -4,9 +4,13 @@
 // both see it. The table, the records' names and the two name lists stay
 // within their capacities; after the unpacking every record holds at most
 // one name unless the table filled up; the table is empty again afterwards.
+// The grass manager then reads the "texture" and "prefab" lines of the same
+// chosen file, as a world entry does, under the grass definitions' checks.
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/GrassDefsCheck.h"
 
 #include "core/engine/Engine.h"
+#include "farm/PlantGrassMgr.h"
 #include "farm/PlantMgr.h"
 #include "platform/os/Os.h"
 
@@ -57,6 +61,15 @@ FUZZ_TARGET(field_script)(const uint8_t* data, size_t size)
     FUZZ_CHECK(PlantMgr.m_dwNoOwnerNeeded <= static_cast<uint32_t>(MAX_GRASS));
     CheckNames(PlantMgr.m_szBoughtAtStart, MAX_GRASS);
     CheckNames(PlantMgr.m_szNoOwnerNeeded, MAX_GRASS);
+
+    // The grass definitions of the world's file, found as the fields' was.
+    PlantGrassMgr.ClearGrassDefs();
+    PlantGrassMgr.FindGrassFile();
+    FUZZ_CHECK(std::strcmp(PlantGrassMgr.m_szGrassFile, RAW_SCRIPT) == 0 ||
+               std::strcmp(PlantGrassMgr.m_szGrassFile, WORLD_SCRIPT) == 0);
+    fuzz::CheckGrassDefs(PlantGrassMgr);
+    PlantGrassMgr.ClearGrassDefs();
+    FUZZ_CHECK(PlantGrassMgr.m_dwDefs == 0 && PlantGrassMgr.m_dwPrefabs == 0);
 
     PlantMgr.ClearFieldDefs();
     FUZZ_CHECK(PlantMgr.m_dwGrass.load() == 0 && PlantMgr.m_dwBoughtAtStart == 0 && PlantMgr.m_dwNoOwnerNeeded == 0);

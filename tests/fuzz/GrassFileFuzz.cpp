@@ -5,6 +5,7 @@
 // definitions ("texture" and "prefab" lines of a field script through
 // EPlantGrassMgr::ReadGrassDefs): the tables stay within their capacities.
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/GrassDefsCheck.h"
 
 #include "core/engine/Engine.h"
 #include "farm/PlantGrassMgr.h"
@@ -72,21 +73,6 @@ FUZZ_TARGET(grass_defs)(const uint8_t* data, size_t size)
     EPlantGrassMgr& mgr = Mgr();
     mgr.ClearGrassDefs();
     mgr.ReadGrassDefs(GRASS_DEFS);
-    FUZZ_CHECK(mgr.m_dwDefs <= static_cast<uint32_t>(MAX_GRASS_DEFS));
-    FUZZ_CHECK(mgr.m_dwPrefabs <= static_cast<uint32_t>(MAX_GRASS_DEFS_PREFABS));
-    uint32_t counted = 0;
-    for (uint32_t i = 0; i < mgr.m_dwDefs; ++i) {
-        const strGrassDef& def = mgr.m_Defs[i];
-        FUZZ_CHECK(fuzz::IsTerminated(def.szName, GRASS_NAME_CHARS));
-        FUZZ_CHECK(def.dwFirstPrefab == counted);
-        counted += def.dwPrefabs;
-    }
-    FUZZ_CHECK(counted == mgr.m_dwPrefabs);
-    for (uint32_t i = 0; i < mgr.m_dwPrefabs; ++i)
-        FUZZ_CHECK(fuzz::IsTerminated(mgr.m_Prefabs[i].szName, GRASS_NAME_CHARS));
-    for (uint32_t n = 0; n < 256; ++n) {
-        const char* name = mgr.PrefabName(static_cast<uint8_t>(n));
-        FUZZ_CHECK(!name || (n >= 1 && n <= mgr.m_dwPrefabs));
-    }
+    fuzz::CheckGrassDefs(mgr);
     mgr.ClearGrassDefs();
 }
