@@ -146,34 +146,46 @@ vm::Float3 EdgePoint(HOBJECT mesh, float u, float v, float out, float y)
     return vm::Float3{p.x + nx * out, y, p.z + nz * out};
 }
 
-// Just inside and outside every edge and corner of a turned 100 x 60 m
-// field, at its ground and 60 m up: the boxed look-ups answer as the plain
-// ones, and a millimetre in or out decides (the 1 cm the box is grown by
-// drops no edge point).
-TEST_F(FieldBoxes, EdgesOfATurnedFieldAnswerAsThePlainTest)
+// Just inside and outside every edge and corner of turned and unturned
+// fields, at their ground and 60 m up: the boxed look-ups answer as the
+// plain ones, and a few millimetres in or out decide. Near the box's reach
+// the plain test's own rounding is a millimetre or two, which the 1 cm the
+// box is grown by must cover.
+TEST_F(FieldBoxes, EdgesOfTurnedFieldsAnswerAsThePlainTest)
 {
-    constexpr float YAW = 0.5f;
-    const vm::Float3 centre{500.0f, 3.0f, -200.0f};
-    HOBJECT mesh = AddField(0, centre, 100.0f, 60.0f, YAW);
-    ASSERT_NE(mesh, nullptr);
-    PlantMgr.BindFieldMeshes();
-    strFieldBoxView view{};
-    ASSERT_TRUE(PlantMgr.ReadFieldBox(0, mesh, &view));
-
-    const float along[] = {-0.5f, -0.49f, -0.25f, 0.0f, 0.25f, 0.49f, 0.5f};
-    const float offsets[] = {-0.02f, -0.004f, -0.001f, -0.0002f, 0.0f, 0.0002f, 0.001f, 0.004f, 0.009f, 0.02f};
-    for (float y : {3.0f, 63.0f}) {
-        for (float t : along) {
-            for (int edge = 0; edge < 4; ++edge) {
-                const float u = edge == 0 ? -0.5f : edge == 1 ? 0.5f : t;
-                const float v = edge == 2 ? -0.5f : edge == 3 ? 0.5f : t;
-                for (float out : offsets) {
-                    const vm::Float3 p = EdgePoint(mesh, u, v, out, y);
-                    ExpectPlainAnswers(p);
-                    // A millimetre in or out decides.
-                    if (std::fabs(out) >= 0.001f) {
-                        EXPECT_EQ(PlantMgr.FindFieldAt(p, nullptr), out < 0.0f) << u << ", " << v << " by " << out;
-                        EXPECT_EQ(PlantMgr.FindPlantAt(p, nullptr) != nullptr, out < 0.0f) << u << ", " << v;
+    struct Case {
+        vm::Float3 centre;
+        float sizeX, sizeZ, yaw;
+        float decides;   // an offset this large is in or out by hand
+    };
+    const Case cases[] = {
+        {{500.0f, 3.0f, -200.0f}, 100.0f, 60.0f, 0.5f, 0.001f},
+        {{15000.0f, 3.0f, 12000.0f}, 100.0f, 60.0f, 0.0f, 0.005f},
+        {{-14000.0f, 3.0f, 15500.0f}, 80.0f, 120.0f, 1.1f, 0.005f},
+    };
+    const float offsets[] = {-0.02f,  -0.005f, -0.003f, -0.002f, -0.001f, -0.0005f, -0.0002f, 0.0f,
+                             0.0002f, 0.0005f, 0.001f,  0.002f,  0.003f,  0.005f,   0.009f,   0.02f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field at " << c.centre.x << ", " << c.centre.z);
+        Clear();
+        HOBJECT mesh = AddField(0, c.centre, c.sizeX, c.sizeZ, c.yaw);
+        ASSERT_NE(mesh, nullptr);
+        PlantMgr.BindFieldMeshes();
+        strFieldBoxView view{};
+        ASSERT_TRUE(PlantMgr.ReadFieldBox(0, mesh, &view));
+        for (float y : {c.centre.y, c.centre.y + 60.0f}) {
+            for (int step = 0; step <= 40; ++step) {
+                const float t = -0.5f + 0.025f * static_cast<float>(step);
+                for (int edge = 0; edge < 4; ++edge) {
+                    const float u = edge == 0 ? -0.5f : edge == 1 ? 0.5f : t;
+                    const float v = edge == 2 ? -0.5f : edge == 3 ? 0.5f : t;
+                    for (float out : offsets) {
+                        const vm::Float3 p = EdgePoint(mesh, u, v, out, y);
+                        ExpectPlainAnswers(p);
+                        if (std::fabs(out) >= c.decides) {
+                            EXPECT_EQ(PlantMgr.FindFieldAt(p, nullptr), out < 0.0f) << u << ", " << v << " by " << out;
+                            EXPECT_EQ(PlantMgr.FindPlantAt(p, nullptr) != nullptr, out < 0.0f) << u << ", " << v;
+                        }
                     }
                 }
             }
