@@ -286,8 +286,10 @@ void EPlantMgr::ReleaseAll()
     m_BrushTextures[0] = 0;
     // The mesh objects go with the world: no look-up of the next world's
     // fields may find them before its own are bound.
-    for (FieldState& state : m_FieldState)
-        state.pFieldMesh.store(nullptr);
+    for (uint32_t i = 0; i < static_cast<uint32_t>(MAX_GRASS); ++i) {
+        m_FieldState[i].pFieldMesh.store(nullptr);
+        ForgetFieldBox(i);
+    }
     m_dwGrass = 0;
 }
 
@@ -425,6 +427,8 @@ void EPlantMgr::BindFieldMeshes()
         const vm::Float3& b = corner[1];
         const vm::Float3& c = corner[2];
         m_FieldState[i].fAreaHa = std::fabs((b.z - c.z) * (a.x - b.x)) / SQUARE_METRES_PER_HECTARE;
+        // The box first: a look-up that finds the new mesh finds its box.
+        TakeFieldBox(i, mesh);
         m_FieldState[i].pFieldMesh.store(mesh);
         if (newGame)
             m_FieldState[i].bWorkAllowed = 0;
@@ -436,30 +440,39 @@ strPlant* EPlantMgr::FindPlantAt(const vm::Float3& point, int32_t* fieldIndex)
 {
     const uint32_t count = std::min<uint32_t>(m_dwGrass.load(), MAX_GRASS);
     for (uint32_t i = 0; i < count; ++i) {
-        strField& rec = m_Grass[i];
         const HOBJECT mesh = m_FieldState[i].pFieldMesh.load();
-        if (!rec.pPlants || !rec.dwPlants || !mesh || !mesh->bActive || mesh->ObjectType != OBJECT_MESH)
+        if (!m_Grass[i].pPlants || !mesh || OutsideFieldBox(i, mesh, point))
             continue;
-        vm::Float3 local{};
-        ObjectWorldToLocal(&point, &local, mesh);
-        if (local.x < -0.5f || local.x > 0.5f || local.z < -0.5f || local.z > 0.5f)
-            continue;
-        const float dx = point.x - mesh->vWorldMin.x;
-        const float dz = point.z - mesh->vWorldMin.z;
-        if (!(dx >= 0.0f && dz >= 0.0f))
-            continue;
-        const float column = dx / PLANT_CELL_SIZE;
-        const float row = dz / PLANT_CELL_SIZE;
-        if (!(column < static_cast<float>(rec.dwSzer)) || !(row < static_cast<float>(rec.dwWys)))
-            continue;
-        const size_t cell = static_cast<uint32_t>(column) + static_cast<size_t>(static_cast<uint32_t>(row)) * rec.dwSzer;
-        if (cell >= rec.dwPlants)
-            continue;
-        if (fieldIndex)
-            *fieldIndex = static_cast<int32_t>(i);
-        return &rec.pPlants[cell];
+        if (strPlant* cell = FieldCellAt(i, mesh, point)) {
+            if (fieldIndex)
+                *fieldIndex = static_cast<int32_t>(i);
+            return cell;
+        }
     }
     return nullptr;
+}
+
+strPlant* EPlantMgr::FieldCellAt(uint32_t field, HOBJECT mesh, const vm::Float3& point)
+{
+    strField& rec = m_Grass[field];
+    if (!rec.pPlants || !rec.dwPlants || !mesh || !mesh->bActive || mesh->ObjectType != OBJECT_MESH)
+        return nullptr;
+    vm::Float3 local{};
+    ObjectWorldToLocal(&point, &local, mesh);
+    if (local.x < -0.5f || local.x > 0.5f || local.z < -0.5f || local.z > 0.5f)
+        return nullptr;
+    const float dx = point.x - mesh->vWorldMin.x;
+    const float dz = point.z - mesh->vWorldMin.z;
+    if (!(dx >= 0.0f && dz >= 0.0f))
+        return nullptr;
+    const float column = dx / PLANT_CELL_SIZE;
+    const float row = dz / PLANT_CELL_SIZE;
+    if (!(column < static_cast<float>(rec.dwSzer)) || !(row < static_cast<float>(rec.dwWys)))
+        return nullptr;
+    const size_t cell = static_cast<uint32_t>(column) + static_cast<size_t>(static_cast<uint32_t>(row)) * rec.dwSzer;
+    if (cell >= rec.dwPlants)
+        return nullptr;
+    return &rec.pPlants[cell];
 }
 
 // ---- The per-frame step ------------------------------------------------------------
@@ -474,6 +487,7 @@ void EPlantMgr::Update()
         for (uint32_t i = 0; i < count; ++i)
             TworzPokryciePola(i);
     }
+    RefreshFieldBoxes();
     m_fFrameTime = Engine.m_FrameTime;
     m_fRunningTime += m_fFrameTime;
 

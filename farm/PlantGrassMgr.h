@@ -30,6 +30,8 @@ class Context;
 struct Buffer;
 } // namespace plat::gpu
 
+struct strPlant;
+
 constexpr int MAX_GRASS_DEFS = 8;
 constexpr int MAX_GRASS_DEFS_PREFABS = 228;           // prefab numbers 1..228
 constexpr uint32_t GRASS_NO_PREFAB = MAX_GRASS_DEFS_PREFABS;   // shared index of a '*' entry
@@ -139,6 +141,9 @@ public:
     // 60 m even hashes only, 1.2; beyond 120 m hash & 3 == 0 only, 1.4;
     // beyond 140 m 1.8).
     static bool CropThinning(float distance, uint32_t hash, float* scale);
+    // A cell the crop walk found on a field: skipped off an orchard's grass,
+    // beyond the range or by thinning; else AddCropInstance.
+    void AddCropCell(const strPlant& cell, uint32_t field, float range);
     // A cell by its flag word (read once through PlantFlagsOf).
     void AddCropInstance(uint32_t flags, const vm::Float3& position, float scale);
     // The table for a model: one holding it with room, else the first free

@@ -217,31 +217,51 @@ void EPlantGrassMgr::BuildCropInstances()
         return;
     const float range = CROP_RANGE[LevelIndex(m_iCropLevel.load(std::memory_order_relaxed))];
     const vm::Float3 camera = m_vCamera;
+    // Only the fields whose box meets the walk's window are asked, and in a
+    // row only those whose box spans its z: the same cells in the same
+    // order as asking every field at every step.
+    strFieldBoxView window[MAX_GRASS];
+    const uint32_t listed = PlantMgr.ListFieldsMeeting(camera.x - range, camera.x + range, camera.z - range,
+                                                       camera.z + range, camera.y, window);
+    if (!listed)
+        return;
+    strFieldBoxView row[MAX_GRASS];
     // Far from the origin a step of 1.3 m may no longer move a float: the
     // walk ends there rather than repeating one place for ever.
     for (float z = camera.z - range; z < camera.z + range && z + CROP_STEP != z; z += CROP_STEP) {
+        uint32_t inRow = 0;
+        for (uint32_t k = 0; k < listed; ++k)
+            if (!window[k].bBoxed || (z >= window[k].fMinZ && z <= window[k].fMaxZ))
+                row[inRow++] = window[k];
+        if (!inRow)
+            continue;
         for (float x = camera.x - range; x < camera.x + range && x + CROP_STEP != x; x += CROP_STEP) {
             int32_t field = -1;
-            const strPlant* cell = PlantMgr.FindPlantAt(vm::Float3{x, camera.y, z}, &field);
+            const strPlant* cell = PlantMgr.FindPlantAmong(vm::Float3{x, camera.y, z}, row, inRow, &field);
             if (!cell || field < 0 || field >= MAX_GRASS)
                 continue;
-            const uint32_t flags = PlantFlagsOf(*cell);
-            const bool orchard = PlantMgr.m_Orchards[field].bIsOrchard != 0;
-            if (orchard && CropKindOf(flags) != PF_GRASS_KIND)
-                continue;
-            const vm::Float3 centre{cell->fX, cell->fY, cell->fZ};
-            const float d = Horizontal(centre, camera);
-            if (d > range)
-                continue;
-            const vm::Float3 hashed{centre.x * 0.01f, centre.y * 0.01f, centre.z * 0.01f};
-            float f = 1.0f;
-            if (!CropThinning(d, PositionHash(&hashed), &f))
-                continue;
-            if (orchard && (flags & PF_CUT))
-                f = ORCHARD_CUT_SCALE;
-            AddCropInstance(flags, centre, f);
+            AddCropCell(*cell, static_cast<uint32_t>(field), range);
         }
     }
+}
+
+void EPlantGrassMgr::AddCropCell(const strPlant& cell, uint32_t field, float range)
+{
+    const uint32_t flags = PlantFlagsOf(cell);
+    const bool orchard = PlantMgr.m_Orchards[field].bIsOrchard != 0;
+    if (orchard && CropKindOf(flags) != PF_GRASS_KIND)
+        return;
+    const vm::Float3 centre{cell.fX, cell.fY, cell.fZ};
+    const float d = Horizontal(centre, m_vCamera);
+    if (d > range)
+        return;
+    const vm::Float3 hashed{centre.x * 0.01f, centre.y * 0.01f, centre.z * 0.01f};
+    float f = 1.0f;
+    if (!CropThinning(d, PositionHash(&hashed), &f))
+        return;
+    if (orchard && (flags & PF_CUT))
+        f = ORCHARD_CUT_SCALE;
+    AddCropInstance(flags, centre, f);
 }
 
 bool EPlantGrassMgr::CropThinning(float d, uint32_t h, float* scale)

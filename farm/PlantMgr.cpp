@@ -68,6 +68,8 @@ void ResetFieldState(FieldState* state, HOBJECT mesh)
     std::fill(std::begin(state->fCrop), std::end(state->fCrop), 0.0f);
     state->fAreaHa = 0.0f;
     state->bWorkAllowed = 0;
+    // A box belongs to the mesh it was taken from: none until the next binding.
+    WriteFieldBox(&state->Box, nullptr);
 }
 
 EPlantMgr::EPlantMgr()
@@ -120,7 +122,7 @@ bool EPlantMgr::FindFieldAt(const vm::Float3& point, int32_t* index) const
     const uint32_t count = std::min<uint32_t>(m_dwGrass.load(), MAX_GRASS);
     for (uint32_t i = 0; i < count; ++i) {
         const HOBJECT mesh = m_FieldState[i].pFieldMesh.load();
-        if (mesh && InSquare(mesh, point)) {
+        if (mesh && !OutsideFieldBox(i, mesh, point) && InSquare(mesh, point)) {
             if (index)
                 *index = static_cast<int32_t>(i);
             return true;

@@ -157,6 +157,45 @@ struct strField {
 
 constexpr size_t FIELD_IMAGE_BYTES = 11192;   // strField as stored in the cell file
 
+// strFieldBox: the world box a field's square covers (x and z, grown by
+// FIELD_BOX_GROWTH), the look-ups' pre-test: a point outside it is in no
+// part of the square. Taken from the mesh object's world matrix when the
+// field is bound, and good only while the object's slot keeps the stamp it
+// had then (ObjectWorldStamp): a moved mesh falls back to the plain test
+// until its box is taken again. Only a level square gets one (its local x
+// and z do not depend on the world height); others keep the plain test.
+// Written by the main thread only; any thread reads it through
+// EPlantMgr::ReadFieldBox, which sees a whole box or none (the generation
+// is odd while the box is written).
+struct strFieldBox {
+    std::atomic<uint32_t> dwGeneration{0};
+    std::atomic<HOBJECT> hMesh{nullptr};          // the object it was taken from; null: none
+    std::atomic<int32_t> iSlot{-1};
+    std::atomic<uint32_t> dwStamp{0};
+    std::atomic<float> fMinX{0.0f}, fMaxX{0.0f}, fMinZ{0.0f}, fMaxZ{0.0f};
+};
+
+// Main thread: the box of the mesh object's square into the record (none
+// for a null, tilted or far mesh).
+void WriteFieldBox(strFieldBox* box, HOBJECT mesh);
+
+// A field a look-up asks, with its box as read (bBoxed 0: no box, the
+// plain test alone).
+struct strFieldBoxView {
+    uint32_t dwField;
+    uint8_t bBoxed;
+    float fMinX, fMaxX, fMinZ, fMaxZ;
+    bool MayHold(float x, float z) const
+    {
+        return !bBoxed || (x >= fMinX && x <= fMaxX && z >= fMinZ && z <= fMaxZ);
+    }
+};
+
+constexpr float FIELD_BOX_GROWTH = 0.01f;
+// Within this distance of the origin the look-up's own rounding stays well
+// inside the growth: fields reaching further keep the plain test.
+constexpr float FIELD_BOX_REACH = 16384.0f;
+
 // FieldState: what is worked out per field (saved in the fields section).
 struct FieldState {
     std::atomic<HOBJECT> pFieldMesh{nullptr};   // the field-defining mesh object; null: no look-up finds the field
@@ -168,6 +207,7 @@ struct FieldState {
     float fCrop[FIELD_STAT_CROPS] = {};
     float fAreaHa = 0.0f;
     uint8_t bWorkAllowed = 0;                   // work allowed although not bought
+    strFieldBox Box;                            // the look-ups' pre-test (not saved)
 };
 
 // Clears every value of the record and binds it to the field's mesh object.
@@ -329,6 +369,22 @@ public:
     // The first field whose square holds the point (local x, z within -0.5..0.5).
     bool FindFieldAt(const vm::Float3& point, int32_t* index) const;
     bool IsPointOnField(uint32_t field, const vm::Float3& point) const;
+    // The field's box, when it has one for `mesh` that is still current.
+    bool ReadFieldBox(uint32_t field, HOBJECT mesh, strFieldBoxView* box) const;
+    // The point lies outside the field's current box for `mesh` (false
+    // when there is none): no part of the square holds it.
+    bool OutsideFieldBox(uint32_t field, HOBJECT mesh, const vm::Float3& point) const;
+    // Main thread: takes the field's box from the mesh object (none for a
+    // null, tilted or far mesh); ForgetFieldBox drops it.
+    void TakeFieldBox(uint32_t field, HOBJECT mesh);
+    void ForgetFieldBox(uint32_t field);
+    // Main thread, every frame: boxes of bound meshes that moved are taken again.
+    void RefreshFieldBoxes();
+    // The fields with cells whose box meets x0..x1, z0..z1 at height y, and
+    // those without a box, in index order, into `fields` (MAX_GRASS room);
+    // their count. Every field with cells is listed, unboxed, for a height
+    // that is not finite.
+    uint32_t ListFieldsMeeting(float x0, float x1, float z0, float z1, float y, strFieldBoxView* fields) const;
     // On the current field; the point is dropped onto the ground (2 m up, 4 m down).
     bool IsOnCurrentField(vm::Float3* point) const;
     // Drops the point onto the ground (20 m up, 80 m down); unchanged when nothing is hit.
@@ -457,6 +513,13 @@ public:
     void RebuildFieldCells(uint32_t field);
     void BindFieldMeshes();
     strPlant* FindPlantAt(const vm::Float3& point, int32_t* fieldIndex);
+    // FindPlantAt over the listed fields only (ListFieldsMeeting, with the
+    // point within the listed window and at its height), in list order.
+    strPlant* FindPlantAmong(const vm::Float3& point, const strFieldBoxView* fields, uint32_t count,
+                             int32_t* fieldIndex);
+    // The cell of one field under the point by the plain test (local square,
+    // then the cell grid from the mesh's world minimum); null when none.
+    strPlant* FieldCellAt(uint32_t field, HOBJECT mesh, const vm::Float3& point);
     void Update();
     void AllowFieldWork(const char* fieldName);
     void ForbidFieldWork(const char* fieldName);

@@ -13,6 +13,7 @@
 #include "core/objects/ObjectBuffers.h"
 #include "core/objects/ObjectOps.h"
 #include "core/objects/ObjectSlots.h"
+#include "core/objects/ObjectStamp.h"
 #include "environment/Lamps.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
@@ -225,6 +226,7 @@ HOBJECT EEngine::AddObject(const strObjectParams* params)
     strObject* object = &m_hObjects[slot];
     ClearRecord(object);
     object->iSlot = slot;
+    BumpObjectWorldStamp(slot);
     CopyFileName(object, params->szFileName);
     object->Pesel = strPesel{static_cast<uint32_t>(plat::TickMs()), static_cast<uint32_t>(GameRand()),
                              static_cast<uint32_t>(slot)};

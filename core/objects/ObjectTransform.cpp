@@ -7,14 +7,19 @@
 #include "core/objects/ObjectBlocks.h"
 #include "core/objects/ObjectBuffers.h"
 #include "core/objects/ObjectOps.h"
+#include "core/objects/ObjectStamp.h"
 #include "environment/FX.h"
 #include "physics/Physics.h"
 #include "player/Player.h"
 #include "render/MeshMgr.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
+
+// Per slot of the object table: how often its world matrix was set.
+std::atomic<uint32_t> g_WorldStamps[MAX_OBJECTS];
 
 constexpr float PROJECTOR_NEAR = 0.1f;
 
@@ -51,6 +56,7 @@ vm::Matrix RotationOf(const strObject* object)
 // World, transposed and inverse matrices from a world matrix.
 void StoreWorld(strObject* object, const vm::Matrix& world)
 {
+    BumpObjectWorldStamp(object->iSlot);
     vm::StoreFloat4x4(object->mWorld, world);
     vm::StoreFloat4x4(object->mWorldT, vm::MatrixTranspose(world));
     vm::StoreFloat4x4(object->mWorldInv, vm::MatrixInverse(world));
@@ -240,6 +246,17 @@ void SetObjectScale(const vm::Float3* scale, HOBJECT object)
         return;
     object->vScale = *scale;
     UpdateObjectMatrix(object);
+}
+
+uint32_t ObjectWorldStamp(int32_t slot)
+{
+    return slot >= 0 && slot < MAX_OBJECTS ? g_WorldStamps[slot].load(std::memory_order_acquire) : 0u;
+}
+
+void BumpObjectWorldStamp(int32_t slot)
+{
+    if (slot >= 0 && slot < MAX_OBJECTS)
+        g_WorldStamps[slot].fetch_add(1, std::memory_order_acq_rel);
 }
 
 void ObjectLocalToWorld(const vm::Float3* point, vm::Float3* out, HOBJECT object)
