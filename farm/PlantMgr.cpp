@@ -213,7 +213,6 @@ void EPlantMgr::CutWithRearMachine() {}
 void EPlantMgr::CutWithFrontMachine() {}
 void EPlantMgr::CutOrchardTrees() {}
 void EPlantMgr::CutWithVehicle() {}
-void EPlantMgr::UnregisterCombine(HOBJECT) {}
 
 // The economy's orchards replace these: no tree is planted or shown yet.
 void EPlantMgr::UpdateOrchards() {}

@@ -406,6 +406,10 @@ public:
     void CutWithFrontMachine();
     void CutOrchardTrees();
     void CutWithVehicle();
+    // A combine or potato harvester enters the cutting lists of the fields,
+    // or leaves them. Stand-ins until the field work (FieldWorkStandIns.cpp):
+    // only noted in the stand-in journal, with the machine's object name.
+    void RegisterCombine(HOBJECT combine);
     void UnregisterCombine(HOBJECT combine);
     // Stand-ins of the orchards (economy):
     void UpdateOrchards();

@@ -1,6 +1,9 @@
 #include "multiplayer/Multi.h"
 
 #include "core/engine/StandInCalls.h"
+#include "core/objects/Object.h"
+
+#include <cstdio>
 
 CMulti::CMulti() = default;
 CMulti::~CMulti() = default;
@@ -17,6 +20,12 @@ void CMulti::SendServerInfoToAll() {}
 void CMulti::DrawStatus() {}
 void CMulti::SendWsiadz(HOBJECT, int32_t) {}
 void CMulti::SendWysiadz(HOBJECT) {}
+void CMulti::SendImplementAction(HOBJECT vehicle, int32_t action)
+{
+    char text[STANDIN_CALL_TEXT];
+    std::snprintf(text, sizeof(text), "%s %d", vehicle ? vehicle->szName : "", static_cast<int>(action));
+    NoteStandInCall("CMulti::SendImplementAction", text);
+}
 void CMulti::SendFieldWork(uint8_t, uint8_t, const vm::Float3&, const vm::Float3&, const vm::Float3&, uint8_t, uint8_t)
 {
     NoteStandInCall("CMulti::SendFieldWork", nullptr);

@@ -53,6 +53,11 @@ public:
     // the other players are told. Stand-ins: no game runs, nothing is sent.
     void SendWsiadz(HOBJECT vehicle, int32_t player);
     void SendWysiadz(HOBJECT vehicle);
+    // A machine action (0 lower/raise, 1 pipe, 2 unload, 3 on/off, 4 fold)
+    // done on the vehicle goes to the other players, only while connected
+    // to a game. Stand-in until the multiplayer subsystem: the call is only
+    // noted, with the vehicle's name and the action.
+    void SendImplementAction(HOBJECT vehicle, int32_t action);
     // Field work done here goes to the other players (message 514: work kind,
     // field, the segment's ends, the forward axis, crop, notify flag).
     // Stand-in until the multiplayer subsystem: the call is only noted.

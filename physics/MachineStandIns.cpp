@@ -1,31 +1,16 @@
-// Stand-ins for the machine work that the player's keys, building and tearing
-// down a vehicle call: the five machine actions, pistons and lights, a
-// header's bar parts and the bale sockets of a bale trailer; and the bales on
-// trailers and in front-loader grabs that the player on foot asks about. The
-// actions only keep the machine awake (so a parked machine is woken by its
-// keys); no implement moves, no piston moves, no light is made, no bar part,
-// socket bale, loaded bale or grabbed bale exists (so no trailer takes a
-// bale), nothing is sent to other players. The machine work of the player
-// subsystem replaces them.
+// Stand-ins for the machine work that the player's keys, the machine
+// actions, building and tearing down a vehicle call: pistons and lights, a
+// header's bar parts and the bale sockets of a bale trailer; the plough's
+// animations and a baler's early bale; and the bales on trailers and in
+// front-loader grabs that the player on foot asks about. No piston moves, no
+// light is made, no bar part, socket bale, loaded bale or grabbed bale exists
+// (so no trailer takes a bale). The machine work of the player subsystem
+// replaces them.
 #include "core/engine/StandInCalls.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 
-void EPhysics::MachineCmdLowerRaise(HOBJECT vehicle, bool)
-{
-    if (vehicle && vehicle->hTruck)
-        KeepMachineAwake(vehicle);
-}
-
-void EPhysics::MachineCmdPipe(HOBJECT vehicle, bool)
-{
-    if (vehicle && vehicle->hTruck)
-        KeepMachineAwake(vehicle);
-}
-
-void EPhysics::MachineCmdUnload(HOBJECT vehicle, bool) { KeepMachineAwake(vehicle); }
-void EPhysics::MachineCmdOnOff(HOBJECT vehicle, bool) { KeepMachineAwake(vehicle); }
-void EPhysics::MachineCmdFold(HOBJECT vehicle, bool) { KeepMachineAwake(vehicle); }
+#include <cstdio>
 
 void EPhysics::ToggleLights(HOBJECT vehicle)
 {
@@ -75,4 +60,24 @@ bool EPhysics::IsBaleHeld(HOBJECT) { return false; }
 void EPhysics::PlaceAttachments(HOBJECT vehicle)
 {
     NoteStandInCall("EPhysics::PlaceAttachments", vehicle ? vehicle->szName : nullptr);
+}
+
+// The implement animations replace these two: no plough animation plays and
+// no plough turns over, so its side stays as it is.
+void EPhysics::PlayPloughAnimation(HOBJECT plough, bool raise, bool, bool)
+{
+    char text[STANDIN_CALL_TEXT];
+    std::snprintf(text, sizeof(text), "%s %s", plough ? plough->szName : "", raise ? "raise" : "lower");
+    NoteStandInCall("EPhysics::PlayPloughAnimation", text);
+}
+
+void EPhysics::TurnPlough(HOBJECT plough)
+{
+    NoteStandInCall("EPhysics::TurnPlough", plough ? plough->szName : nullptr);
+}
+
+// The balers replace this: no bale is dropped, the chamber stays as it is.
+void EPhysics::DropBale(HOBJECT baler)
+{
+    NoteStandInCall("EPhysics::DropBale", baler ? baler->szName : nullptr);
 }

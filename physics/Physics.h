@@ -48,6 +48,12 @@ class btTypedConstraint;
 struct strDynamicBody;
 
 constexpr uint32_t MAX_VEHICLES = 1024;
+// The machine actions by the numbers the network carries them with.
+constexpr int32_t MACHINE_CMD_LOWER_RAISE = 0;
+constexpr int32_t MACHINE_CMD_PIPE = 1;
+constexpr int32_t MACHINE_CMD_UNLOAD = 2;
+constexpr int32_t MACHINE_CMD_ON_OFF = 3;
+constexpr int32_t MACHINE_CMD_FOLD = 4;
 constexpr uint32_t MAX_UNLOAD_POINTS = 32;
 constexpr int TERRAIN_STRIP_BANDS = 20;
 constexpr int TERRAIN_STRIPS = TERRAIN_STRIP_BANDS * TERRAIN_STRIP_BANDS;
@@ -327,14 +333,32 @@ public:
     using PointInVehicleBoxFn = bool (*)(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2);
     PointInVehicleBoxFn m_pPointInVehicleBox = nullptr;
 
-    // ---- Machine work: stand-ins until the machines work (MachineStandIns.cpp) ----
-    // The five machine actions (send: repeat it to the other players). The
-    // stand-ins only keep the machine awake.
+    // ---- Machine actions (MachineActions.cpp) ----
+    // The five implement commands, whatever gives them (keys, hired workers,
+    // hitching, getting in and out, the HUD, traffic, the network). Each
+    // does nothing for a null vehicle; otherwise it first repeats itself to
+    // the other players when `send` is set (a command received from them
+    // comes with send false), then keeps the machine awake, then acts by the
+    // kinds of the vehicle and of its partners. Lower/raise and the pipe do
+    // nothing at all for an object without a vehicle record.
     void MachineCmdLowerRaise(HOBJECT vehicle, bool send);
     void MachineCmdPipe(HOBJECT vehicle, bool send);
     void MachineCmdUnload(HOBJECT vehicle, bool send);
     void MachineCmdOnOff(HOBJECT vehicle, bool send);
     void MachineCmdFold(HOBJECT vehicle, bool send);
+    // A combine's or potato harvester's unloading on or off ("CmdCtrl2On set
+    // to true"); other vehicles are left alone.
+    void SetCmdCtrl2On(HOBJECT vehicle, bool on);
+
+    // ---- Machine work: stand-ins until the machines work (MachineStandIns.cpp) ----
+    // A plough's raising or lowering animation (hitching, unhitching: which
+    // occasion), and turning a raised reversible plough over. Stand-ins until
+    // the implement animations: only noted in the stand-in journal, with the
+    // plough's name (and "raise" or "lower").
+    void PlayPloughAnimation(HOBJECT plough, bool raise, bool hitching, bool unhitching);
+    void TurnPlough(HOBJECT plough);
+    // Drops a round baler's bale early. Stand-in until the balers: only noted.
+    void DropBale(HOBJECT baler);
     // The light key: the stand-in cycles the front light level (a tractor
     // 0 -> 1 -> 2 -> 0, other vehicles 0 <-> 1); no light is made.
     void ToggleLights(HOBJECT vehicle);

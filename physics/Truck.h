@@ -84,7 +84,7 @@ struct strTruck {
     int32_t klasa = 0;
     float fFuel = 0.0f;
     char szEngineSound[TRUCK_NAME] = {};
-    int32_t iFoldState[2] = {0, 2};     // the fold pair: folded and working end states
+    int32_t iFoldState[2] = {0, 2};     // the fold pair: the working end state first, then the folded one
     int32_t FoldState = 0;              // now: an end state, 1 or 3 while moving
     int32_t iPanelFoldState[2] = {0, 2};
     int32_t iCargoKind = 0;             // goods kind of the load: the crop index, 10 silage
@@ -239,7 +239,10 @@ struct strTruck {
     // linkage, balers, planters, front loader) keeps these; until it is
     // built only the player's stand-in actions change them.
     uint8_t CmdLowerOn = 0, CmdPipeOn = 0, CmdCtrl2On = 0, CmdWorkOn = 0;
-    int32_t FoldWorkState = 0;
+    int32_t FoldWorkState = 0;          // the unfolded end state: 0, or 2 with "reverse_fold"
+    // The fold cycle of an implement hitched to a combine (0..3, as FoldState).
+    int32_t HeaderFoldState = 0;
+    double BalerFill = 0.0;             // the round baler's chamber, 0..1
     int32_t LiftState[2] = {};          // rear, front three-point linkage
     int32_t PloughSide = -1;
     float WheelRollDistance = 0.0f;
@@ -259,4 +262,12 @@ struct strTruck {
     float fLoaderBucketAngle = 0.0f;
     float fLoaderLoweringAllowed = 1.0f;
     HOBJECT hLoaderLoad = nullptr;
+
+    // Cargo state the machine actions read. A trailer's tipping box is
+    // hTrolleyAttachment and its tipping state iTrolleyState; MayUnload says
+    // whether it may start tipping where it stands; WrapperBale is the bale a
+    // bale wrapper holds for wrapping. Until the trailer unload state and the
+    // bale wrapper are built nothing sets these two but tests.
+    uint8_t MayUnload = 0;
+    HOBJECT WrapperBale = nullptr;
 };

@@ -209,6 +209,8 @@ void CopyIdentity(const strVehicleDsc& d, strTruck* t, strVehicleDsc* writable)
     t->kosiarka = d.kosiarka;
     t->plug = d.plug;
     t->kultywator = d.kultywator;
+    t->bale_wrapper = d.bale_wrapper;
+    t->side_bale_wrapper = d.side_bale_wrapper;
     t->grain = d.grain;
     t->staly = d.staly;
     t->nawoz = d.nawoz;
@@ -248,6 +250,7 @@ void CopyIdentity(const strVehicleDsc& d, strTruck* t, strVehicleDsc* writable)
         t->iFoldState[0] = 2;
         t->iFoldState[1] = 0;
     }
+    t->FoldWorkState = t->iFoldState[0];
     if (d.reverse_fold_panel_info) {
         t->iPanelFoldState[0] = 2;
         t->iPanelFoldState[1] = 0;

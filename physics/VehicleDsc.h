@@ -194,6 +194,7 @@ struct strVehicleDsc {
     // Kind flags and machine settings.
     int32_t klasa;              // 0..3
     uint8_t rake, kombajn;
+    uint8_t bale_wrapper, side_bale_wrapper;
     int32_t kombajn_id;
     uint8_t traktor, bush_harvester, tree_platform, heder, corn, standard_heder, special1, tur, przyczepa,
         prasa, samozbierajaca;

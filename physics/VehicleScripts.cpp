@@ -324,6 +324,8 @@ const strKeyword kKeywords[] = {
     // Kind flags and machine settings.
     KW("klasa", d.klasa = std::clamp(Int(line, 1), 0, 3)),
     FLAG(rake),
+    FLAG(bale_wrapper),
+    FLAG(side_bale_wrapper),
     FLAG(kombajn),
     KW("kombajn_id", d.kombajn_id = Int(line, 1)),
     FLAG(traktor),

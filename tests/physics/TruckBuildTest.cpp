@@ -4,6 +4,7 @@
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "core/base/Random.h"
+#include "core/engine/StandInCalls.h"
 #include "core/objects/FinalizeObject.h"
 #include "multiplayer/Multi.h"
 #include "physics/Truck.h"
@@ -377,6 +378,39 @@ TEST_F(TruckBuild, KeepingAFrozenMachineAwakeParksIt)
     t.dwAwakeCounter = 3;
     Physics.KeepMachineAwake(tractor);
     EXPECT_EQ(t.dwAwakeCounter, 15u);
+}
+
+TEST_F(TruckBuild, ASprayerIsBuiltFoldedByItsFoldAction)
+{
+    // The first value of the fold pair is the unfolded end state; a sprayer
+    // standing in it is sent the fold action once.
+    const struct {
+        const char* lines;
+        int32_t workState;
+        int folds;
+        uint8_t wrapper, sideWrapper;
+    } cases[] = {
+        {"sprayer\n", 0, 1, 0, 0},
+        {"sprayer\nreverse_fold\nbale_wrapper\n", 2, 0, 1, 0},
+        {"side_bale_wrapper\nreverse_fold\n", 2, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ClearStandInCalls();
+        HOBJECT vehicle = Build(std::string(c.lines) + kWheels);
+        ASSERT_TRUE(vehicle && vehicle->hTruck);
+        const strTruck& t = *vehicle->hTruck;
+        EXPECT_EQ(t.FoldWorkState, c.workState);
+        EXPECT_EQ(t.iFoldState[0], c.workState);
+        EXPECT_EQ(t.bale_wrapper, c.wrapper);
+        EXPECT_EQ(t.side_bale_wrapper, c.sideWrapper);
+        int folds = 0;
+        for (int i = 0; i < StandInCallCount(); ++i)
+            folds += std::string(StandInCallName(i)) == "CMulti::SendImplementAction" &&
+                     std::string(StandInCallText(i)).ends_with(" 4");
+        EXPECT_EQ(folds, c.folds);
+        Engine.DeleteObject(vehicle);
+    }
 }
 
 TEST_F(TruckBuild, PartsOfAMachineAndTheirRanges)

@@ -74,6 +74,14 @@ TEST_F(VehicleScripts, KeywordRules)
              EXPECT_EQ(d.dwWheels, 0u);
          }},
         {"klasa clamped high", "klasa 7\n", [](const strVehicleDsc& d) { EXPECT_EQ(d.klasa, 3); }},
+        {"the bale wrapper flags", "bale_wrapper\nside_bale_wrapper\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.bale_wrapper, 1);
+             EXPECT_EQ(d.side_bale_wrapper, 1);
+         }},
+        {"a side wrapper alone", "side_bale_wrapper\n", [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.bale_wrapper, 0);
+             EXPECT_EQ(d.side_bale_wrapper, 1);
+         }},
         {"klasa clamped low", "klasa -2\n", [](const strVehicleDsc& d) { EXPECT_EQ(d.klasa, 0); }},
         {"load scale clamped", "mnoznik_skali_ladunku 0\nmnoznik_skali_ladunku_x 50\n", [](const strVehicleDsc& d) {
              EXPECT_FLOAT_EQ(d.mnoznik_skali_ladunku, 0.1f);
