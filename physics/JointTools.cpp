@@ -39,7 +39,7 @@ void SetTruckVelocity(HOBJECT vehicle, const vm::Float3& velocity)
     if (!t || !t->m_carChassis)
         return;
     t->m_carChassis->setLinearVelocity(btVector3(velocity.x, velocity.y, velocity.z));
-    // A step of no time measures the speed and moves nothing.
+    // An update of no time measures the speed; wheels in the air push nothing.
     if (t->m_vehicle)
         t->m_vehicle->updateVehicle(0.0f);
 }

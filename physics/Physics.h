@@ -463,8 +463,10 @@ bool GetJointInfo(const btTypedConstraint* joint, strJointInfo* info);
 btGeneric6DofConstraint* AddChassisJoint(EPhysics& physics, HOBJECT a, HOBJECT b);
 void RemoveJoint(EPhysics& physics, btGeneric6DofConstraint* joint);
 bool GetJointInfo(const btGeneric6DofConstraint* joint, strJointInfo* info);
-// The chassis moves at the velocity and its raycast vehicle has measured it
-// (GetSpeedMs answers at once); nothing else moves.
+// The chassis moves at the velocity and its raycast vehicle measures it at
+// once (GetSpeedMs answers it) through a vehicle update of no time; meant for
+// a vehicle whose wheels touch nothing, since wheels on the ground would
+// also push the chassis sideways.
 void SetTruckVelocity(HOBJECT vehicle, const vm::Float3& velocity);
 
 // What tests may read of the walking body (GetPlayerBodyInfo).
