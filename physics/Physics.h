@@ -45,6 +45,7 @@ class btGhostPairCallback;
 class btConvexShape;
 class btCollisionObject;
 class btTypedConstraint;
+class btGeneric6DofConstraint;
 struct strDynamicBody;
 
 constexpr uint32_t MAX_VEHICLES = 1024;
@@ -281,8 +282,15 @@ public:
     // nothing was done (no chassis, or asleep without a pending refresh).
     bool RefreshMachine(HOBJECT object);
     // The per-frame machine update of a vehicle object: each wheel object at
-    // its raycast wheel.
+    // its raycast wheel, then a tractor's three-point linkage.
     void UpdateMachine(HOBJECT object);
+    // ---- Three-point linkage (ThreePointLinkage.cpp) ----
+    // A tractor with a rear three-point hitch, once a frame: the rear and
+    // front lift states finish their moves (`LiftState` 2 raising to 3, 4
+    // lowering to 1), the hitch joints that exist get their limits, and the
+    // nine linkage parts are posed (hidden beyond 100 from the camera).
+    // Anything else is left untouched.
+    void UpdateThreePointLinkage(HOBJECT tractor);
     // The vehicle's signed speed in metres per second (its raycast vehicle's
     // km/h x 0.2777778); 0 without one.
     float GetSpeedMs(HOBJECT object) const;
@@ -472,6 +480,18 @@ struct strJointInfo {
 };
 // False unless the joint is a 6-degree-of-freedom one.
 bool GetJointInfo(const btTypedConstraint* joint, strJointInfo* info);
+// A 6-degree-of-freedom joint between the two vehicles' chassis, frames at
+// their origins, added to the world with collisions between them off; null
+// without both chassis or a world. The caller frees it with RemoveJoint
+// (JointTools.cpp, for tests and debug tools).
+btGeneric6DofConstraint* AddChassisJoint(EPhysics& physics, HOBJECT a, HOBJECT b);
+void RemoveJoint(EPhysics& physics, btGeneric6DofConstraint* joint);
+bool GetJointInfo(const btGeneric6DofConstraint* joint, strJointInfo* info);
+// The chassis moves at the velocity and its raycast vehicle measures it at
+// once (GetSpeedMs answers it) through a vehicle update of no time; meant for
+// a vehicle whose wheels touch nothing, since wheels on the ground would
+// also push the chassis sideways.
+void SetTruckVelocity(HOBJECT vehicle, const vm::Float3& velocity);
 
 // What tests may read of the walking body (GetPlayerBodyInfo).
 struct strPlayerBodyInfo {

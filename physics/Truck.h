@@ -172,6 +172,17 @@ struct strTruck {
     HOBJECT hRearPartner = nullptr;
     HOBJECT hFrontPartner = nullptr;
 
+    // Three-point linkage (ThreePointLinkage.cpp). The two joints are the
+    // tractor's own, made and freed by hitching (null until an implement is
+    // hitched); the linkage only sets their limits every frame. The lift
+    // values: rear, the implement's height in the rear joint's frame (its
+    // lower linear Y limit); front, -0.4 lowered to 0 raised.
+    btGeneric6DofConstraint* m_p3PJoint = nullptr;      // tractor - three-point implement
+    btGeneric6DofConstraint* m_pFrontJoint = nullptr;   // tractor - front implement
+    float LiftValue[2] = {};                            // rear, front
+    // On an implement: its sideways swing behind a tractor, -0.56..0.56.
+    float SideDeviation = 0.0f;
+
     // Driving controls (cleared after every use) and their smoothed steering.
     uint8_t bDriven = 0;
     float fThrottle = 0.0f;

@@ -861,6 +861,8 @@ void EPhysics::UpdateMachine(HOBJECT object)
     vm::Float3 seat{0.0f, 0.0f, 0.0f};
     if (t->hDriver && MeshSocketsMgr::GetSocketPosition(object, "kierowca", &seat))
         Engine.SetObjectTransform(t->hDriver, &seat, &object->Orientation, false, false);
+    if (t->traktor && (t->zaczep3p || (t->pDsc && t->pDsc->zaczep_front3p)))
+        UpdateThreePointLinkage(object);
 }
 
 // Tears the vehicle down: its part objects once each, every body and joint

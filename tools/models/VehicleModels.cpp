@@ -1,5 +1,5 @@
-// The sample machines: a small tractor, a two-axle bale trailer and a
-// three-furrow plough. Each body stands on its origin with its front towards
+// The sample machines: a small tractor with its three-point linkage parts, a
+// two-axle bale trailer and a three-furrow plough. Each body stands on its origin with its front towards
 // +z and is named "..._nocenter.x", so the mesh reader keeps that origin (a
 // vehicle's chassis is built from it). Wheels and the steering wheel are
 // meshes of their own, centred by the reader. The socket files give every
@@ -93,7 +93,37 @@ std::vector<Socket> TractorSockets()
         {"mirror_l", {-0.8f, 2.0f, -0.1f}},
         {"mirror_r", {0.8f, 2.0f, -0.1f}},
         {"back_camera", {0.0f, 2.35f, -1.4f}},
+        // The three-point linkage: lower links, lift arms, top link, drive shaft.
+        {"z3p1", {0.0f, 0.5f, -1.3f}},
+        {"z3p2", {0.0f, 1.15f, -1.4f}},
+        {"piston", {0.0f, 1.0f, -1.5f}},
+        {"shaft", {0.0f, 0.6f, -1.72f}},
     };
+}
+
+// The linkage parts, each standing on its pivot ("_nocenter"), pointing along
+// +z or -z as the linkage turns it: the lower links and the lift arms reach
+// back from their pivots, the lift rods rise from the lower links, each
+// top-link half reaches towards the other one, each shaft half towards the
+// other end.
+constexpr float LINK_SPREAD = 0.35f;   // half the distance between the left and right links
+
+XFile LinkagePart(const char* name, Vec3 centre, Vec3 size, bool pair, const samplepaint::Paint& paint)
+{
+    Mesh mesh = NewMesh(name, {"mat_link"});
+    if (pair) {
+        AddBox(mesh, Vec3{-LINK_SPREAD, centre.y, centre.z}, size, 0);
+        AddBox(mesh, Vec3{LINK_SPREAD, centre.y, centre.z}, size, 0);
+    } else {
+        AddBox(mesh, centre, size, 0);
+    }
+    return OneFrame({Painted("mat_link", paint)}, {mesh});
+}
+
+// The lift rods hang on the lower links here.
+std::vector<Socket> LowerLinkSockets()
+{
+    return {{"z3p3", {0.0f, 0.0f, -0.3f}}};
 }
 
 // ---- Bale trailer -------------------------------------------------------------
@@ -167,6 +197,26 @@ std::vector<SampleFile> BuildVehicleModels()
         {"prefabs/pojazdy/tractor01/wheel_front.x", WriteXText(Wheel(TRACTOR_FRONT_RADIUS, 0.25f))},
         {"prefabs/pojazdy/tractor01/wheel_rear.x", WriteXText(Wheel(TRACTOR_REAR_RADIUS, 0.4f))},
         {"prefabs/pojazdy/tractor01/steering_wheel.x", WriteXText(SteeringWheel())},
+        {"prefabs/pojazdy/tractor01/z3p1_nocenter.x",
+         WriteXText(LinkagePart("z3p1", Vec3{0.0f, 0.0f, -0.275f}, Vec3{0.06f, 0.06f, 0.55f}, true, samplepaint::DARK))},
+        {"prefabs/pojazdy/tractor01/z3p2_nocenter.x",
+         WriteXText(LinkagePart("z3p2", Vec3{0.0f, 0.0f, -0.175f}, Vec3{0.06f, 0.08f, 0.35f}, true, samplepaint::DARK))},
+        {"prefabs/pojazdy/tractor01/z3p3_nocenter.x",
+         WriteXText(LinkagePart("z3p3", Vec3{0.0f, 0.3f, 0.0f}, Vec3{0.04f, 0.6f, 0.04f}, true, samplepaint::STEEL))},
+        {"prefabs/pojazdy/tractor01/piston1_nocenter.x",
+         WriteXText(LinkagePart("piston1", Vec3{0.0f, 0.0f, -0.175f}, Vec3{0.08f, 0.08f, 0.35f}, false, samplepaint::DARK))},
+        {"prefabs/pojazdy/tractor01/piston2_nocenter.x",
+         WriteXText(LinkagePart("piston2", Vec3{0.0f, 0.0f, 0.175f}, Vec3{0.05f, 0.05f, 0.35f}, false, samplepaint::STEEL))},
+        {"prefabs/pojazdy/tractor01/shaft1_nocenter.x",
+         WriteXText(LinkagePart("shaft1", Vec3{0.0f, 0.0f, 0.125f}, Vec3{0.06f, 0.06f, 0.25f}, false, samplepaint::YELLOW))},
+        {"prefabs/pojazdy/tractor01/shaft2_nocenter.x",
+         WriteXText(LinkagePart("shaft2", Vec3{0.0f, 0.0f, -0.125f}, Vec3{0.05f, 0.05f, 0.25f}, false, samplepaint::YELLOW))},
+        {"prefabs/pojazdy/tractor01/shaft1s_nocenter.x",
+         WriteXText(LinkagePart("shaft1s", Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.1f, 0.1f, 0.1f}, false, samplepaint::DARK))},
+        {"prefabs/pojazdy/tractor01/shaft2s_nocenter.x",
+         WriteXText(LinkagePart("shaft2s", Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.1f, 0.1f, 0.1f}, false, samplepaint::DARK))},
+        {"scripts/mesh_sockets/tractor01_z3p1.txt",
+         SocketFile("prefabs\\pojazdy\\tractor01\\z3p1_nocenter.x", LowerLinkSockets())},
         {"scripts/mesh_sockets/tractor01.txt",
          SocketFile("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", TractorSockets())},
         {"prefabs/pojazdy/trailer01/trailer_nocenter.x", WriteXText(TrailerBody())},
