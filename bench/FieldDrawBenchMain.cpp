@@ -71,7 +71,10 @@ int main(int argc, char** argv)
     ratiobench::PrintRatio("fields_view frame with 16 probes / without (at most 1.1)",
                            "frame_fields_view_16_probes", "frame_fields_view");
     ratiobench::PrintRatio("fields_view frame / yard frame (at most 2)", "frame_fields_view", "frame_yard");
-    // The crop rebuild and the instance-table upload (FieldRebuildBench.cpp):
+    ratiobench::PrintRatio("crop rebuild among 160 1-ha fields: plain walk / box test (at least 10)",
+                           "crop_rebuild_plain", "crop_rebuild_boxed");
+    ratiobench::PrintRatio("rebuild upload: 64 KB per table / by count (at least 10)", "upload_whole_tables",
+                           "upload_by_count");
 
     Engine.Shutdown();
     D3DMain::Release();
