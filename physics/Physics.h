@@ -395,7 +395,8 @@ public:
     void ReverseLightsOff(HOBJECT vehicle);
     // A header's bar parts.
     void CreateWorkEffectObjects(HOBJECT header);
-    // The bale sockets of a bale trailer, and letting go of the bales on them.
+    // The bale sockets of a bale trailer, and letting go of the bales on them
+    // (the stand-in notes the letting go, with the trailer's name).
     void CollectBaleSockets(HOBJECT vehicle);
     void DetachBaleSockets(HOBJECT vehicle);
     // Bales loaded onto a bale trailer by hand: whether it carries any, the

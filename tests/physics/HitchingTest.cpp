@@ -5,10 +5,14 @@
 // kind leaving Bullet and the object table as they were.
 #include "tests/physics/PhysicsTestSupport.h"
 
+#include "core/base/Orientation.h"
 #include "core/engine/StandInCalls.h"
 #include "multiplayer/Multi.h"
+#include "physics/SocketRead.h"
 #include "physics/Truck.h"
 #include "render/MeshSockets.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -432,20 +436,45 @@ TEST_F(Hitching, DetachingFromTheTowedSideAndBothPartners)
     EXPECT_FLOAT_EQ(chassis.fDeactivationTime, 5.0f);
     EXPECT_LT(chassis.vLinearVelocity.y, 0.0f);
 
-    // From the trailer's side: the tractor's rear hitch breaks.
+    // From the trailer's side: the tractor's rear hitch breaks; without
+    // release (a trailer moved while hitched) its socket bales stay.
     Physics.Zaczep(tractor, trailer);
     ASSERT_TRUE(t.m_pDrawbarJoint);
+    ClearStandInCalls();
     Physics.DetachHitched(trailer, false);
+    for (const std::string& call : Calls())
+        EXPECT_EQ(call.find("EPhysics::DetachBaleSockets"), std::string::npos) << call;
     EXPECT_EQ(t.m_pDrawbarJoint, nullptr);
     EXPECT_EQ(t.hRearPartner, nullptr);
     EXPECT_EQ(trailer->hTruck->hRearPartner, nullptr);
     EXPECT_FLOAT_EQ(trailer->hTruck->fBrake, 40.0f);
     EXPECT_TRUE(t.m_pFrontJoint);
-    // From the front implement's side: the links go, the tractor's joint
-    // only with the tractor's own front detach.
+    // With release the trailer's bales are let go of, from either side.
+    for (HOBJECT side : {tractor, trailer}) {
+        Physics.Zaczep(tractor, trailer);
+        ClearStandInCalls();
+        Physics.DetachHitched(side, true);
+        const std::vector<std::string> calls = Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("EPhysics::DetachBaleSockets ") + trailer->szName),
+                  calls.end());
+        EXPECT_EQ(t.hRearPartner, nullptr);
+    }
     Physics.DetachHitched(tractor, false);
     EXPECT_EQ(t.m_pFrontJoint, nullptr);
     EXPECT_EQ(front->hTruck->hFrontPartner, nullptr);
+
+    // A tractor with a trailer and a front implement: deleting the
+    // implement breaks only the front hitch, and nothing refers to it.
+    Physics.Zaczep(tractor, trailer);
+    Physics.Zaczep(tractor, front);
+    const int joints = Physics.NumConstraints();
+    Engine.DeleteObject(front);
+    EXPECT_EQ(t.m_pFrontJoint, nullptr);
+    EXPECT_EQ(t.hFrontPartner, nullptr);
+    EXPECT_TRUE(t.m_pDrawbarJoint);
+    EXPECT_EQ(t.hRearPartner, trailer);
+    EXPECT_EQ(Physics.NumConstraints(), joints - 1);
+    Run(0.05f);
 }
 
 TEST_F(Hitching, ATractorAndDrawbarTrailerFreezeAndRestoreFromEitherEnd)
@@ -469,6 +498,32 @@ TEST_F(Hitching, ATractorAndDrawbarTrailerFreezeAndRestoreFromEitherEnd)
         EXPECT_FALSE(drawbar.iCollisionFlags & 1);
         ExpectVector(drawbar.vInertia, {40.0f, 40.0f, 1.6f}, "inertia of the box");
     }
+}
+
+TEST_F(Hitching, ASocketReadGivesTheSocketOrTheObjectsPose)
+{
+    HOBJECT trailer = Vehicle("Przyczepa", {3, 0, -6});
+    ASSERT_TRUE(trailer);
+    vm::Float3 at{0.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(ReadSocketOrOrigin(trailer, "hak", SocketSpace::Local, &at));
+    ExpectVector(at, {0, 0.7f, 2.5f}, "local");
+    strOrientation orientation;
+    EXPECT_TRUE(ReadSocketOrOrigin(trailer, "hak", SocketSpace::World, &at, &orientation));
+    ExpectVector(at, {3, 0.7f, -3.5f}, "world");
+    // Failed reads overwrite whatever the outputs held.
+    const float garbage = std::nanf("");
+    at = vm::Float3{garbage, garbage, garbage};
+    EXPECT_FALSE(ReadSocketOrOrigin(trailer, "nowhere", SocketSpace::Local, &at));
+    ExpectVector(at, {0, 0, 0}, "local origin");
+    at = vm::Float3{garbage, garbage, garbage};
+    orientation.qRotation = vm::Float4{garbage, garbage, garbage, garbage};
+    EXPECT_FALSE(ReadSocketOrOrigin(trailer, "nowhere", SocketSpace::World, &at, &orientation));
+    ExpectVector(at, {3, 0, -6}, "the object's position");
+    EXPECT_FLOAT_EQ(orientation.qRotation.w, trailer->Orientation.qRotation.w);
+    at = vm::Float3{garbage, garbage, garbage};
+    EXPECT_FALSE(ReadSocketOrOrigin(nullptr, "hak", SocketSpace::World, &at, &orientation));
+    ExpectVector(at, {0, 0, 0}, "no object");
+    EXPECT_FLOAT_EQ(orientation.qRotation.w, 1.0f);
 }
 
 TEST_F(Hitching, DeletingEitherSideOfEveryKindLeavesNothing)
