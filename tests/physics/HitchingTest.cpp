@@ -477,6 +477,36 @@ TEST_F(Hitching, DetachingFromTheTowedSideAndBothPartners)
     Run(0.05f);
 }
 
+TEST_F(Hitching, PendingRequestsOfALoadedGameHitchFromFrame31)
+{
+    HOBJECT tractor = Vehicle("Ciagnik", {0, 0, 0});
+    HOBJECT trailer = Vehicle("Wywrotka", {0, 0, -6});
+    HOBJECT plough = Vehicle("Plug", {0, 0, 6});
+    HOBJECT combine = Vehicle("Kombajn", {10, 0, 0});
+    HOBJECT header = Vehicle("Heder", {10, 0, 5});
+    ASSERT_TRUE(tractor && trailer && plough && combine && header);
+    SaveMgr.m_bWorldFromSave = 1;
+    SaveMgr.m_FramesSinceLoad = 30;
+    tractor->hTruck->hPendingRearPartner = trailer;
+    combine->hTruck->hPendingHeader = header;
+    Run(0.01f);
+    EXPECT_EQ(tractor->hTruck->m_pDrawbarJoint, nullptr);
+    EXPECT_EQ(combine->hTruck->m_pHederJoint, nullptr);
+    SaveMgr.m_FramesSinceLoad = 31;
+    Run(0.01f);
+    EXPECT_TRUE(tractor->hTruck->m_pDrawbarJoint);
+    EXPECT_EQ(trailer->hTruck->hRearPartner, tractor);
+    EXPECT_TRUE(combine->hTruck->m_pHederJoint);
+    // A three-point request replaces the drawbar hitch's joint.
+    tractor->hTruck->hPending3PPartner = plough;
+    Run(0.01f);
+    EXPECT_TRUE(tractor->hTruck->m_p3PJoint);
+    EXPECT_EQ(tractor->hTruck->m_pDrawbarJoint, nullptr);
+    EXPECT_EQ(tractor->hTruck->hRearPartner, plough);
+    SaveMgr.m_bWorldFromSave = 0;
+    SaveMgr.m_FramesSinceLoad = 0;
+}
+
 TEST_F(Hitching, ATractorAndDrawbarTrailerFreezeAndRestoreFromEitherEnd)
 {
     HOBJECT tractor = Vehicle("Ciagnik", {0, 0, 0});
