@@ -53,6 +53,16 @@ public:
     // the other players are told. Stand-ins: no game runs, nothing is sent.
     void SendWsiadz(HOBJECT vehicle, int32_t player);
     void SendWysiadz(HOBJECT vehicle);
+    // Hitching messages: a rear hitch (kind 0 drawbar or trailer, 1
+    // three-point), a front implement or header mounted (implement first),
+    // a rear or front hitch broken; and a moved vehicle's place with what
+    // hangs on it. Stand-ins until the multiplayer subsystem: each call is
+    // only noted, with the first vehicle's name (and the kind).
+    void SendZaczep(HOBJECT vehicle, HOBJECT towed, int32_t kind);
+    void SendZaczepP(HOBJECT implement, HOBJECT vehicle);
+    void SendOdczep(HOBJECT vehicle);
+    void SendOdczepP(HOBJECT vehicle);
+    void SendTruckSynchroMulti(HOBJECT vehicle);
     // A machine action (0 lower/raise, 1 pipe, 2 unload, 3 on/off, 4 fold)
     // done on the vehicle goes to the other players, only while connected
     // to a game. Stand-in until the multiplayer subsystem: the call is only

@@ -28,11 +28,6 @@ void RemoveJoint(EPhysics& physics, btGeneric6DofConstraint* joint)
     delete joint;
 }
 
-bool GetJointInfo(const btGeneric6DofConstraint* joint, strJointInfo* info)
-{
-    return GetJointInfo(static_cast<const btTypedConstraint*>(joint), info);
-}
-
 void SetTruckVelocity(HOBJECT vehicle, const vm::Float3& velocity)
 {
     strTruck* t = vehicle ? vehicle->hTruck : nullptr;

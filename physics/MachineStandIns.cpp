@@ -45,7 +45,11 @@ void EPhysics::FrontLightsOff(HOBJECT vehicle)
 void EPhysics::RearLightsOff(HOBJECT) {}
 void EPhysics::CreateWorkEffectObjects(HOBJECT) {}
 void EPhysics::CollectBaleSockets(HOBJECT) {}
-void EPhysics::DetachBaleSockets(HOBJECT) {}
+// Letting go of the socket bales: noted only, with the trailer's name.
+void EPhysics::DetachBaleSockets(HOBJECT vehicle)
+{
+    NoteStandInCall("EPhysics::DetachBaleSockets", vehicle ? vehicle->szName : nullptr);
+}
 
 // Bales on trailers and in front-loader grabs, as the player on foot asks
 // about them: no trailer carries loaded bales or takes one, and no bale is

@@ -46,6 +46,7 @@ class btConvexShape;
 class btCollisionObject;
 class btTypedConstraint;
 class btGeneric6DofConstraint;
+class btHingeConstraint;
 struct strDynamicBody;
 
 constexpr uint32_t MAX_VEHICLES = 1024;
@@ -321,14 +322,6 @@ public:
     void CarrySocketBales(HOBJECT object);
     void CarryLoadedBales(HOBJECT object);
     void SteerTowedWheels(HOBJECT object);
-    void Zaczep(HOBJECT vehicle, HOBJECT partner);
-    void ZaczepHeder(HOBJECT combine, HOBJECT header);
-    void Zaczep3P(HOBJECT tractor, HOBJECT implement);
-    // Hitching and unhitching: the drawbar of a trailer, and breaking a
-    // drawbar, three-point, front-implement or header hitch.
-    void CreateZaczep(strVehicleDsc* dsc, HOBJECT trailer);
-    void Odczep(HOBJECT vehicle, bool releaseBales);
-    void OdczepP(HOBJECT vehicle);
     void GrabObject(HOBJECT vehicle, HOBJECT target);
     void PostLoadUpdate();
     // Bales lying on a bale trailer are fixed to its sockets.
@@ -340,6 +333,36 @@ public:
     bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
     using PointInVehicleBoxFn = bool (*)(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2);
     PointInVehicleBoxFn m_pPointInVehicleBox = nullptr;
+
+    // ---- Hitching and unhitching (Hitching.cpp) ----
+    // Vehicles are joined by joints between their chassis bodies; a drawbar
+    // trailer carries its own drawbar body, jointed to it all the time, to
+    // whose free end a tractor hitches. Refusals (wrong kinds, missing
+    // records or hitch keywords) return silently; missing sockets are
+    // logged and the socket's object pose (or its origin) is used.
+    // The drawbar of a trailer (body, joint to the trailer, drawbar and
+    // thill objects), and its removal.
+    void CreateZaczep(strVehicleDsc* dsc, HOBJECT trailer);
+    void DeleteZaczep(HOBJECT trailer);
+    // The general hitch: a header, a front implement, a drawbar trailer or
+    // a trailer without drawbar, by the kinds of the two.
+    void Zaczep(HOBJECT tractor, HOBJECT towed);
+    void ZaczepPrzyczepeBezZaczepu(HOBJECT tractor, HOBJECT trailer);
+    // The header hinge's pivots of both vehicles from the lift's sockets.
+    void ReadHederLiftSockets(HOBJECT combine, HOBJECT header);
+    void ZaczepHeder(HOBJECT combine, HOBJECT header);
+    // A front implement; a three-point implement (never chosen by Zaczep).
+    void ZaczepP(HOBJECT tractor, HOBJECT implement);
+    void Zaczep3P(HOBJECT tractor, HOBJECT implement);
+    // Breaks the rear hitch when the vehicle has a rear partner, else the
+    // front one.
+    void DetachHitched(HOBJECT vehicle, bool releaseBales);
+    // Breaks a front-implement or header hitch; the implement keeps its
+    // rolling state.
+    void OdczepP(HOBJECT vehicle);
+    // Breaks a drawbar, no-drawbar or three-point hitch from either vehicle
+    // of it; the towed vehicle is braked and parked.
+    void Odczep(HOBJECT vehicle, bool releaseBales);
 
     // ---- Machine actions (MachineActions.cpp) ----
     // The five implement commands, whatever gives them (keys, hired workers,
@@ -379,7 +402,8 @@ public:
     void ReverseLightsOff(HOBJECT vehicle);
     // A header's bar parts.
     void CreateWorkEffectObjects(HOBJECT header);
-    // The bale sockets of a bale trailer, and letting go of the bales on them.
+    // The bale sockets of a bale trailer, and letting go of the bales on them
+    // (the stand-in notes the letting go, with the trailer's name).
     void CollectBaleSockets(HOBJECT vehicle);
     void DetachBaleSockets(HOBJECT vehicle);
     // Bales loaded onto a bale trailer by hand: whether it carries any, the
@@ -477,16 +501,28 @@ struct strJointInfo {
     int32_t iSolverIterations = -1;         // -1: the world's own count
     bool bNoCollision = false;               // collisions between the two bodies off
     HOBJECT hUserA = nullptr, hUserB = nullptr;
+    const void* pBodyA = nullptr;            // the two bodies, to tell which ones
+    const void* pBodyB = nullptr;
+    bool bLinearFrameA = false;              // 6-DOF: linear limits in frame A
+    // A hinge: its axis in body A, its limit and the limit's softness, bias
+    // and relaxation (the 6-DOF limits stay 0).
+    bool bHinge = false;
+    vm::Float3 vHingeAxisA{0.0f, 0.0f, 0.0f};
+    float fHingeLow = 0.0f, fHingeHigh = 0.0f;
+    float fHingeSoftness = 0.0f, fHingeBias = 0.0f, fHingeRelaxation = 0.0f;
 };
-// False unless the joint is a 6-degree-of-freedom one.
+// False unless the joint is a 6-degree-of-freedom one or a hinge.
 bool GetJointInfo(const btTypedConstraint* joint, strJointInfo* info);
+// The same for the hitch joints, whose type callers without Bullet's
+// headers cannot convert.
+bool GetJointInfo(const btGeneric6DofConstraint* joint, strJointInfo* info);
+bool GetJointInfo(const btHingeConstraint* joint, strJointInfo* info);
 // A 6-degree-of-freedom joint between the two vehicles' chassis, frames at
 // their origins, added to the world with collisions between them off; null
 // without both chassis or a world. The caller frees it with RemoveJoint
 // (JointTools.cpp, for tests and debug tools).
 btGeneric6DofConstraint* AddChassisJoint(EPhysics& physics, HOBJECT a, HOBJECT b);
 void RemoveJoint(EPhysics& physics, btGeneric6DofConstraint* joint);
-bool GetJointInfo(const btGeneric6DofConstraint* joint, strJointInfo* info);
 // The chassis moves at the velocity and its raycast vehicle measures it at
 // once (GetSpeedMs answers it) through a vehicle update of no time; meant for
 // a vehicle whose wheels touch nothing, since wheels on the ground would
@@ -551,13 +587,8 @@ void DeleteVerticalLimits(HOBJECT object, EPhysics* physics);
 strVehicleDsc* FindVehicleDsc(const char* meshFileName);
 // Marks a vehicle as standing at the player's home.
 void SetTruckAtHome(HTRUCK truck);
-// The object hitched behind the vehicle, or null.
+// The vehicle's rear hitch partner (the implement or trailer behind a
+// tractor), or null.
 HOBJECT GetRearHitchedObject(HTRUCK truck);
-// True when the vehicle's description marks it as a plough.
-bool IsPloughTruck(HTRUCK truck);
-// The object hitched behind the vehicle, or null. Stand-in until vehicles
-// exist: none.
-HOBJECT GetRearHitchedObject(HTRUCK truck);
-// True when the vehicle's description marks it as a plough. Stand-in until
-// vehicles exist: false.
+// True when the vehicle is a plough ("plug").
 bool IsPloughTruck(HTRUCK truck);

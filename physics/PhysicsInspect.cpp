@@ -138,28 +138,57 @@ bool GetPlayerBodyInfo(const EPhysics& physics, strPlayerBodyInfo* info)
 
 bool GetJointInfo(const btTypedConstraint* joint, strJointInfo* info)
 {
-    if (!joint || !info || joint->getConstraintType() != D6_CONSTRAINT_TYPE)
+    if (!joint || !info)
         return false;
-    const auto* d6 = static_cast<const btGeneric6DofConstraint*>(joint);
+    const int type = joint->getConstraintType();
+    if (type != D6_CONSTRAINT_TYPE && type != HINGE_CONSTRAINT_TYPE)
+        return false;
     *info = strJointInfo{};
     const auto put = [](const btVector3& v) { return vm::Float3{v.x(), v.y(), v.z()}; };
-    btVector3 v;
-    d6->getLinearLowerLimit(v);
-    info->vLinearLower = put(v);
-    d6->getLinearUpperLimit(v);
-    info->vLinearUpper = put(v);
-    d6->getAngularLowerLimit(v);
-    info->vAngularLower = put(v);
-    d6->getAngularUpperLimit(v);
-    info->vAngularUpper = put(v);
-    info->vFrameA = put(d6->getFrameOffsetA().getOrigin());
-    info->vFrameB = put(d6->getFrameOffsetB().getOrigin());
-    info->iSolverIterations = d6->getOverrideNumSolverIterations();
+    if (type == D6_CONSTRAINT_TYPE) {
+        const auto* d6 = static_cast<const btGeneric6DofConstraint*>(joint);
+        btVector3 v;
+        d6->getLinearLowerLimit(v);
+        info->vLinearLower = put(v);
+        d6->getLinearUpperLimit(v);
+        info->vLinearUpper = put(v);
+        d6->getAngularLowerLimit(v);
+        info->vAngularLower = put(v);
+        d6->getAngularUpperLimit(v);
+        info->vAngularUpper = put(v);
+        info->vFrameA = put(d6->getFrameOffsetA().getOrigin());
+        info->vFrameB = put(d6->getFrameOffsetB().getOrigin());
+        info->bLinearFrameA = d6->getUseLinearReferenceFrameA();
+    } else {
+        const auto* hinge = static_cast<const btHingeConstraint*>(joint);
+        info->bHinge = true;
+        info->vFrameA = put(hinge->getAFrame().getOrigin());
+        info->vFrameB = put(hinge->getBFrame().getOrigin());
+        info->vHingeAxisA = put(hinge->getAFrame().getBasis().getColumn(2));
+        info->fHingeLow = hinge->getLowerLimit();
+        info->fHingeHigh = hinge->getUpperLimit();
+        info->fHingeSoftness = hinge->getLimitSoftness();
+        info->fHingeBias = hinge->getLimitBiasFactor();
+        info->fHingeRelaxation = hinge->getLimitRelaxationFactor();
+    }
+    info->iSolverIterations = joint->getOverrideNumSolverIterations();
     // A joint added with collisions off is among body A's constraint refs.
-    btRigidBody& a = const_cast<btRigidBody&>(d6->getRigidBodyA());   // its ref list has no const access
+    btRigidBody& a = const_cast<btRigidBody&>(joint->getRigidBodyA());   // its ref list has no const access
     for (int i = 0; i < a.getNumConstraintRefs(); ++i)
         info->bNoCollision = info->bNoCollision || a.getConstraintRef(i) == joint;
     info->hUserA = static_cast<HOBJECT>(a.getUserPointer());
-    info->hUserB = static_cast<HOBJECT>(d6->getRigidBodyB().getUserPointer());
+    info->hUserB = static_cast<HOBJECT>(joint->getRigidBodyB().getUserPointer());
+    info->pBodyA = &joint->getRigidBodyA();
+    info->pBodyB = &joint->getRigidBodyB();
     return true;
+}
+
+bool GetJointInfo(const btGeneric6DofConstraint* joint, strJointInfo* info)
+{
+    return GetJointInfo(static_cast<const btTypedConstraint*>(joint), info);
+}
+
+bool GetJointInfo(const btHingeConstraint* joint, strJointInfo* info)
+{
+    return GetJointInfo(static_cast<const btTypedConstraint*>(joint), info);
 }

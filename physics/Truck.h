@@ -21,6 +21,7 @@ class btCompoundShape;
 class btMotionState;
 class btTypedConstraint;
 class btGeneric6DofConstraint;
+class btHingeConstraint;
 struct strSound;
 struct strFXInstance;
 struct btVehicleRaycaster;
@@ -167,18 +168,37 @@ struct strTruck {
     strTruckHook Hak, HakGorny, Zaczep3P, HakSiewnik;
     vm::Float4 vFront3P{0.0f, 0.0f, 0.0f, 0.0f};
 
-    // Hitch partners: the vehicle hitched behind and the one this vehicle
-    // hangs on (null: none).
+    // Hitch links and joints (null when not in use). The vehicle that holds
+    // a joint owns it; a trailer owns its drawbar body, the body's compound,
+    // the drawbar and thill objects, and the body's box and motion state,
+    // which it keeps in its object's second shape and motion state.
+    HOBJECT m_hThill = nullptr;
+    btCompoundShape* m_pZaczepShape = nullptr;
+    HOBJECT m_hZaczep = nullptr;
+    vm::Float4 m_vZaczepSocket{0.0f, 0.0f, 0.0f, 0.0f};      // the trailer's drawbar socket, trailer space
+    vm::Float4 m_vSocketPrzyczepy{0.0f, 0.0f, 0.0f, 0.0f};   // the drawbar's trailer end, drawbar space
+    vm::Float4 m_vSocketTraktora{0.0f, 0.0f, 0.0f, 0.0f};    // the drawbar's tractor end, drawbar space
+    char m_szSocketTraktora[TRUCK_SOCKET] = {};
+    btRigidBody* btZaczep = nullptr;                     // the drawbar body
+    btGeneric6DofConstraint* m_pZaczepJoint = nullptr;   // trailer chassis - drawbar body
+    vm::Float4 m_vHederPivot{0.0f, 0.0f, 0.0f, 0.0f};        // the header hinge's pivot, own space
+    btGeneric6DofConstraint* m_pHakJoint = nullptr;       // tractor - trailer without drawbar
+    btGeneric6DofConstraint* m_pFrontJoint = nullptr;     // tractor - front implement
+    btGeneric6DofConstraint* m_p3PJoint = nullptr;        // tractor - three-point implement
+    btGeneric6DofConstraint* m_pDrawbarJoint = nullptr;   // tractor - a trailer's drawbar body
+    btHingeConstraint* m_pHederJoint = nullptr;           // combine - header
+
+    // Hitch partners, set on both vehicles of a hitch to the other one (null:
+    // none): the rear link for drawbar, no-drawbar and three-point hitches,
+    // the front link for front implements and headers.
     HOBJECT hRearPartner = nullptr;
     HOBJECT hFrontPartner = nullptr;
 
-    // Three-point linkage (ThreePointLinkage.cpp). The two joints are the
-    // tractor's own, made and freed by hitching (null until an implement is
-    // hitched); the linkage only sets their limits every frame. The lift
-    // values: rear, the implement's height in the rear joint's frame (its
-    // lower linear Y limit); front, -0.4 lowered to 0 raised.
-    btGeneric6DofConstraint* m_p3PJoint = nullptr;      // tractor - three-point implement
-    btGeneric6DofConstraint* m_pFrontJoint = nullptr;   // tractor - front implement
+    // Three-point linkage (ThreePointLinkage.cpp): it sets the limits of the
+    // tractor's m_p3PJoint and m_pFrontJoint (made and freed by hitching)
+    // every frame. The lift values: rear, the implement's height in the rear
+    // joint's frame (its lower linear Y limit); front, -0.4 lowered to 0
+    // raised.
     float LiftValue[2] = {};                            // rear, front
     // On an implement: its sideways swing behind a tractor, -0.56..0.56.
     float SideDeviation = 0.0f;

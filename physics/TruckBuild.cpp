@@ -277,19 +277,6 @@ void SetCargoFromSuitable(const strVehicleDsc& d, strTruck* t)
     }
 }
 
-// Breaks whatever hitch the vehicle holds: the rear hitch when it has a
-// rear partner, else the front-implement or header hitch.
-void DetachHitched(EPhysics* physics, HOBJECT vehicle)
-{
-    const strTruck* t = vehicle->hTruck;
-    if (!t)
-        return;
-    if (t->hRearPartner)
-        physics->Odczep(vehicle, false);
-    else if (t->hFrontPartner)
-        physics->OdczepP(vehicle);
-}
-
 // A partner left holding the vehicle going away lets go of it.
 void ForgetPartner(HOBJECT gone, HOBJECT partner)
 {
@@ -885,19 +872,28 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     for (HOBJECT& part : t->BarParts)
         DeletePart(&part);
 
-    // 2. Unhitch from both partners, then 3. let go of the socket bales and
-    // leave the fields' cutting lists.
+    // 2. Unhitch from both partners: whatever hangs on the partner and on
+    // this vehicle, by the rear link a drawbar, no-drawbar or three-point
+    // hitch, by the front link a front-implement or header hitch (so that a
+    // partner holding a joint to this vehicle always lets go of it). Then 3.
+    // let go of the socket bales and leave the fields' cutting lists.
+    const HOBJECT rear = t->hRearPartner;
+    const HOBJECT front = t->hFrontPartner;
     if (physics) {
-        for (HOBJECT partner : {t->hRearPartner, t->hFrontPartner}) {
-            if (partner && partner->hTruck) {
-                DetachHitched(physics, partner);
-                DetachHitched(physics, object);
-            }
+        if (rear && rear->hTruck) {
+            physics->DetachHitched(rear, false);
+            physics->DetachHitched(object, false);
+        }
+        if (front && front->hTruck) {
+            physics->OdczepP(front);
+            physics->OdczepP(object);
         }
         physics->DetachBaleSockets(object);
     }
-    ForgetPartner(object, t->hRearPartner);
-    ForgetPartner(object, t->hFrontPartner);
+    // A partner still holding a link to this vehicle (the links as they
+    // were before unhitching) lets go of it.
+    ForgetPartner(object, rear);
+    ForgetPartner(object, front);
     PlantMgr.UnregisterCombine(object);
     t->hCarriedHeader = nullptr;
 
@@ -975,7 +971,10 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     t->hFront3PAttachment = nullptr;
     t->hLiftPart = nullptr;
 
-    // 9. The raycast vehicle, the chassis and its shapes.
+    // 9. The drawbar with its joint, body, shapes and objects, each once;
+    // the raycast vehicle, the chassis and its shapes.
+    if (physics)
+        physics->DeleteZaczep(object);
     if (t->m_vehicle) {
         if (world)
             world->removeAction(t->m_vehicle);

@@ -25,6 +25,7 @@ constexpr float STEERING_RATE = 4.0f;
 constexpr float UPRIGHT = 0.7f;
 constexpr float RESTORED_ATTACHMENT_MASS = 20.0f;
 constexpr float RESTORED_WALL_MASS = 80.0f;
+constexpr float DRAWBAR_MASS = 60.0f;
 constexpr uint32_t AWAKE_AFTER_RESTORE = 30;
 constexpr uint32_t KEEP_AWAKE = 15;
 constexpr float MOWING_SOUND_RANGE = 60.0f;
@@ -60,12 +61,12 @@ void SetStatic(btRigidBody* body, int chassisFlags)
     body->updateInertiaTensor();
 }
 
-void SetMass(btRigidBody* body, float mass, float inertiaMass)
+void SetMass(btRigidBody* body, float mass, float inertiaMass, btCollisionShape* inertiaShape = nullptr)
 {
     if (!body)
         return;
     btVector3 inertia(0.0f, 0.0f, 0.0f);
-    body->getCollisionShape()->calculateLocalInertia(inertiaMass, inertia);
+    (inertiaShape ? inertiaShape : body->getCollisionShape())->calculateLocalInertia(inertiaMass, inertia);
     body->setMassProps(mass, inertia);
     body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
     body->updateInertiaTensor();
@@ -172,6 +173,7 @@ void EPhysics::FreezeTruck(HOBJECT object)
             SetStatic(body.pBody, flags);
         for (strTruckBody& wall : t->Walls)
             SetStatic(wall.pBody, flags);
+        SetStatic(t->btZaczep, flags);
         t->bFrozen = 1;
         if (t->hRearPartner)
             FreezeTruck(t->hRearPartner);
@@ -195,6 +197,8 @@ void EPhysics::RestoreTruckMass(HOBJECT object)
         SetMass(body.pBody, RESTORED_ATTACHMENT_MASS, RESTORED_ATTACHMENT_MASS);
     for (strTruckBody& wall : t->Walls)
         SetMass(wall.pBody, RESTORED_WALL_MASS, RESTORED_WALL_MASS);
+    // The drawbar's inertia is its box's (the object's second shape).
+    SetMass(t->btZaczep, DRAWBAR_MASS, DRAWBAR_MASS, object->pBodyShape2);
     t->bFrozen = 0;
     t->dwAwakeCounter = AWAKE_AFTER_RESTORE;
     RestoreTruckMass(t->hRearPartner);
