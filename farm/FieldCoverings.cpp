@@ -556,13 +556,30 @@ float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
 // The three passes share their field loop; they differ in the pass kind.
 enum class EFieldPass : uint8_t { Main, BackCam, AutoMap };
 
+// A field is refined only where the hull stage could give a patch more than
+// one part: with ploughed ground and some of it nearer the camera than the
+// level's far distance. Otherwise it is drawn as plain triangles, the same
+// picture without the tessellator.
+static bool FieldRefines(const strFieldCovering& cover, const vm::Float3& camera, float tessFar)
+{
+    if (!cover.bPloughedGround)
+        return false;
+    const float dx = std::max({cover.vMin.x - camera.x, 0.0f, camera.x - cover.vMax.x});
+    const float dz = std::max({cover.vMin.z - camera.z, 0.0f, camera.z - cover.vMax.z});
+    return dx * dx + dz * dz < tessFar * tessFar;
+}
+
 static void DrawFieldPasses(EPlantMgr& mgr, gpu::Context* ctx, EFieldPass pass, const vm::Float3& centre,
-                            float drawDistance)
+                            float drawDistance, float tessFar)
 {
     const bool tessellated = pass != EFieldPass::AutoMap;
-    EffectMgr.Apply(tessellated ? g_iFieldEffect : g_iFieldSimpleEffect, ctx);
+    // The tessellated passes switch between the refined and the flat effect
+    // per field; -1 until the first field picks one.
+    int refining = -1;
+    if (!tessellated)
+        EffectMgr.Apply(g_iFieldSimpleEffect, ctx);
     ctx->SetInputLayout(g_pFieldVertexLayout);
-    ctx->SetTopology(tessellated ? gpu::Topology::PatchList3 : gpu::Topology::TriangleList);
+    ctx->SetTopology(gpu::Topology::TriangleList);
     ctx->SetDepthStencilState(g_pDepthDefault, STENCIL_REFERENCE);
     ctx->SetBlendState(g_pBlendOpaque);
     if (tessellated) {
@@ -615,6 +632,14 @@ static void DrawFieldPasses(EPlantMgr& mgr, gpu::Context* ctx, EFieldPass pass, 
         BindView(ctx, pixel, FR_GROUND_NORMAL, FieldPicture(ground + 1));
         if (!cover.pFieldVB || !cover.pFieldIB || !rec.pVertices || !rec.pIndices || !rec.dwIndices)
             continue;
+        if (tessellated) {
+            const int refines = FieldRefines(cover, centre, tessFar) ? 1 : 0;
+            if (refines != refining) {
+                EffectMgr.Apply(refines ? g_iFieldEffect : g_iFieldFlatEffect, ctx);
+                ctx->SetTopology(refines ? gpu::Topology::PatchList3 : gpu::Topology::TriangleList);
+                refining = refines;
+            }
+        }
         const uint32_t stride = FIELD_VERTEX_BYTES, offset = 0;
         ctx->SetVertexBuffers(0, 1, &cover.pFieldVB, &stride, &offset);
         ctx->SetIndexBuffer(cover.pFieldIB, gpu::IndexFormat::Uint32, 0);
@@ -635,7 +660,7 @@ void EPlantMgr::RenderFields(gpu::Context* context)
                                  FieldPicture(FP_DETAIL) ? 1.0f : 0.0f};
         if (m_pFourFloats)
             ctx->UpdateSubresource(m_pFourFloats, values);
-        DrawFieldPasses(*this, ctx, EFieldPass::Main, g_Camera.vPosition, level.drawDistance);
+        DrawFieldPasses(*this, ctx, EFieldPass::Main, g_Camera.vPosition, level.drawDistance, level.tess[1]);
         ctx->SetRasterizerState(g_pRasterizerCullBack);
         ctx->SetTopology(gpu::Topology::TriangleList);
     }
@@ -649,7 +674,9 @@ void EPlantMgr::RenderFieldsBackCam(gpu::Context* context)
         return;
     ctx->SetRasterizerState(g_pRasterizerCullBack);
     if (g_Settings.DrawFields) {
-        DrawFieldPasses(*this, ctx, EFieldPass::BackCam, g_Camera.vPosition, BACK_CAM_DISTANCE);
+        // The tessellation values are the main view's of this frame.
+        const float tessFar = FIELD_LEVELS[std::clamp(g_Settings.FieldDetailLevel, 0, 2)].tess[1];
+        DrawFieldPasses(*this, ctx, EFieldPass::BackCam, g_Camera.vPosition, BACK_CAM_DISTANCE, tessFar);
         ctx->SetRasterizerState(g_pRasterizerCullBack);
         ctx->SetTopology(gpu::Topology::TriangleList);
     }
@@ -663,7 +690,7 @@ void EPlantMgr::RenderFieldsAutoMap(const vm::Float3* centre)
         return;
     ctx->SetRasterizerState(g_pRasterizerCullBack);
     if (g_Settings.DrawFields) {
-        DrawFieldPasses(*this, ctx, EFieldPass::AutoMap, *centre, AUTO_MAP_DISTANCE);
+        DrawFieldPasses(*this, ctx, EFieldPass::AutoMap, *centre, AUTO_MAP_DISTANCE, 0.0f);
         ctx->SetRasterizerState(g_pRasterizerCullBack);
     }
     ctx->SetBlendState(nullptr);

@@ -622,6 +622,14 @@ void EPlantMgr::DeleteFieldVB()
     LogLine("exit Delete Field VB");
 }
 
+bool EPlantMgr::HasPloughedGround(const strField& rec)
+{
+    for (uint32_t v = 0; v < rec.dwVertices && rec.pVertices; ++v)
+        if (rec.pVertices[v].fGround[0] > 0.0f)
+            return true;
+    return false;
+}
+
 void EPlantMgr::CheckIfRebuild()
 {
     const double start = plat::Seconds();
@@ -660,6 +668,7 @@ void EPlantMgr::CheckIfRebuild()
                 std::min<uint32_t>(gpu::GetDesc(cover.pFieldVB).byteWidth, rec.dwVertices * sizeof(strFieldVertex));
             const gpu::Box box{0, 0, 0, bytes, 1, 1};
             pImmediateContext->UpdateSubresource(cover.pFieldVB, &box, rec.pVertices);
+            cover.bPloughedGround = HasPloughedGround(rec);
             copied = true;
         }
         if (copied) {

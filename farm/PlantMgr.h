@@ -347,6 +347,9 @@ struct strFieldCovering {
     plat::gpu::Buffer* CBMatricesSimple = nullptr;
     strCoveringRepaint Repaints[MAX_POKRYCIE_KOLEJKA] = {};
     uint32_t dwRepaints = 0;
+    // Some vertex of the uploaded field buffer has ploughed ground: only
+    // then can the field's patches be refined and displaced.
+    uint8_t bPloughedGround = 0;
 };
 
 // ---- The manager -------------------------------------------------------------------
@@ -361,6 +364,9 @@ public:
     // --- tables and look-ups (PlantMgr.cpp) ---
     // Engine start: "sizeof(strPlant) == 20", "sizeof(strDrzewko) == 44".
     void LogRecordSizes();
+    // Some vertex of the field's buffer has ploughed ground (its covering's
+    // bPloughedGround once uploaded).
+    static bool HasPloughedGround(const strField& rec);
     // The price factors of crop indexes 0..9 step by +-0.1 at random, within 0.7..1.4.
     void RandomizeCropPrices();
     // The display name of crop kind 0..9 (">GR01" ... ">GR91"); empty otherwise.

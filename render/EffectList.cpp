@@ -30,6 +30,7 @@ int32_t g_iPlantEffect = -1;
 int32_t g_iCropsEffect = -1;
 int32_t g_iFieldEffect = -1;
 int32_t g_iFieldSimpleEffect = -1;
+int32_t g_iFieldFlatEffect = -1;
 int32_t g_iGroundOpaqueEffect = -1;
 int32_t g_iGroundOpaqueSimpleEffect = -1;
 int32_t g_iOMEffect = -1;
@@ -103,6 +104,10 @@ const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     {"DeferredLight", "PostProcess", {"LightVS", "LightPS", nullptr, nullptr}, &g_iDeferredLightEffect},
     {"DeferredMinusLight", "PostProcess", {"LightVS", "MinusLightPS", nullptr, nullptr}, &g_iDeferredMinusLightEffect},
     {"DeferredProjector", "PostProcess", {"LightVS", "ProjectorPS", nullptr, nullptr}, &g_iDeferredProjectorEffect},
+    // The field ground without tessellation, for fields whose patches the
+    // hull stage would leave whole (nothing ploughed, or all beyond the
+    // level's far distance): the same picture without the tessellator.
+    {"Field", "Plant", {"FieldSimpleVS", "FieldPS", nullptr, nullptr}, &g_iFieldFlatEffect},
 };
 
 namespace {

@@ -170,6 +170,7 @@ extern int32_t g_iPlantEffect;
 extern int32_t g_iCropsEffect;
 extern int32_t g_iFieldEffect;
 extern int32_t g_iFieldSimpleEffect;
+extern int32_t g_iFieldFlatEffect;
 extern int32_t g_iGroundOpaqueEffect;
 extern int32_t g_iGroundOpaqueSimpleEffect;
 extern int32_t g_iOMEffect;
@@ -202,7 +203,7 @@ struct strEffectListEntry {
     const char* stages[EFFECT_STAGES];   // vertex, pixel, hull, domain entry points; null: absent
     int32_t* index;                      // the effect's index variable
 };
-constexpr int EFFECT_LIST_SIZE = 46;
+constexpr int EFFECT_LIST_SIZE = 47;
 extern const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE];
 
 // ---- Input layouts (InputLayouts.cpp) ----

@@ -390,6 +390,8 @@ protected:
         cover.pFieldIB = s_device->CreateBuffer(
             {rec.dwIndices * 4u, gpu::Usage::Default, gpu::BIND_INDEX_BUFFER}, rec.pIndices);
         ASSERT_TRUE(cover.pFieldVB && cover.pFieldIB);
+        cover.bPloughedGround = EPlantMgr::HasPloughedGround(rec);
+        ASSERT_TRUE(cover.bPloughedGround);
 
         gpu::TextureDesc desc;
         desc.width = WIDTH;
@@ -508,6 +510,16 @@ TEST_F(FieldPasses, EachWeightShowsItsPictureAndFertilisedCellsTheFertiliser)
         EXPECT_PRED3(Near, Over(picture, x, 3.25f), FERTILISER, TOLERANCE) << "block " << block;
     }
 
+    // Seen from 50 m at level 0 every patch stays whole: the field drawn as
+    // plain triangles, as one without ploughed ground is, is the same picture.
+    PlantMgr.m_Coverings[0].bPloughedGround = 0;
+    const auto draw = [] { PlantMgr.RenderFields(nullptr); };
+    EXPECT_EQ(tvtest::PrimitivesGenerated(draw), PlantMgr.m_Grass[0].dwIndices / 3);
+    const std::vector<uint8_t> flat = Draw(draw);
+    PlantMgr.m_Coverings[0].bPloughedGround = 1;
+    for (size_t i = 0; i < picture.size(); ++i)
+        ASSERT_NEAR(int(flat[i]), int(picture[i]), 1) << "byte " << i;
+
     // The map pass by direct call shows the same grounds.
     const vm::Float3 centre{4.55f, 0.0f, 1.95f};
     const std::vector<uint8_t> map = Draw([&] {
@@ -563,6 +575,7 @@ TEST_F(FieldPasses, PloughedGroundHasReliefNearTheCameraFallowNone)
                                             rec.pVertices);
     cover.pFieldIB =
         s_device->CreateBuffer({rec.dwIndices * 4u, gpu::Usage::Default, gpu::BIND_INDEX_BUFFER}, rec.pIndices);
+    cover.bPloughedGround = EPlantMgr::HasPloughedGround(rec);
     Look(80.0f);
     g_Settings.FieldDetailLevel = 2;
     Draw([] { PlantMgr.RenderFields(nullptr); });

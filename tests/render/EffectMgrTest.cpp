@@ -540,6 +540,7 @@ TEST(EffectMgrLimits, TheEffectListInLoadOrder)
         {"DeferredLight", "PostProcess", {"LightVS", "LightPS", nullptr, nullptr}, &g_iDeferredLightEffect},
         {"DeferredMinusLight", "PostProcess", {"LightVS", "MinusLightPS", nullptr, nullptr}, &g_iDeferredMinusLightEffect},
         {"DeferredProjector", "PostProcess", {"LightVS", "ProjectorPS", nullptr, nullptr}, &g_iDeferredProjectorEffect},
+        {"Field", "Plant", {"FieldSimpleVS", "FieldPS", nullptr, nullptr}, &g_iFieldFlatEffect},
     };
     ASSERT_EQ(std::size(expected), size_t{EFFECT_LIST_SIZE});
     const auto same = [](const char* a, const char* b) { return a && b ? std::strcmp(a, b) == 0 : a == b; };
