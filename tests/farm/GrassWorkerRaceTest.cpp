@@ -258,13 +258,7 @@ protected:
     // crop models and their descriptors' level-of-detail models.
     static std::set<HOBJECT> LiveModels()
     {
-        std::set<HOBJECT> models;
-        for (const strGrassPrefab& p : PlantGrassMgr.m_Prefabs) {
-            if (p.hPrefab)
-                models.insert(p.hPrefab);
-            if (p.pDsc && p.pDsc->hPrefab)
-                models.insert(p.pDsc->hPrefab);
-        }
+        std::set<HOBJECT> models = GrassModels();
         for (strCrop& crop : PlantGrassMgr.CropTable)
             for (int l = 0; l < CROP_LISTS; ++l) {
                 const strCropModels& list = crop.List(l);

@@ -9,6 +9,7 @@
 // hidden tractor's chassis stays 10 below it and the tractor comes back
 // where it stood.
 #include "tests/render/FrameTestSupport.h"
+#include "tests/world/ScreenPoint.h"
 
 #include "core/app/WinMain.h"
 #include "core/console/ConsoleTargets.h"
@@ -63,23 +64,10 @@ struct Region {
     bool Has(int x, int y) const { return in[size_t(y) * WIDTH + size_t(x)] != 0; }
 };
 
-// A world point on the screen through the camera's view and projection, or
-// false when it lies behind the camera.
+// A world point on the screen, or false when it lies behind the camera.
 bool OnScreen(const vm::Float3& p, float* x, float* y)
 {
-    const float in[4] = {p.x, p.y, p.z, 1.0f};
-    float view[4] = {}, clip[4] = {};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            view[c] += in[r] * g_Camera.mView.m[r][c];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            clip[c] += view[r] * g_Camera.mProjection.m[r][c];
-    if (clip[3] <= 0.01f)
-        return false;
-    *x = (clip[0] / clip[3] * 0.5f + 0.5f) * WIDTH;
-    *y = (0.5f - clip[1] / clip[3] * 0.5f) * HEIGHT;
-    return true;
+    return worldtest::ScreenPoint(p, WIDTH, HEIGHT, x, y);
 }
 
 // The screen box of the object's world box and of that box's shadow on the

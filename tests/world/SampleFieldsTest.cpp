@@ -4,6 +4,7 @@
 // a crop, and a save of the cells and the fields section that comes back,
 // writes the same cell file again, and leaves the previous files when it
 // fails in the fields section.
+#include "tests/world/SampleFieldsSupport.h"
 #include "tests/world/SampleGameTest.h"
 
 #include "core/app/App.h"
@@ -28,6 +29,10 @@
 
 namespace {
 
+using samplefields::AllCells;
+using samplefields::Uploaded;
+using samplefields::WholeField;
+
 class SampleFields : public CSampleGameTest {
 protected:
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(OpenGame("Tillvane sample fields test", "fields")); }
@@ -50,30 +55,6 @@ protected:
         return done();
     }
     static int Field(const char* name) { return PlantMgr.FindField(name); }
-    // Every existing cell of the field has the flags of the mask as given.
-    static bool AllCells(int field, uint32_t mask, uint32_t value)
-    {
-        const strField& g = PlantMgr.m_Grass[field];
-        if (!g.pPlants || g.dwPlants == 0)
-            return false;
-        for (uint32_t k = 0; k < g.dwPlants; ++k) {
-            const uint32_t f = PlantFlagsOf(g.pPlants[k]);
-            if ((f & PF_EXISTS) && (f & mask) != value)
-                return false;
-        }
-        return true;
-    }
-    static bool Uploaded(int field)
-    {
-        return !PlantMgr.m_bFieldDataReady.load() && !PlantMgr.m_Coverings[field].bUploadPending.load();
-    }
-    // Whole-field work on a field, queued as a machine queues it.
-    static void WholeField(int field, uint8_t work, uint8_t crop)
-    {
-        const vm::Float3 a{0.0f, 0.0f, 0.0f}, b{1.0f, 0.0f, 0.0f}, c{0.0f, 0.0f, 1.0f};
-        PlantMgr.QueueToolWork(static_cast<uint8_t>(WK_WHOLE_FIELD | work), static_cast<uint8_t>(field), &a, &b, &c,
-                               crop, 0);
-    }
     static std::string UserFile(const char* name) { return s_User + "/" + name; }
 
 };

@@ -8,7 +8,9 @@
 // same frame with "DrawGrass" and "DrawFields" 0; so do pixels on field03's
 // ploughed ground and field04's weeds, seen from west of the farm over the
 // same tables (they lie behind "fields_view").
+#include "tests/world/SampleFieldsSupport.h"
 #include "tests/world/SampleGameTest.h"
+#include "tests/world/ScreenPoint.h"
 
 #include "core/app/App.h"
 #include "core/base/Random.h"
@@ -31,6 +33,10 @@
 #include <vector>
 
 namespace {
+
+using samplefields::AllCells;
+using samplefields::Uploaded;
+using samplefields::WholeField;
 
 constexpr int VIEW_WIDTH = 640;
 constexpr int VIEW_HEIGHT = 360;
@@ -95,28 +101,6 @@ protected:
         CopyOrientation(&s_Look, &look);
         s_bHeld = true;
     }
-    static bool AllCells(int field, uint32_t mask, uint32_t value)
-    {
-        const strField& g = PlantMgr.m_Grass[field];
-        if (!g.pPlants || g.dwPlants == 0)
-            return false;
-        for (uint32_t k = 0; k < g.dwPlants; ++k) {
-            const uint32_t f = PlantFlagsOf(g.pPlants[k]);
-            if ((f & PF_EXISTS) && (f & mask) != value)
-                return false;
-        }
-        return true;
-    }
-    static bool Uploaded(int field)
-    {
-        return !PlantMgr.m_bFieldDataReady.load() && !PlantMgr.m_Coverings[field].bUploadPending.load();
-    }
-    static void WholeField(int field, uint8_t work, uint8_t crop)
-    {
-        const vm::Float3 a{0.0f, 0.0f, 0.0f}, b{1.0f, 0.0f, 0.0f}, c{0.0f, 0.0f, 1.0f};
-        PlantMgr.QueueToolWork(static_cast<uint8_t>(WK_WHOLE_FIELD | work), static_cast<uint8_t>(field), &a, &b, &c,
-                               crop, 0);
-    }
     // The grass worker built its tables at the held camera and they were uploaded.
     static bool TablesUploadedAtHeldCamera()
     {
@@ -152,21 +136,14 @@ protected:
         g_Settings.DrawFields = 1;
         return picture;
     }
-    // A world point on the screen through the camera's view and projection.
+    // A world point's pixel, when it lies on the screen.
     static bool OnScreen(const vm::Float3& p, int* x, int* y)
     {
-        const float in[4] = {p.x, p.y, p.z, 1.0f};
-        float view[4] = {}, clip[4] = {};
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                view[c] += in[r] * g_Camera.mView.m[r][c];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                clip[c] += view[r] * g_Camera.mProjection.m[r][c];
-        if (clip[3] <= 0.01f)
+        float fx = 0.0f, fy = 0.0f;
+        if (!worldtest::ScreenPoint(p, VIEW_WIDTH, VIEW_HEIGHT, &fx, &fy))
             return false;
-        *x = static_cast<int>((clip[0] / clip[3] * 0.5f + 0.5f) * VIEW_WIDTH);
-        *y = static_cast<int>((0.5f - clip[1] / clip[3] * 0.5f) * VIEW_HEIGHT);
+        *x = static_cast<int>(fx);
+        *y = static_cast<int>(fy);
         return *x >= 0 && *x < VIEW_WIDTH && *y >= 0 && *y < VIEW_HEIGHT;
     }
     // Pixels of a 5 x 5 block around the point that differ between the pictures.
