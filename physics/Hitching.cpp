@@ -46,7 +46,6 @@ constexpr int HITCH_ITERATIONS = 180;
 constexpr int FRONT_ITERATIONS = 240;
 constexpr int HEADER_ITERATIONS = 280;
 constexpr float HEADER_SWING = 0.3f;
-constexpr int32_t LIFT_UNTOUCHED = 0, LIFT_LOWERED = 1;
 
 // One row of the joint table: linear and angular limits (X across, Y up,
 // Z along the vehicle) and the solver iterations (-1: the world's count).

@@ -29,8 +29,7 @@ constexpr float SPREADER_SOUND_OFF_VALUE = 0.0f;
 constexpr double BALE_READY = 0.9;
 // The combine that pulls a tipping trailer instead of unloading by pipe.
 constexpr int32_t TIPPING_COMBINE_ID = 4;
-// Linkage and plough states.
-constexpr int32_t LIFT_UNTOUCHED = 0, LIFT_LOWERED = 1, LIFT_RAISING = 2, LIFT_RAISED = 3, LIFT_LOWERING = 4;
+// Plough side states.
 constexpr int32_t PLOUGH_RAISED = 4, PLOUGH_TURNING = 5;
 constexpr int32_t BALE_EJECT_IDLE = -1;
 // Tipping: closed at rest -> opening; the other command state -> its next.

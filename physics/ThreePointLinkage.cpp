@@ -195,7 +195,7 @@ void EPhysics::UpdateThreePointLinkage(HOBJECT tractor)
         const bool driven = Player.m_hObject == tractor;
         const float steering = Player.m_fSteering;
         if (speed > SWING_MIN_SPEED) {
-            if (t->LiftState[0] == 1 && im->plug) {
+            if (t->LiftState[0] == LIFT_LOWERED && im->plug) {
                 float step = im->PloughSide >= 1 ? -SWING_DRIFT : SWING_DRIFT;
                 if (id->deviate_other_side)
                     step = -step;
@@ -241,30 +241,30 @@ void EPhysics::UpdateThreePointLinkage(HOBJECT tractor)
     }
 
     // The lift state machine.
-    if (t->LiftState[0] == 2) {
+    if (t->LiftState[0] == LIFT_RAISING) {
         KeepMachineAwake(tractor);
-        t->LiftState[1] = 2;
+        t->LiftState[1] = LIFT_RAISING;
         if (MoveToward(&t->LiftValue[0], t->Wysokosc_Podniesienia3P * up, raiseRate * dt))
-            t->LiftState[0] = 3;
-    } else if (t->LiftState[0] == 4) {
+            t->LiftState[0] = LIFT_RAISED;
+    } else if (t->LiftState[0] == LIFT_LOWERING) {
         KeepMachineAwake(tractor);
-        t->LiftState[1] = 4;
+        t->LiftState[1] = LIFT_LOWERING;
         if (MoveToward(&t->LiftValue[0], down * depth, lowerRate * dt))
-            t->LiftState[0] = 1;
+            t->LiftState[0] = LIFT_LOWERED;
     }
-    if (t->LiftState[1] == 2) {
+    if (t->LiftState[1] == LIFT_RAISING) {
         KeepMachineAwake(tractor);
         t->LiftValue[1] = std::min(0.0f, t->LiftValue[1] + raiseRate * dt);
         if (t->LiftValue[1] >= 0.0f) {
             t->LiftValue[1] = 0.0f;
-            t->LiftState[1] = 3;
+            t->LiftState[1] = LIFT_RAISED;
         }
-    } else if (t->LiftState[1] == 4) {
+    } else if (t->LiftState[1] == LIFT_LOWERING) {
         KeepMachineAwake(tractor);
         t->LiftValue[1] = std::max(FRONT_LOWERED, t->LiftValue[1] - lowerRate * dt);
         if (t->LiftValue[1] <= FRONT_LOWERED) {
             t->LiftValue[1] = FRONT_LOWERED;
-            t->LiftState[1] = 1;
+            t->LiftState[1] = LIFT_LOWERED;
         }
     }
 

@@ -62,6 +62,10 @@ struct strTruckHook {
     vm::Float4 vLocal{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// A three-point linkage's LiftState: never moved (the lower/raise action
+// treats it as lowered), lowered (working), raising, raised, lowering.
+constexpr int32_t LIFT_UNTOUCHED = 0, LIFT_LOWERED = 1, LIFT_RAISING = 2, LIFT_RAISED = 3, LIFT_LOWERING = 4;
+
 struct strTruck {
     const strVehicleDsc* pDsc = nullptr;   // first member
     HOBJECT hObject = nullptr;
@@ -274,7 +278,7 @@ struct strTruck {
     // The fold cycle of an implement hitched to a combine (0..3, as FoldState).
     int32_t HeaderFoldState = 0;
     double BalerFill = 0.0;             // the round baler's chamber, 0..1
-    int32_t LiftState[2] = {};          // rear, front three-point linkage
+    int32_t LiftState[2] = {};          // rear, front three-point linkage (LIFT_*)
     int32_t PloughSide = -1;
     float WheelRollDistance = 0.0f;
     uint8_t PlanterState = 0;
