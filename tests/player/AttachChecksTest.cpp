@@ -27,7 +27,9 @@ constexpr float kDt = 0.02f;
 // Socket lines give x, then z (along), then y (up).
 const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\a_tractor.x", "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket f3p 0 2.2 0.6\r\n"},
-    {"models\\a_trailer.x", "socket hak 0 2.5 0.7\r\nsocket z3p 0 1.5 0.3\r\nsocket f3p 0 -1.2 0.5\r\n"},
+    {"models\\a_trailer.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\nsocket z3p 0 1.5 0.3\r\n"
+                            "socket f3p 0 -1.2 0.5\r\n"},
+    {"models\\a_drawbar.x", "socket tp 0 -1 0\r\nsocket tt 0 1.2 0.1\r\n"},
 };
 
 constexpr char kWheels[] = "front_wheel models\\a_wheel.x hak 1\nrear_wheel models\\a_wheel.x hak 1\n";
@@ -40,6 +42,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Kombajn1", "prefab models\\a_combine1.x\nkombajn\nkombajn_id 1\nplayer_can_drive\nMass 6000\nhak hak\n"},
     {"Przyczepa", "prefab models\\a_trailer.x\nprzyczepa\nMass 1000\nhak hak\n"},
     {"Zboze", "prefab models\\a_grain.x\nprzyczepa\ngrain\nMass 1000\nhak hak\n"},
+    {"Dyszel", "prefab models\\a_bar.x\nprzyczepa\nMass 1000\nhak hak\nzaczep models\\a_drawbar.x zs tp tt\n"},
     {"Wozek", "prefab models\\a_trolley.x\nprzyczepa\nheader_trolley\nMass 1000\nhak hak\n"},
     {"Plug", "prefab models\\a_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"},
     {"Przod", "prefab models\\a_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
@@ -77,7 +80,7 @@ protected:
             sockets(mesh, lines);
         for (const char* body : {"models\\a_combine4.x", "models\\a_combine1.x"})
             sockets(body, kSocketFiles[0].second);
-        for (const char* body : {"models\\a_grain.x", "models\\a_trolley.x", "models\\a_plough.x", "models\\a_front.x"})
+        for (const char* body : {"models\\a_bar.x", "models\\a_grain.x", "models\\a_trolley.x", "models\\a_plough.x", "models\\a_front.x"})
             sockets(body, kSocketFiles[1].second);
         MeshSocketsMgr::LoadAll();
         std::string script;
@@ -259,6 +262,34 @@ TEST_F(AttachChecks, EachCheckFindsOnlyWhatItMayHitch)
                                                       : Player.m_bFrontFound;
         EXPECT_EQ(candidate, c.found ? towed : nullptr);
         EXPECT_EQ(flag, c.found ? 1 : 0);
+        Engine.DeleteAllObjects();
+    }
+}
+
+// A drawbar trailer is found by the tractor end of its drawbar: the
+// drawbar's trailer end (0, 0, -1) sits on the trailer's socket (0, 0.6,
+// 2.1), so its tractor end (0, 0.1, 1.2) lies at (0, 0.7, 4.3) from the
+// trailer; with the hook at (0, 0.5, -2.2) from the tractor, a trailer at
+// (dx, 0.8, -6.5) from the tractor has the eye dx beside the hook.
+TEST_F(AttachChecks, DrawbarTrailerIsFoundByItsDrawbarEnd)
+{
+    for (const auto& [dx, found] : {std::pair{0.8f, true}, std::pair{0.9f, false}}) {
+        SCOPED_TRACE(dx);
+        HOBJECT tractor = Vehicle("Ciagnik");
+        HOBJECT trailer = Vehicle("Dyszel", {dx, 0.8f, -6.5f});
+        ASSERT_TRUE(trailer->hTruck->m_hZaczep);
+        Drive(tractor, 0.0f);
+        Player.CheckTrailerHitch();
+        EXPECT_EQ(Player.m_hTrailerCandidate, found ? trailer : nullptr);
+        if (found) {
+            AttachKey(true);
+            Player.m_fTrailerTimer = 5.0f;
+            Player.CheckTrailerHitch();
+            AttachKey(false);
+            EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
+            EXPECT_TRUE(tractor->hTruck->m_pDrawbarJoint);
+            Physics.DetachHitched(tractor, false);
+        }
         Engine.DeleteAllObjects();
     }
 }
