@@ -145,7 +145,7 @@ void PoseShaft(HOBJECT tractor, HOBJECT const* parts, const vm::Float3& v, const
 // The object the player's hitching hint points at (null: none).
 HOBJECT HintedObject()
 {
-    return Player.m_bHitchHint ? Player.m_hHitchCandidate : nullptr;
+    return Player.GetHintState();
 }
 
 // r = k / H; a lift height of 0 (a script may write it) leaves the arms at

@@ -168,8 +168,8 @@ void CPlayer::OnEnterWorld()
     m_bPathMove = 0;
     m_bMovingOnObject = 0;
     m_hMeteoMast = m_hMeteoCups = m_hMeteoVane = nullptr;
-    m_hHitchCandidate = nullptr;
-    m_bHitchHint = 0;
+    ClearHitchHints(*this);
+    m_fTrailerTimer = m_fThreePointTimer = m_fFrontTimer = m_fHeaderTimer = m_fDetachTimer = 0.0f;
     m_bTrailerFullHint = 0;
     m_bNotNowHint = 0;
     m_fTimeCarried = m_fTimeSincePickUp = m_fCarryProbeTimer = 0.0f;
@@ -313,6 +313,7 @@ void CPlayer::Update()
     m_fFrameTime = dt;
     m_fCruiseTimer += dt;
     m_fTimeSinceExit += dt;
+    m_fDetachTimer += dt;
 
     // The menu key opens the main menu once per press.
     const bool menuDown = KeyDown(CommandMgr.m_Bindings[CMD_MENU][0]) || KeyDown(CommandMgr.m_Bindings[CMD_MENU][1]);
@@ -350,8 +351,7 @@ void CPlayer::Update()
     // Walking.
     m_dTotalTime += dt;
     m_fTimeOutOfWater = m_bInWater ? 0.0f : m_fTimeOutOfWater + dt;
-    m_hHitchCandidate = nullptr;
-    m_bHitchHint = 0;
+    ClearHitchHints(*this);
     m_fTimeCarried = m_hCarriedObject ? m_fTimeCarried + dt : 0.0f;
     UpdateHeadMotion();
     if (MainGame.m_StartupFrames < PLAYER_WORLD_FRAMES)

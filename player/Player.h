@@ -150,6 +150,17 @@ public:
     void CheckThreePointHitch();
     void CheckFrontHitch();
     void CheckHeaderHitch();
+    // The hitching the checks carry out with the attach command.
+    void ZaczepPrzyczepe();
+    void OdczepPrzyczepe();
+    void AttachThreePoint();
+    void Odczep3P();
+    void AttachFront();
+    void DetachFront();
+    // The object the HUD's hitching hints point at: the three-point candidate
+    // when its flag is set, else the front candidate when its flag is set,
+    // else null.
+    HOBJECT GetHintState() const;
 
     // --- weather station (WeatherStation.cpp) ---
     void UpdateMeteoStation(uint8_t force);
@@ -211,9 +222,19 @@ public:
     float m_fFrameTime = 0.0f;
     double m_dTotalTime = 0.0;              // seconds of walking frames
 
-    // Hitching hints read by the HUD; cleared at every walking frame.
-    HOBJECT m_hHitchCandidate = nullptr;
-    uint8_t m_bHitchHint = 0;
+    // Hitching while driving: each check's candidate of the frame (null:
+    // none) and the HUD's hint flags for them, cleared at every walking
+    // frame; the trolley hints of the header check.
+    HOBJECT m_hTrailerCandidate = nullptr;
+    HOBJECT m_hThreePointCandidate = nullptr;
+    HOBJECT m_hFrontCandidate = nullptr;
+    HOBJECT m_hHeaderCandidate = nullptr;
+    uint8_t m_bTrailerFound = 0;
+    uint8_t m_bThreePointFound = 0;
+    uint8_t m_bFrontFound = 0;
+    uint8_t m_bHeaderFound = 0;
+    uint8_t m_bTrolleyToLoad = 0;
+    uint8_t m_bTrolleyToUnload = 0;
 
     // Carrying.
     HOBJECT m_hPickUpCandidate = nullptr;
@@ -268,7 +289,13 @@ public:
     float m_fToolJoltTimer = 0.0f;
     uint8_t m_bRoof = 0;
     float m_fDrivingEffectValue = 0.2f;     // set to 0.2 at world entry
-    float m_fAttachTimers[4] = {};          // hitch checks' timers
+    // Seconds since each hitching check last acted, grown by dt in its own
+    // check, and since the last detaching, grown by every player update.
+    float m_fTrailerTimer = 0.0f;
+    float m_fThreePointTimer = 0.0f;
+    float m_fFrontTimer = 0.0f;
+    float m_fHeaderTimer = 0.0f;
+    float m_fDetachTimer = 0.0f;
 
     // Gear keys on a geared vehicle: hold and repeat times of commands 21, 22.
     float m_fGearUpHoldTime = 0.0f;
@@ -409,6 +436,9 @@ inline bool PressedOnce(bool down, uint8_t* latch)
     *latch = down ? 1 : 0;
     return fresh;
 }
+
+// Clears the hitching checks' candidates and hint flags.
+void ClearHitchHints(CPlayer& player);
 
 // Builds the weather station at the world's "meteo" marker, once.
 void CreateMeteoStation();

@@ -342,7 +342,7 @@ bool CPlayer::GetIn()
 
     m_hObject = vehicle;
     m_hVehicleToGetInto = nullptr;
-    std::fill(std::begin(m_fAttachTimers), std::end(m_fAttachTimers), 0.0f);
+    m_fTrailerTimer = m_fThreePointTimer = m_fFrontTimer = m_fHeaderTimer = 0.0f;
     m_fThrottlePedal = 0.0f;
     m_fBrakeInput = 0.0f;
     m_fSteeringInput = 0.0f;
@@ -442,7 +442,7 @@ void CPlayer::GetOut(const vm::Float3* point)
     if (vehicle)
         Physics.SetTruckActive(vehicle, &Physics, vehicle->bAIVehicle == 0);
     QuestSystem::HandleExit(vehicle);
-    std::fill(std::begin(m_fAttachTimers), std::end(m_fAttachTimers), 0.0f);
+    m_fTrailerTimer = m_fThreePointTimer = m_fFrontTimer = m_fHeaderTimer = 0.0f;
     m_fThrottlePedal = 0.0f;
     m_fBrakeInput = 0.0f;
     m_fSteeringInput = 0.0f;

@@ -106,8 +106,8 @@ protected:
         Release();
         Player.m_hObject = nullptr;
         Player.m_fSteering = 0.0f;
-        Player.m_hHitchCandidate = nullptr;
-        Player.m_bHitchHint = 0;
+        Player.m_hThreePointCandidate = nullptr;
+        Player.m_bThreePointFound = 0;
         Physics.m_dwVehicleDsc = 0;
         PhysicsWorld::TearDown();
     }
@@ -412,13 +412,13 @@ TEST_F(ThreePointLinkage, PartsArePosedBetweenTheSockets)
         SCOPED_TRACE(c.what);
         Build(c.tractor, c.tool, c.hitched, c.joint);
         if (c.hinted) {
-            Player.m_hHitchCandidate = m_hTool;
-            Player.m_bHitchHint = 1;
+            Player.m_hThreePointCandidate = m_hTool;
+            Player.m_bThreePointFound = 1;
         }
         m_hTractor->fCameraDistance = c.camera;
         Physics.UpdateThreePointLinkage(m_hTractor);
-        Player.m_hHitchCandidate = nullptr;
-        Player.m_bHitchHint = 0;
+        Player.m_hThreePointCandidate = nullptr;
+        Player.m_bThreePointFound = 0;
         const strTruck& t = T();
         for (int i = 0; i < PARTS; ++i)
             ASSERT_TRUE(PartOf(t, i)) << i;

@@ -1,0 +1,447 @@
+// The hitching checks of the driving update on fixture vehicles built from
+// box meshes: which trailer, three-point or front implement each check
+// finds (reach, side, upright, kinds, speed windows), hitching with the
+// attach command, the pauses that keep one press from unhitching again, the
+// candidates that block a detach, and the HUD's hint object.
+#include "tests/physics/PhysicsTestSupport.h"
+
+#include "core/base/Orientation.h"
+#include "core/engine/StandInCalls.h"
+#include "core/input/CommandMgr.h"
+#include "core/objects/ObjectOps.h"
+#include "multiplayer/Multi.h"
+#include "physics/Truck.h"
+#include "player/Player.h"
+#include "render/MeshSockets.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace physicstest;
+
+constexpr int CMD_ATTACH = 33;
+constexpr float kDt = 0.02f;
+
+// Socket lines give x, then z (along), then y (up).
+const std::pair<const char*, const char*> kSocketFiles[] = {
+    {"models\\a_tractor.x", "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket f3p 0 2.2 0.6\r\n"},
+    {"models\\a_trailer.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\nsocket z3p 0 1.5 0.3\r\n"
+                            "socket f3p 0 -1.2 0.5\r\n"},
+    {"models\\a_drawbar.x", "socket tp 0 -1 0\r\nsocket tt 0 1.2 0.1\r\n"},
+};
+
+constexpr char kWheels[] = "front_wheel models\\a_wheel.x hak 1\nrear_wheel models\\a_wheel.x hak 1\n";
+
+// Tractors and combines on the tractor body, the rest on the trailer body.
+const std::pair<const char*, const char*> kVehicles[] = {
+    {"Ciagnik", "prefab models\\a_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\n"
+                "zaczep3p z3p\nzaczep_front3p f3p\n"},
+    {"Kombajn4", "prefab models\\a_combine4.x\nkombajn\nkombajn_id 4\nplayer_can_drive\nMass 6000\nhak hak\n"},
+    {"Kombajn1", "prefab models\\a_combine1.x\nkombajn\nkombajn_id 1\nplayer_can_drive\nMass 6000\nhak hak\n"},
+    {"Przyczepa", "prefab models\\a_trailer.x\nprzyczepa\nMass 1000\nhak hak\n"},
+    {"Zboze", "prefab models\\a_grain.x\nprzyczepa\ngrain\nMass 1000\nhak hak\n"},
+    {"Dyszel", "prefab models\\a_bar.x\nprzyczepa\nMass 1000\nhak hak\nzaczep models\\a_drawbar.x zs tp tt\n"},
+    {"Wozek", "prefab models\\a_trolley.x\nprzyczepa\nheader_trolley\nMass 1000\nhak hak\n"},
+    {"Plug", "prefab models\\a_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"},
+    {"Przod", "prefab models\\a_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
+};
+
+// Turned about the vertical axis by half a turn, or rolled so that the up
+// axis keeps `upY` of the world up.
+strOrientation Turned(bool halfTurn, float upY)
+{
+    strOrientation o;
+    InitOrientation(&o);
+    const vm::Float3 forward{0.0f, 0.0f, halfTurn ? -1.0f : 1.0f};
+    const vm::Float3 up{std::sqrt(1.0f - upY * upY), upY, 0.0f};
+    SetOrientationLookTo(&forward, &up, &o);
+    return o;
+}
+
+class AttachChecks : public PhysicsWorld {
+protected:
+    void SetUp() override
+    {
+        PhysicsWorld::SetUp();
+        Multi.m_bMultiOn = 0;
+        ClearStandInCalls();
+        CommandMgr.SetDefaults();
+        std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
+        meshes().SetBox("models\\a_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
+        plat::CreateFolder("scripts\\mesh_sockets");
+        int n = 0;
+        const auto sockets = [&](const char* mesh, const char* lines) {
+            const std::string name = "scripts\\mesh_sockets\\attach_" + std::to_string(n++) + ".txt";
+            testsupport::WriteWholeFile(plat::NativePath(name.c_str()), std::string("mesh_filename ") + mesh + "\r\n" + lines);
+        };
+        for (const auto& [mesh, lines] : kSocketFiles)
+            sockets(mesh, lines);
+        for (const char* body : {"models\\a_combine4.x", "models\\a_combine1.x"})
+            sockets(body, kSocketFiles[0].second);
+        for (const char* body : {"models\\a_bar.x", "models\\a_grain.x", "models\\a_trolley.x", "models\\a_plough.x", "models\\a_front.x"})
+            sockets(body, kSocketFiles[1].second);
+        MeshSocketsMgr::LoadAll();
+        std::string script;
+        for (const auto& [name, lines] : kVehicles)
+            script += std::string("Vehicle ") + name + "\n" + lines + kWheels;
+        plat::CreateFolder("scripts\\vehicles\\fixtures");
+        testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\attach.txt"), script);
+        Physics.m_dwVehicleDsc = 0;
+        Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\attach.txt", "attach.txt");
+        ClearHitchHints(Player);
+    }
+    void TearDown() override
+    {
+        std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
+        ClearHitchHints(Player);
+        Player.m_hObject = nullptr;
+        Player.m_bJazda = 0;
+        Player.m_fSpeed = 0.0f;
+        ClearStandInCalls();
+        PhysicsWorld::TearDown();
+        Physics.m_dwVehicleDsc = 0;
+    }
+
+    // Builds the named fixture vehicle at the place, owned and named.
+    static HOBJECT Vehicle(const char* name, vm::Float3 at = {0.0f, 1.0f, 0.0f})
+    {
+        for (uint32_t i = 0; i < Physics.m_dwVehicleDsc; ++i) {
+            if (std::strcmp(Physics.m_VehicleDsc[i].name, name) != 0)
+                continue;
+            HOBJECT object = Add(Physics.m_VehicleDsc[i].prefab, at, OBJECT_DEFAULT_FLAGS);
+            Physics.CreateTruckForObject(object);
+            EXPECT_TRUE(object && object->hTruck) << name;
+            if (object && object->hTruck) {
+                object->hTruck->bOwned = 1;
+                std::snprintf(object->szName, sizeof(object->szName), "%s", name);
+            }
+            return object;
+        }
+        ADD_FAILURE() << "no fixture " << name;
+        return nullptr;
+    }
+
+    // Turns the object and moves it so that its own point lands on the
+    // world target.
+    static void Place(HOBJECT object, const vm::Float4& local, vm::Float3 target, const strOrientation& turn)
+    {
+        SetObjectOrientation(object, &turn);
+        const vm::Float3 origin{0.0f, 0.0f, 0.0f};
+        SetObjectPosition(&origin, object, false);
+        const vm::Float3 point{local.x, local.y, local.z};
+        vm::Float3 offset{0.0f, 0.0f, 0.0f};
+        ObjectLocalToWorld(&point, &offset, object);
+        const vm::Float3 at{target.x - offset.x, target.y - offset.y, target.z - offset.z};
+        SetObjectPosition(&at, object, false);
+    }
+
+    // The player at the wheel of the vehicle, every check's pause long over.
+    static void Drive(HOBJECT vehicle, float speed)
+    {
+        Physics.m_fTruckListTimer = 0.0f;
+        Physics.RebuildTruckList();
+        Player.m_hObject = vehicle;
+        Player.m_bJazda = 1;
+        Player.m_fFrameTime = kDt;
+        Player.m_fSpeed = speed;
+        Player.m_fTrailerTimer = Player.m_fThreePointTimer = Player.m_fFrontTimer = 5.0f;
+        Player.m_fDetachTimer = 5.0f;
+    }
+
+    static void AttachKey(bool down) { CommandMgr.m_KeyStates[CommandMgr.m_Bindings[CMD_ATTACH][0]] = down ? 1 : 0; }
+
+    // One driving frame's checks (the detach timer grows as the player's
+    // update grows it).
+    static void Checks()
+    {
+        Player.m_fDetachTimer += kDt;
+        Player.CheckTrailerHitch();
+        Player.CheckThreePointHitch();
+        Player.CheckFrontHitch();
+    }
+
+    static vm::Float3 World(HOBJECT object, const vm::Float4& local)
+    {
+        const vm::Float3 point{local.x, local.y, local.z};
+        vm::Float3 out{0.0f, 0.0f, 0.0f};
+        ObjectLocalToWorld(&point, &out, object);
+        return out;
+    }
+};
+
+// Which object each check finds, one placement a row: the towed vehicle's
+// hitch point is set beside (x) and above (y) the vehicle's own, the object
+// turned about the vertical or rolled.
+TEST_F(AttachChecks, EachCheckFindsOnlyWhatItMayHitch)
+{
+    enum Check { TRAILER, THREE_POINT, FRONT };
+    struct strCase {
+        const char* what;
+        const char* vehicle;
+        const char* towed;
+        Check check;
+        float side, height;
+        bool halfTurn;
+        float upY;
+        float speed;
+        bool owned;
+        bool found;
+    };
+    const strCase cases[] = {
+        // Trailers: the drawbar eye within 0.85 to the side and 1.4 in height.
+        {"eye 0.8 m beside the hook", "Ciagnik", "Przyczepa", TRAILER, 0.8f, 0.0f, false, 1.0f, 0.0f, true, true},
+        {"eye 0.9 m beside the hook", "Ciagnik", "Przyczepa", TRAILER, 0.9f, 0.0f, false, 1.0f, 0.0f, true, false},
+        {"eye 1.3 m above", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 1.3f, false, 1.0f, 0.0f, true, true},
+        {"eye 1.5 m above", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 1.5f, false, 1.0f, 0.0f, true, false},
+        {"trailer turned round over the tractor (ahead)", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, true, 1.0f,
+         0.0f, true, false},
+        {"up axis 0.4 of the world up", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 0.4f, 0.0f, true, true},
+        {"up axis 0.3 of the world up (tipped over)", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 0.3f, 0.0f,
+         true, false},
+        {"not the player's", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, false, false},
+        {"at 5.9 m/s", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 1.0f, 5.9f, true, true},
+        {"at 6.1 m/s", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 1.0f, 6.1f, true, false},
+        {"at -3.9 m/s", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 1.0f, -3.9f, true, true},
+        {"at -4.1 m/s", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 1.0f, -4.1f, true, false},
+        {"a three-point implement is no trailer", "Ciagnik", "Plug", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         false},
+        {"combine 4 and a grain trailer", "Kombajn4", "Zboze", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, true, true},
+        {"combine 4 and a plain trailer", "Kombajn4", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         false},
+        {"combine 4 and a header trolley", "Kombajn4", "Wozek", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, true, false},
+        {"another combine and a header trolley", "Kombajn1", "Wozek", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         true},
+        {"another combine and a grain trailer", "Kombajn1", "Zboze", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         false},
+        // Three-point implements: within 1.0, facing the tractor's way, behind.
+        {"implement 0.9 m beside", "Ciagnik", "Plug", THREE_POINT, 0.9f, 0.0f, false, 1.0f, 0.0f, true, true},
+        {"implement 0.7 m beside, 0.8 m above (1.06)", "Ciagnik", "Plug", THREE_POINT, 0.7f, 0.8f, false, 1.0f, 0.0f,
+         true, false},
+        {"implement turned round", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, true, 1.0f, 0.0f, true, false},
+        {"implement rolled to 0.85", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 0.85f, 0.0f, true, true},
+        {"implement rolled to 0.75", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 0.75f, 0.0f, true, false},
+        {"implement at 3.9 m/s", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 3.9f, true, true},
+        {"implement at 4.1 m/s", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 4.1f, true, false},
+        {"implement at -2.1 m/s", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, -2.1f, true, false},
+        {"a front implement is no rear implement", "Ciagnik", "Przod", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 0.0f,
+         true, false},
+        // Front implements: within 1.0 across and 1.0 in height.
+        {"front implement 0.9 m beside, 0.9 m above", "Ciagnik", "Przod", FRONT, 0.9f, 0.9f, false, 1.0f, 0.0f, true,
+         true},
+        {"front implement 1.1 m beside", "Ciagnik", "Przod", FRONT, 1.1f, 0.0f, false, 1.0f, 0.0f, true, false},
+        {"front implement 1.1 m above", "Ciagnik", "Przod", FRONT, 0.0f, 1.1f, false, 1.0f, 0.0f, true, false},
+        {"front implement turned round", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, true, 1.0f, 0.0f, true, false},
+        {"front implement rolled to 0.45", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 0.45f, 0.0f, true, false},
+        {"front implement at -2.1 m/s", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, -2.1f, true, false},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT vehicle = Vehicle(c.vehicle);
+        HOBJECT towed = Vehicle(c.towed);
+        ASSERT_TRUE(vehicle && towed);
+        strTruck& v = *vehicle->hTruck;
+        strTruck& t = *towed->hTruck;
+        t.bOwned = c.owned ? 1 : 0;
+        const vm::Float4& mine = c.check == TRAILER ? v.Hak.vLocal : c.check == THREE_POINT ? v.Zaczep3P.vLocal
+                                                                                              : v.vFront3P;
+        const vm::Float4& theirs = c.check == TRAILER ? t.Hak.vLocal : c.check == THREE_POINT ? t.Zaczep3P.vLocal
+                                                                                                : t.vFront3P;
+        const vm::Float3 at = World(vehicle, mine);
+        // A three-point implement lies just behind the tractor's point.
+        const float back = c.check == THREE_POINT ? -0.05f : 0.0f;
+        Place(towed, theirs, {at.x + c.side, at.y + c.height, at.z + back}, Turned(c.halfTurn, c.upY));
+        Drive(vehicle, c.speed);
+        Checks();
+        const HOBJECT candidate = c.check == TRAILER       ? Player.m_hTrailerCandidate
+                                  : c.check == THREE_POINT ? Player.m_hThreePointCandidate
+                                                           : Player.m_hFrontCandidate;
+        const uint8_t flag = c.check == TRAILER       ? Player.m_bTrailerFound
+                             : c.check == THREE_POINT ? Player.m_bThreePointFound
+                                                      : Player.m_bFrontFound;
+        EXPECT_EQ(candidate, c.found ? towed : nullptr);
+        EXPECT_EQ(flag, c.found ? 1 : 0);
+        Engine.DeleteAllObjects();
+    }
+}
+
+// A drawbar trailer is found by the tractor end of its drawbar: the
+// drawbar's trailer end (0, 0, -1) sits on the trailer's socket (0, 0.6,
+// 2.1), so its tractor end (0, 0.1, 1.2) lies at (0, 0.7, 4.3) from the
+// trailer; with the hook at (0, 0.5, -2.2) from the tractor, a trailer at
+// (dx, 0.8, -6.5) from the tractor has the eye dx beside the hook.
+TEST_F(AttachChecks, DrawbarTrailerIsFoundByItsDrawbarEnd)
+{
+    for (const auto& [dx, found] : {std::pair{0.8f, true}, std::pair{0.9f, false}}) {
+        SCOPED_TRACE(dx);
+        HOBJECT tractor = Vehicle("Ciagnik");
+        HOBJECT trailer = Vehicle("Dyszel", {dx, 0.8f, -6.5f});
+        ASSERT_TRUE(trailer->hTruck->m_hZaczep);
+        Drive(tractor, 0.0f);
+        Player.CheckTrailerHitch();
+        EXPECT_EQ(Player.m_hTrailerCandidate, found ? trailer : nullptr);
+        if (found) {
+            AttachKey(true);
+            Player.m_fTrailerTimer = 5.0f;
+            Player.CheckTrailerHitch();
+            AttachKey(false);
+            EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
+            EXPECT_TRUE(tractor->hTruck->m_pDrawbarJoint);
+            Physics.DetachHitched(tractor, false);
+        }
+        Engine.DeleteAllObjects();
+    }
+}
+
+// The attach command hitches the trailer; held on, it does not unhitch it
+// before the trailer check's 1.5 s have passed, then it does. A front
+// candidate keeps the trailer on.
+TEST_F(AttachChecks, TrailerHitchesAndStaysHitchedForAPause)
+{
+    HOBJECT tractor = Vehicle("Ciagnik");
+    HOBJECT trailer = Vehicle("Przyczepa");
+    Place(trailer, trailer->hTruck->Hak.vLocal, World(tractor, tractor->hTruck->Hak.vLocal), Turned(false, 1.0f));
+    Drive(tractor, 0.0f);
+    AttachKey(true);
+    Checks();
+    ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
+    EXPECT_TRUE(Logged("Player.ZaczepPrzyczepe Przyczepa"));
+    bool sent = false;
+    for (int i = 0; i < StandInCallCount(); ++i)
+        sent = sent || (std::string(StandInCallName(i)) == "CMulti::SendZaczep" &&
+                        std::string(StandInCallText(i)) == "Ciagnik 0");
+    EXPECT_TRUE(sent);
+    EXPECT_FLOAT_EQ(Player.m_fTrailerTimer, 0.0f);
+
+    // 74 frames: 1.48 s since the hitch.
+    for (int i = 0; i < 74; ++i)
+        Checks();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
+
+    // A front candidate of the last frame blocks the detach.
+    HOBJECT other = Vehicle("Przod", {30.0f, 1.0f, 0.0f});
+    Player.m_hFrontCandidate = other;
+    Player.m_fTrailerTimer = 5.0f;
+    Player.CheckTrailerHitch();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
+
+    Player.m_hFrontCandidate = nullptr;
+    Player.CheckTrailerHitch();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
+    EXPECT_EQ(trailer->hTruck->hRearPartner, nullptr);
+    EXPECT_TRUE(Logged("Wolam OdczepPrzyczepe z CMD_ATTACH_BCK"));
+    EXPECT_TRUE(Logged("Player.OdczepPrzyczepe Ciagnik"));
+    EXPECT_FLOAT_EQ(Player.m_fTrailerTimer, 0.0f);
+    EXPECT_FLOAT_EQ(Player.m_fDetachTimer, 0.0f);
+}
+
+// A bale wrapper holding a bale stays hitched; the detach timer must also
+// be past 1.5 s.
+TEST_F(AttachChecks, TrailerDetachWaitsForTheDetachTimerAndAFreeWrapper)
+{
+    HOBJECT tractor = Vehicle("Ciagnik");
+    HOBJECT trailer = Vehicle("Przyczepa");
+    Place(trailer, trailer->hTruck->Hak.vLocal, World(tractor, tractor->hTruck->Hak.vLocal), Turned(false, 1.0f));
+    Physics.Zaczep(tractor, trailer);
+    ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
+    Drive(tractor, 0.0f);
+    AttachKey(true);
+    Player.m_fDetachTimer = 1.5f;
+    Player.CheckTrailerHitch();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
+
+    Player.m_fDetachTimer = 1.51f;
+    trailer->hTruck->bale_wrapper = 1;
+    trailer->hTruck->WrapperBale = tractor;   // any object: a bale is held
+    Player.CheckTrailerHitch();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
+
+    trailer->hTruck->WrapperBale = nullptr;
+    Player.CheckTrailerHitch();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
+}
+
+// A three-point implement hitches with the key and comes off only while the
+// linkage is lowered (LiftState 1).
+TEST_F(AttachChecks, ThreePointDetachesOnlyWhenLowered)
+{
+    HOBJECT tractor = Vehicle("Ciagnik");
+    HOBJECT plough = Vehicle("Plug");
+    const vm::Float3 at = World(tractor, tractor->hTruck->Zaczep3P.vLocal);
+    Place(plough, plough->hTruck->Zaczep3P.vLocal, {at.x, at.y, at.z - 0.05f}, Turned(false, 1.0f));
+    Drive(tractor, 0.0f);
+    AttachKey(true);
+    Checks();
+    ASSERT_EQ(tractor->hTruck->hRearPartner, plough);
+    EXPECT_TRUE(Logged("Zaczepiam Plug"));
+    // The trailer check leaves a three-point partner alone.
+    Player.m_fTrailerTimer = Player.m_fDetachTimer = 5.0f;
+    Player.CheckTrailerHitch();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, plough);
+
+    for (const int32_t state : {0, 2, 3, 4}) {
+        SCOPED_TRACE(state);
+        tractor->hTruck->LiftState[0] = state;
+        Player.m_fThreePointTimer = Player.m_fFrontTimer = 5.0f;
+        Player.CheckThreePointHitch();
+        EXPECT_EQ(tractor->hTruck->hRearPartner, plough);
+    }
+    tractor->hTruck->LiftState[0] = 1;
+    Player.m_hFrontCandidate = plough;   // a front candidate blocks it
+    Player.CheckThreePointHitch();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, plough);
+    Player.m_hFrontCandidate = nullptr;
+    Player.CheckThreePointHitch();
+    EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
+    EXPECT_TRUE(Logged("Odczep3P"));
+    EXPECT_FLOAT_EQ(Player.m_fThreePointTimer, 0.0f);
+    EXPECT_FLOAT_EQ(Player.m_fDetachTimer, 0.0f);
+}
+
+// A front implement hitches with the key; a three-point or trailer candidate
+// of the frame keeps it on, without either it comes off.
+TEST_F(AttachChecks, FrontImplementHitchesAndIsBlockedByOtherCandidates)
+{
+    HOBJECT tractor = Vehicle("Ciagnik");
+    HOBJECT front = Vehicle("Przod");
+    Place(front, front->hTruck->vFront3P, World(tractor, tractor->hTruck->vFront3P), Turned(false, 1.0f));
+    Drive(tractor, 0.0f);
+    AttachKey(true);
+    Player.CheckFrontHitch();
+    ASSERT_EQ(tractor->hTruck->hFrontPartner, front);
+    EXPECT_TRUE(Logged("Zaczepiam Przod"));
+
+    for (const bool trailerCandidate : {true, false}) {
+        Player.m_fFrontTimer = Player.m_fThreePointTimer = 5.0f;
+        Player.m_hTrailerCandidate = trailerCandidate ? tractor : nullptr;
+        Player.m_hThreePointCandidate = trailerCandidate ? nullptr : tractor;
+        Player.CheckFrontHitch();
+        EXPECT_EQ(tractor->hTruck->hFrontPartner, front) << trailerCandidate;
+    }
+    Player.m_hThreePointCandidate = nullptr;
+    Player.CheckFrontHitch();
+    EXPECT_EQ(tractor->hTruck->hFrontPartner, nullptr);
+    EXPECT_FLOAT_EQ(Player.m_fFrontTimer, 0.0f);
+}
+
+// The HUD's hint object: the three-point candidate under its flag, else the
+// front candidate under its flag, else none.
+TEST_F(AttachChecks, HintStatePrefersThreePointThenFront)
+{
+    strObject rear{};
+    strObject ahead{};
+    struct strCase {
+        uint8_t threePoint, front;
+        HOBJECT expected;
+    } const cases[] = {{1, 1, &rear}, {1, 0, &rear}, {0, 1, &ahead}, {0, 0, nullptr}};
+    for (const strCase& c : cases) {
+        Player.m_hThreePointCandidate = &rear;
+        Player.m_hFrontCandidate = &ahead;
+        Player.m_bThreePointFound = c.threePoint;
+        Player.m_bFrontFound = c.front;
+        EXPECT_EQ(Player.GetHintState(), c.expected) << int(c.threePoint) << int(c.front);
+    }
+}
+
+} // namespace
