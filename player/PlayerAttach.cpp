@@ -37,7 +37,6 @@ constexpr float THREE_POINT_REACH = 1.0f;
 constexpr float FRONT_REACH = 1.0f, FRONT_REACH_HEIGHT = 1.0f;
 // Horizontal forward axes of vehicle and implement agree at least this much.
 constexpr float THREE_POINT_ALIGN = 0.9f, FRONT_ALIGN = 0.67f;
-constexpr int32_t LIFT_LOWERED = 1;
 constexpr int32_t GRAIN_COMBINE_ID = 4;    // the combine that pulls grain trailers
 constexpr float ATTACH_RANGE = 80.0f, QUIET_RANGE = 40.0f;
 
