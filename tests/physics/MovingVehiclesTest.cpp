@@ -21,7 +21,10 @@ using namespace physicstest;
 
 // Socket lines give x, then z (along), then y (up).
 const std::pair<const char*, const char*> kSocketFiles[] = {
-    {"models\\m_tractor.x", "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\n"},
+    {"models\\m_tractor.x", "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket lift 0 3 1\r\n"},
+    {"models\\m_combine.x", "socket hak 0 -2.2 0.5\r\nsocket lift 0 3 1\r\n"},
+    {"models\\m_lift.x", "socket heder 0 0.8 -0.2\r\n"},
+    {"models\\m_header.x", "socket heder 0 -0.4 0.5\r\n"},
     {"models\\m_trailer.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\nsocket z3p 0 1.5 0.3\r\n"},
     {"models\\m_grain.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\n"},
     {"models\\m_plough.x", "socket z3p 0 1.5 0.3\r\n"},
@@ -36,6 +39,9 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Wywrotka", "prefab models\\m_grain.x\nprzyczepa\ngrain\nMass 2000\nhak hak\n"
                  "zaczep models\\m_drawbar.x zs tp tt\n"},
     {"Plug", "prefab models\\m_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"},
+    {"Kombajn", "prefab models\\m_combine.x\nkombajn\nplayer_can_drive\nMass 6000\nhak hak\n"
+                "rotate_cmd0 0.5\nattachment models\\m_lift.x lift\n"},
+    {"Heder", "prefab models\\m_header.x\nheder\nMass 900\n"},
 };
 
 // The road the towing stand-in answers with: its first node, at distance 0.
@@ -69,7 +75,7 @@ protected:
         MeshSocketsMgr::LoadAll();
         std::string script;
         for (const auto& [name, lines] : kVehicles)
-            script += std::string("Vehicle ") + name + "\n" + lines + kWheels;
+            script += std::string("Vehicle ") + name + "\n" + lines + (std::strcmp(name, "Heder") ? kWheels : "");
         plat::CreateFolder("scripts\\vehicles\\fixtures");
         testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\moving.txt"), script);
         Physics.m_dwVehicleDsc = 0;
@@ -238,6 +244,40 @@ TEST_F(MovingVehicles, TeleportMovesTheRearPartnerAndHitchesItAgain)
     }
 }
 
+TEST_F(MovingVehicles, TeleportCarriesTheHeaderAndHitchesItAtOnce)
+{
+    // Combine to (100, 5.1, 50), facing +z: its "lift" socket (0, 1, 3) is
+    // at (100, 6.1, 53), 1 ahead (100, 6.1, 54); the header's "heder"
+    // socket (0, 0.5, -0.4) gives the offset (0, -0.5, 0.4): (100, 5.6, 54.4)
+    // + 0.1 up.
+    HOBJECT combine = Vehicle("Kombajn", {0.0f, 0.0f, 0.0f});
+    HOBJECT header = Vehicle("Heder", {0.0f, 0.0f, 4.0f});
+    ASSERT_TRUE(combine && header);
+    Physics.Zaczep(combine, header);
+    ASSERT_NE(combine->hTruck->m_pHederJoint, nullptr);
+    strOrientation orientation;
+    InitOrientation(&orientation);
+    const vm::Float3 to{100.0f, 5.0f, 50.0f};
+    TeleportTruck(&Physics, combine, &to, &orientation);
+    EXPECT_TRUE(Logged("Header"));
+    ExpectVector(header->vPosition, {100.0f, 5.7f, 54.4f}, 1e-4f, "header");
+    ExpectVector(Chassis(header).vPosition, {100.0f, 5.7f, 54.4f}, 1e-4f, "header chassis");
+    EXPECT_NE(combine->hTruck->m_pHederJoint, nullptr);   // hitched again in the same call
+    EXPECT_EQ(combine->hTruck->hFrontPartner, header);
+    EXPECT_EQ(header->hTruck->hFrontPartner, combine);
+
+    // A front partner without a vehicle record ends the move after the vehicle.
+    HOBJECT plain = Add("models\\m_box.x", {0.0f, 0.0f, 8.0f});
+    Physics.OdczepP(combine);
+    combine->hTruck->hFrontPartner = plain;
+    const vm::Float3 back{-50.0f, 0.0f, 0.0f};
+    TeleportTruck(&Physics, combine, &back, &orientation);
+    EXPECT_TRUE(Logged("Wychodze z teleportu - header nie ma htruck"));
+    ExpectVector(combine->vPosition, {-50.0f, 0.1f, 0.0f}, 1e-4f, "combine");
+    ExpectVector(plain->vPosition, {0.0f, 0.0f, 8.0f}, 0.0f, "left where it stood");
+    EXPECT_EQ(combine->hTruck->hFrontPartner, nullptr);
+}
+
 TEST_F(MovingVehicles, MissingSocketsGiveFinitePoints)
 {
     // The tractor's hook socket renamed to one its model lacks: logged, and
@@ -259,6 +299,26 @@ TEST_F(MovingVehicles, MissingSocketsGiveFinitePoints)
         EXPECT_TRUE(std::isfinite(v));
     ExpectVector(body.vPosition, {100.0f, 4.5f, 47.4f}, 1e-4f, "trailer");
     EXPECT_EQ(tractor->hTruck->hPendingRearPartner, trailer);
+}
+
+TEST_F(MovingVehicles, ATrailerMovedWhileHitchedKeepsItsBalesAndStopsThere)
+{
+    HOBJECT tractor = Vehicle("Ciagnik", {0.0f, 0.0f, 0.0f});
+    HOBJECT trailer = Vehicle("Przyczepa", {0.0f, 0.0f, -6.0f});
+    Physics.Zaczep(tractor, trailer);
+    ClearStandInCalls();
+    strOrientation orientation;
+    InitOrientation(&orientation);
+    const vm::Float3 to{30.0f, 2.0f, 30.0f};
+    TeleportTruck(&Physics, trailer, &to, &orientation);
+    for (int i = 0; i < StandInCallCount(); ++i)
+        EXPECT_STRNE(StandInCallName(i), "EPhysics::DetachBaleSockets");
+    ExpectVector(trailer->vPosition, {30.0f, 2.1f, 30.0f}, 1e-4f, "trailer");
+    ExpectVector(tractor->vPosition, {0.0f, 0.0f, 0.0f}, 0.0f, "the puller stays");
+    EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
+    EXPECT_EQ(tractor->hTruck->m_pHakJoint, nullptr);
+    EXPECT_EQ(trailer->hTruck->hRearPartner, nullptr);
+    EXPECT_EQ(tractor->hTruck->hPendingRearPartner, nullptr);
 }
 
 TEST_F(MovingVehicles, NullArgumentsAndPlacingLeaveHitches)
