@@ -28,6 +28,7 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\m_trailer.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\nsocket z3p 0 1.5 0.3\r\n"},
     {"models\\m_grain.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\n"},
     {"models\\m_plough.x", "socket z3p 0 1.5 0.3\r\n"},
+    {"models\\m_bales.x", "socket hak 0 2.5 0.7\r\nsocket phys0 0 -1 1\r\nsocket phys1 0 1 1\r\n"},
     {"models\\m_drawbar.x", "socket tp 0 -1 0\r\nsocket tt 0 1.2 0.1\r\n"},
 };
 
@@ -41,6 +42,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Plug", "prefab models\\m_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"},
     {"Kombajn", "prefab models\\m_combine.x\nkombajn\nplayer_can_drive\nMass 6000\nhak hak\n"
                 "rotate_cmd0 0.5\nattachment models\\m_lift.x lift\n"},
+    {"Belowka", "prefab models\\m_bales.x\nprzyczepa\nbale\nMass 1000\nhak hak\n"},
     {"Heder", "prefab models\\m_header.x\nheder\nMass 900\n"},
 };
 
@@ -242,6 +244,33 @@ TEST_F(MovingVehicles, TeleportMovesTheRearPartnerAndHitchesItAgain)
         DestroyTruck(&Physics, tractor);
         Engine.DeleteAllObjects();
     }
+}
+
+TEST_F(MovingVehicles, ABaleTrailerBehindGetsItsWallsAgainWhereItStands)
+{
+    // Tractor to (100, 5.1, 50), facing +z: "hak" (0, 0.5, -2.2) 0.1 back is
+    // (100, 5.6, 47.7); the trailer's "hak" (0, 0.7, 2.5) puts it at
+    // (100, 4.9, 45.2) + 0.1 up; its walls at "phys0" (0, 1, -1) and "phys1"
+    // (0, 1, 1), 1 higher: (100, 7, 44.2) and (100, 7, 46.2).
+    HOBJECT tractor = Vehicle("Ciagnik", {0.0f, 0.0f, 0.0f});
+    HOBJECT trailer = Vehicle("Belowka", {0.0f, 0.0f, -6.0f});
+    Physics.Zaczep(tractor, trailer);
+    ASSERT_NE(trailer->hTruck->Walls[0].pBody, nullptr);
+    const int bodies = Physics.NumCollisionObjects();
+    const int joints = Physics.NumConstraints();
+    strOrientation orientation;
+    InitOrientation(&orientation);
+    const vm::Float3 to{100.0f, 5.0f, 50.0f};
+    TeleportTruck(&Physics, tractor, &to, &orientation);
+    ExpectVector(trailer->vPosition, {100.0f, 5.0f, 45.2f}, 1e-4f, "trailer");
+    strBodyInfo wall;
+    ASSERT_TRUE(GetBodyInfo(trailer->hTruck->Walls[0].pBody, &wall));
+    ExpectVector(wall.vPosition, {100.0f, 7.0f, 44.2f}, 1e-4f, "phys0 wall");
+    ASSERT_TRUE(GetBodyInfo(trailer->hTruck->Walls[1].pBody, &wall));
+    ExpectVector(wall.vPosition, {100.0f, 7.0f, 46.2f}, 1e-4f, "phys1 wall");
+    EXPECT_EQ(Physics.NumCollisionObjects(), bodies);
+    EXPECT_EQ(Physics.NumConstraints(), joints - 1);   // the hitch, asked for again
+    EXPECT_EQ(tractor->hTruck->hPendingRearPartner, trailer);
 }
 
 TEST_F(MovingVehicles, TeleportCarriesTheHeaderAndHitchesItAtOnce)
