@@ -334,6 +334,16 @@ public:
     using PointInVehicleBoxFn = bool (*)(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2);
     PointInVehicleBoxFn m_pPointInVehicleBox = nullptr;
 
+    // ---- Moving vehicles (MovingVehicles.cpp; TeleportTruck in MovingVehicles.h) ----
+    // The towing service: the vehicle with its hitched chain onto the
+    // nearest stretch of road with no vehicle within 20 (30 further along
+    // at a time, at most 100 tries), facing along it; without a road
+    // network onto the ground under the origin.
+    void TowToRoad(HOBJECT object);
+    // Places one vehicle (and its attachment bodies) without touching its
+    // hitches; nothing without the position, object or orientation.
+    void PlaceTruck(const vm::Float3* position, HOBJECT object, const strOrientation* orientation);
+
     // ---- Hitching and unhitching (Hitching.cpp) ----
     // Vehicles are joined by joints between their chassis bodies; a drawbar
     // trailer carries its own drawbar body, jointed to it all the time, to

@@ -4,6 +4,7 @@
 // bale and machine work replaces them.
 #include "physics/Physics.h"
 
+#include "physics/MovingVehicles.h"
 #include "physics/Truck.h"
 
 void EPhysics::UpdateTrailerUnloadState() {}
@@ -21,3 +22,10 @@ bool EPhysics::IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, boo
 }
 
 void SetTruckAtHome(HTRUCK) {}
+
+NearestRoadPointFn g_pNearestRoadPoint = nullptr;
+
+bool ZnajdzNajblizszegoBeziera(const vm::Float3* point, strBezierNode** path, double* distance, vm::Float3* position)
+{
+    return g_pNearestRoadPoint && g_pNearestRoadPoint(point, path, distance, position);
+}

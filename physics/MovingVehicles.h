@@ -1,0 +1,31 @@
+// Moving vehicles outside the simulation: the towing service puts a stuck
+// vehicle back on the road network, hired workers, the traffic and the
+// header trolley move theirs with what hangs on them, and a multiplayer
+// guest places the vehicles other players drive (EPhysics::TowToRoad,
+// EPhysics::PlaceTruck in Physics.h).
+#pragma once
+
+#include "core/objects/ObjectHandle.h"
+
+class EPhysics;
+struct strOrientation;
+struct strBezierNode;
+namespace vm { struct Float3; }
+
+// Moves the vehicle (0.1 above the position) with its hitched chain: the
+// hitches are broken, the vehicle, its header and its trailer or
+// three-point implement moved, the header hitched again at once and the
+// rear partner asked to hitch again 4 frames later. A null physics,
+// object, position or orientation, or an object without a vehicle, ends
+// the call at once.
+void TeleportTruck(EPhysics* physics, HOBJECT object, const vm::Float3* position, const strOrientation* orientation);
+
+// The nearest point of the traffic road network to `point`: its path, the
+// distance along the path and the position. Stand-in until the living
+// world's traffic roads: the answer of g_pNearestRoadPoint, which tests
+// set; false (no road network) while it is null.
+bool ZnajdzNajblizszegoBeziera(const vm::Float3* point, strBezierNode** path, double* distance,
+                               vm::Float3* position);
+using NearestRoadPointFn = bool (*)(const vm::Float3* point, strBezierNode** path, double* distance,
+                                    vm::Float3* position);
+extern NearestRoadPointFn g_pNearestRoadPoint;
