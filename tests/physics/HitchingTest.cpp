@@ -59,27 +59,17 @@ protected:
         Multi.m_bMultiOn = 0;
         ClearStandInCalls();
         meshes().SetBox("models\\h_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
-        plat::CreateFolder("scripts\\mesh_sockets");
-        int n = 0;
-        const auto sockets = [&](const char* mesh, const char* lines) {
-            const std::string name = "scripts\\mesh_sockets\\hitch_" + std::to_string(n++) + ".txt";
-            testsupport::WriteWholeFile(plat::NativePath(name.c_str()), std::string("mesh_filename ") + mesh + "\r\n" + lines);
-        };
-        for (const auto& [mesh, lines] : kSocketFiles)
-            sockets(mesh, lines);
+        std::vector<std::pair<const char*, const char*>> sockets(std::begin(kSocketFiles), std::end(kSocketFiles));
         // The other bodies share the tractor's or the trailer's sockets.
-        sockets("models\\h_combine.x", kSocketFiles[0].second);
+        sockets.emplace_back("models\\h_combine.x", kSocketFiles[0].second);
         for (const char* body : {"models\\h_grain.x", "models\\h_upper.x", "models\\h_baler.x", "models\\h_broken.x",
                                  "models\\h_plough.x", "models\\h_cult.x", "models\\h_front.x", "models\\h_header.x"})
-            sockets(body, kSocketFiles[1].second);
-        MeshSocketsMgr::LoadAll();
+            sockets.emplace_back(body, kSocketFiles[1].second);
+        LoadSocketFiles("hitch", sockets);
         std::string script;
         for (const auto& [name, lines] : kVehicles)
             script += std::string("Vehicle ") + name + "\n" + lines + (std::strcmp(name, "Heder") ? kWheels : "");
-        plat::CreateFolder("scripts\\vehicles\\fixtures");
-        testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\hitch.txt"), script);
-        Physics.m_dwVehicleDsc = 0;
-        Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\hitch.txt", "hitch.txt");
+        LoadFixtureVehicles("hitch.txt", script);
     }
     void TearDown() override
     {
@@ -89,20 +79,7 @@ protected:
         Physics.m_dwVehicleDsc = 0;
     }
 
-    // Builds the named fixture vehicle at the place.
-    static HOBJECT Vehicle(const char* name, vm::Float3 at)
-    {
-        for (uint32_t i = 0; i < Physics.m_dwVehicleDsc; ++i) {
-            if (std::strcmp(Physics.m_VehicleDsc[i].name, name) != 0)
-                continue;
-            HOBJECT object = Add(Physics.m_VehicleDsc[i].prefab, at, OBJECT_DEFAULT_FLAGS);
-            Physics.CreateTruckForObject(object);
-            EXPECT_TRUE(object && object->hTruck) << name;
-            return object;
-        }
-        ADD_FAILURE() << "no fixture " << name;
-        return nullptr;
-    }
+    static HOBJECT Vehicle(const char* name, vm::Float3 at) { return FixtureVehicle(name, at); }
 
     static int ActiveMeshes()
     {

@@ -68,20 +68,11 @@ protected:
         meshes().SetBox("models\\m_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
         meshes().SetBox("models\\m_tractor.x", {{-1.0f, -0.5f, -2.5f}, {1.0f, 0.5f, 2.5f}});
         meshes().SetBox("models\\m_grain.x", {{-1.0f, -0.5f, -3.0f}, {1.0f, 0.5f, 3.0f}});
-        plat::CreateFolder("scripts\\mesh_sockets");
-        int n = 0;
-        for (const auto& [mesh, lines] : kSocketFiles) {
-            const std::string name = "scripts\\mesh_sockets\\moving_" + std::to_string(n++) + ".txt";
-            testsupport::WriteWholeFile(plat::NativePath(name.c_str()), std::string("mesh_filename ") + mesh + "\r\n" + lines);
-        }
-        MeshSocketsMgr::LoadAll();
+        LoadSocketFiles("moving", {std::begin(kSocketFiles), std::end(kSocketFiles)});
         std::string script;
         for (const auto& [name, lines] : kVehicles)
             script += std::string("Vehicle ") + name + "\n" + lines + (std::strcmp(name, "Heder") ? kWheels : "");
-        plat::CreateFolder("scripts\\vehicles\\fixtures");
-        testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\moving.txt"), script);
-        Physics.m_dwVehicleDsc = 0;
-        Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\moving.txt", "moving.txt");
+        LoadFixtureVehicles("moving.txt", script);
     }
     void TearDown() override
     {
@@ -93,19 +84,7 @@ protected:
         Physics.m_dwVehicleDsc = 0;
     }
 
-    static HOBJECT Vehicle(const char* name, vm::Float3 at)
-    {
-        for (uint32_t i = 0; i < Physics.m_dwVehicleDsc; ++i) {
-            if (std::strcmp(Physics.m_VehicleDsc[i].name, name) != 0)
-                continue;
-            HOBJECT object = Add(Physics.m_VehicleDsc[i].prefab, at, OBJECT_DEFAULT_FLAGS);
-            Physics.CreateTruckForObject(object);
-            EXPECT_TRUE(object && object->hTruck) << name;
-            return object;
-        }
-        ADD_FAILURE() << "no fixture " << name;
-        return nullptr;
-    }
+    static HOBJECT Vehicle(const char* name, vm::Float3 at) { return FixtureVehicle(name, at); }
 
     // A straight road from (0, 0, 0) to (length, 0, 0), control points at
     // thirds, ending in a node of its own.

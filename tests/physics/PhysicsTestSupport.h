@@ -12,6 +12,7 @@
 #include "platform/os/Os.h"
 #include "player/Player.h"
 #include "render/MeshMgr.h"
+#include "render/MeshSockets.h"
 #include "tests/physics/BoxMeshes.h"
 #include "tests/TestSupport.h"
 #include "world/MainGame.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace physicstest {
@@ -104,6 +106,45 @@ protected:
         HOBJECT object = Engine.AddObject(&params);
         EXPECT_NE(object, nullptr) << file;
         return object;
+    }
+
+    // One mesh socket file per (mesh, lines) pair, written as
+    // "scripts\mesh_sockets\<tag>_<n>.txt", then all socket files loaded.
+    static void LoadSocketFiles(const char* tag, const std::vector<std::pair<const char*, const char*>>& files)
+    {
+        plat::CreateFolder("scripts\\mesh_sockets");
+        int n = 0;
+        for (const auto& [mesh, lines] : files) {
+            const std::string name = std::string("scripts\\mesh_sockets\\") + tag + "_" + std::to_string(n++) + ".txt";
+            testsupport::WriteWholeFile(plat::NativePath(name.c_str()), std::string("mesh_filename ") + mesh + "\r\n" + lines);
+        }
+        MeshSocketsMgr::LoadAll();
+    }
+
+    // The vehicle script written as "scripts\vehicles\fixtures\<file>" and
+    // read as the only vehicle descriptions.
+    static void LoadFixtureVehicles(const char* file, const std::string& script)
+    {
+        plat::CreateFolder("scripts\\vehicles\\fixtures");
+        const std::string path = std::string("scripts\\vehicles\\fixtures\\") + file;
+        testsupport::WriteWholeFile(plat::NativePath(path.c_str()), script);
+        Physics.m_dwVehicleDsc = 0;
+        Physics.ReadVehicleScript(path.c_str(), file);
+    }
+
+    // Builds the named fixture vehicle at the place.
+    static HOBJECT FixtureVehicle(const char* name, vm::Float3 at)
+    {
+        for (uint32_t i = 0; i < Physics.m_dwVehicleDsc; ++i) {
+            if (std::strcmp(Physics.m_VehicleDsc[i].name, name) != 0)
+                continue;
+            HOBJECT object = Add(Physics.m_VehicleDsc[i].prefab, at, OBJECT_DEFAULT_FLAGS);
+            Physics.CreateTruckForObject(object);
+            EXPECT_TRUE(object && object->hTruck) << name;
+            return object;
+        }
+        ADD_FAILURE() << "no fixture " << name;
+        return nullptr;
     }
 
     // A static box ground whose top is at y = 0: x and z in -half..half.

@@ -70,26 +70,16 @@ protected:
         CommandMgr.SetDefaults();
         std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
         meshes().SetBox("models\\a_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
-        plat::CreateFolder("scripts\\mesh_sockets");
-        int n = 0;
-        const auto sockets = [&](const char* mesh, const char* lines) {
-            const std::string name = "scripts\\mesh_sockets\\attach_" + std::to_string(n++) + ".txt";
-            testsupport::WriteWholeFile(plat::NativePath(name.c_str()), std::string("mesh_filename ") + mesh + "\r\n" + lines);
-        };
-        for (const auto& [mesh, lines] : kSocketFiles)
-            sockets(mesh, lines);
+        std::vector<std::pair<const char*, const char*>> sockets(std::begin(kSocketFiles), std::end(kSocketFiles));
         for (const char* body : {"models\\a_combine4.x", "models\\a_combine1.x"})
-            sockets(body, kSocketFiles[0].second);
+            sockets.emplace_back(body, kSocketFiles[0].second);
         for (const char* body : {"models\\a_bar.x", "models\\a_grain.x", "models\\a_trolley.x", "models\\a_plough.x", "models\\a_front.x"})
-            sockets(body, kSocketFiles[1].second);
-        MeshSocketsMgr::LoadAll();
+            sockets.emplace_back(body, kSocketFiles[1].second);
+        LoadSocketFiles("attach", sockets);
         std::string script;
         for (const auto& [name, lines] : kVehicles)
             script += std::string("Vehicle ") + name + "\n" + lines + kWheels;
-        plat::CreateFolder("scripts\\vehicles\\fixtures");
-        testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\attach.txt"), script);
-        Physics.m_dwVehicleDsc = 0;
-        Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\attach.txt", "attach.txt");
+        LoadFixtureVehicles("attach.txt", script);
         ClearHitchHints(Player);
     }
     void TearDown() override
@@ -107,20 +97,12 @@ protected:
     // Builds the named fixture vehicle at the place, owned and named.
     static HOBJECT Vehicle(const char* name, vm::Float3 at = {0.0f, 1.0f, 0.0f})
     {
-        for (uint32_t i = 0; i < Physics.m_dwVehicleDsc; ++i) {
-            if (std::strcmp(Physics.m_VehicleDsc[i].name, name) != 0)
-                continue;
-            HOBJECT object = Add(Physics.m_VehicleDsc[i].prefab, at, OBJECT_DEFAULT_FLAGS);
-            Physics.CreateTruckForObject(object);
-            EXPECT_TRUE(object && object->hTruck) << name;
-            if (object && object->hTruck) {
-                object->hTruck->bOwned = 1;
-                std::snprintf(object->szName, sizeof(object->szName), "%s", name);
-            }
-            return object;
+        HOBJECT object = FixtureVehicle(name, at);
+        if (object && object->hTruck) {
+            object->hTruck->bOwned = 1;
+            std::snprintf(object->szName, sizeof(object->szName), "%s", name);
         }
-        ADD_FAILURE() << "no fixture " << name;
-        return nullptr;
+        return object;
     }
 
     // Turns the object and moves it so that its own point lands on the
