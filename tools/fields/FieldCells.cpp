@@ -4,9 +4,34 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace fgen {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Native(std::string gamePath)
+{
+    std::replace(gamePath.begin(), gamePath.end(), '\\', '/');
+    return gamePath;
+}
+
+bool ReadWorldSquares(const std::filesystem::path& dataFolder, const char* world, const char* squareMesh,
+                      std::vector<Square>* squares, std::string* error)
+{
+    const std::string text = ReadAll(dataFolder / Native(world));
+    if (text.empty()) {
+        *error = "cannot read";
+        return false;
+    }
+    return ReadSquares(text, squareMesh, squares, error);
+}
 
 namespace {
 

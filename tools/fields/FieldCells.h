@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ struct Square {
     float yawDegrees = 0.0f;     // rotation_angles' second value
     float scaleX = 1.0f, scaleZ = 1.0f;
 };
+
+// A whole file's bytes (empty when it cannot be read).
+std::string ReadAll(const std::filesystem::path& path);
+// A game path ("worlds\\land.w") with the host's separators.
+std::string Native(std::string gamePath);
+// The field squares of a world file in the data folder; false with the
+// reason when the file cannot be read or its squares are wrong.
+bool ReadWorldSquares(const std::filesystem::path& dataFolder, const char* world, const char* squareMesh,
+                      std::vector<Square>* squares, std::string* error);
 
 // Splits text at LF, dropping a CR before it; tabs become blanks.
 std::vector<std::string> Lines(const std::string& text);

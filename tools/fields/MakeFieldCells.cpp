@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <string>
 
@@ -24,18 +22,6 @@ constexpr const char* WORLD = "worlds\\land.w";
 constexpr const char* SQUARE_MESH = "models\\fields\\field_square.x";
 // The fields whose cells start ploughed.
 const std::vector<std::string> PLOUGHED = {"field02"};
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Native(std::string gamePath)
-{
-    std::replace(gamePath.begin(), gamePath.end(), '\\', '/');
-    return gamePath;
-}
 
 bool SameText(std::string a, std::string b)
 {
@@ -69,7 +55,7 @@ int main(int argc, char** argv)
     std::sort(scripts.begin(), scripts.end());
     std::string script;
     for (const auto& path : scripts) {
-        const std::string text = ReadAll(path);
+        const std::string text = fgen::ReadAll(path);
         if (SameText(fgen::ScriptWorld(text), WORLD)) {
             script = text;
             break;
@@ -82,9 +68,8 @@ int main(int argc, char** argv)
 
     std::vector<fgen::Square> squares;
     std::string error;
-    const std::string world = ReadAll(data / Native(WORLD));
-    if (world.empty() || !fgen::ReadSquares(world, SQUARE_MESH, &squares, &error)) {
-        std::fprintf(stderr, "make_field_cells: %s: %s\n", WORLD, world.empty() ? "cannot read" : error.c_str());
+    if (!fgen::ReadWorldSquares(data, WORLD, SQUARE_MESH, &squares, &error)) {
+        std::fprintf(stderr, "make_field_cells: %s: %s\n", WORLD, error.c_str());
         return 1;
     }
     const tgen::GroundHeight ground(tgen::LandGrid());
@@ -94,7 +79,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_field_cells: %s\n", error.c_str());
         return 1;
     }
-    const std::filesystem::path out = game / (Native(WORLD) + ".grs");
+    const std::filesystem::path out = game / (fgen::Native(WORLD) + ".grs");
     std::filesystem::create_directories(out.parent_path(), ec);
     if (!tgen::SaveBytes(out.string(), bytes)) {
         std::fprintf(stderr, "make_field_cells: cannot write %s\n", out.string().c_str());

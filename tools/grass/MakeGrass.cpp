@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -32,18 +30,6 @@ constexpr float SINK = 0.03f;                   // tufts stand a little into the
 // Prefab numbers of scripts\grass\land.txt's "prefab" lines: 1 short, 2 tall,
 // 3 dry tufts, 5 the short tuft again by another spelling (4 is reserved).
 const std::vector<ggen::Tuft> TUFTS = {{1, 0.3f}, {5, 0.15f}, {2, 0.3f}, {3, 0.25f}};
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Native(std::string gamePath)
-{
-    std::replace(gamePath.begin(), gamePath.end(), '\\', '/');
-    return gamePath;
-}
 
 // The world box of a field square grown by the margin: its corners placed as
 // the engine places objects (left-handed, a positive yaw takes local +x
@@ -73,9 +59,8 @@ int main(int argc, char** argv)
 
     std::vector<fgen::Square> squares;
     std::string error;
-    const std::string world = ReadAll(data / Native(WORLD));
-    if (world.empty() || !fgen::ReadSquares(world, SQUARE_MESH, &squares, &error)) {
-        std::fprintf(stderr, "make_grass: %s: %s\n", WORLD, world.empty() ? "cannot read" : error.c_str());
+    if (!fgen::ReadWorldSquares(data, WORLD, SQUARE_MESH, &squares, &error)) {
+        std::fprintf(stderr, "make_grass: %s: %s\n", WORLD, error.c_str());
         return 1;
     }
     std::vector<ggen::Area> bare{{YARD.minX - MARGIN, YARD.maxX + MARGIN, YARD.minZ - MARGIN, YARD.maxZ + MARGIN}};
@@ -90,7 +75,7 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> bytes =
         ggen::BuildPgr(grid, bare, TUFTS, [&](float x, float z) { return ground(x, z); }, SINK);
 
-    const std::filesystem::path out = game / (Native(WORLD) + ".pgr");
+    const std::filesystem::path out = game / (fgen::Native(WORLD) + ".pgr");
     std::error_code ec;
     std::filesystem::create_directories(out.parent_path(), ec);
     if (!tgen::SaveBytes(out.string(), bytes)) {
