@@ -292,6 +292,11 @@ public:
     // nine linkage parts are posed (hidden beyond 100 from the camera).
     // Anything else is left untouched.
     void UpdateThreePointLinkage(HOBJECT tractor);
+    // ---- The thill (Thill.cpp) ----
+    // A trailer with a drawbar body, once a frame: the drawbar object moves
+    // with the body and the thill sits at its socket, turned towards the
+    // towing vehicle.
+    void UpdateThill(HOBJECT vehicle);
     // The vehicle's signed speed in metres per second (its raycast vehicle's
     // km/h x 0.2777778); 0 without one.
     float GetSpeedMs(HOBJECT object) const;
