@@ -55,13 +55,16 @@ public:
     void SendWysiadz(HOBJECT vehicle);
     // Hitching messages: a rear hitch (kind 0 drawbar or trailer, 1
     // three-point), a front implement or header mounted (implement first),
-    // a rear or front hitch broken; and a moved vehicle's place with what
-    // hangs on it. Stand-ins until the multiplayer subsystem: each call is
-    // only noted, with the first vehicle's name (and the kind).
+    // a rear or front hitch broken. Stand-ins until the multiplayer
+    // subsystem: each call is only noted, with the first vehicle's name (and
+    // the kind).
     void SendZaczep(HOBJECT vehicle, HOBJECT towed, int32_t kind);
     void SendZaczepP(HOBJECT implement, HOBJECT vehicle);
     void SendOdczep(HOBJECT vehicle);
     void SendOdczepP(HOBJECT vehicle);
+    // A vehicle's machine state: its Pesel and its record's SyncedState
+    // block (WriteSyncedState gives the block's bytes). Stand-in until the
+    // multiplayer subsystem: the call is only noted, with the vehicle's name.
     void SendTruckSynchroMulti(HOBJECT vehicle);
     // A machine action (0 lower/raise, 1 pipe, 2 unload, 3 on/off, 4 fold)
     // done on the vehicle goes to the other players, only while connected

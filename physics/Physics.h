@@ -282,9 +282,69 @@ public:
     // The object follows its chassis, then its parts follow it; false when
     // nothing was done (no chassis, or asleep without a pending refresh).
     bool RefreshMachine(HOBJECT object);
-    // The per-frame machine update of a vehicle object: each wheel object at
-    // its raycast wheel, then a tractor's three-point linkage.
+    // ---- The per-frame machine update (MachineUpdate.cpp) ----
+    // Brings a vehicle object's looks and machine work up to date, once a
+    // frame and whenever it is moved: the wheel meshes on the ground under
+    // their sockets (smoothed, spun by the distance driven), the hitch
+    // points, the steering wheel and the driver figure, then each machine
+    // kind's behaviour in a fixed order. Nothing for a null object, one
+    // without a vehicle record or a record without its object.
     void UpdateMachine(HOBJECT object);
+    // The steering wheel at its socket, turned with the steering; the
+    // driver figure at "kierowca", leaning into the turns (TruckDriverFigure.cpp).
+    void UpdateSteeringWheel(HOBJECT vehicle);
+    void UpdateDriverFigure(HOBJECT vehicle);
+    // The ground height under a wheel: a ray from 4 above to 4 below the
+    // point (RayFilterGround); without a hit the point's height + 3.5. The
+    // water byte (may be null) gets the hit object's water-surface byte, 0
+    // without a hit.
+    float ProbeWheelGround(const vm::Float3* point, uint8_t* water);
+    // Whether the point lies in the object's own bounding box: flat false,
+    // on all three axes; flat and full, in x and z only; flat alone, in x
+    // and z of the box shrunk to 0.8 across (x) and 0.7 along (z). Only
+    // active meshes have a box: any other object gives false.
+    bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT object, bool flat, bool full) const;
+    // Whether the point lies in the flat box of any active mesh of the
+    // vehicle list; false for a null point.
+    bool IsPointInAnyVehicle(const vm::Float3* point) const;
+    // A hired worker's controls: the engine input and the steering (nothing
+    // without a vehicle record); the driving update consumes them.
+    void SetControlInputs(HOBJECT vehicle, float engine, float steering);
+    // In a multiplayer game: when the fuel, tank level or fill, baler fill,
+    // cargo mass or fill, dirt or wear moved by 0.01 or more from what was
+    // last sent, or the cargo kind changed, the vehicle's SyncedState is
+    // refreshed and sent. Only for an active object with a vehicle record.
+    void SendMachineStateIfChanged(HOBJECT vehicle);
+
+    // ---- Machine behaviours run by the update, not built yet (MachineBehaviourStandIns.cpp) ----
+    // Each does nothing; while m_bNoteMachineBehaviours is set (tests of
+    // their order) each notes its call with the vehicle's name in the
+    // stand-in journal.
+    void UpdateWrapper(HOBJECT vehicle);
+    void FindWrapperBale(HOBJECT vehicle);
+    void UpdateAttachments(HOBJECT vehicle);
+    void PlaceWrapperBale(HOBJECT vehicle);
+    void UpdateFrontLoaderGrab(HOBJECT vehicle);
+    void UpdateWheelDust(HOBJECT vehicle);
+    // The wheel tracks; they also write the wheels' WheelCover values.
+    void UpdateWheelTracks(HOBJECT vehicle);
+    void UpdateRollers(HOBJECT vehicle);
+    void UpdateHeaderBar(HOBJECT vehicle);
+    void UpdateRake(HOBJECT vehicle);
+    // A baler whose bale-ejection phase is not -1; a square baler's chamber.
+    void UpdateBaler(HOBJECT vehicle);
+    void UpdateBalerOutput(HOBJECT vehicle);
+    void UpdatePloughSide(HOBJECT vehicle);
+    void UpdateSpreader(HOBJECT vehicle);
+    void UpdateBoomlessSprayer(HOBJECT vehicle);
+    void UpdateSprayerBars(HOBJECT vehicle);
+    void UpdateTrackScroll(HOBJECT vehicle);
+    void UpdateOperateScroll(HOBJECT vehicle);
+    void UpdateUnloadScroll(HOBJECT vehicle);
+    void UpdateTreePlanter(HOBJECT vehicle);
+    void UpdateTreePlatform(HOBJECT vehicle);
+    void UpdateBushHarvester(HOBJECT vehicle);
+    uint8_t m_bNoteMachineBehaviours = 0;
     // ---- Three-point linkage (ThreePointLinkage.cpp) ----
     // A tractor with a rear three-point hitch, once a frame: the rear and
     // front lift states finish their moves (`LiftState` 2 raising to 3, 4
@@ -331,13 +391,6 @@ public:
     void PostLoadUpdate();
     // Bales lying on a bale trailer are fixed to its sockets.
     void AttachBaleSockets(HOBJECT vehicle);
-    // True when the point lies inside the box of the vehicle object.
-    // Stand-in until the per-frame machine update (machine work) measures
-    // the box: the answer of m_pPointInVehicleBox, which tests set; false
-    // while it is null.
-    bool IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const;
-    using PointInVehicleBoxFn = bool (*)(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2);
-    PointInVehicleBoxFn m_pPointInVehicleBox = nullptr;
 
     // ---- Moving vehicles (MovingVehicles.cpp; TeleportTruck in MovingVehicles.h) ----
     // The towing service: the vehicle with its hitched chain onto the

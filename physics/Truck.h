@@ -66,6 +66,26 @@ struct strTruckHook {
 // treats it as lowered), lowered (working), raising, raised, lowering.
 constexpr int32_t LIFT_UNTOUCHED = 0, LIFT_LOWERED = 1, LIFT_RAISING = 2, LIFT_RAISED = 3, LIFT_LOWERING = 4;
 
+// The machine state last sent to the other players (the payload of the
+// vehicle-values message after the vehicle's Pesel): 56 bytes, written out
+// field by field (WriteSyncedState) at these offsets.
+struct strSyncedState {
+    float Fuel = 0.0f;           // 0
+    int32_t CargoKind = 0;       // 4
+    double CargoMass = 0.0;      // 8
+    double CargoFill = 0.0;      // 16
+    double BalerFill = 0.0;      // 24
+    double TankLevel = 0.0;      // 32
+    double TankFill = 0.0;       // 40
+    float Dirt = 0.0f;           // 48, the object's
+    float Wear = 0.0f;           // 52, the object's
+};
+constexpr int SYNCED_STATE_BYTES = 56;
+static_assert(sizeof(strSyncedState) == SYNCED_STATE_BYTES, "the synced state block is 56 bytes");
+
+// The block's little-endian image, SYNCED_STATE_BYTES long.
+void WriteSyncedState(const strSyncedState& state, uint8_t* out);
+
 struct strTruck {
     const strVehicleDsc* pDsc = nullptr;   // first member
     HOBJECT hObject = nullptr;
@@ -305,4 +325,32 @@ struct strTruck {
     // bale wrapper are built nothing sets these two but tests.
     uint8_t MayUnload = 0;
     HOBJECT WrapperBale = nullptr;
+
+    // Per-frame machine state (MachineUpdate.cpp). WheelRollDistance above
+    // spins the wheels. Per wheel line: the height (world y) the wheel mesh
+    // was placed at last frame; the field-covering value under it (0..1,
+    // written by the field tracks) and that value smoothed, which sinks the
+    // mesh; the centre it was placed at this frame, twice (the wheel effects
+    // read the second copy).
+    float WheelShownHeight[TRUCK_WHEELS] = {};
+    float WheelCover[TRUCK_WHEELS] = {};
+    float WheelCoverShown[TRUCK_WHEELS] = {};
+    vm::Float3 WheelCentre[TRUCK_WHEELS] = {};
+    vm::Float3 WheelCentreCopy[TRUCK_WHEELS] = {};
+    // The player's vehicle's wheels that stood in water in the last wheel
+    // pass; four or more wear the vehicle out.
+    int32_t WaterWheelCount = 0;
+    // The network placed a remote vehicle's wheels itself: the next update
+    // skips its wheel pass and clears this.
+    uint8_t WheelsPlacedByNetwork = 0;
+    // The driver figure plays a turning animation.
+    uint8_t DriverTurning = 0;
+    strSyncedState SyncedState;
+    // Hitch points in world coordinates, refreshed every update from the
+    // sockets of "hak", "hak_gorny", "zaczep3p" and "zaczep_front3p"; a
+    // missing socket leaves the last point.
+    vm::Float3 HookPoint{0.0f, 0.0f, 0.0f};
+    vm::Float3 UpperHookPoint{0.0f, 0.0f, 0.0f};
+    vm::Float3 Hitch3PPoint{0.0f, 0.0f, 0.0f};
+    vm::Float3 FrontHitch3PPoint{0.0f, 0.0f, 0.0f};
 };

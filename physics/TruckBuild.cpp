@@ -1,6 +1,6 @@
 // Building a vehicle from its description (AddTruck and the bodies it
 // makes) and tearing it down again (DestroyTruck), the truck list, and the
-// object following its chassis with its wheels.
+// object following its chassis (its parts follow in the machine update).
 //
 // Ownership: every Bullet object made here is kept in the vehicle's record
 // and freed once, by DestroyTruck. The chassis box is a child of the
@@ -825,31 +825,6 @@ bool EPhysics::RefreshMachine(HOBJECT object)
     Engine.SetObjectTransform(object, &position, &orientation, false, false);
     UpdateMachine(object);
     return true;
-}
-
-void EPhysics::UpdateMachine(HOBJECT object)
-{
-    strTruck* t = object ? object->hTruck : nullptr;
-    if (!t)
-        return;
-    // Each wheel object sits at its raycast wheel.
-    const int wheels = t->m_vehicle ? t->m_vehicle->getNumWheels() : 0;
-    int bulletWheel = 0;
-    for (uint32_t k = 0; k < static_cast<uint32_t>(TRUCK_WHEELS) && bulletWheel < wheels; ++k) {
-        if (!t->hWheels[k])
-            continue;
-        const btTransform& transform = t->m_vehicle->getWheelInfo(bulletWheel++).m_worldTransform;
-        strOrientation orientation;
-        vm::Float3 position{0.0f, 0.0f, 0.0f};
-        TransformToPosRot(&transform, &position, &orientation);
-        Engine.SetObjectTransform(t->hWheels[k], &position, &orientation, false, false);
-    }
-    // The driver sits at his socket.
-    vm::Float3 seat{0.0f, 0.0f, 0.0f};
-    if (t->hDriver && MeshSocketsMgr::GetSocketPosition(object, "kierowca", &seat))
-        Engine.SetObjectTransform(t->hDriver, &seat, &object->Orientation, false, false);
-    if (t->traktor && (t->zaczep3p || (t->pDsc && t->pDsc->zaczep_front3p)))
-        UpdateThreePointLinkage(object);
 }
 
 // Tears the vehicle down: its part objects once each, every body and joint

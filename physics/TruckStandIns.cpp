@@ -16,11 +16,6 @@ void EPhysics::GrabObject(HOBJECT, HOBJECT) {}
 void EPhysics::PostLoadUpdate() {}
 void EPhysics::AttachBaleSockets(HOBJECT) {}
 
-bool EPhysics::IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2) const
-{
-    return m_pPointInVehicleBox && m_pPointInVehicleBox(point, vehicle, switch1, switch2);
-}
-
 void SetTruckAtHome(HTRUCK) {}
 
 NearestRoadPointFn g_pNearestRoadPoint = nullptr;

@@ -2,8 +2,9 @@
 // ground whose top is y = 0 and a trailer box whose top is y = 2. Grain fills
 // a trailer of its kind, a silo, an unloading point (money) or the silage
 // place; manure fills a dung trailer or the dung heap; what lands nowhere is
-// lost with the HUD's warning. The instance update that calls these tests is
-// not involved: particles are filled by hand and moved by the test.
+// lost with the HUD's warning. The dung heap is a mesh object whose own box
+// takes the manure. The instance update that calls these tests is not
+// involved: particles are filled by hand and moved by the test.
 #include "core/engine/StandInCalls.h"
 #include "environment/FX.h"
 #include "farm/AnimalMgr.h"
@@ -27,16 +28,16 @@ constexpr float TRAILER_TOP = 2.0f;
 constexpr int32_t PEA = 4;           // base price 1100
 constexpr uint32_t SILAGE = 10;
 
-// What the silo and box stand-ins were asked, and what they answer.
+// The heap's own box: 4 across (x), 1 high, 4 along (z) around its origin.
+constexpr char HEAP_MESH[] = "dung_heap.x";
+constexpr float HEAP_HALF = 2.0f;
+
+// What the silo stand-in was asked, and what it answers.
 struct strStandIns {
     bool bSiloTakes = false;
     int iPoured = 0;
     vm::Float3 vPourPoint{};
     int32_t iPourKind = -1;
-    HOBJECT hBoxInside = nullptr;    // the object whose box holds every point
-    int iBoxAsked = 0;
-    vm::Float3 vBoxPoint{};
-    bool bBoxOptions = false;
 };
 strStandIns g_Asked;
 
@@ -46,14 +47,6 @@ bool PourAtForTest(const vm::Float3& point, int32_t kind)
     g_Asked.vPourPoint = point;
     g_Asked.iPourKind = kind;
     return g_Asked.bSiloTakes;
-}
-
-bool PointInBoxForTest(const vm::Float3* point, HOBJECT vehicle, bool switch1, bool switch2)
-{
-    ++g_Asked.iBoxAsked;
-    g_Asked.vBoxPoint = *point;
-    g_Asked.bBoxOptions = switch1 && switch2;
-    return vehicle == g_Asked.hBoxInside;
 }
 
 int PlaceAttachmentsCalls(const char* vehicle)
@@ -81,7 +74,7 @@ protected:
 
         g_Asked = strStandIns{};
         SiloMgr::m_pPourAt = PourAtForTest;
-        Physics.m_pPointInVehicleBox = PointInBoxForTest;
+        meshes().SetBox(HEAP_MESH, {{-HEAP_HALF, 0.0f, -HEAP_HALF}, {HEAP_HALF, 1.0f, HEAP_HALF}});
         Physics.m_dwUnloadPoints = 0;
         g_GameState.Money = 1000;
         Panel.m_dwWarning = 0;
@@ -100,7 +93,6 @@ protected:
         Physics.RemoveObjectBody(&m_Trailer);
         Physics.RemoveObjectBody(&m_Ground);
         SiloMgr::m_pPourAt = nullptr;
-        Physics.m_pPointInVehicleBox = nullptr;
         Physics.m_dwUnloadPoints = 0;
         Physics.m_hUnloadPoints[0] = nullptr;
         PlantMgr.m_fCropPriceFactor[PEA] = m_SavedFactor;
@@ -138,6 +130,13 @@ protected:
         EXPECT_EQ(p->m_bDropDone, 1);
         return p->m_fDropStopHeight;
     }
+    // The dung heap, a mesh object standing at the place.
+    static HOBJECT HeapAt(vm::Float3 position)
+    {
+        HOBJECT heap = Add(HEAP_MESH, position);
+        CAnimalMgr::m_DungPlace.hObject = heap;
+        return heap;
+    }
     void UnloadPointAt(vm::Float3 position)
     {
         m_UnloadPoint.vPosition = position;
@@ -148,7 +147,6 @@ protected:
     strObject m_Ground{};
     strObject m_Trailer{};
     strObject m_UnloadPoint{};
-    strObject m_Heap{};
     strTruck m_Truck;
     strVehicleDsc m_Dsc{};
     float m_SavedFactor = 1.0f;
@@ -289,9 +287,7 @@ TEST_F(FXLanding, MoreThan80AboveTheGroundNothingLandsAndTheFallEndsAfter80)
 {
     g_Asked.bSiloTakes = true;
     UnloadPointAt({0.0f, 0.0f, 0.0f});
-    m_Heap.vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
-    CAnimalMgr::m_DungPlace.hObject = &m_Heap;
-    g_Asked.hBoxInside = &m_Heap;
+    HeapAt({0.0f, 0.0f, 0.0f});   // its box holds the landing point: nothing may reach it
     for (bool grain : {true, false}) {
         SCOPED_TRACE(grain ? "grain" : "manure");
         strFXInstance* p = Spawn({0.0f, 80.5f, 0.0f}, grain, PEA);
@@ -303,7 +299,6 @@ TEST_F(FXLanding, MoreThan80AboveTheGroundNothingLandsAndTheFallEndsAfter80)
         EXPECT_EQ(Test(p), 1);
     }
     EXPECT_EQ(g_Asked.iPoured, 0);
-    EXPECT_EQ(g_Asked.iBoxAsked, 0);
     EXPECT_EQ(g_GameState.Money, 1000);
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, 0.0f);
     EXPECT_EQ(Panel.m_dwWarning, 0u);
@@ -316,6 +311,7 @@ TEST_F(FXLanding, ADungTrailerFills)
     m_Truck.dTankContent = 0.0;
     m_Truck.dFillFactor = 0.0;
     m_Truck.CargoMass = 3.0;
+    HeapAt({20.0f, 0.0f, 0.0f});   // under the trailer: the trailer takes the manure first
     strFXInstance* p = Spawn({20.0f, 6.0f, 0.0f}, false);
     EXPECT_EQ(Test(p), 0);
     EXPECT_NEAR(p->m_fDropStopHeight, TRAILER_TOP + 0.75f, 1e-3f);
@@ -326,7 +322,7 @@ TEST_F(FXLanding, ADungTrailerFills)
     // The line names the trailer's goods load, as the game logs it.
     EXPECT_TRUE(Logged("Klatka 7, dodaje dung 100.00, na przyczepie mam 3.00 z 1000.00"));
     EXPECT_EQ(PlaceAttachmentsCalls("trailer"), 1);
-    EXPECT_EQ(g_Asked.iBoxAsked, 0);
+    EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, 0.0f);
 }
 
 TEST_F(FXLanding, ManureLoads)
@@ -361,38 +357,36 @@ TEST_F(FXLanding, ManureLoads)
 
 TEST_F(FXLanding, ManureOnTheGround)
 {
+    // The manure lands on the ground at (-5, 0, 8); the heap's box is tested
+    // flat and full there: in x and z, whatever its height.
     struct Case {
         const char* what;
         bool heap;
-        bool inside;
+        vm::Float3 heapAt;
         float expectedDung;
         uint32_t warning;
-        int asked;
     };
     const Case cases[] = {
-        {"into the heap's box", true, true, 100.0f, 0, 1},
-        {"beside the heap", true, false, 0.0f, 24, 1},
-        {"no heap", false, false, 0.0f, 24, 0},
+        {"into the heap's box", true, {-5.0f, 0.0f, 8.0f}, 100.0f, 0},
+        {"inside its x and z, far above", true, {-5.0f, 30.0f, 8.0f}, 100.0f, 0},
+        {"just inside its edge", true, {-5.0f + HEAP_HALF - 0.05f, 0.0f, 8.0f}, 100.0f, 0},
+        {"just beside the heap", true, {-5.0f + HEAP_HALF + 0.05f, 0.0f, 8.0f}, 0.0f, 24},
+        {"no heap", false, {}, 0.0f, 24},
     };
     const vm::Float3 at{-5.0f, 3.0f, 8.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CAnimalMgr::m_fDung = 0.0f;
         Panel.m_dwWarning = 0;
-        g_Asked = strStandIns{};
-        CAnimalMgr::m_DungPlace.hObject = c.heap ? &m_Heap : nullptr;
-        g_Asked.hBoxInside = c.inside ? &m_Heap : nullptr;
+        CAnimalMgr::m_DungPlace.hObject = nullptr;
+        HOBJECT heap = c.heap ? HeapAt(c.heapAt) : nullptr;
         EXPECT_EQ(Test(Spawn(at, false)), 0);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, c.expectedDung);
         EXPECT_EQ(Panel.m_dwWarning, c.warning);
-        EXPECT_EQ(g_Asked.iBoxAsked, c.asked);
-        if (c.asked) {
-            EXPECT_TRUE(g_Asked.bBoxOptions);
-            EXPECT_NEAR(g_Asked.vBoxPoint.x, at.x, 1e-4f);
-            EXPECT_NEAR(g_Asked.vBoxPoint.y, 0.0f, 1e-4f);
-            EXPECT_NEAR(g_Asked.vBoxPoint.z, at.z, 1e-4f);
-        }
+        if (heap)
+            Engine.DeleteObject(heap);
     }
+    CAnimalMgr::m_DungPlace.hObject = nullptr;
 }
 
 } // namespace
