@@ -21,8 +21,6 @@ bool EPhysics::IsPointInVehicleBox(const vm::Float3* point, HOBJECT vehicle, boo
     return m_pPointInVehicleBox && m_pPointInVehicleBox(point, vehicle, switch1, switch2);
 }
 
-void SetTruckAtHome(HTRUCK) {}
-
 NearestRoadPointFn g_pNearestRoadPoint = nullptr;
 
 bool ZnajdzNajblizszegoBeziera(const vm::Float3* point, strBezierNode** path, double* distance, vm::Float3* position)

@@ -10,6 +10,7 @@
 #include "core/input/CommandMgr.h"
 #include "core/objects/ObjectOps.h"
 #include "multiplayer/Multi.h"
+#include "physics/CargoStandIns.h"
 #include "physics/Truck.h"
 #include "player/Player.h"
 #include "render/MeshSockets.h"
@@ -335,11 +336,11 @@ TEST_F(AttachChecks, TrailerDetachWaitsForTheDetachTimerAndAFreeWrapper)
 
     Player.m_fDetachTimer = 1.51f;
     trailer->hTruck->bale_wrapper = 1;
-    trailer->hTruck->WrapperBale = tractor;   // any object: a bale is held
+    SetWrapperBale(trailer, tractor);   // any object: a bale is held
     Player.CheckTrailerHitch();
     EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
 
-    trailer->hTruck->WrapperBale = nullptr;
+    SetWrapperBale(trailer, nullptr);
     Player.CheckTrailerHitch();
     EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
 }
