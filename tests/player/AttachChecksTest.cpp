@@ -408,6 +408,69 @@ TEST_F(AttachChecks, FrontImplementHitchesAndIsBlockedByOtherCandidates)
     EXPECT_FLOAT_EQ(Player.m_fFrontTimer, 0.0f);
 }
 
+// A trailer or three-point implement hitched with the key takes the
+// vehicle's lights that are on: front (a tractor's work-light level 2 gives
+// the trailer its one level), rear and reversing; a front implement takes
+// none.
+TEST_F(AttachChecks, HitchedMachineTakesTheLightsThatAreOn)
+{
+    enum Kind { TRAILER, THREE_POINT, FRONT };
+    struct strCase {
+        const char* what;
+        Kind kind;
+        int32_t level;
+        uint8_t rear, reverse;
+        int32_t levelAfter;
+        uint8_t rearAfter, reverseAfter;
+    };
+    const strCase cases[] = {
+        {"all off", TRAILER, 0, 0, 0, 0, 0, 0},
+        {"front lights", TRAILER, 1, 0, 0, 1, 0, 0},
+        {"work lights", TRAILER, 2, 1, 0, 1, 1, 0},
+        {"rear lights", TRAILER, 0, 1, 0, 0, 1, 0},
+        {"reversing lights", TRAILER, 0, 0, 1, 0, 0, 1},
+        {"three-point implement", THREE_POINT, 1, 1, 1, 1, 1, 1},
+        {"front implement", FRONT, 1, 1, 1, 0, 0, 0},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT tractor = Vehicle("Ciagnik");
+        strTruck& t = *tractor->hTruck;
+        HOBJECT towed = nullptr;
+        if (c.kind == TRAILER) {
+            towed = Vehicle("Przyczepa");
+            Place(towed, towed->hTruck->Hak.vLocal, World(tractor, t.Hak.vLocal), Turned(false, 1.0f));
+        } else if (c.kind == THREE_POINT) {
+            towed = Vehicle("Plug");
+            const vm::Float3 at = World(tractor, t.Zaczep3P.vLocal);
+            Place(towed, towed->hTruck->Zaczep3P.vLocal, {at.x, at.y, at.z - 0.05f}, Turned(false, 1.0f));
+        } else {
+            towed = Vehicle("Przod");
+            Place(towed, towed->hTruck->vFront3P, World(tractor, t.vFront3P), Turned(false, 1.0f));
+        }
+        t.FrontLightLevel = c.level;
+        t.bRearLightsOn = c.rear;
+        t.bReverseLightsOn = c.reverse;
+        Drive(tractor, 0.0f);
+        AttachKey(true);
+        Checks();
+        ASSERT_TRUE(t.hRearPartner == towed || t.hFrontPartner == towed);
+        const strTruck& r = *towed->hTruck;
+        EXPECT_EQ(r.FrontLightLevel, c.levelAfter);
+        EXPECT_EQ(r.bRearLightsOn, c.rearAfter);
+        EXPECT_EQ(r.bReverseLightsOn, c.reverseAfter);
+        AttachKey(false);
+        ClearHitchHints(Player);
+        Engine.DeleteAllObjects();
+    }
+    // The light key keeps the rear lights on while the front level is.
+    HOBJECT tractor = Vehicle("Ciagnik");
+    for (uint8_t rear : {1, 1, 0}) {
+        Physics.ToggleLights(tractor);
+        EXPECT_EQ(tractor->hTruck->bRearLightsOn, rear);
+    }
+}
+
 // The HUD's hint object: the three-point candidate under its flag, else the
 // front candidate under its flag, else none.
 TEST_F(AttachChecks, HintStatePrefersThreePointThenFront)
