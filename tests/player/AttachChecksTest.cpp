@@ -420,17 +420,19 @@ TEST_F(AttachChecks, HitchedMachineTakesTheLightsThatAreOn)
         Kind kind;
         int32_t level;
         uint8_t rear, reverse;
+        int32_t levelBefore;   // the towed machine's own
         int32_t levelAfter;
         uint8_t rearAfter, reverseAfter;
     };
     const strCase cases[] = {
-        {"all off", TRAILER, 0, 0, 0, 0, 0, 0},
-        {"front lights", TRAILER, 1, 0, 0, 1, 0, 0},
-        {"work lights", TRAILER, 2, 1, 0, 1, 1, 0},
-        {"rear lights", TRAILER, 0, 1, 0, 0, 1, 0},
-        {"reversing lights", TRAILER, 0, 0, 1, 0, 0, 1},
-        {"three-point implement", THREE_POINT, 1, 1, 1, 1, 1, 1},
-        {"front implement", FRONT, 1, 1, 1, 0, 0, 0},
+        {"all off", TRAILER, 0, 0, 0, 0, 0, 0, 0},
+        {"front lights", TRAILER, 1, 0, 0, 0, 1, 0, 0},
+        {"work lights", TRAILER, 2, 1, 0, 0, 1, 1, 0},
+        {"a lit trailer stays at its one level", TRAILER, 1, 0, 0, 1, 1, 0, 0},
+        {"rear lights", TRAILER, 0, 1, 0, 0, 0, 1, 0},
+        {"reversing lights", TRAILER, 0, 0, 1, 0, 0, 0, 1},
+        {"three-point implement", THREE_POINT, 1, 1, 1, 0, 1, 1, 1},
+        {"front implement", FRONT, 1, 1, 1, 0, 0, 0, 0},
     };
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -449,6 +451,7 @@ TEST_F(AttachChecks, HitchedMachineTakesTheLightsThatAreOn)
             Place(towed, towed->hTruck->vFront3P, World(tractor, t.vFront3P), Turned(false, 1.0f));
         }
         t.FrontLightLevel = c.level;
+        towed->hTruck->FrontLightLevel = c.levelBefore;
         t.bRearLightsOn = c.rear;
         t.bReverseLightsOn = c.reverse;
         Drive(tractor, 0.0f);
