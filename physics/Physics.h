@@ -294,8 +294,10 @@ public:
     void UpdateThreePointLinkage(HOBJECT tractor);
     // ---- The thill (Thill.cpp) ----
     // A trailer with a drawbar body, once a frame: the drawbar object moves
-    // with the body and the thill sits at its socket, turned towards the
-    // towing vehicle.
+    // with the body, its tractor end is read into vDrawbarHook, and the
+    // thill sits at its socket, turned towards the towing vehicle. A trailer
+    // without a drawbar body only reads its own hook into vDrawbarHook;
+    // other vehicles are left alone.
     void UpdateThill(HOBJECT vehicle);
     // The vehicle's signed speed in metres per second (its raycast vehicle's
     // km/h x 0.2777778); 0 without one.

@@ -21,11 +21,10 @@ void EPhysics::UpdateThill(HOBJECT vehicle)
     strTruck* t = vehicle ? vehicle->hTruck : nullptr;
     if (!t || !t->przyczepa)
         return;
-    // 1. Without a drawbar body only the hook point: the trailer's own
-    // socket of the drawbar's tractor end, or its hook.
+    // 1. Without a drawbar body (none, or its prefab failed to load) only
+    // the hook point: the trailer's own hook, where such a trailer hitches.
     if (!t->btZaczep || !t->m_hZaczep) {
-        const char* socket = t->m_szSocketTraktora[0] ? t->m_szSocketTraktora : t->Hak.szSocket;
-        ReadSocketOrOrigin(vehicle, socket, &t->vDrawbarHook, nullptr);
+        ReadSocketOrOrigin(vehicle, t->Hak.szSocket, &t->vDrawbarHook, nullptr);
         return;
     }
     // 2. The drawbar object at its body.

@@ -48,6 +48,8 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"BezPodstawy", "prefab models\\p_nobase.x\nprzyczepa\nMass 2000\nhak hak\n"
                     "zaczep models\\p_drawbar.x zs tp tt\nthill models\\p_thill.x tx ts\n"},
     {"Przyczepa", "prefab models\\p_plain.x\nprzyczepa\nMass 1000\nhak hak\n"},
+    {"Zlamana", "prefab models\\p_broken.x\nprzyczepa\nMass 1000\nhak hak\n"
+                "zaczep models\\missing_bar.x zs tp tt\n"},
     {"Plug", "prefab models\\p_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"},
     {"Przod", "prefab models\\p_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
 };
@@ -70,7 +72,8 @@ protected:
         meshes().SetBox("models\\p_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
         std::vector<std::pair<const char*, const char*>> sockets(std::begin(kSocketFiles), std::end(kSocketFiles));
         sockets.emplace_back("models\\p_combine.x", kSocketFiles[0].second);
-        for (const char* body : {"models\\p_nobase.x", "models\\p_plain.x", "models\\p_plough.x", "models\\p_front.x"})
+        for (const char* body : {"models\\p_nobase.x", "models\\p_plain.x", "models\\p_broken.x",
+                                 "models\\p_plough.x", "models\\p_front.x"})
             sockets.emplace_back(body, kSocketFiles[2].second);
         LoadSocketFiles("parts", sockets);
         std::string script;
@@ -127,7 +130,8 @@ void ExpectVector(const vm::Float3& got, vm::Float3 want, const char* what)
 }
 
 // The drawbar object goes back to its body wherever it was moved, the
-// drawbar's tractor end is read from it, and the thill sits at its base
+// drawbar's tractor end is read from it, both take the trailer's dirt and
+// wear, and the thill sits at its base
 // socket, turned towards the hitched tractor's thill socket. By hand, for a
 // trailer at (0, 0, 0) turned half round (local (x, y, z) is world
 // (-x, y, -z)): drawbar object at -(zs - tp) = (0, 0.6, -3.1) facing -z;
@@ -167,7 +171,14 @@ TEST_F(HitchedParts, ThillPosedBetweenTheSockets)
         // Moved away: the frame puts the drawbar object back at its body.
         const vm::Float3 away{40.0f, 5.0f, 40.0f};
         SetObjectPosition(&away, t.m_hZaczep, false);
+        trailer->fDirt = 0.25f;
+        trailer->fWear = 0.5f;
         Physics.UpdateThill(trailer);
+        // Both take the trailer's dirt and wear.
+        for (HOBJECT part : {t.m_hZaczep, t.m_hThill}) {
+            EXPECT_FLOAT_EQ(part->fDirt, 0.25f);
+            EXPECT_FLOAT_EQ(part->fWear, 0.5f);
+        }
         ExpectVector(t.m_hZaczep->vPosition, {0, 0.6f, -3.1f}, "drawbar object");
         ExpectVector(t.m_hZaczep->Orientation.vForward, {0, 0, -1}, "drawbar forward");
         ExpectVector(t.vDrawbarHook, {0, 0.7f, -4.3f}, "drawbar hook");
@@ -184,15 +195,20 @@ TEST_F(HitchedParts, ThillPosedBetweenTheSockets)
     }
 }
 
-// Without a drawbar body only the hook point follows: the trailer's own
-// hook socket; a vehicle that is no trailer is left alone.
+// Without a drawbar body (none, or its prefab failed to load) only the hook
+// point follows: the trailer's own hook socket, (0, 0.7, 2.5) in its space;
+// a vehicle that is no trailer is left alone.
 TEST_F(HitchedParts, TrailerWithoutDrawbarKeepsItsHookPoint)
 {
     HOBJECT trailer = Vehicle("Przyczepa", {3, 0, -6});
+    HOBJECT broken = Vehicle("Zlamana", {10, 0, -6});
     HOBJECT tractor = Vehicle("Ciagnik", {0, 0, 0});
-    ASSERT_TRUE(trailer && tractor);
+    ASSERT_TRUE(trailer && broken && tractor);
+    ASSERT_EQ(broken->hTruck->btZaczep, nullptr);
     Physics.UpdateThill(trailer);
+    Physics.UpdateThill(broken);
     ExpectVector(trailer->hTruck->vDrawbarHook, {3, 0.7f, -3.5f}, "the trailer's hook");
+    ExpectVector(broken->hTruck->vDrawbarHook, {10, 0.7f, -3.5f}, "the hook of a trailer whose drawbar failed");
     Physics.UpdateThill(tractor);
     ExpectVector(tractor->hTruck->vDrawbarHook, {0, 0, 0}, "a tractor's is untouched");
 }
