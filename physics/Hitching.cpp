@@ -501,6 +501,7 @@ void EPhysics::Odczep(HOBJECT vehicle, bool releaseBales)
     }
     // 7. This vehicle holds them.
     t->bRefreshPending = 1;
+    t->bToolInGround = 0;
     if (t->nawoz)
         t->CmdWorkOn = 0;
     if (p && p->nawoz)

@@ -5,6 +5,7 @@
 // asked to, then keeps the machine awake, then dispatches on the kind bytes
 // of the vehicle and of its partners and changes their work state. There is
 // no class per machine kind: each step tests the bytes directly.
+#include "physics/CargoStandIns.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
@@ -96,12 +97,13 @@ void SwitchSpreader(HOBJECT object, strTruck* t)
 
 // A tipping trailer's box opens where it may unload, or goes on from its
 // open state.
-void CommandTipping(strTruck* trailer)
+void CommandTipping(HOBJECT trailerObject)
 {
+    strTruck* trailer = Record(trailerObject);
     if (!trailer || !trailer->hTrolleyAttachment)
         return;
     if (trailer->iTrolleyState == TIPPING_CLOSED) {
-        if (trailer->MayUnload)
+        if (MayUnload(trailerObject))
             trailer->iTrolleyState = TIPPING_OPENING;
     } else if (trailer->iTrolleyState == TIPPING_OPEN) {
         trailer->iTrolleyState = TIPPING_CLOSING;
@@ -177,7 +179,7 @@ void EPhysics::MachineCmdLowerRaise(HOBJECT vehicle, bool send)
         }
     }
     // 7. A tipping trailer behind.
-    CommandTipping(rear);
+    CommandTipping(rearObject);
 }
 
 void EPhysics::MachineCmdPipe(HOBJECT vehicle, bool send)
@@ -215,7 +217,7 @@ void EPhysics::MachineCmdUnload(HOBJECT vehicle, bool send)
         t->CmdCtrl2On = rear->CmdCtrl2On;
     }
     if (tippingCombine)
-        CommandTipping(rear);
+        CommandTipping(rearObject);
 }
 
 void EPhysics::MachineCmdOnOff(HOBJECT vehicle, bool send)
@@ -295,7 +297,7 @@ void EPhysics::MachineCmdFold(HOBJECT vehicle, bool send)
     strTruck* rear = Record(t->hRearPartner);
     strTruck* front = Record(t->hFrontPartner);
     // A wrapper holding a bale for wrapping does not fold.
-    if (rear && rear->bale_wrapper && Foldable(rear) && rear->WrapperBale)
+    if (rear && rear->bale_wrapper && Foldable(rear) && WrapperBale(t->hRearPartner))
         return;
     if (t->kombajn) {
         if (rear)

@@ -21,6 +21,23 @@ void EPhysics::ToggleLights(HOBJECT vehicle)
         t->FrontLightLevel = (t->FrontLightLevel + 1) % 3;
     else
         t->FrontLightLevel = t->FrontLightLevel > 0 ? 0 : 1;
+    t->bRearLightsOn = t->FrontLightLevel > 0 ? 1 : 0;
+}
+
+// The levels of the front lights: a tractor's go on in two steps (then its
+// work lights), any other vehicle's in one.
+void EPhysics::FrontLightsOn(HOBJECT vehicle)
+{
+    strTruck* t = vehicle ? vehicle->hTruck : nullptr;
+    if (!t || t->FrontLightLevel >= (t->traktor ? 2 : 1))
+        return;
+    ++t->FrontLightLevel;
+}
+
+void EPhysics::RearLightsOn(HOBJECT vehicle)
+{
+    if (vehicle && vehicle->hTruck)
+        vehicle->hTruck->bRearLightsOn = 1;
 }
 
 void EPhysics::ReverseLightsOn(HOBJECT vehicle)
@@ -42,7 +59,12 @@ void EPhysics::FrontLightsOff(HOBJECT vehicle)
         vehicle->hTruck->FrontLightLevel = 0;
 }
 
-void EPhysics::RearLightsOff(HOBJECT) {}
+void EPhysics::RearLightsOff(HOBJECT vehicle)
+{
+    if (vehicle && vehicle->hTruck)
+        vehicle->hTruck->bRearLightsOn = 0;
+}
+
 void EPhysics::CreateWorkEffectObjects(HOBJECT) {}
 void EPhysics::CollectBaleSockets(HOBJECT) {}
 // Letting go of the socket bales: noted only, with the trailer's name.

@@ -354,8 +354,10 @@ public:
     void UpdateThreePointLinkage(HOBJECT tractor);
     // ---- The thill (Thill.cpp) ----
     // A trailer with a drawbar body, once a frame: the drawbar object moves
-    // with the body and the thill sits at its socket, turned towards the
-    // towing vehicle.
+    // with the body, its tractor end is read into vDrawbarHook, and the
+    // thill sits at its socket, turned towards the towing vehicle. A trailer
+    // without a drawbar body only reads its own hook into vDrawbarHook;
+    // other vehicles are left alone.
     void UpdateThill(HOBJECT vehicle);
     // The vehicle's signed speed in metres per second (its raycast vehicle's
     // km/h x 0.2777778); 0 without one.
@@ -459,9 +461,14 @@ public:
     // Drops a round baler's bale early. Stand-in until the balers: only noted.
     void DropBale(HOBJECT baler);
     // The light key: the stand-in cycles the front light level (a tractor
-    // 0 -> 1 -> 2 -> 0, other vehicles 0 <-> 1); no light is made.
+    // 0 -> 1 -> 2 -> 0, other vehicles 0 <-> 1), the rear lights on while it
+    // is above 0; no light is made.
     void ToggleLights(HOBJECT vehicle);
-    // Reversing lights: the stand-in only keeps the on byte.
+    // Front lights: the stand-in raises the level by one (a tractor to at
+    // most 2, its work lights; other vehicles to 1). Rear and reversing
+    // lights: the stand-ins only keep the on bytes. No light is made.
+    void FrontLightsOn(HOBJECT vehicle);
+    void RearLightsOn(HOBJECT vehicle);
     void ReverseLightsOn(HOBJECT vehicle);
     // The pistons placed between their two sockets.
     void UpdatePistons(HOBJECT vehicle);
@@ -646,14 +653,16 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object);
 void DestroyTruck(EPhysics* physics, HOBJECT object);
 // Calls `visit` with every part object the vehicle owns (wheels, pistons,
 // attachments, linkage, shafts, steering wheel, driver figure, trolley
-// parts, lamps, work objects), each once; nothing for a non-vehicle.
+// parts, a trailer's drawbar and thill, lamps, work objects), each once;
+// nothing for a non-vehicle.
 void ForEachVehiclePart(HOBJECT vehicle, void (*visit)(HOBJECT part));
 // Removes and frees the two walls of a bale trailer.
 void DeleteVerticalLimits(HOBJECT object, EPhysics* physics);
 // The vehicle description whose prefab model equals the file name ignoring
 // case, or null.
 strVehicleDsc* FindVehicleDsc(const char* meshFileName);
-// Marks a vehicle as standing at the player's home.
+// Marks a vehicle as standing at the player's home (its bAtHome byte, set
+// when the world is finished for a vehicle within 200 of the home).
 void SetTruckAtHome(HTRUCK truck);
 // The vehicle's rear hitch partner (the implement or trailer behind a
 // tractor), or null.

@@ -211,6 +211,10 @@ struct strTruck {
     btGeneric6DofConstraint* m_p3PJoint = nullptr;        // tractor - three-point implement
     btGeneric6DofConstraint* m_pDrawbarJoint = nullptr;   // tractor - a trailer's drawbar body
     btHingeConstraint* m_pHederJoint = nullptr;           // combine - header
+    // The tractor end of the drawbar in world space (the trailer's own hook
+    // without a drawbar body), read from its socket every frame by
+    // EPhysics::UpdateThill.
+    vm::Float3 vDrawbarHook{0.0f, 0.0f, 0.0f};
 
     // Hitch partners, set on both vehicles of a hitch to the other one (null:
     // none): the rear link for drawbar, no-drawbar and three-point hitches,
@@ -304,7 +308,11 @@ struct strTruck {
     uint8_t PlanterState = 0;
     int32_t iBaleEjectPhase = -1;       // -1 idle
     int32_t FrontLightLevel = 0;       // 0 off; a tractor's work lights at 2
+    uint8_t bRearLightsOn = 0;
     uint8_t bReverseLightsOn = 0;
+    // The field work's byte for a tool of this vehicle working the ground;
+    // set by the soil passes, cleared when the vehicle's rear hitch is broken.
+    uint8_t bToolInGround = 0;
     HOBJECT GrabbedObject = nullptr;
     // Wheel bumps on worked soil (first four wheels).
     float fWheelBump[4] = {};
@@ -321,8 +329,9 @@ struct strTruck {
     // Cargo state the machine actions read. A trailer's tipping box is
     // hTrolleyAttachment and its tipping state iTrolleyState; MayUnload says
     // whether it may start tipping where it stands; WrapperBale is the bale a
-    // bale wrapper holds for wrapping. Until the trailer unload state and the
-    // bale wrapper are built nothing sets these two but tests.
+    // bale wrapper holds for wrapping. Read and set through the cargo
+    // stand-ins (CargoStandIns.h) until the trailer unload state and the
+    // bale wrapper are built.
     uint8_t MayUnload = 0;
     HOBJECT WrapperBale = nullptr;
 
@@ -353,4 +362,7 @@ struct strTruck {
     vm::Float3 UpperHookPoint{0.0f, 0.0f, 0.0f};
     vm::Float3 Hitch3PPoint{0.0f, 0.0f, 0.0f};
     vm::Float3 FrontHitch3PPoint{0.0f, 0.0f, 0.0f};
+    // Set when the world is finished for a vehicle standing within 200 of
+    // the player's home.
+    uint8_t bAtHome = 0;
 };

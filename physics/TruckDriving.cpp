@@ -263,3 +263,9 @@ bool EPhysics::GetWheelContactPoint(HOBJECT object, int wheel, vm::Float3* point
     *point = vm::Float3{p.x(), p.y(), p.z()};
     return true;
 }
+
+void SetTruckAtHome(HTRUCK truck)
+{
+    if (truck)
+        truck->bAtHome = 1;
+}

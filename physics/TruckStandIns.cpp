@@ -16,8 +16,6 @@ void EPhysics::GrabObject(HOBJECT, HOBJECT) {}
 void EPhysics::PostLoadUpdate() {}
 void EPhysics::AttachBaleSockets(HOBJECT) {}
 
-void SetTruckAtHome(HTRUCK) {}
-
 NearestRoadPointFn g_pNearestRoadPoint = nullptr;
 
 bool ZnajdzNajblizszegoBeziera(const vm::Float3* point, strBezierNode** path, double* distance, vm::Float3* position)

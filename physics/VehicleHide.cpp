@@ -1,9 +1,9 @@
 // A vehicle hidden by a quest: its chassis (the body that stands for the
 // vehicle's, since a vehicle object carries none of its own) with the bodies
-// jointed to it is held 10 below the object and out of the simulation, and
-// put back at the object when the quest shows the vehicle again; and the
-// walk over the part objects a vehicle owns, which the quest hides and
-// shows with it.
+// jointed to it (attachments, walls, a trailer's drawbar) is held 10 below
+// the object and out of the simulation, and put back at the object when the
+// quest shows the vehicle again; and the walk over the part objects a
+// vehicle owns, which the quest hides and shows with it.
 #include "physics/Physics.h"
 
 #include "physics/PhysicsTransform.h"
@@ -61,6 +61,7 @@ void EPhysics::HoldChassisBelow(HOBJECT object)
         Shift(body.pBody, -TELEPORT_BELOW, true);
     for (strTruckBody& wall : t->Walls)
         Shift(wall.pBody, -TELEPORT_BELOW, true);
+    Shift(t->btZaczep, -TELEPORT_BELOW, true);
     CleanProxyPairs(chassis);
 }
 
@@ -78,6 +79,7 @@ void EPhysics::PutChassisBack(HOBJECT object)
         Shift(body.pBody, TELEPORT_BELOW, false);
     for (strTruckBody& wall : t->Walls)
         Shift(wall.pBody, TELEPORT_BELOW, false);
+    Shift(t->btZaczep, TELEPORT_BELOW, false);
     CleanProxyPairs(chassis);
     // The next step places the wheels and the other parts at the chassis.
     t->bRefreshPending = 1;
@@ -111,7 +113,8 @@ void ForEachVehiclePart(HOBJECT vehicle, void (*visit)(HOBJECT part))
     for (HOBJECT part : t->hLinkagePistons)
         each(part);
     for (HOBJECT part : {t->hSteeringWheel, t->hManureFork, t->hSmallBale, t->hDriver, t->hLiftHydraulics,
-                         t->hTrolleyGate, t->hTrolleyHook, t->hTrolleyGatePiston, t->hTrolleyHookPiston})
+                         t->hTrolleyGate, t->hTrolleyHook, t->hTrolleyGatePiston, t->hTrolleyHookPiston,
+                         t->m_hZaczep, t->m_hThill})
         each(part);
     for (HOBJECT part : t->hTrolleyPistons)
         each(part);

@@ -13,6 +13,7 @@
 #include "core/input/CommandMgr.h"
 #include "core/objects/Object.h"
 #include "multiplayer/Multi.h"
+#include "physics/CargoStandIns.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
@@ -131,12 +132,18 @@ void LightsOff(HOBJECT partner)
     Physics.RearLightsOff(partner);
 }
 
-// A trailer takes the vehicle's lights (of them only the reversing lights
-// have an on call yet).
+// A trailer or implement takes the vehicle's lights: front, rear and
+// reversing, each that is on.
 void LightsFollow(HOBJECT vehicle, HOBJECT towed)
 {
     const strTruck* t = Record(vehicle);
-    if (t && t->bReverseLightsOn)
+    if (!t)
+        return;
+    if (t->FrontLightLevel > 0)
+        Physics.FrontLightsOn(towed);
+    if (t->bRearLightsOn)
+        Physics.RearLightsOn(towed);
+    if (t->bReverseLightsOn)
         Physics.ReverseLightsOn(towed);
 }
 
@@ -252,7 +259,7 @@ void CPlayer::OdczepPrzyczepe()
         return;
     HOBJECT partner = t->hRearPartner;
     const strTruck* p = Record(partner);
-    if (p && p->bale_wrapper && p->WrapperBale)
+    if (p && p->bale_wrapper && WrapperBale(partner))
         return;
     m_fTrailerTimer = 0.0f;
     m_fDetachTimer = 0.0f;

@@ -9,6 +9,7 @@
 #include "core/engine/StandInCalls.h"
 #include "core/objects/ObjectBlocks.h"
 #include "core/objects/ObjectOps.h"
+#include "physics/CargoStandIns.h"
 #include "physics/Truck.h"
 
 #include <array>
@@ -162,8 +163,8 @@ protected:
         t->dTankContent = w.tank;
         t->BalerFill = w.balerFill;
         t->iBaleEjectPhase = w.eject;
-        t->MayUnload = static_cast<uint8_t>(w.mayUnload);
-        t->WrapperBale = w.holdsBale ? object : nullptr;
+        SetMayUnload(object, w.mayUnload);
+        SetWrapperBale(object, w.holdsBale ? object : nullptr);
     }
 
     static strWork Read(HOBJECT object)
@@ -171,7 +172,7 @@ protected:
         const strTruck& t = *object->hTruck;
         return strWork{t.CmdLowerOn, t.CmdPipeOn, t.CmdCtrl2On, t.CmdWorkOn, t.FoldState, t.HeaderFoldState,
                        t.LiftState[0], t.LiftState[1], t.PloughSide, t.iTrolleyState, t.hMowingSound != nullptr,
-                       t.dTankContent, t.BalerFill, t.iBaleEjectPhase, t.MayUnload, t.WrapperBale != nullptr};
+                       t.dTankContent, t.BalerFill, t.iBaleEjectPhase, MayUnload(object), WrapperBale(object) != nullptr};
     }
 
     static std::vector<std::string> Calls()

@@ -10,6 +10,7 @@
 #include "core/input/CommandMgr.h"
 #include "core/objects/ObjectOps.h"
 #include "multiplayer/Multi.h"
+#include "physics/CargoStandIns.h"
 #include "physics/Truck.h"
 #include "player/Player.h"
 #include "render/MeshSockets.h"
@@ -335,11 +336,11 @@ TEST_F(AttachChecks, TrailerDetachWaitsForTheDetachTimerAndAFreeWrapper)
 
     Player.m_fDetachTimer = 1.51f;
     trailer->hTruck->bale_wrapper = 1;
-    trailer->hTruck->WrapperBale = tractor;   // any object: a bale is held
+    SetWrapperBale(trailer, tractor);   // any object: a bale is held
     Player.CheckTrailerHitch();
     EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
 
-    trailer->hTruck->WrapperBale = nullptr;
+    SetWrapperBale(trailer, nullptr);
     Player.CheckTrailerHitch();
     EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
 }
@@ -405,6 +406,72 @@ TEST_F(AttachChecks, FrontImplementHitchesAndIsBlockedByOtherCandidates)
     Player.CheckFrontHitch();
     EXPECT_EQ(tractor->hTruck->hFrontPartner, nullptr);
     EXPECT_FLOAT_EQ(Player.m_fFrontTimer, 0.0f);
+}
+
+// A trailer or three-point implement hitched with the key takes the
+// vehicle's lights that are on: front (a tractor's work-light level 2 gives
+// the trailer its one level), rear and reversing; a front implement takes
+// none.
+TEST_F(AttachChecks, HitchedMachineTakesTheLightsThatAreOn)
+{
+    enum Kind { TRAILER, THREE_POINT, FRONT };
+    struct strCase {
+        const char* what;
+        Kind kind;
+        int32_t level;
+        uint8_t rear, reverse;
+        int32_t levelBefore;   // the towed machine's own
+        int32_t levelAfter;
+        uint8_t rearAfter, reverseAfter;
+    };
+    const strCase cases[] = {
+        {"all off", TRAILER, 0, 0, 0, 0, 0, 0, 0},
+        {"front lights", TRAILER, 1, 0, 0, 0, 1, 0, 0},
+        {"work lights", TRAILER, 2, 1, 0, 0, 1, 1, 0},
+        {"a lit trailer stays at its one level", TRAILER, 1, 0, 0, 1, 1, 0, 0},
+        {"rear lights", TRAILER, 0, 1, 0, 0, 0, 1, 0},
+        {"reversing lights", TRAILER, 0, 0, 1, 0, 0, 0, 1},
+        {"three-point implement", THREE_POINT, 1, 1, 1, 0, 1, 1, 1},
+        {"front implement", FRONT, 1, 1, 1, 0, 0, 0, 0},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT tractor = Vehicle("Ciagnik");
+        strTruck& t = *tractor->hTruck;
+        HOBJECT towed = nullptr;
+        if (c.kind == TRAILER) {
+            towed = Vehicle("Przyczepa");
+            Place(towed, towed->hTruck->Hak.vLocal, World(tractor, t.Hak.vLocal), Turned(false, 1.0f));
+        } else if (c.kind == THREE_POINT) {
+            towed = Vehicle("Plug");
+            const vm::Float3 at = World(tractor, t.Zaczep3P.vLocal);
+            Place(towed, towed->hTruck->Zaczep3P.vLocal, {at.x, at.y, at.z - 0.05f}, Turned(false, 1.0f));
+        } else {
+            towed = Vehicle("Przod");
+            Place(towed, towed->hTruck->vFront3P, World(tractor, t.vFront3P), Turned(false, 1.0f));
+        }
+        t.FrontLightLevel = c.level;
+        towed->hTruck->FrontLightLevel = c.levelBefore;
+        t.bRearLightsOn = c.rear;
+        t.bReverseLightsOn = c.reverse;
+        Drive(tractor, 0.0f);
+        AttachKey(true);
+        Checks();
+        ASSERT_TRUE(t.hRearPartner == towed || t.hFrontPartner == towed);
+        const strTruck& r = *towed->hTruck;
+        EXPECT_EQ(r.FrontLightLevel, c.levelAfter);
+        EXPECT_EQ(r.bRearLightsOn, c.rearAfter);
+        EXPECT_EQ(r.bReverseLightsOn, c.reverseAfter);
+        AttachKey(false);
+        ClearHitchHints(Player);
+        Engine.DeleteAllObjects();
+    }
+    // The light key keeps the rear lights on while the front level is.
+    HOBJECT tractor = Vehicle("Ciagnik");
+    for (uint8_t rear : {1, 1, 0}) {
+        Physics.ToggleLights(tractor);
+        EXPECT_EQ(tractor->hTruck->bRearLightsOn, rear);
+    }
 }
 
 // The HUD's hint object: the three-point candidate under its flag, else the
