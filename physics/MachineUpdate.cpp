@@ -8,6 +8,7 @@
 //
 // The steering the update shows is the record's smoothed steering
 // (fSmoothSteering), which follows the driver's steering at 4 per second.
+#include "physics/CargoStandIns.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsTransform.h"
 #include "physics/SocketRead.h"
@@ -408,7 +409,7 @@ void EPhysics::UpdateMachine(HOBJECT object)
 
     // 8. The machine behaviours, in this order.
     if (t->bale_wrapper) {
-        if (t->WrapperBale)
+        if (WrapperBale(object))
             UpdateWrapper(object);
         else
             FindWrapperBale(object);

@@ -816,7 +816,9 @@ bool EPhysics::RefreshMachine(HOBJECT object)
     if ((state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) && !t->bRefreshPending)
         return false;
     t->bRefreshPending = 0;
-    if (t->m_vehicle)
+    // The machine update's wheel pass brings every wheel transform up to
+    // date itself; only when it skips the pass are they brought here.
+    if (t->m_vehicle && (t->bFrozen || t->WheelsPlacedByNetwork))
         for (int i = 0; i < t->m_vehicle->getNumWheels(); ++i)
             t->m_vehicle->updateWheelTransform(i, true);
     strOrientation orientation;

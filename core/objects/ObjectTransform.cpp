@@ -62,7 +62,9 @@ void StoreWorld(strObject* object, const vm::Matrix& world)
     vm::StoreFloat4x4(object->mWorldInv, vm::MatrixInverse(world));
 }
 
-// World box of a mesh: its local box's corners through the world matrix.
+// World box of a mesh: its local box's corners through the world matrix. The
+// matrix is affine (scale, rotation, translation), so each corner is the
+// lowest corner plus the box's three world edges, each taken or not.
 void UpdateMeshBounds(strObject* object, const vm::Matrix& world)
 {
     const strMesh* mesh = object->pStrMesh;
@@ -70,24 +72,31 @@ void UpdateMeshBounds(strObject* object, const vm::Matrix& world)
         return;
     const vm::Float3& lo = mesh->vBoxMin;
     const vm::Float3& hi = mesh->vBoxMax;
-    vm::Vector boxMin{0.0f, 0.0f, 0.0f, 0.0f};
-    vm::Vector boxMax{0.0f, 0.0f, 0.0f, 0.0f};
+    const vm::Vector base = vm::Vector3Transform(vm::Vector{lo.x, lo.y, lo.z, 1.0f}, world);
+    const vm::Vector edge[3] = {vm::VectorScale(world.r[0], hi.x - lo.x), vm::VectorScale(world.r[1], hi.y - lo.y),
+                                vm::VectorScale(world.r[2], hi.z - lo.z)};
+    float boxMin[3] = {base.x, base.y, base.z};
+    float boxMax[3] = {base.x, base.y, base.z};
     for (int i = 0; i < 8; ++i) {
-        const vm::Vector corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f};
-        const vm::Vector p = vm::Vector3TransformCoord(corner, world);
-        vm::StoreFloat3(object->vWorldCorners[i], p);
-        if (i == 0) {
-            boxMin = p;
-            boxMax = p;
-        } else {
-            boxMin = vm::Vector{std::fmin(boxMin.x, p.x), std::fmin(boxMin.y, p.y), std::fmin(boxMin.z, p.z), 0.0f};
-            boxMax = vm::Vector{std::fmax(boxMax.x, p.x), std::fmax(boxMax.y, p.y), std::fmax(boxMax.z, p.z), 0.0f};
+        float p[3] = {base.x, base.y, base.z};
+        for (int axis = 0; axis < 3; ++axis)
+            if (i & (1 << axis)) {
+                p[0] += edge[axis].x;
+                p[1] += edge[axis].y;
+                p[2] += edge[axis].z;
+            }
+        object->vWorldCorners[i] = vm::Float3{p[0], p[1], p[2]};
+        for (int k = 0; k < 3; ++k) {
+            boxMin[k] = p[k] < boxMin[k] ? p[k] : boxMin[k];
+            boxMax[k] = p[k] > boxMax[k] ? p[k] : boxMax[k];
         }
     }
-    vm::StoreFloat3(object->vWorldMin, boxMin);
-    vm::StoreFloat3(object->vWorldMax, boxMax);
-    vm::StoreFloat3(object->vBoundingCentre, vm::VectorScale(vm::VectorAdd(boxMin, boxMax), 0.5f));
-    object->fRadius = vm::Vector3Length(vm::VectorSubtract(boxMax, boxMin)) * 0.5f;
+    object->vWorldMin = vm::Float3{boxMin[0], boxMin[1], boxMin[2]};
+    object->vWorldMax = vm::Float3{boxMax[0], boxMax[1], boxMax[2]};
+    const vm::Vector lower{boxMin[0], boxMin[1], boxMin[2], 0.0f};
+    const vm::Vector upper{boxMax[0], boxMax[1], boxMax[2], 0.0f};
+    vm::StoreFloat3(object->vBoundingCentre, vm::VectorScale(vm::VectorAdd(lower, upper), 0.5f));
+    object->fRadius = vm::Vector3Length(vm::VectorSubtract(upper, lower)) * 0.5f;
     object->vMeshMin = lo;
     object->vMeshMax = hi;
 }
