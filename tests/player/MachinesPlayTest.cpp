@@ -171,14 +171,18 @@ protected:
         // The offscreen window never gets the focus by itself.
         sdltest::PushFocus(true);
         HandleMessages();
+        s_FreePlay = g_GameState.FreePlayFlag;
     }
 
     static void TearDownTestSuite()
     {
         g_QuestSystem.pCurrent = nullptr;
+        g_GameState.FreePlayFlag = s_FreePlay;
         frametest::CInputGame::Close();
         ReleaseFixedRandomSeed();
     }
+
+    static inline int32_t s_FreePlay = 0;
 };
 
 TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
