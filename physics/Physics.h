@@ -634,6 +634,8 @@ struct strTruckWheelInfo {
     float fEngineForce = 0.0f;
     bool bFront = false;
     vm::Float3 vConnection{0.0f, 0.0f, 0.0f};
+    float fSuspensionForce = 0.0f;      // the spring and damper's push of the last step
+    float fMaxSuspensionForce = 0.0f;   // what the step applies of it at most
 };
 // The raycast vehicle's wheels; -1 when the vehicle has none.
 int TruckWheelCount(const strTruck* truck);

@@ -39,6 +39,8 @@ bool GetTruckWheelInfo(const strTruck* truck, int wheel, strTruckWheelInfo* info
     info->bFront = w.m_bIsFrontWheel;
     info->vConnection = vm::Float3{w.m_chassisConnectionPointCS.x(), w.m_chassisConnectionPointCS.y(),
                                    w.m_chassisConnectionPointCS.z()};
+    info->fSuspensionForce = w.m_wheelsSuspensionForce;
+    info->fMaxSuspensionForce = w.m_maxSuspensionForce;
     return true;
 }
 

@@ -566,6 +566,17 @@ zpos 2
 rotation_angles 0 -120 0
 flags 5
 
+// The grain trailer outside the gate, west of "home", its drawbar towards
+// the gate.
+
+mesh prefabs\pojazdy\graintrailer01\graintrailer_nocenter.x
+name graintrailer01
+xpos -10.5
+ypos 0
+zpos -17.5
+rotation_angles 0 90 0
+flags 5
+
 // The player's weather station: where it stands once bought, east of the yard
 // by the fence.
 

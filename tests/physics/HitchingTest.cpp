@@ -32,11 +32,12 @@ constexpr char kWheels[] = "front_wheel models\\h_wheel.x hak 1\nrear_wheel mode
 
 // Every fixture vehicle: its name and description lines. Tractors and
 // combines use the tractor body, the rest the trailer body (a combine
-// without lift sockets a body of its own).
+// without lift sockets a body of its own). The combine with its lift and the
+// header it carries share a "kombajn_id".
 const std::pair<const char*, const char*> kVehicles[] = {
     {"Ciagnik", "prefab models\\h_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\nhak_gorny hakg\n"
                 "zaczep3p z3p\nzaczep_front3p f3p\nshaft1 models\\h_shaft.x\n"},
-    {"Kombajn", "prefab models\\h_combine.x\nkombajn\nplayer_can_drive\nMass 6000\nhak hak\n"
+    {"Kombajn", "prefab models\\h_combine.x\nkombajn\nkombajn_id 1\nplayer_can_drive\nMass 6000\nhak hak\n"
                 "rotate_cmd0 0.5\nattachment models\\h_lift.x lift\n"},
     {"Kombajn2", "prefab models\\h_combine2.x\nkombajn\nMass 6000\nrotate_cmd0 0.5\nattachment models\\h_lift2.x lift\n"},
     {"Przyczepa", "prefab models\\h_trailer.x\nprzyczepa\nMass 1000\nhak hak\n"},
@@ -48,7 +49,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Plug", "prefab models\\h_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"},
     {"Kultywator", "prefab models\\h_cult.x\nprzyczepa\nMass 400\nzaczep3p z3p\n"},
     {"Przod", "prefab models\\h_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
-    {"Heder", "prefab models\\h_header.x\nheder\nMass 900\n"},
+    {"Heder", "prefab models\\h_header.x\nheder\nkombajn_id 1\nMass 900\n"},
 };
 
 class Hitching : public PhysicsWorld {

@@ -505,6 +505,74 @@ TEST_F(ThreePointLinkage, TheSampleTractorCarriesItsLinkage)
     Engine.DeleteObject(tractor);
 }
 
+// The sample plough raised on the sample tractor's linkage: every wheel of
+// the tractor carries less than the suspension's limit (6,000), read back
+// from Bullet as the mean push of each half second over the raise and a
+// second after it, and once raised the four together carry the tractor and
+// the plough, nothing resting on the ground. The push a step applies is the
+// spring and damper's force cut at the limit; that force chatters from step
+// to step (the sample tuning's damping over 0.01 s steps), so single steps
+// say nothing. The bodies are boxes of the sample meshes' sizes; the
+// tractor, driven, never sleeps.
+TEST_F(ThreePointLinkage, TheSampleTractorCarriesTheRaisedSamplePloughWithinItsSuspensionLimit)
+{
+    constexpr char kTractorFile[] = "prefabs\\pojazdy\\tractor01\\tractor_nocenter.x";
+    constexpr char kPloughFile[] = "prefabs\\pojazdy\\plough01\\plough_nocenter.x";
+    constexpr float kLimit = 6000.0f;
+    constexpr float kGravity = 10.0f;
+    constexpr int kWindow = 50;   // steps of 0.01 s
+    meshes().SetBox(kTractorFile, {{-0.65f, 0.45f, -1.75f}, {0.65f, 2.5f, 1.85f}});
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_front.x", {{-0.13f, -0.4f, -0.4f}, {0.13f, 0.4f, 0.4f}});
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_rear.x", {{-0.2f, -0.65f, -0.65f}, {0.2f, 0.65f, 0.65f}});
+    meshes().SetBox(kPloughFile, {{-0.45f, 0.0f, -1.8f}, {0.95f, 1.25f, 0.11f}});
+    Physics.ReadVehicleScripts();
+    AddGround();
+
+    // The plough stands with its three-point socket at the tractor's.
+    m_hTractor = Add(kTractorFile, {0.0f, 0.0f, 0.0f});
+    Physics.CreateTruckForObject(m_hTractor);
+    m_hTool = Add(kPloughFile, {0.0f, 0.02f, -1.85f});
+    Physics.CreateTruckForObject(m_hTool);
+    ASSERT_TRUE(m_hTractor->hTruck && m_hTool->hTruck);
+    ASSERT_EQ(TruckWheelCount(&T()), 4);
+    Physics.WakeTruck(m_hTractor);
+    Run(1.0f, kDt);
+
+    Physics.Zaczep3P(m_hTractor, m_hTool);
+    ASSERT_EQ(T().LiftState[0], LIFT_RAISING);
+    const float weight = (T().pDsc->Mass + I().pDsc->Mass) * kGravity;
+    double sum[4] = {};
+    for (int step = 1; step <= 700; ++step) {
+        Run(kDt, kDt);
+        for (int w = 0; w < 4; ++w) {
+            strTruckWheelInfo info;
+            ASSERT_TRUE(GetTruckWheelInfo(&T(), w, &info));
+            EXPECT_EQ(info.fMaxSuspensionForce, kLimit);
+            sum[w] += std::min(info.fSuspensionForce, info.fMaxSuspensionForce);
+        }
+        if (step % kWindow)
+            continue;
+        double all = 0.0;
+        for (int w = 0; w < 4; ++w) {
+            const double mean = sum[w] / kWindow;
+            EXPECT_LT(mean, kLimit) << "wheel " << w << ", " << step << " steps after hitching";
+            all += mean;
+            sum[w] = 0.0;
+        }
+        // Raised, all the weight on the four wheels.
+        if (T().LiftState[0] == LIFT_RAISED) {
+            EXPECT_NEAR(all, weight, 0.05 * weight) << step;
+        }
+    }
+    EXPECT_EQ(T().LiftState[0], LIFT_RAISED);
+    EXPECT_FLOAT_EQ(T().LiftValue[0], 0.34f);
+    // Clear of the ground, hanging on the linkage.
+    strBodyInfo plough;
+    ASSERT_TRUE(GetBodyInfo(I().m_carChassis, &plough));
+    EXPECT_GT(plough.vAabbMin.y, 0.3f);
+    Physics.Odczep(m_hTractor, false);
+}
+
 // A failed socket read gives the object's own pose.
 TEST_F(ThreePointLinkage, AMissingSocketReadsAsTheObjectsOwnPose)
 {

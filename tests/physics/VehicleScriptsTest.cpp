@@ -388,15 +388,17 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
 TEST_F(VehicleScripts, TheSampleMachines)
 {
     Physics.ReadVehicleScripts();
-    ASSERT_EQ(Physics.m_dwVehicleDsc, 3u);
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 4u);
     const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
     const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
     const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
-    ASSERT_TRUE(tractor && trailer && plough);
+    const strVehicleDsc* grain = FindVehicleDsc("prefabs\\pojazdy\\graintrailer01\\graintrailer_nocenter.x");
+    ASSERT_TRUE(tractor && trailer && plough && grain);
     // Name order of the files.
-    EXPECT_EQ(plough, &Dsc(0));
-    EXPECT_EQ(tractor, &Dsc(1));
-    EXPECT_EQ(trailer, &Dsc(2));
+    EXPECT_EQ(grain, &Dsc(0));
+    EXPECT_EQ(plough, &Dsc(1));
+    EXPECT_EQ(tractor, &Dsc(2));
+    EXPECT_EQ(trailer, &Dsc(3));
 
     EXPECT_STREQ(tractor->name, "Tractor T-40");
     EXPECT_STREQ(tractor->source, "tractor.txt");
@@ -425,6 +427,17 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_EQ(plough->zaczep3p, 1);
     EXPECT_EQ(plough->dwWheels, 0u);
     EXPECT_FLOAT_EQ(plough->przesuniecie_fizyki_gora, plough->mnoznik_fizyki_y);
+
+    // The grain trailer hangs on its drawbar: the prefab, the trailer's
+    // socket and the drawbar's two ends.
+    EXPECT_EQ(grain->przyczepa, 1);
+    EXPECT_EQ(grain->grain, 1);
+    EXPECT_GT(grain->grain_capacity, 0.0);
+    EXPECT_EQ(grain->dwWheels, 4u);
+    EXPECT_STREQ(grain->zaczep, "prefabs\\pojazdy\\graintrailer01\\drawbar_nocenter.x");
+    EXPECT_STREQ(grain->zaczep_socket, "zaczep");
+    EXPECT_STREQ(grain->zaczep_trailer_socket, "przyczepa");
+    EXPECT_STREQ(grain->zaczep_tractor_socket, "traktor");
     EXPECT_FALSE(Logged("MAX_VEHICLES exceeded!"));
 }
 

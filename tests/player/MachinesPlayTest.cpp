@@ -1,1 +1,407 @@
+// Hitching at the wheel on the sample farm, through the game's own window,
+// input and frames: the player sits in "tractor01", whose hook the world
+// stands "trailer01"'s hook 0.5 m behind. Q hitches the trailer, W pulls it
+// for 5 s, Q unhitches it, parked on its brakes. Then "graintrailer01" and
+// "plough01" are placed behind the tractor (EPhysics::PlaceTruck): Q hitches
+// the grain trailer onto its drawbar body and unhitches it; Q hitches the
+// plough, the linkage raises it clear of the ground, R lowers it and Q takes
+// it off. The quest system's hooks see the trailer hitched and unhitched.
+// Pictures of the pulled trailer and of the plough raised and lowered go to
+// the test's output folder.
+#include "tests/player/PlayTestSupport.h"
+#include "tests/world/ScreenPoint.h"
+
+#include "core/base/Orientation.h"
+#include "core/base/Random.h"
+#include "core/objects/Object.h"
+#include "physics/Physics.h"
+#include "physics/Truck.h"
+#include "physics/VehicleDsc.h"
+#include "platform/os/Os.h"
+#include "tests/TestSupport.h"
+#include "world/GameState.h"
+#include "world/QuestCommand.h"
+#include "world/QuestSystem.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace playtest {
+
+// Frames as the main loop runs them; only the frames that are pictured are drawn.
+void Frames(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        HandleMessages();
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        Engine.Update();
+        MainGame.Update();
+    }
+}
+
+} // namespace playtest
+
+namespace {
+
+using namespace playtest;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr double FRAME_TIME = 1.0 / 30.0;
+constexpr int SECOND = 30;   // frames
+constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_CAMERA = 16, CMD_ENTER = 18, CMD_LOWER_RAISE = 20;
+constexpr int CMD_ATTACH = 33;
+constexpr float TRAILER_BRAKE = 40.0f;
+
+vm::Float3 World(HOBJECT object, const vm::Float4& local)
+{
+    const vm::Float3 p{local.x, local.y, local.z};
+    vm::Float3 out = object->vPosition;
+    ObjectLocalToWorld(&p, &out, object);
+    return out;
+}
+
+float Distance(const vm::Float3& a, const vm::Float3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
+{
+    return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,
+                      from.z + direction.z * distance};
+}
+
+// The tractor's heading laid flat.
+strOrientation Heading(HOBJECT vehicle)
+{
+    vm::Float3 forward = vehicle->Orientation.vForward;
+    forward.y = 0.0f;
+    strOrientation o;
+    SetOrientationDirection(&forward, &o);
+    return o;
+}
+
+// Places the vehicle standing on the yard (height 0) with the orientation.
+// A vehicle with a drawbar body gets its drawbar made again at its new
+// place, as a teleport does: placing moves the chassis alone, for the small
+// steps of other players' vehicles.
+void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    at.y = 0.05f;
+    Physics.PlaceTruck(&at, vehicle, &o);
+    strTruck* t = vehicle->hTruck;
+    if (t->btZaczep) {
+        Physics.DeleteZaczep(vehicle);
+        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
+    }
+}
+
+bool Logged(const std::string& line) { return testsupport::Logged(line); }
+
+void ClearLog() { testsupport::WriteWholeFile(plat::NativePath("!console.txt"), ""); }
+
+// Drives forward for the frames, then brakes to a stop.
+void Drive(int frames)
+{
+    SetKey(sdltest::SC_W, CMD_FORWARD, true);
+    ASSERT_NO_FATAL_FAILURE(Frames(frames));
+    SetKey(sdltest::SC_W, CMD_FORWARD, false);
+    SetKey(sdltest::SC_S, CMD_BRAKE, true);
+    EXPECT_GE(FramesUntil(10 * SECOND, [] { return std::abs(Player.m_fSpeed) < 0.2f; }), 0);
+    SetKey(sdltest::SC_S, CMD_BRAKE, false);
+    ASSERT_NO_FATAL_FAILURE(Frames(5));
+}
+
+// The screen box of the world points, grown by a margin, inside the picture.
+struct ScreenBox {
+    int x0 = WIDTH, y0 = HEIGHT, x1 = 0, y1 = 0;
+    void Add(const vm::Float3& p)
+    {
+        float x = 0.0f, y = 0.0f;
+        if (!worldtest::ScreenPoint(p, WIDTH, HEIGHT, &x, &y))
+            return;
+        x0 = std::max(0, std::min(x0, int(x) - 4));
+        y0 = std::max(0, std::min(y0, int(y) - 4));
+        x1 = std::min(WIDTH - 1, std::max(x1, int(x) + 4));
+        y1 = std::min(HEIGHT - 1, std::max(y1, int(y) + 4));
+    }
+    size_t Differing(const Picture& a, const Picture& b) const
+    {
+        size_t n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t p = (size_t(y) * WIDTH + size_t(x)) * 4;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 24) {
+                        ++n;
+                        break;
+                    }
+            }
+        return n;
+    }
+};
+
+// The corners of the object's mesh box in the world.
+void AddCorners(ScreenBox* box, HOBJECT object)
+{
+    for (int i = 0; i < 8; ++i) {
+        const vm::Float3 local{(i & 1) ? object->vMeshMax.x : object->vMeshMin.x,
+                               (i & 2) ? object->vMeshMax.y : object->vMeshMin.y,
+                               (i & 4) ? object->vMeshMax.z : object->vMeshMin.z};
+        vm::Float3 out = object->vPosition;
+        ObjectLocalToWorld(&local, &out, object);
+        box->Add(out);
+    }
+}
+
+class MachinesPlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        FixRandomSeed(7);
+        ASSERT_NO_FATAL_FAILURE(
+            frametest::CInputGame::Open("Tillvane machines play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
+        g_Settings.GameActive = 1;
+        // The offscreen window never gets the focus by itself.
+        sdltest::PushFocus(true);
+        HandleMessages();
+        s_FreePlay = g_GameState.FreePlayFlag;
+    }
+
+    static void TearDownTestSuite()
+    {
+        g_QuestSystem.pCurrent = nullptr;
+        g_GameState.FreePlayFlag = s_FreePlay;
+        frametest::CInputGame::Close();
+        ReleaseFixedRandomSeed();
+    }
+
+    static inline int32_t s_FreePlay = 0;
+};
+
+TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
+{
+    const std::string output = PLAYER_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(output);
+
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_WORLD_READY) + 1));
+    const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
+    const HOBJECT trailer = Engine.FindObjectByName("trailer01", false, false);
+    const HOBJECT grain = Engine.FindObjectByName("graintrailer01", false, false);
+    const HOBJECT plough = Engine.FindObjectByName("plough01", false, false);
+    for (HOBJECT vehicle : {tractor, trailer, grain, plough}) {
+        ASSERT_NE(vehicle, nullptr);
+        ASSERT_NE(vehicle->hTruck, nullptr);
+    }
+    strTruck& t = *tractor->hTruck;
+    strTruck& tr = *trailer->hTruck;
+    strTruck& g = *grain->hTruck;
+    strTruck& p = *plough->hTruck;
+    ASSERT_NE(g.btZaczep, nullptr);
+    ASSERT_NE(g.m_hZaczep, nullptr);
+    // The quest script stands still; the test's own commands wait for the
+    // hooks alone.
+    g_GameState.FreePlayFlag = 1;
+
+    // The plough is parked out of the tractor's way down the yard.
+    Place(plough, {-3.0f, 0.0f, 9.0f}, Heading(tractor));
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
+    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
+        HandleMessages();
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        ASSERT_TRUE(RunFrame());
+    }
+
+    // The trailer's hook stands 0.5 m behind the tractor's, both on the ground.
+    const vm::Float3 hook = World(tractor, t.Hak.vLocal);
+    const vm::Float3 trailerHook = World(trailer, tr.Hak.vLocal);
+    EXPECT_NEAR(HorizontalDistance(hook, trailerHook), 0.5f, 0.05f);
+    const vm::Float3 back{hook.x - trailerHook.x, 0.0f, hook.z - trailerHook.z};
+    EXPECT_GT(back.x * tractor->Orientation.vForward.x + back.z * tractor->Orientation.vForward.z, 0.45f);
+
+    // On foot beside the cab's door, E climbs in.
+    vm::Float3 door = Along(tractor->vPosition, tractor->Orientation.vRight, -2.2f);
+    door.y += 1.8f;
+    Player.TeleportTo(&door);
+    ASSERT_NO_FATAL_FAILURE(Frames(3));
+    TurnLookTo(tractor->vPosition);
+    ASSERT_NO_FATAL_FAILURE(Frames(3));
+    SetKey(sdltest::SC_E, CMD_ENTER, true);
+    ASSERT_NO_FATAL_FAILURE(Frames(2));
+    SetKey(sdltest::SC_E, CMD_ENTER, false);
+    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
+    ASSERT_EQ(Player.m_hObject, tractor);
+    ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
+    // The far chase view looks at the tractor from behind.
+    while (Player.m_dwCameraMode != 3) {
+        const uint32_t mode = Player.m_dwCameraMode;
+        ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_C, CMD_CAMERA, 2));
+        ASSERT_NE(Player.m_dwCameraMode, mode);
+        ASSERT_NO_FATAL_FAILURE(Frames(2));
+    }
+
+    // Q hitches the trailer behind: no drawbar body, so rigidly at its hook.
+    QuestCommand waitAfterAttach{};
+    waitAfterAttach.command = QC_WAIT;
+    waitAfterAttach.value = 1000.0f;
+    QuestCommand attach{};
+    attach.command = QC_ATTACH;
+    std::snprintf(attach.name, sizeof(attach.name), "trailer01");
+    attach.next = &waitAfterAttach;
+    g_QuestSystem.pCurrent = &attach;
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
+    EXPECT_TRUE(Logged("Player.ZaczepPrzyczepe trailer01"));
+    EXPECT_TRUE(Logged("Physics.ZaczepPrzyczepeBezZaczepu trailer01 do tractor01"));
+    EXPECT_EQ(g_QuestSystem.pCurrent, &waitAfterAttach) << "the quest hook saw no hitch";
+    EXPECT_EQ(t.hRearPartner, trailer);
+    EXPECT_EQ(tr.hRearPartner, tractor);
+    EXPECT_NE(t.m_pHakJoint, nullptr);
+    EXPECT_EQ(tr.fBrake, 0.0f);
+
+    // W for 5 s: the trailer follows on the hook.
+    const vm::Float3 trailerFrom = trailer->vPosition;
+    SetKey(sdltest::SC_W, CMD_FORWARD, true);
+    ASSERT_NO_FATAL_FAILURE(Frames(5 * SECOND));
+    EXPECT_GT(Player.m_fSpeed, 1.0f);
+    EXPECT_GT(HorizontalDistance(trailer->vPosition, trailerFrom), 4.0f);
+    EXPECT_LT(Distance(World(tractor, t.Hak.vLocal), World(trailer, tr.Hak.vLocal)), 0.2f);
+    Shoot(output + "/machines_1_pulling_the_trailer.png");
+    SetKey(sdltest::SC_W, CMD_FORWARD, false);
+    SetKey(sdltest::SC_S, CMD_BRAKE, true);
+    ASSERT_GE(FramesUntil(10 * SECOND, [] { return std::abs(Player.m_fSpeed) < 0.2f; }), 0);
+    SetKey(sdltest::SC_S, CMD_BRAKE, false);
+    EXPECT_LT(Distance(World(tractor, t.Hak.vLocal), World(trailer, tr.Hak.vLocal)), 0.2f);
+
+    // Q, well past 1.5 s after hitching, unhitches it: parked on its brakes.
+    QuestCommand waitAfterDetach{};
+    waitAfterDetach.command = QC_WAIT;
+    waitAfterDetach.value = 1000.0f;
+    QuestCommand detach{};
+    detach.command = QC_DETACH;
+    std::snprintf(detach.name, sizeof(detach.name), "trailer01");
+    detach.next = &waitAfterDetach;
+    g_QuestSystem.pCurrent = &detach;
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
+    EXPECT_TRUE(Logged("Wolam OdczepPrzyczepe z CMD_ATTACH_BCK"));
+    EXPECT_TRUE(Logged("Player.OdczepPrzyczepe tractor01"));
+    EXPECT_EQ(g_QuestSystem.pCurrent, &waitAfterDetach) << "the quest hook saw no unhitching";
+    g_QuestSystem.pCurrent = nullptr;
+    EXPECT_EQ(t.hRearPartner, nullptr);
+    EXPECT_EQ(tr.hRearPartner, nullptr);
+    EXPECT_EQ(t.m_pHakJoint, nullptr);
+    EXPECT_EQ(tr.bParked, 1);
+    EXPECT_EQ(tr.fBrake, TRAILER_BRAKE);
+    for (int w = 0; w < TruckWheelCount(&tr); ++w) {
+        strTruckWheelInfo info;
+        ASSERT_TRUE(GetTruckWheelInfo(&tr, w, &info));
+        EXPECT_EQ(info.fBrake, TRAILER_BRAKE) << "wheel " << w;
+    }
+    // The trailer goes back to its place in the yard.
+    Place(trailer, {-12.5f, 0.0f, 2.5f}, Heading(tractor));
+
+    // The grain trailer, placed with its drawbar's eye 0.5 m behind the hook:
+    // Q hitches the tractor onto the drawbar body.
+    const strOrientation heading = Heading(tractor);
+    const vm::Float3 eye{g.m_vSocketTraktora.x, g.m_vSocketTraktora.y, g.m_vSocketTraktora.z};
+    const vm::Float3 zaczep{g.m_vZaczepSocket.x - g.m_vSocketPrzyczepy.x, 0.0f,
+                            g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z};
+    const float reach = zaczep.z + eye.z;   // the eye ahead of the trailer's origin
+    Place(grain, Along(World(tractor, t.Hak.vLocal), heading.vForward, -(reach + 0.5f)), heading);
+    strBodyInfo drawbar;
+    ASSERT_TRUE(GetBodyInfo(g.btZaczep, &drawbar));
+    EXPECT_EQ(drawbar.hUser, grain);
+    EXPECT_NEAR(Distance(drawbar.vPosition, g.m_hZaczep->vPosition), 0.0f, 1e-3f) << "the drawbar on its body";
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    EXPECT_NEAR(HorizontalDistance(World(tractor, t.Hak.vLocal), World(g.m_hZaczep, g.m_vSocketTraktora)), 0.5f, 0.1f);
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
+    EXPECT_TRUE(Logged("Player.ZaczepPrzyczepe graintrailer01"));
+    EXPECT_TRUE(Logged("Physics.Zaczep graintrailer01 do tractor01"));
+    EXPECT_FALSE(Logged("Physics.ZaczepPrzyczepeBezZaczepu graintrailer01 do tractor01"));
+    EXPECT_EQ(t.hRearPartner, grain);
+    ASSERT_NE(t.m_pDrawbarJoint, nullptr);
+    strJointInfo joint;
+    ASSERT_TRUE(GetJointInfo(t.m_pDrawbarJoint, &joint));
+    EXPECT_EQ(joint.hUserA, tractor);
+    EXPECT_EQ(joint.pBodyB, static_cast<const void*>(g.btZaczep));
+    EXPECT_EQ(g.fBrake, 0.0f);
+    const vm::Float3 grainFrom = grain->vPosition;
+    ASSERT_NO_FATAL_FAILURE(Drive(2 * SECOND));
+    EXPECT_GT(HorizontalDistance(grain->vPosition, grainFrom), 1.0f);
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
+    EXPECT_TRUE(Logged("Wolam OdczepPrzyczepe z CMD_ATTACH_BCK"));
+    EXPECT_TRUE(Logged("Pukam przyczepe graintrailer01"));
+    EXPECT_EQ(t.hRearPartner, nullptr);
+    EXPECT_EQ(t.m_pDrawbarJoint, nullptr);
+    EXPECT_EQ(g.fBrake, TRAILER_BRAKE);
+    // Back beside "home".
+    strOrientation east;
+    InitOrientation(&east);
+    SetOrientationEuler(&east, 1.5707964f, 0.0f, 0.0f);
+    Place(grain, {-10.5f, 0.0f, -17.5f}, east);
+
+    // The plough, placed with its three-point socket 0.3 m behind the
+    // tractor's: Q hitches it and the linkage raises it clear of the ground.
+    const vm::Float3 linkage = World(tractor, t.Zaczep3P.vLocal);
+    const vm::Float3 ploughSocket{p.Zaczep3P.vLocal.x, p.Zaczep3P.vLocal.y, p.Zaczep3P.vLocal.z};
+    Place(plough, Along(linkage, heading.vForward, -(ploughSocket.z + 0.3f)), heading);
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
+    EXPECT_TRUE(Logged("Zaczepiam plough01"));
+    EXPECT_TRUE(Logged("EPhysics::Zaczep3P plough01 do tractor01"));
+    EXPECT_EQ(t.hRearPartner, plough);
+    EXPECT_NE(t.m_p3PJoint, nullptr);
+    ASSERT_GE(FramesUntil(10 * SECOND, [&] { return t.LiftState[0] == LIFT_RAISED; }), 0);
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND / 2));
+    strBodyInfo raisedBody;
+    ASSERT_TRUE(GetBodyInfo(p.m_carChassis, &raisedBody));
+    EXPECT_GT(raisedBody.vAabbMin.y, 0.2f) << "the raised plough is clear of the ground";
+    const Picture raised = Shoot(output + "/machines_2_plough_raised.png");
+    ScreenBox box;
+    AddCorners(&box, plough);
+    for (HOBJECT arm : t.hZ3P)
+        if (arm)
+            AddCorners(&box, arm);
+
+    // R lowers it onto the ground.
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_R, CMD_LOWER_RAISE));
+    ASSERT_GE(FramesUntil(10 * SECOND, [&] { return t.LiftState[0] == LIFT_LOWERED; }), 0);
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND / 2));
+    strBodyInfo loweredBody;
+    ASSERT_TRUE(GetBodyInfo(p.m_carChassis, &loweredBody));
+    EXPECT_LT(loweredBody.vAabbMin.y, raisedBody.vAabbMin.y - 0.2f);
+    const Picture lowered = Shoot(output + "/machines_3_plough_lowered.png");
+    AddCorners(&box, plough);
+    for (HOBJECT arm : t.hZ3P)
+        if (arm)
+            AddCorners(&box, arm);
+    ASSERT_LT(box.x0, box.x1);
+    ASSERT_LT(box.y0, box.y1);
+    // Where the plough and the lifting arms are drawn, the two pictures differ.
+    const size_t area = size_t(box.x1 - box.x0 + 1) * size_t(box.y1 - box.y0 + 1);
+    EXPECT_GT(box.Differing(raised, lowered), area / 20) << "box " << box.x0 << "," << box.y0 << " - " << box.x1
+                                                         << "," << box.y1;
+
+    // Q takes it off the lowered linkage.
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
+    EXPECT_TRUE(Logged("Odczep3P"));
+    EXPECT_EQ(t.hRearPartner, nullptr);
+    EXPECT_EQ(p.hRearPartner, nullptr);
+    EXPECT_EQ(t.m_p3PJoint, nullptr);
+    EXPECT_FALSE(Logged(" not found"));
+}
+
+} // namespace

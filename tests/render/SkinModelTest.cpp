@@ -143,6 +143,29 @@ TEST(SkinModel, AnimationsHaveTheirLengthsAndFrames)
     }
 }
 
+// The three drivers sit ("drive", looped) and turn the wheel: the game holds
+// "drive_left" or "drive_right" at |steering| x 0.15 x 12.5 seconds, so each
+// turn lasts the second that the steering's range reaches.
+TEST(SkinModel, DriversSitAndTurnTheWheel)
+{
+    for (const char* file : {"models\\postacie\\kierowcy\\driver1\\driver1.x",
+                             "models\\postacie\\kierowcy\\driver2\\driver2.x",
+                             "models\\postacie\\kierowcy\\driver3\\driver3.x"}) {
+        SCOPED_TRACE(file);
+        const auto instance = LoadInstance(file);
+        ASSERT_TRUE(instance->m_bValid);
+        const strSkinMesh* model = instance->m_pStr;
+        ASSERT_NE(model, nullptr);
+        EXPECT_NE(FindAnimation(model, "drive"), nullptr);
+        for (const char* name : {"drive_left", "drive_right"}) {
+            const strSkinAnimation* turn = FindAnimation(model, name);
+            ASSERT_NE(turn, nullptr) << name;
+            EXPECT_NEAR(turn->fLength, 1.0f, 1e-5f) << name;
+            EXPECT_EQ(turn->dwNumFrames, 31u) << name;
+        }
+    }
+}
+
 // The walk turns the left thigh about x through 0, 25, 0, -25 and 0 degrees
 // at ticks 0, 10, 20, 30 and 40, and raises the hips by 0.03 at ticks 10 and
 // 30. The importer hands the file's rotation keys over as the opposite turn,

@@ -1,7 +1,8 @@
 // The rigged citizen figure: a humanoid of boxes, each box weighted wholly to
 // one bone of a nine-bone skeleton, with a walk cycle and four idles
 // ("walk1", "idle1" to "idle4") at 30 ticks a second, and its sockets; the
-// three vehicle drivers on the same rig, seated ("drive").
+// three vehicle drivers on the same rig, seated ("drive") and turning the
+// wheel ("drive_left", "drive_right").
 #include "tools/models/SampleModels.h"
 #include "tools/models/Shapes.h"
 
@@ -166,6 +167,28 @@ AnimationSet Drive()
     return set;
 }
 
+// Seated as in "drive", turning the wheel over one second: from the seated
+// pose at time 0 to full lock at time 1, the hand on the turn's side
+// pulling down, the other pushing up, the head turning into the turn. The
+// game holds the pose at a time that grows with the steering.
+AnimationSet DriveTurn(bool left)
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    const Vec3 y{0.0f, 1.0f, 0.0f};
+    const float side = left ? 1.0f : -1.0f;
+    AnimationSet set;
+    set.name = left ? "drive_left" : "drive_right";
+    set.tracks.push_back(Swing("LeftUpLeg", x, {-85.0f, -85.0f}, 30));
+    set.tracks.push_back(Swing("RightUpLeg", x, {-85.0f, -85.0f}, 30));
+    set.tracks.push_back(Swing("LeftLeg", x, {80.0f, 80.0f}, 30));
+    set.tracks.push_back(Swing("RightLeg", x, {80.0f, 80.0f}, 30));
+    set.tracks.push_back(Swing("LeftArm", x, {-55.0f, -55.0f + 7.5f * side, -55.0f + 15.0f * side}, 15));
+    set.tracks.push_back(Swing("RightArm", x, {-55.0f, -55.0f - 7.5f * side, -55.0f - 15.0f * side}, 15));
+    set.tracks.push_back(Swing("Spine", x, {5.0f, 5.0f}, 30));
+    set.tracks.push_back(Swing("Head", y, {0.0f, -10.0f * side, -20.0f * side}, 15));
+    return set;
+}
+
 // The figure's rig and body in one colour.
 XFile FigureFile(const Material& material)
 {
@@ -195,6 +218,8 @@ std::vector<SampleFile> BuildDrivers()
     for (int i = 0; i < 3; ++i) {
         XFile file = FigureFile(colours[i]);
         file.animations.push_back(Drive());
+        file.animations.push_back(DriveTurn(true));
+        file.animations.push_back(DriveTurn(false));
         const std::string name = "driver" + std::to_string(i + 1);
         files.push_back({"models/postacie/kierowcy/" + name + "/" + name + ".x", WriteXText(file)});
     }

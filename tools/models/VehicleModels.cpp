@@ -1,5 +1,6 @@
 // The sample machines: a small tractor with its three-point linkage parts, a
-// two-axle bale trailer and a three-furrow plough. Each body stands on its origin with its front towards
+// two-axle bale trailer, a two-axle grain trailer with its drawbar and a
+// three-furrow plough. Each body stands on its origin with its front towards
 // +z and is named "..._nocenter.x", so the mesh reader keeps that origin (a
 // vehicle's chassis is built from it). Wheels and the steering wheel are
 // meshes of their own, centred by the reader. The socket files give every
@@ -149,8 +150,10 @@ std::vector<Socket> TrailerSockets()
         {"wheel_rl", {-0.8f, TRAILER_WHEEL_RADIUS, -1.3f}},
         {"wheel_rr", {0.8f, TRAILER_WHEEL_RADIUS, -1.3f}},
         {"hak", {0.0f, 0.6f, 3.8f}},
-        {"phys0", {-1.15f, 0.95f, 0.0f}},
-        {"phys1", {1.15f, 0.95f, 0.0f}},
+        // The bale walls stand across the deck (the walls' boxes are wide
+        // across and thin along): at its front ladder and its back end.
+        {"phys0", {0.0f, 0.95f, 2.05f}},
+        {"phys1", {0.0f, 0.95f, -2.15f}},
         {"light_rl", {-0.9f, 0.8f, -2.21f}},
         {"light_rr", {0.9f, 0.8f, -2.21f}},
     };
@@ -159,6 +162,64 @@ std::vector<Socket> TrailerSockets()
     for (int i = 0; i < 8; ++i)
         s.push_back({names[i], {i % 2 == 0 ? -0.55f : 0.55f, 1.55f, 1.5f - 1.0f * static_cast<float>(i / 2)}});
     return s;
+}
+
+// ---- Grain trailer -------------------------------------------------------------
+
+// A tipping box on two axles (the bale trailer's wheels), its front axle on a
+// turntable that the drawbar swings from. The drawbar is a mesh of its own,
+// standing on its middle: the trailer's end ("przyczepa") 1.2 behind, the
+// eye for the tractor's hook ("traktor") 1.3 ahead, both 0.6 up, where its
+// body's box lies. Fitted to the trailer's "zaczep" socket it reaches 4.8
+// ahead of the trailer's origin.
+constexpr float GRAIN_BOX_FRONT = 2.0f;
+constexpr float GRAIN_BOX_BACK = -2.1f;
+
+XFile GrainTrailerBody()
+{
+    Mesh mesh = NewMesh("graintrailer", {"mat_box", "mat_frame"});
+    const float length = GRAIN_BOX_FRONT - GRAIN_BOX_BACK;
+    const float middle = 0.5f * (GRAIN_BOX_FRONT + GRAIN_BOX_BACK);
+    AddBox(mesh, Vec3{0.0f, 0.7f, 0.0f}, Vec3{0.8f, 0.2f, 4.3f}, 1);                        // frame
+    AddBox(mesh, Vec3{0.0f, 0.9f, middle}, Vec3{2.2f, 0.1f, length}, 0);                    // floor
+    for (float x : {-1.07f, 1.07f})
+        AddBox(mesh, Vec3{x, 1.4f, middle}, Vec3{0.06f, 0.9f, length}, 0);                  // side walls
+    AddBox(mesh, Vec3{0.0f, 1.4f, GRAIN_BOX_FRONT - 0.03f}, Vec3{2.2f, 0.9f, 0.06f}, 0);    // front wall
+    AddBox(mesh, Vec3{0.0f, 1.4f, GRAIN_BOX_BACK + 0.03f}, Vec3{2.2f, 0.9f, 0.06f}, 0);     // tailgate
+    AddBox(mesh, Vec3{0.0f, 0.6f, 2.2f}, Vec3{0.6f, 0.12f, 0.3f}, 1);                       // turntable
+    return OneFrame({Painted("mat_box", samplepaint::YELLOW), Painted("mat_frame", samplepaint::DARK)}, {mesh});
+}
+
+std::vector<Socket> GrainTrailerSockets()
+{
+    return {
+        {"wheel_fl", {-0.85f, TRAILER_WHEEL_RADIUS, 1.3f}},
+        {"wheel_fr", {0.85f, TRAILER_WHEEL_RADIUS, 1.3f}},
+        {"wheel_rl", {-0.85f, TRAILER_WHEEL_RADIUS, -1.3f}},
+        {"wheel_rr", {0.85f, TRAILER_WHEEL_RADIUS, -1.3f}},
+        {"zaczep", {0.0f, 0.6f, 2.3f}},
+        {"light_rl", {-0.9f, 0.8f, -2.16f}},
+        {"light_rr", {0.9f, 0.8f, -2.16f}},
+    };
+}
+
+XFile Drawbar()
+{
+    Mesh mesh = NewMesh("drawbar", {"mat_bar", "mat_eye"});
+    AddBox(mesh, Vec3{0.0f, 0.6f, 0.05f}, Vec3{0.12f, 0.12f, 2.5f}, 0);     // bar
+    AddBox(mesh, Vec3{0.0f, 0.6f, -1.15f}, Vec3{0.9f, 0.1f, 0.1f}, 0);      // cross bar on the turntable
+    for (float x : {-0.22f, 0.22f})                                          // stays
+        AddBox(mesh, Vec3{x, 0.6f, -0.7f}, Vec3{0.08f, 0.08f, 0.9f}, 0);
+    AddBox(mesh, Vec3{0.0f, 0.6f, 1.3f}, Vec3{0.2f, 0.06f, 0.2f}, 1);       // eye
+    return OneFrame({Painted("mat_bar", samplepaint::DARK), Painted("mat_eye", samplepaint::STEEL)}, {mesh});
+}
+
+std::vector<Socket> DrawbarSockets()
+{
+    return {
+        {"przyczepa", {0.0f, 0.6f, -1.2f}},
+        {"traktor", {0.0f, 0.6f, 1.3f}},
+    };
 }
 
 // ---- Plough -----------------------------------------------------------------
@@ -223,6 +284,12 @@ std::vector<SampleFile> BuildVehicleModels()
         {"prefabs/pojazdy/trailer01/wheel.x", WriteXText(Wheel(TRAILER_WHEEL_RADIUS, 0.3f))},
         {"scripts/mesh_sockets/trailer01.txt",
          SocketFile("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x", TrailerSockets())},
+        {"prefabs/pojazdy/graintrailer01/graintrailer_nocenter.x", WriteXText(GrainTrailerBody())},
+        {"scripts/mesh_sockets/graintrailer01.txt",
+         SocketFile("prefabs\\pojazdy\\graintrailer01\\graintrailer_nocenter.x", GrainTrailerSockets())},
+        {"prefabs/pojazdy/graintrailer01/drawbar_nocenter.x", WriteXText(Drawbar())},
+        {"scripts/mesh_sockets/graintrailer01_drawbar.txt",
+         SocketFile("prefabs\\pojazdy\\graintrailer01\\drawbar_nocenter.x", DrawbarSockets())},
         {"prefabs/pojazdy/plough01/plough_nocenter.x", WriteXText(PloughBody())},
         {"scripts/mesh_sockets/plough01.txt",
          SocketFile("prefabs\\pojazdy\\plough01\\plough_nocenter.x", PloughSockets())},

@@ -1,5 +1,5 @@
 // Writes the sample game's sounds: short mono waves for steps, the hero,
-// the cab and machines, the menu, the ambient loops, the barn's hum, a
+// the cab and machines (hitching, spraying, mowing), the menu, the ambient loops, the barn's hum, a
 // hedge's rustle and a fire's crackle, and three short music tracks in
 // "Music" (Ogg Vorbis). Everything is made from sine tones and seeded noise,
 // so every build writes the same files.
@@ -234,6 +234,58 @@ strPcm Track(uint32_t rate, uint16_t channels, float seconds, float root)
     return pcm;
 }
 
+// A hitch closing: a heavy metal clunk (a low knock and a ringing partial)
+// after a short scrape.
+strPcm HitchClunk(float seconds, float ring, uint32_t seed, float scrape)
+{
+    Noise noise(seed);
+    float low = 0.0f;
+    return Mono(seconds, [&, seconds](float t) {
+        low += (noise.Next() - low) * 0.3f;
+        const float s = t < scrape ? 0.25f * low * std::sin(3.14159f * t / scrape) : 0.0f;
+        const float k = t >= scrape ? t - scrape : 0.0f;
+        const float knock = t >= scrape ? (0.6f * noise.Next() * Decay(k, 70.0f) +
+                                           0.5f * Sine(ring, k) * Decay(k, 14.0f) + 0.4f * Sine(90.0f, k) * Decay(k, 20.0f))
+                                        : 0.0f;
+        return (s + knock) * Edges(t, seconds);
+    });
+}
+
+// Machine loops, two seconds each: a sprayer's hiss over its pump, a rotary
+// mower's blade whine, and a tractor's mower chattering through the grass.
+strPcm SprayingLoop()
+{
+    Noise noise(81);
+    float low = 0.0f;
+    return Mono(2.0f, [&](float t) {
+        const float n = noise.Next();
+        low += (n - low) * 0.1f;
+        return 0.35f * (n - low) + 0.15f * Sine(50.0f, t) * (0.5f + 0.5f * Sine(5.0f, t));
+    });
+}
+
+strPcm RotaryMowerLoop()
+{
+    Noise noise(82);
+    return Mono(2.0f, [&](float t) {
+        float v = 0.0f;
+        for (int h = 1; h <= 5; ++h)
+            v += Sine(150.0f * static_cast<float>(h), t) / static_cast<float>(h);
+        return 0.3f * v + 0.08f * noise.Next();
+    });
+}
+
+strPcm TractorMowingLoop()
+{
+    Noise noise(83);
+    float low = 0.0f;
+    return Mono(2.0f, [&](float t) {
+        low += (noise.Next() - low) * 0.25f;
+        const float chatter = 0.5f + 0.5f * Sine(25.0f, t);
+        return 0.4f * low * chatter + 0.2f * Sine(40.0f, t) + 0.1f * Sine(80.0f, t);
+    });
+}
+
 bool g_Ok = true;
 
 void Wave(const fs::path& game, const std::string& path, const strPcm& pcm)
@@ -308,6 +360,12 @@ int main(int argc, char** argv)
     Wave(game, "sounds/engine_idle02.wav", EngineLoop());
     Wave(game, "sounds/engine_idle03.wav", EngineLoop());
     Wave(game, "sounds/hum.wav", Hum());
+    Wave(game, "sounds/attach_machine.wav", HitchClunk(0.6f, 420.0f, 51, 0.15f));
+    Wave(game, "sounds/attach_fwd.wav", HitchClunk(0.4f, 640.0f, 52, 0.08f));
+    Wave(game, "sounds/attach_bck.wav", HitchClunk(0.4f, 520.0f, 53, 0.05f));
+    Wave(game, "sounds/spraying.wav", SprayingLoop());
+    Wave(game, "sounds/rotary_lawn_mower.wav", RotaryMowerLoop());
+    Wave(game, "sounds/tractor_mowing.wav", TractorMowingLoop());
 
     Wave(game, "sounds/special/ogien.wav", FireLoop());
     Wave(game, "sounds/special/menu.wav", Tone(0.03f, 2000.0f, 0.5f, 80.0f));
