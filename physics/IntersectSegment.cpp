@@ -107,20 +107,25 @@ bool EPhysics::IntersectSegment(const strIntersectQuery* query, strIntersectResu
     return true;
 }
 
-bool EPhysics::ProbeGround(const vm::Float3* point, vm::Float3* ground)
+bool EPhysics::GroundHitAt(const vm::Float3* point, float above, float below, strIntersectResult* result)
 {
-    if (!point || !ground)
-        return false;
-    const vm::Float3 from{point->x, point->y + PROBE_ABOVE, point->z};
-    const vm::Float3 to{point->x, point->y - PROBE_BELOW, point->z};
+    const vm::Float3 from{point->x, point->y + above, point->z};
+    const vm::Float3 to{point->x, point->y - below, point->z};
     strIntersectQuery query;
     InitIntersectQuery(&query);
     query.pFrom = &from;
     query.pTo = &to;
     query.pFilter = RayFilterGround;
+    InitIntersectResult(result);
+    return IntersectSegment(&query, result);
+}
+
+bool EPhysics::ProbeGround(const vm::Float3* point, vm::Float3* ground)
+{
+    if (!point || !ground)
+        return false;
     strIntersectResult result;
-    InitIntersectResult(&result);
-    if (!IntersectSegment(&query, &result))
+    if (!GroundHitAt(point, PROBE_ABOVE, PROBE_BELOW, &result))
         return false;
     *ground = result.vPoint;
     return true;

@@ -159,16 +159,8 @@ float EPhysics::ProbeWheelGround(const vm::Float3* point, uint8_t* water)
         *water = 0;
     if (!point)
         return 0.0f;
-    const vm::Float3 from{point->x, point->y + PROBE_ABOVE, point->z};
-    const vm::Float3 to{point->x, point->y - PROBE_BELOW, point->z};
-    strIntersectQuery query;
-    InitIntersectQuery(&query);
-    query.pFrom = &from;
-    query.pTo = &to;
-    query.pFilter = RayFilterGround;
     strIntersectResult result;
-    InitIntersectResult(&result);
-    if (!IntersectSegment(&query, &result))
+    if (!GroundHitAt(point, PROBE_ABOVE, PROBE_BELOW, &result))
         return point->y + NO_GROUND_ABOVE;
     if (water && result.hObject)
         *water = result.hObject->bWater;

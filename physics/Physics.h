@@ -205,6 +205,9 @@ public:
     // The ground under the point (from 50 above to 500 below, through
     // RayFilterGround); false when none, the output then unchanged.
     bool ProbeGround(const vm::Float3* point, vm::Float3* ground);
+    // The ground hit on the vertical segment from `above` over the point to
+    // `below` under it (RayFilterGround); false when none.
+    bool GroundHitAt(const vm::Float3* point, float above, float below, strIntersectResult* result);
 
     // ---- Walking body of the player (PhysicsPlayer.cpp) ----
     // Does nothing while a body exists or without a world; never warps.

@@ -28,6 +28,23 @@ void Frames(int count);
 
 inline void HandleMessages() { frametest::HandleMessages(std::chrono::milliseconds(15)); }
 
+// One frame as the main loop runs it: the window's messages, the frame
+// time, the engine and the game. Only the frames that are pictured are drawn.
+inline void MainLoopFrame()
+{
+    HandleMessages();
+    ASSERT_TRUE(Engine.UpdateFrameTime());
+    Engine.Update();
+    MainGame.Update();
+}
+
+// `count` main-loop frames, stopping at the first fatal failure.
+inline void MainLoopFrames(int count)
+{
+    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i)
+        MainLoopFrame();
+}
+
 // A key held down (or let go) as the game sees it.
 inline void SetKey(int scancode, int command, bool down)
 {

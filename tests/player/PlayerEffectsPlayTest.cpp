@@ -110,11 +110,8 @@ WheelHook* g_Hook = nullptr;
 // Frames as the main loop runs them, the wheels' hook after each.
 void playtest::Frames(int count)
 {
-    for (int i = 0; i < count; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        Engine.Update();
-        MainGame.Update();
+    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
+        MainLoopFrame();
         if (g_Hook)
             g_Hook->Frame(static_cast<float>(FRAME_TIME));
     }

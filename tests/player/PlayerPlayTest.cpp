@@ -28,16 +28,7 @@
 
 namespace playtest {
 
-// Frames as the main loop runs them; only the frames that are pictured are drawn.
-void Frames(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        Engine.Update();
-        MainGame.Update();
-    }
-}
+void Frames(int count) { MainLoopFrames(count); }
 
 } // namespace playtest
 
