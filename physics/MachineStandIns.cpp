@@ -1,69 +1,15 @@
 // Stand-ins for the machine work that the player's keys, the machine
-// actions, building and tearing down a vehicle call: pistons and lights, a
-// header's bar parts and the bale sockets of a bale trailer; the plough's
-// animations and a baler's early bale; and the bales on trailers and in
-// front-loader grabs that the player on foot asks about. No piston moves, no
-// light is made, no bar part, socket bale, loaded bale or grabbed bale exists
-// (so no trailer takes a bale). The machine work of the player subsystem
-// replaces them.
+// actions, building and tearing down a vehicle call: a header's bar parts
+// and the bale sockets of a bale trailer; the plough's animations and a
+// baler's early bale; and the bales on trailers and in front-loader grabs
+// that the player on foot asks about. No bar part, socket bale, loaded bale
+// or grabbed bale exists (so no trailer takes a bale). The machine work of
+// the player subsystem replaces them.
 #include "core/engine/StandInCalls.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 
 #include <cstdio>
-
-void EPhysics::ToggleLights(HOBJECT vehicle)
-{
-    strTruck* t = vehicle ? vehicle->hTruck : nullptr;
-    if (!t)
-        return;
-    if (t->traktor)
-        t->FrontLightLevel = (t->FrontLightLevel + 1) % 3;
-    else
-        t->FrontLightLevel = t->FrontLightLevel > 0 ? 0 : 1;
-    t->bRearLightsOn = t->FrontLightLevel > 0 ? 1 : 0;
-}
-
-// The levels of the front lights: a tractor's go on in two steps (then its
-// work lights), any other vehicle's in one.
-void EPhysics::FrontLightsOn(HOBJECT vehicle)
-{
-    strTruck* t = vehicle ? vehicle->hTruck : nullptr;
-    if (!t || t->FrontLightLevel >= (t->traktor ? 2 : 1))
-        return;
-    ++t->FrontLightLevel;
-}
-
-void EPhysics::RearLightsOn(HOBJECT vehicle)
-{
-    if (vehicle && vehicle->hTruck)
-        vehicle->hTruck->bRearLightsOn = 1;
-}
-
-void EPhysics::ReverseLightsOn(HOBJECT vehicle)
-{
-    if (vehicle && vehicle->hTruck)
-        vehicle->hTruck->bReverseLightsOn = 1;
-}
-
-void EPhysics::ReverseLightsOff(HOBJECT vehicle)
-{
-    if (vehicle && vehicle->hTruck)
-        vehicle->hTruck->bReverseLightsOn = 0;
-}
-
-void EPhysics::UpdatePistons(HOBJECT) {}
-void EPhysics::FrontLightsOff(HOBJECT vehicle)
-{
-    if (vehicle && vehicle->hTruck)
-        vehicle->hTruck->FrontLightLevel = 0;
-}
-
-void EPhysics::RearLightsOff(HOBJECT vehicle)
-{
-    if (vehicle && vehicle->hTruck)
-        vehicle->hTruck->bRearLightsOn = 0;
-}
 
 void EPhysics::CreateWorkEffectObjects(HOBJECT) {}
 void EPhysics::CollectBaleSockets(HOBJECT) {}

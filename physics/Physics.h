@@ -463,21 +463,30 @@ public:
     void TurnPlough(HOBJECT plough);
     // Drops a round baler's bale early. Stand-in until the balers: only noted.
     void DropBale(HOBJECT baler);
-    // The light key: the stand-in cycles the front light level (a tractor
-    // 0 -> 1 -> 2 -> 0, other vehicles 0 <-> 1), the rear lights on while it
-    // is above 0; no light is made.
+    // ---- Lights (MachineLights.cpp) and pistons (Pistons.cpp) ----
+    // The light key: a tractor cycles 0 -> front and rear lights (its own and
+    // its rear partner's) -> its work lights -> all off; any other vehicle
+    // switches between off and front and rear lights on.
     void ToggleLights(HOBJECT vehicle);
-    // Front lights: the stand-in raises the level by one (a tractor to at
-    // most 2, its work lights; other vehicles to 1). Rear and reversing
-    // lights: the stand-ins only keep the on bytes. No light is made.
+    // Front lights: a glow per "swiatlo_przod" line and a lamp projector per
+    // line with the projector flag; a tractor lights its forward lights at
+    // level 0 and its backward work lights at level 1, other vehicles light
+    // all of them once. Rear ("swiatlo_tyl") and reversing
+    // ("swiatlo_cofania") lights: a glow per line. Off removes the glows and
+    // deletes the projectors.
     void FrontLightsOn(HOBJECT vehicle);
     void RearLightsOn(HOBJECT vehicle);
     void ReverseLightsOn(HOBJECT vehicle);
-    // The pistons placed between their two sockets.
-    void UpdatePistons(HOBJECT vehicle);
     void FrontLightsOff(HOBJECT vehicle);
     void RearLightsOff(HOBJECT vehicle);
     void ReverseLightsOff(HOBJECT vehicle);
+    // Every lamp projector at its light's socket, pitched 0.1 down, a work
+    // light's turned round.
+    void PlaceLampProjectors(HOBJECT vehicle);
+    // The pistons placed between their two sockets.
+    void UpdatePistons(HOBJECT vehicle);
+    // The object's visible bit becomes the model's.
+    static void CopyVisibility(HOBJECT object, HOBJECT model);
     // A header's bar parts.
     void CreateWorkEffectObjects(HOBJECT header);
     // The bale sockets of a bale trailer, and letting go of the bales on them

@@ -36,6 +36,7 @@ constexpr int TRUCK_SAPLING_OFFSETS = 20;
 constexpr int TRUCK_ORCHARD_WORKERS = 8;
 constexpr int TRUCK_BAR_PARTS = 16;
 constexpr int TRUCK_GRAB_JOINTS = 3;
+constexpr int TRUCK_LIGHTS = 32;   // light lines of each kind
 
 // Bullet's suspension tuning, as the raycast vehicle takes it.
 struct strVehicleTuning {
@@ -53,6 +54,13 @@ struct strTruckBody {
     btCollisionShape* pShape = nullptr;
     btMotionState* pMotionState = nullptr;
     btTypedConstraint* pJoint = nullptr;
+};
+
+// An effect the vehicle keeps: the instance and the number it was spawned
+// with.
+struct strTruckGlow {
+    strFXInstance* pInstance = nullptr;
+    uint32_t dwNumber = 0;
 };
 
 // A hook socket: on, its name and its point in the vehicle's space.
@@ -310,6 +318,14 @@ struct strTruck {
     int32_t FrontLightLevel = 0;       // 0 off; a tractor's work lights at 2
     uint8_t bRearLightsOn = 0;
     uint8_t bReverseLightsOn = 0;
+    // One glow per light line of each kind while lit, with its spawn number
+    // (touched only while CFX::IsSameEffect holds); a projector per lit front
+    // line with the projector flag; the front lines lit as work lights.
+    strTruckGlow FrontGlows[TRUCK_LIGHTS];
+    strTruckGlow RearGlows[TRUCK_LIGHTS];
+    strTruckGlow ReverseGlows[TRUCK_LIGHTS];
+    HOBJECT hLampProjectors[TRUCK_LIGHTS] = {};
+    uint8_t bWorkLight[TRUCK_LIGHTS] = {};
     // The field work's byte for a tool of this vehicle working the ground;
     // set by the soil passes, cleared when the vehicle's rear hitch is broken.
     uint8_t bToolInGround = 0;
