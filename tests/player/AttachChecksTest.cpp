@@ -36,16 +36,20 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
 constexpr char kWheels[] = "front_wheel models\\a_wheel.x hak 1\nrear_wheel models\\a_wheel.x hak 1\n";
 
 // Tractors and combines on the tractor body, the rest on the trailer body.
+// The tractor, the trailer and the plough have lights of every kind.
 const std::pair<const char*, const char*> kVehicles[] = {
     {"Ciagnik", "prefab models\\a_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\n"
-                "zaczep3p z3p\nzaczep_front3p f3p\n"},
+                "zaczep3p z3p\nzaczep_front3p f3p\n"
+                "swiatlo_przod f3p 1 0\nswiatlo_tyl hak 0\nswiatlo_cofania hak 0\n"},
     {"Kombajn4", "prefab models\\a_combine4.x\nkombajn\nkombajn_id 4\nplayer_can_drive\nMass 6000\nhak hak\n"},
     {"Kombajn1", "prefab models\\a_combine1.x\nkombajn\nkombajn_id 1\nplayer_can_drive\nMass 6000\nhak hak\n"},
-    {"Przyczepa", "prefab models\\a_trailer.x\nprzyczepa\nMass 1000\nhak hak\n"},
+    {"Przyczepa", "prefab models\\a_trailer.x\nprzyczepa\nMass 1000\nhak hak\n"
+                  "swiatlo_przod zs 1 0\nswiatlo_tyl hak 0\nswiatlo_cofania hak 0\n"},
     {"Zboze", "prefab models\\a_grain.x\nprzyczepa\ngrain\nMass 1000\nhak hak\n"},
     {"Dyszel", "prefab models\\a_bar.x\nprzyczepa\nMass 1000\nhak hak\nzaczep models\\a_drawbar.x zs tp tt\n"},
     {"Wozek", "prefab models\\a_trolley.x\nprzyczepa\nheader_trolley\nMass 1000\nhak hak\n"},
-    {"Plug", "prefab models\\a_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"},
+    {"Plug", "prefab models\\a_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"
+             "swiatlo_przod zs 1 0\nswiatlo_tyl hak 0\nswiatlo_cofania hak 0\n"},
     {"Przod", "prefab models\\a_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
 };
 
