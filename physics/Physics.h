@@ -487,6 +487,7 @@ public:
     void UpdatePistons(HOBJECT vehicle);
     // The object's visible bit becomes the model's.
     static void CopyVisibility(HOBJECT object, HOBJECT model);
+    // ---- Machine work: more stand-ins (MachineStandIns.cpp) ----
     // A header's bar parts.
     void CreateWorkEffectObjects(HOBJECT header);
     // The bale sockets of a bale trailer, and letting go of the bales on them
