@@ -335,8 +335,25 @@ public:
     void UpdateHeaderBar(HOBJECT vehicle);
     void UpdateRake(HOBJECT vehicle);
     // A baler whose bale-ejection phase is not -1; a square baler's chamber.
+    // The balers (Balers.cpp). UpdateBaler runs while a bale is being
+    // ejected (iBaleEjectPhase not -1): a round baler opens its door, rolls
+    // the bale out and closes the door; a square baler pushes its bale out.
+    // At progress 2.8 the bale becomes a body, the quests' bale counter grows
+    // and a quest waiting for a bale goes on. UpdateBalerOutput slides a
+    // square baler's chamber bale with its fill and ejects a bale as the fill
+    // passes 0.98.
     void UpdateBaler(HOBJECT vehicle);
     void UpdateBalerOutput(HOBJECT vehicle);
+    // One square bale of the description's prefab out of the chamber at the
+    // pose: a box body of 80 kg pushed out backwards.
+    void EjectSquareBale(HOBJECT baler, const vm::Float3* position, const strOrientation* orientation);
+    // Starts dropping a round baler's bale (the on/off command): only for an
+    // idle round baler; logs "FATAL - nie moge wyrzucic beli!" when the bale
+    // cannot be made.
+    void DropBale(HOBJECT baler);
+    // A trailer's tipping box and unloading (stand-in until the trailer
+    // tipping: CargoStandIns.cpp).
+    void UpdateTrailerUnloading(HOBJECT trailer);
     void UpdatePloughSide(HOBJECT vehicle);
     void UpdateSpreader(HOBJECT vehicle);
     void UpdateBoomlessSprayer(HOBJECT vehicle);
@@ -461,8 +478,6 @@ public:
     // plough's name (and "raise" or "lower").
     void PlayPloughAnimation(HOBJECT plough, bool raise, bool hitching, bool unhitching);
     void TurnPlough(HOBJECT plough);
-    // Drops a round baler's bale early. Stand-in until the balers: only noted.
-    void DropBale(HOBJECT baler);
     // The light key: the stand-in cycles the front light level (a tractor
     // 0 -> 1 -> 2 -> 0, other vehicles 0 <-> 1), the rear lights on while it
     // is above 0; no light is made.
@@ -475,6 +490,9 @@ public:
     void ReverseLightsOn(HOBJECT vehicle);
     // The pistons placed between their two sockets.
     void UpdatePistons(HOBJECT vehicle);
+    // The lamp projectors placed at their light sockets while the front
+    // lights are on.
+    void PlaceLampProjectors(HOBJECT vehicle);
     void FrontLightsOff(HOBJECT vehicle);
     void RearLightsOff(HOBJECT vehicle);
     void ReverseLightsOff(HOBJECT vehicle);
