@@ -243,15 +243,9 @@ void EPhysics::UpdateBalerOutput(HOBJECT vehicle)
         SpawnBalerEffect(h);
         t->fBaleEffectFill = fill;
     }
-    // The chamber bale is made the first time it is needed, out of sight.
-    if (!t->hChamberBale && t->pDsc->kostkujaca_prefab[0]) {
-        const vm::Float3 away{0.0f, -1000.0f, 0.0f};
-        t->hChamberBale =
-            Engine.AddObjectFromFile(OBJECT_MESH, t->pDsc->kostkujaca_prefab, BALE_FLAGS, 0, &away, nullptr, nullptr);
-    }
     const float share = fill - CHAMBER_OFFSET;
     const vm::Float3 at{h.x + (o.x - h.x) * share, h.y + (o.y - h.y) * share, h.z + (o.z - h.z) * share};
-    HOBJECT chamber = t->hChamberBale;
+    HOBJECT chamber = t->hSmallBale;   // made with the baler
     if (chamber) {
         if (t->bGrassHay)
             UseTexture(chamber, GRASS_BOX_TEXTURE);

@@ -308,14 +308,13 @@ struct strTruck {
     uint8_t PlanterState = 0;
     int32_t iBaleEjectPhase = -1;       // -1 idle; 0 door opening, 1 bale rolling out, 2 door closing
     // The balers (Balers.cpp): BalerFill at a square baler's last working
-    // effect; the round bale being ejected (null once it is a body) and how
-    // far it has rolled out (0..2.8); the square bale sliding in the chamber;
-    // the door and flap angles the attachment motions show; hay pressed from
-    // grass (the bales get "haygrass.tga" / "haygrass_box.tga"). Both bale
-    // objects are deleted with the baler.
+    // effect; the round bale being ejected (null once it is a body, deleted
+    // with the baler before) and how far it has rolled out (0..2.8); the
+    // door and flap angles the attachment motions show; hay pressed from
+    // grass (the bales get "haygrass.tga" / "haygrass_box.tga"). A square
+    // baler's chamber bale is its hSmallBale.
     float fBaleEffectFill = 0.0f;
     HOBJECT hEjectedBale = nullptr;
-    HOBJECT hChamberBale = nullptr;
     float fBaleProgress = 0.0f;
     float fBalerDoorAngle = 0.0f;
     float fBalerFlapAngle = 0.0f;

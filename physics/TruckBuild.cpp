@@ -892,10 +892,9 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
         DeletePart(&part);
     for (HOBJECT& part : t->BarParts)
         DeletePart(&part);
-    // A bale still being ejected (not yet a body of its own) and a square
-    // baler's chamber bale go with their baler.
+    // A bale still being ejected (not yet a body of its own) goes with its
+    // baler (the chamber bale is a part, below).
     DeletePart(&t->hEjectedBale);
-    DeletePart(&t->hChamberBale);
 
     // 2. Unhitch from both partners: whatever hangs on the partner and on
     // this vehicle, by the rear link a drawbar, no-drawbar or three-point
