@@ -282,8 +282,11 @@ public:
     // The list of vehicle objects, rebuilt every 0.5..1.0 s (at once when
     // the timer is 0).
     void RebuildTruckList();
-    // The object follows its chassis, then its parts follow it; false when
-    // nothing was done (no chassis, or asleep without a pending refresh).
+    // The object follows its chassis (a seeder's or planter's drawbar limits
+    // and a combine's header hinge limits brought up to date), then its
+    // machine update, a trailer's unloading, its attachments, pistons and
+    // lamp projectors; false when nothing was done (no chassis, or asleep
+    // without a pending refresh outside a menu).
     bool RefreshMachine(HOBJECT object);
     // ---- The per-frame machine update (MachineUpdate.cpp) ----
     // Brings a vehicle object's looks and machine work up to date, once a
