@@ -2,7 +2,9 @@
 // the values are only kept, as set. The cargo and bale work replaces it.
 #include "physics/CargoStandIns.h"
 
+#include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
+#include "physics/Physics.h"
 #include "physics/Truck.h"
 
 bool MayUnload(HOBJECT trailer)
@@ -25,4 +27,12 @@ void SetWrapperBale(HOBJECT wrapper, HOBJECT bale)
 {
     if (wrapper && wrapper->hTruck)
         wrapper->hTruck->WrapperBale = bale;
+}
+
+// The trailer's tipping box and unloading: noted (while the machine
+// behaviours are noted) with the trailer's name; nothing tips.
+void EPhysics::UpdateTrailerUnloading(HOBJECT trailer)
+{
+    if (m_bNoteMachineBehaviours)
+        NoteStandInCall("EPhysics::UpdateTrailerUnloading", trailer ? trailer->szName : nullptr);
 }

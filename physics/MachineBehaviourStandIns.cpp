@@ -1,8 +1,8 @@
 // Stand-ins for the machine behaviours that the per-frame machine update runs
 // but that are not built yet: each does nothing to the machine. They are
 // replaced by the work that builds them: the machine attachments and the
-// front-loader grab (UpdateAttachments, UpdateFrontLoaderGrab), the balers
-// (UpdateBaler, UpdateBalerOutput), the rake and the bale wrapper
+// front-loader grab (UpdateAttachments, UpdateFrontLoaderGrab), the rake and
+// the bale wrapper
 // (UpdateRake, UpdateWrapper, FindWrapperBale, PlaceWrapperBale), the wheel
 // effects (UpdateWheelDust, UpdateWheelTracks), the implement animations
 // (UpdateRollers, UpdatePloughSide, UpdateSpreader), the header bar and the
@@ -37,8 +37,6 @@ void EPhysics::UpdateWheelTracks(HOBJECT vehicle) { Note(*this, "EPhysics::Updat
 void EPhysics::UpdateRollers(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateRollers", vehicle); }
 void EPhysics::UpdateHeaderBar(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateHeaderBar", vehicle); }
 void EPhysics::UpdateRake(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateRake", vehicle); }
-void EPhysics::UpdateBaler(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateBaler", vehicle); }
-void EPhysics::UpdateBalerOutput(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateBalerOutput", vehicle); }
 void EPhysics::UpdatePloughSide(HOBJECT vehicle) { Note(*this, "EPhysics::UpdatePloughSide", vehicle); }
 void EPhysics::UpdateSpreader(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateSpreader", vehicle); }
 void EPhysics::UpdateBoomlessSprayer(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateBoomlessSprayer", vehicle); }

@@ -1,10 +1,10 @@
 // Stand-ins for the machine work that the player's keys, the machine
 // actions, building and tearing down a vehicle call: a header's bar parts
-// and the bale sockets of a bale trailer; the plough's animations and a
-// baler's early bale; and the bales on trailers and in front-loader grabs
-// that the player on foot asks about. No bar part, socket bale, loaded bale
-// or grabbed bale exists (so no trailer takes a bale). The machine work of
-// the player subsystem replaces them.
+// and the bale sockets of a bale trailer; the plough's animations; and the
+// bales on trailers and in front-loader grabs that the player on foot asks
+// about. No bar part, socket bale, loaded bale or grabbed bale exists (so no
+// trailer takes a bale). The machine work of the player subsystem replaces
+// them.
 #include "core/engine/StandInCalls.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
@@ -46,10 +46,4 @@ void EPhysics::PlayPloughAnimation(HOBJECT plough, bool raise, bool, bool)
 void EPhysics::TurnPlough(HOBJECT plough)
 {
     NoteStandInCall("EPhysics::TurnPlough", plough ? plough->szName : nullptr);
-}
-
-// The balers replace this: no bale is dropped, the chamber stays as it is.
-void EPhysics::DropBale(HOBJECT baler)
-{
-    NoteStandInCall("EPhysics::DropBale", baler ? baler->szName : nullptr);
 }

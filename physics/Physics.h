@@ -282,8 +282,11 @@ public:
     // The list of vehicle objects, rebuilt every 0.5..1.0 s (at once when
     // the timer is 0).
     void RebuildTruckList();
-    // The object follows its chassis, then its parts follow it; false when
-    // nothing was done (no chassis, or asleep without a pending refresh).
+    // The object follows its chassis (a seeder's or planter's drawbar limits
+    // and a combine's header hinge limits brought up to date), then its
+    // machine update, a trailer's unloading, its attachments, pistons and
+    // lamp projectors; false when nothing was done (no chassis, or asleep
+    // without a pending refresh outside a menu).
     bool RefreshMachine(HOBJECT object);
     // ---- The per-frame machine update (MachineUpdate.cpp) ----
     // Brings a vehicle object's looks and machine work up to date, once a
@@ -335,8 +338,25 @@ public:
     void UpdateHeaderBar(HOBJECT vehicle);
     void UpdateRake(HOBJECT vehicle);
     // A baler whose bale-ejection phase is not -1; a square baler's chamber.
+    // The balers (Balers.cpp). UpdateBaler runs while a bale is being
+    // ejected (iBaleEjectPhase not -1): a round baler opens its door, rolls
+    // the bale out and closes the door; a square baler pushes its bale out.
+    // At progress 2.8 the bale becomes a body, the quests' bale counter grows
+    // and a quest waiting for a bale goes on. UpdateBalerOutput slides a
+    // square baler's chamber bale with its fill and ejects a bale as the fill
+    // passes 0.98.
     void UpdateBaler(HOBJECT vehicle);
     void UpdateBalerOutput(HOBJECT vehicle);
+    // One square bale of the description's prefab out of the chamber at the
+    // pose: a box body of 80 kg pushed out backwards.
+    void EjectSquareBale(HOBJECT baler, const vm::Float3* position, const strOrientation* orientation);
+    // Starts dropping a round baler's bale (the on/off command): only for an
+    // idle round baler; logs "FATAL - nie moge wyrzucic beli!" when the bale
+    // cannot be made.
+    void DropBale(HOBJECT baler);
+    // A trailer's tipping box and unloading (stand-in until the trailer
+    // tipping: CargoStandIns.cpp).
+    void UpdateTrailerUnloading(HOBJECT trailer);
     void UpdatePloughSide(HOBJECT vehicle);
     void UpdateSpreader(HOBJECT vehicle);
     void UpdateBoomlessSprayer(HOBJECT vehicle);
@@ -461,8 +481,6 @@ public:
     // plough's name (and "raise" or "lower").
     void PlayPloughAnimation(HOBJECT plough, bool raise, bool hitching, bool unhitching);
     void TurnPlough(HOBJECT plough);
-    // Drops a round baler's bale early. Stand-in until the balers: only noted.
-    void DropBale(HOBJECT baler);
     // ---- Lights (MachineLights.cpp) and pistons (Pistons.cpp) ----
     // The light key: a tractor cycles 0 -> front and rear lights (its own and
     // its rear partner's) -> its work lights -> all off; any other vehicle

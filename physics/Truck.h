@@ -314,7 +314,22 @@ struct strTruck {
     int32_t PloughSide = -1;
     float WheelRollDistance = 0.0f;
     uint8_t PlanterState = 0;
-    int32_t iBaleEjectPhase = -1;       // -1 idle
+    int32_t iBaleEjectPhase = -1;       // -1 idle; 0 door opening, 1 bale rolling out, 2 door closing
+    // The balers (Balers.cpp): BalerFill at a square baler's last working
+    // effect; the round bale being ejected (null once it is a body, deleted
+    // with the baler before) and how far it has rolled out (0..2.8); the
+    // door and flap angles the attachment motions show; hay pressed from
+    // grass (the bales get "haygrass.tga" / "haygrass_box.tga"). A square
+    // baler's chamber bale is its hSmallBale.
+    float fBaleEffectFill = 0.0f;
+    HOBJECT hEjectedBale = nullptr;
+    float fBaleProgress = 0.0f;
+    float fBalerDoorAngle = 0.0f;
+    float fBalerFlapAngle = 0.0f;
+    uint8_t bGrassHay = 0;
+    // The combine's shown header-lift angle (the attachment motions keep it);
+    // the header hinge's limits follow it.
+    float HeaderLiftShown = 0.0f;
     int32_t FrontLightLevel = 0;       // 0 off; a tractor's work lights at 2
     uint8_t bRearLightsOn = 0;
     uint8_t bReverseLightsOn = 0;

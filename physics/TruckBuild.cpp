@@ -19,6 +19,7 @@
 #include "multiplayer/Multi.h"
 #include "physics/PhysicsTransform.h"
 #include "render/MeshSockets.h"
+#include "ui/Menu.h"
 #include "world/MainGame.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -807,25 +808,68 @@ void EPhysics::RebuildTruckList()
     }
 }
 
+namespace {
+
+// A planter's or seeder's marker value: only the planter-marker states move
+// it, and there are none, so the drawbar limits stay at their centre.
+constexpr float DRAWBAR_MARKER = 0.0f;
+constexpr float HEADER_HINGE_LOW = 0.1f, HEADER_HINGE_HIGH = 0.3f;
+
+// A planter's or seeder's drawbar joint to the vehicle pulling it follows
+// the marker value l.
+void SetDrawbarMarkerLimits(const strTruck* t, btGeneric6DofConstraint* joint)
+{
+    const float l = DRAWBAR_MARKER;
+    const float c = t->siewnik ? 0.05f : 0.0f;
+    joint->setLinearLowerLimit(btVector3(l - 0.15f - c, -0.02f, 0.0f));
+    joint->setLinearUpperLimit(btVector3(l + 0.15f - c, 0.02f, 0.0f));
+    if (t->siewnik) {
+        joint->setAngularLowerLimit(btVector3(0.3f - (0.45f * l + 0.01f), 0.0f, 0.0f));
+        joint->setAngularUpperLimit(btVector3(0.01f - 0.45f * l + 0.3f, 0.0f, 0.0f));
+    } else {
+        joint->setAngularLowerLimit(btVector3(-0.01f - 0.4f * l, 0.0f, 0.0f));
+        joint->setAngularUpperLimit(btVector3(0.01f - 0.4f * l, 0.0f, 0.0f));
+    }
+}
+
+} // namespace
+
 bool EPhysics::RefreshMachine(HOBJECT object)
 {
+    // 1. Nothing without a chassis; a sleeping one only when asked for or
+    // while a menu is shown.
     strTruck* t = object ? object->hTruck : nullptr;
     if (!t || !t->m_carChassis)
         return false;
     const int state = t->m_carChassis->getActivationState();
-    if ((state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) && !t->bRefreshPending)
+    if ((state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) && !t->bRefreshPending && !Menu.m_bShown)
         return false;
+    // 2. The wheels. The machine update's wheel pass brings every wheel
+    // transform up to date itself; only when it skips the pass are they
+    // brought here.
     t->bRefreshPending = 0;
-    // The machine update's wheel pass brings every wheel transform up to
-    // date itself; only when it skips the pass are they brought here.
     if (t->m_vehicle && (t->bFrozen || t->WheelsPlacedByNetwork))
         for (int i = 0; i < t->m_vehicle->getNumWheels(); ++i)
             t->m_vehicle->updateWheelTransform(i, true);
+    // 3. The body's pose.
     strOrientation orientation;
     vm::Float3 position{0.0f, 0.0f, 0.0f};
     BodyToPosRot(t->m_carChassis, &orientation, &position);
+    // 4. A planter's or seeder's drawbar.
+    const strTruck* puller = t->hRearPartner ? t->hRearPartner->hTruck : nullptr;
+    if ((t->sadzarka || t->siewnik) && puller && puller->m_pDrawbarJoint)
+        SetDrawbarMarkerLimits(t, puller->m_pDrawbarJoint);
+    // 5. A combine's header hinge follows the header lift.
+    if (t->kombajn && t->m_pHederJoint)
+        t->m_pHederJoint->setLimit(t->HeaderLiftShown + HEADER_HINGE_LOW, t->HeaderLiftShown + HEADER_HINGE_HIGH);
+    // 6. The object, then the machine's own work.
     Engine.SetObjectTransform(object, &position, &orientation, false, false);
     UpdateMachine(object);
+    if (t->przyczepa && t->hTrolleyAttachment)
+        UpdateTrailerUnloading(object);
+    PlaceAttachments(object);
+    UpdatePistons(object);
+    PlaceLampProjectors(object);
     return true;
 }
 
@@ -848,6 +892,9 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
         DeletePart(&part);
     for (HOBJECT& part : t->BarParts)
         DeletePart(&part);
+    // A bale still being ejected (not yet a body of its own) goes with its
+    // baler (the chamber bale is a part, below).
+    DeletePart(&t->hEjectedBale);
 
     // 2. Unhitch from both partners: whatever hangs on the partner and on
     // this vehicle, by the rear link a drawbar, no-drawbar or three-point

@@ -87,6 +87,7 @@ protected:
     {
         PhysicsWorld::SetUp();
         meshes().SetBox("crate.x", {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}});
+        meshes().SetBox("prefabs\\pojazdy\\baller01_A\\hay.X", {{-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}});
         // The combines' mowing sound is made on the null output.
         SoundMgr.Init();
         ASSERT_NE(SoundMgr.m_pDS, nullptr) << "no sound device";
@@ -345,8 +346,8 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
         {.what = "a plough on a lowered linkage", .action = A::OnOff, .rear = K::Plough,
          .before = {{{.lift = 1}, {.side = 4}}}, .after = {{{.lift = 1}, {.side = 4}}}, .calls = {kOnOffSent}},
         {.what = "a full round baler drops its bale early", .action = A::OnOff, .rear = K::Baler,
-         .before = {{{}, {.balerFill = 0.95}}}, .after = {{{}, {.balerFill = 0.95}}},
-         .calls = {kOnOffSent, "EPhysics::DropBale rear"}},
+         .before = {{{}, {.balerFill = 0.95}}}, .after = {{{}, {.balerFill = 0.0, .eject = 0}}},
+         .calls = {kOnOffSent}},
         {.what = "a baler at 0.9 is not full enough", .action = A::OnOff, .rear = K::Baler,
          .before = {{{}, {.balerFill = 0.9}}}, .after = {{{}, {.balerFill = 0.9}}}, .calls = {kOnOffSent}},
         {.what = "a baler already ejecting", .action = A::OnOff, .rear = K::Baler,

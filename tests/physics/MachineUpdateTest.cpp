@@ -570,7 +570,6 @@ TEST_F(MachineUpdate, BehavioursRunInTheirOrder)
                            "EPhysics::UpdateWheelDust",   "EPhysics::UpdateWheelTracks",
                            "EPhysics::UpdateRollers",     "CMulti::SendTruckSynchroMulti",
                            "EPhysics::UpdateHeaderBar",   "EPhysics::UpdateRake",
-                           "EPhysics::UpdateBaler",       "EPhysics::UpdateBalerOutput",
                            "EPhysics::UpdatePloughSide",  "EPhysics::UpdateSpreader",
                            "EPhysics::UpdateSprayerBars", "EPhysics::UpdateTrackScroll",
                            "EPhysics::UpdateOperateScroll", "EPhysics::UpdateUnloadScroll",
@@ -590,7 +589,7 @@ TEST_F(MachineUpdate, BehavioursRunInTheirOrder)
     Physics.UpdateMachine(vehicle);
     want.erase(want.begin() + 7);
     want[0] = "EPhysics::UpdateWrapper Przyczepa0";
-    want[13] = "EPhysics::UpdateBoomlessSprayer Przyczepa0";
+    want[11] = "EPhysics::UpdateBoomlessSprayer Przyczepa0";
     EXPECT_EQ(Calls(), want);
     t.WrapperBale = nullptr;
 }
