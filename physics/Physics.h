@@ -408,12 +408,10 @@ public:
 
     // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
     void UpdateTrailerUnloadState();
-    void CarryHeaderOnTrolley(HOBJECT object);
     void CarrySocketBales(HOBJECT object);
     void CarryLoadedBales(HOBJECT object);
     void SteerTowedWheels(HOBJECT object);
     void GrabObject(HOBJECT vehicle, HOBJECT target);
-    void PostLoadUpdate();
     // Bales lying on a bale trailer are fixed to its sockets.
     void AttachBaleSockets(HOBJECT vehicle);
 
@@ -456,6 +454,35 @@ public:
     // Breaks a drawbar, no-drawbar or three-point hitch from either vehicle
     // of it; the towed vehicle is braked and parked.
     void Odczep(HOBJECT vehicle, bool releaseBales);
+
+    // ---- Header trolleys (HeaderTrolleys.cpp) ----
+    // A trolley is a trailer with "header_trolley"; its carried header
+    // (hCarriedHeader) rides frozen at its "header" socket. Combines with
+    // "kombajn_id" 4 never use trolleys.
+    // The empty trolley nearest (within 6.0) to the combine's header; null
+    // without a header.
+    HOBJECT FindNearestHeaderTrolley(HOBJECT combine);
+    // For a combine without header: the loaded trolley nearest (within 5.0)
+    // to the point 4 ahead of it whose header has the combine's
+    // "kombajn_id" and faces its way (cosine at least 0.92, else logged
+    // "Kat za duzy: ").
+    HOBJECT FindHeaderTrolleyAhead(HOBJECT combine);
+    // The combine's header unhitched onto the empty trolley, and back.
+    void PutHeaderOnTrolley(HOBJECT combine, HOBJECT trolley);
+    void TakeHeaderFromTrolley(HOBJECT trolley, HOBJECT combine);
+    // From frame 30 of a world, the trolley's header teleported to its
+    // "header" socket (2 above the trolley without one), turned a quarter
+    // turn about the socket's up axis, and frozen again.
+    void CarryHeaderOnTrolley(HOBJECT trolley);
+    // Once, 44 frames after a load: each empty trolley takes the first
+    // header within 5.0 of it that hangs on no combine and rides on no
+    // trolley.
+    void PostLoadUpdate();
+    // The trolley of the vehicle list that carries the header, or null.
+    HOBJECT FindTrolleyCarrying(HOBJECT header);
+    // Every trolley carrying the header lets go of it (the header is being
+    // deleted).
+    void ReleaseCarriedHeader(HOBJECT header);
 
     // ---- Machine actions (MachineActions.cpp) ----
     // The five implement commands, whatever gives them (keys, hired workers,

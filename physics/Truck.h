@@ -271,6 +271,10 @@ struct strTruck {
 
     // A header trolley's header (null when empty).
     HOBJECT hCarriedHeader = nullptr;
+    // The combine's shown header-lift angle (radians, 0 lowered). The
+    // attachment motions keep it once they are built; until then it stays
+    // 0 and the header check always finds the lift at rest.
+    float HeaderLiftShown = 0.0f;
 
     // The cab door's angle (radians), 0 shut; the player opens and closes it.
     float fDoorAngle = 0.0f;

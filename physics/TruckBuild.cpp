@@ -920,6 +920,9 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     ForgetPartner(object, front);
     PlantMgr.UnregisterCombine(object);
     t->hCarriedHeader = nullptr;
+    // A header being deleted leaves the trolley that carries it empty.
+    if (physics && t->heder)
+        physics->ReleaseCarriedHeader(object);
 
     // 4. The mowing sound (the sound manager takes its lock itself).
     if (t->hMowingSound) {

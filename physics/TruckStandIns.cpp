@@ -1,19 +1,17 @@
-// Stand-ins for the header trolleys, bales on trailers and machine queries
-// that the physics world, its step and the vehicles call: each does what its
-// contract asks of vehicles that never carry anything. The header-trolley,
-// bale and machine work replaces them.
+// Stand-ins for the bales on trailers and machine queries that the physics
+// world, its step and the vehicles call: each does what its contract asks of
+// vehicles that never carry anything. The bale and machine work replaces
+// them.
 #include "physics/Physics.h"
 
 #include "physics/MovingVehicles.h"
 #include "physics/Truck.h"
 
 void EPhysics::UpdateTrailerUnloadState() {}
-void EPhysics::CarryHeaderOnTrolley(HOBJECT) {}
 void EPhysics::CarrySocketBales(HOBJECT) {}
 void EPhysics::CarryLoadedBales(HOBJECT) {}
 void EPhysics::SteerTowedWheels(HOBJECT) {}
 void EPhysics::GrabObject(HOBJECT, HOBJECT) {}
-void EPhysics::PostLoadUpdate() {}
 void EPhysics::AttachBaleSockets(HOBJECT) {}
 
 NearestRoadPointFn g_pNearestRoadPoint = nullptr;

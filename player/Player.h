@@ -157,6 +157,8 @@ public:
     void Odczep3P();
     void AttachFront();
     void DetachFront();
+    void AttachHeader();
+    void DetachHeader();
     // The object the HUD's hitching hints point at: the three-point candidate
     // when its flag is set, else the front candidate when its flag is set,
     // else null.

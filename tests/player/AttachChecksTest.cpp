@@ -2,7 +2,8 @@
 // box meshes: which trailer, three-point or front implement each check
 // finds (reach, side, upright, kinds, speed windows), hitching with the
 // attach command, the pauses that keep one press from unhitching again, the
-// candidates that block a detach, and the HUD's hint object.
+// candidates that block a detach, and the HUD's hint object; a combine's
+// header hitched at its lift, put on a header trolley and taken back.
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
@@ -31,6 +32,10 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\a_trailer.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\nsocket z3p 0 1.5 0.3\r\n"
                             "socket f3p 0 -1.2 0.5\r\n"},
     {"models\\a_drawbar.x", "socket tp 0 -1 0\r\nsocket tt 0 1.2 0.1\r\n"},
+    {"models\\a_combineh.x", "socket hak 0 -2.2 0.5\r\nsocket lift 0 3 1\r\n"},
+    {"models\\a_lift.x", "socket heder 0 0.8 -0.2\r\n"},
+    {"models\\a_header.x", "socket heder 0 -0.4 0.5\r\n"},
+    {"models\\a_header2.x", "socket heder 0 -0.4 0.5\r\n"},
 };
 
 constexpr char kWheels[] = "front_wheel models\\a_wheel.x hak 1\nrear_wheel models\\a_wheel.x hak 1\n";
@@ -51,6 +56,11 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Plug", "prefab models\\a_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"
              "swiatlo_przod zs 1 0\nswiatlo_tyl hak 0\nswiatlo_cofania hak 0\n"},
     {"Przod", "prefab models\\a_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
+    // A combine with its header lift, and headers (no wheels).
+    {"KombajnH", "prefab models\\a_combineh.x\nkombajn\nkombajn_id 1\nplayer_can_drive\nMass 6000\nhak hak\n"
+                 "rotate_cmd0 0.5\nattachment models\\a_lift.x lift\n"},
+    {"Heder", "prefab models\\a_header.x\nheder\nkombajn_id 1\nMass 900\n"},
+    {"Heder2", "prefab models\\a_header2.x\nheder\nkombajn_id 2\nMass 900\n"},
 };
 
 // Turned about the vertical axis by half a turn, or rolled so that the up
@@ -83,7 +93,7 @@ protected:
         LoadSocketFiles("attach", sockets);
         std::string script;
         for (const auto& [name, lines] : kVehicles)
-            script += std::string("Vehicle ") + name + "\n" + lines + kWheels;
+            script += std::string("Vehicle ") + name + "\n" + lines + (std::strncmp(name, "Heder", 5) ? kWheels : "");
         LoadFixtureVehicles("attach.txt", script);
         ClearHitchHints(Player);
     }
@@ -133,7 +143,7 @@ protected:
         Player.m_bJazda = 1;
         Player.m_fFrameTime = kDt;
         Player.m_fSpeed = speed;
-        Player.m_fTrailerTimer = Player.m_fThreePointTimer = Player.m_fFrontTimer = 5.0f;
+        Player.m_fTrailerTimer = Player.m_fThreePointTimer = Player.m_fFrontTimer = Player.m_fHeaderTimer = 5.0f;
         Player.m_fDetachTimer = 5.0f;
     }
 
@@ -149,6 +159,14 @@ protected:
         Player.CheckFrontHitch();
     }
 
+    static bool Called(const std::string& call)
+    {
+        for (int i = 0; i < StandInCallCount(); ++i)
+            if (std::string(StandInCallName(i)) + " " + StandInCallText(i) == call)
+                return true;
+        return false;
+    }
+
     static vm::Float3 World(HOBJECT object, const vm::Float4& local)
     {
         const vm::Float3 point{local.x, local.y, local.z};
@@ -157,6 +175,26 @@ protected:
         return out;
     }
 };
+
+// Turned about the vertical axis by `degrees` (forward (sin, 0, cos)), then
+// rolled about the forward axis so that the up axis keeps `upY` of the
+// world up.
+strOrientation Yawed(float degrees, float upY)
+{
+    const float a = degrees * vm::PI / 180.0f;
+    const float side = std::sqrt(1.0f - upY * upY);
+    const vm::Float3 forward{std::sin(a), 0.0f, std::cos(a)};
+    const vm::Float3 up{side * std::cos(a), upY, -side * std::sin(a)};
+    strOrientation o;
+    InitOrientation(&o);
+    SetOrientationLookTo(&forward, &up, &o);
+    return o;
+}
+
+// The two "heder" sockets: the lift's (0, -0.2, 0.8) and the header's (0,
+// 0.5, -0.4) in their objects' spaces.
+const vm::Float4 kLiftSocket{0.0f, -0.2f, 0.8f, 0.0f};
+const vm::Float4 kHeaderSocket{0.0f, 0.5f, -0.4f, 0.0f};
 
 // Which object each check finds, one placement a row: the towed vehicle's
 // hitch point is set beside (x) and above (y) the vehicle's own, the object
@@ -495,6 +533,148 @@ TEST_F(AttachChecks, HintStatePrefersThreePointThenFront)
         Player.m_bFrontFound = c.front;
         EXPECT_EQ(Player.GetHintState(), c.expected) << int(c.threePoint) << int(c.front);
     }
+}
+
+// Which header the combine's check finds, one placement a row: the header's
+// "heder" socket is set beside (x) and above (y) the lift's, the header
+// turned or rolled.
+TEST_F(AttachChecks, HeaderCheckFindsOnlyAFreeHeaderAtTheLift)
+{
+    enum Blocker { NONE, ON_ANOTHER_COMBINE, ON_A_TROLLEY };
+    struct strCase {
+        const char* what;
+        const char* header;
+        float side, height, degrees, upY, speed;
+        bool owned;
+        float lift;
+        Blocker blocker;
+        bool found;
+    };
+    const strCase cases[] = {
+        {"at the lift's socket", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, true, 0.0f, NONE, true},
+        {"0.44 beside", "Heder", 0.44f, 0.0f, 0.0f, 1.0f, 0.0f, true, 0.0f, NONE, true},
+        {"0.46 beside", "Heder", 0.46f, 0.0f, 0.0f, 1.0f, 0.0f, true, 0.0f, NONE, false},
+        {"0.79 above", "Heder", 0.0f, 0.79f, 0.0f, 1.0f, 0.0f, true, 0.0f, NONE, true},
+        {"0.81 below", "Heder", 0.0f, -0.81f, 0.0f, 1.0f, 0.0f, true, 0.0f, NONE, false},
+        {"turned 40 degrees (0.766)", "Heder", 0.0f, 0.0f, 40.0f, 1.0f, 0.0f, true, 0.0f, NONE, true},
+        {"turned 41 degrees (0.755)", "Heder", 0.0f, 0.0f, 41.0f, 1.0f, 0.0f, true, 0.0f, NONE, false},
+        {"rolled to 0.65", "Heder", 0.0f, 0.0f, 0.0f, 0.65f, 0.0f, true, 0.0f, NONE, true},
+        {"rolled to 0.55", "Heder", 0.0f, 0.0f, 0.0f, 0.55f, 0.0f, true, 0.0f, NONE, false},
+        {"another \"kombajn_id\"", "Heder2", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, true, 0.0f, NONE, false},
+        {"carried by another combine", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, true, 0.0f, ON_ANOTHER_COMBINE, false},
+        {"carried by a trolley", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, true, 0.0f, ON_A_TROLLEY, false},
+        {"not the player's", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, false, 0.0f, NONE, false},
+        {"at 5.9 m/s", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, 5.9f, true, 0.0f, NONE, true},
+        {"at 6.1 m/s", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, 6.1f, true, 0.0f, NONE, false},
+        {"at -4.1 m/s", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, -4.1f, true, 0.0f, NONE, false},
+        {"the lift at 0.02", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, true, 0.02f, NONE, true},
+        {"the lift moving at 0.03", "Heder", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, true, 0.03f, NONE, false},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT combine = Vehicle("KombajnH");
+        HOBJECT header = Vehicle(c.header);
+        ASSERT_TRUE(combine && header && combine->hTruck->hLiftPart);
+        header->hTruck->bOwned = c.owned ? 1 : 0;
+        combine->hTruck->HeaderLiftShown = c.lift;
+        const vm::Float3 at = World(combine->hTruck->hLiftPart, kLiftSocket);
+        Place(header, kHeaderSocket, {at.x + c.side, at.y + c.height, at.z}, Yawed(c.degrees, c.upY));
+        if (c.blocker == ON_ANOTHER_COMBINE)
+            header->hTruck->hFrontPartner = Vehicle("KombajnH", {40.0f, 1.0f, 40.0f});
+        if (c.blocker == ON_A_TROLLEY)
+            Vehicle("Wozek", {-40.0f, 1.0f, 40.0f})->hTruck->hCarriedHeader = header;
+        Drive(combine, c.speed);
+        Player.CheckHeaderHitch();
+        EXPECT_EQ(Player.m_hHeaderCandidate, c.found ? header : nullptr);
+        EXPECT_EQ(Player.m_bHeaderFound, c.found ? 1 : 0);
+        EXPECT_EQ(Player.m_bTrolleyToLoad + Player.m_bTrolleyToUnload, 0);
+        header->hTruck->hFrontPartner = nullptr;
+        Engine.DeleteAllObjects();
+    }
+}
+
+// The header hitches with the key, stays on for the check's pause and comes
+// off with the key once the detach timer is past 1.2 s and nothing hangs
+// behind the combine. A trolley near the header offers to take it (the key
+// puts it on); a loaded trolley ahead offers its header back (the key takes
+// it).
+TEST_F(AttachChecks, HeaderHitchesAndGoesOnATrolleyAndBack)
+{
+    HOBJECT combine = Vehicle("KombajnH");
+    HOBJECT header = Vehicle("Heder");
+    strTruck& t = *combine->hTruck;
+    Place(header, kHeaderSocket, World(t.hLiftPart, kLiftSocket), Turned(false, 1.0f));
+    Drive(combine, 0.0f);
+    AttachKey(true);
+    Player.CheckHeaderHitch();
+    ASSERT_EQ(t.hFrontPartner, header);
+    EXPECT_TRUE(t.m_pHederJoint);
+    EXPECT_TRUE(Logged("Zaczepiam Heder"));
+    EXPECT_TRUE(Called("CMulti::SendZaczepP Heder"));
+    EXPECT_FLOAT_EQ(Player.m_fHeaderTimer, 0.0f);
+    // Within the pause, and with the detach timer at 1.2, it stays.
+    Player.CheckHeaderHitch();
+    Player.m_fHeaderTimer = 5.0f;
+    Player.m_fDetachTimer = 1.2f;
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(t.hFrontPartner, header);
+    // Something behind the combine keeps it on too.
+    Player.m_fDetachTimer = 1.21f;
+    HOBJECT behind = Vehicle("Przyczepa", {40.0f, 1.0f, 40.0f});
+    t.hRearPartner = behind;
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(t.hFrontPartner, header);
+    t.hRearPartner = nullptr;
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(t.hFrontPartner, nullptr);
+    EXPECT_EQ(header->hTruck->hFrontPartner, nullptr);
+    EXPECT_TRUE(Called("CMulti::SendOdczepP KombajnH"));
+    EXPECT_FLOAT_EQ(Player.m_fHeaderTimer, 0.0f);
+    EXPECT_FLOAT_EQ(Player.m_fDetachTimer, 0.0f);
+
+    // A trolley ahead of the combine, facing -x: its "header" socket is
+    // missing, so the header rides 2 above it, a quarter turn to its right,
+    // facing the combine's way.
+    Physics.ZaczepHeder(combine, header);
+    HOBJECT trolley = Vehicle("Wozek", {0.0f, 1.0f, 7.0f});
+    const vm::Float3 west{-1.0f, 0.0f, 0.0f};
+    strOrientation facing;
+    InitOrientation(&facing);
+    SetOrientationDirection(&west, &facing);
+    SetObjectOrientation(trolley, &facing);
+    Drive(combine, 0.0f);
+    AttachKey(false);
+    Player.m_fDetachTimer = 1.0f;
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(Player.m_bTrolleyToLoad, 0);
+    Player.m_fDetachTimer = 1.3f;
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(Player.m_bTrolleyToLoad, 1);
+    EXPECT_EQ(t.hFrontPartner, header);
+    AttachKey(true);
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(trolley->hTruck->hCarriedHeader, header);
+    EXPECT_EQ(t.hFrontPartner, nullptr);
+    EXPECT_FLOAT_EQ(Player.m_fDetachTimer, 0.0f);
+    EXPECT_NEAR(header->Orientation.vForward.z, 1.0f, 1e-5f);
+
+    // Right after, the key takes nothing back, not even the header at hand.
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(trolley->hTruck->hCarriedHeader, header);
+    EXPECT_EQ(Player.m_hHeaderCandidate, nullptr);
+    AttachKey(false);
+    Player.m_fDetachTimer = 1.3f;
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(Player.m_bTrolleyToUnload, 1);
+    EXPECT_EQ(Player.m_hHeaderCandidate, header);
+    EXPECT_EQ(Player.m_bHeaderFound, 0);
+    AttachKey(true);
+    Player.CheckHeaderHitch();
+    EXPECT_EQ(trolley->hTruck->hCarriedHeader, nullptr);
+    EXPECT_EQ(t.hFrontPartner, header);
+    EXPECT_TRUE(t.m_pHederJoint);
+    EXPECT_EQ(Player.m_hHeaderCandidate, nullptr);
+    EXPECT_FLOAT_EQ(Player.m_fDetachTimer, 0.0f);
 }
 
 } // namespace
