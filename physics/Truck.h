@@ -271,9 +271,10 @@ struct strTruck {
 
     // A header trolley's header (null when empty).
     HOBJECT hCarriedHeader = nullptr;
-    // The combine's shown header-lift angle (radians, 0 lowered). The
-    // attachment motions keep it once they are built; until then it stays
-    // 0 and the header check always finds the lift at rest.
+    // The combine's shown header-lift angle (radians, 0 lowered): the
+    // header hinge's limits follow it. The attachment motions keep it once
+    // they are built; until then it stays 0 and the header check always
+    // finds the lift at rest.
     float HeaderLiftShown = 0.0f;
 
     // The cab door's angle (radians), 0 shut; the player opens and closes it.
@@ -331,9 +332,6 @@ struct strTruck {
     float fBalerDoorAngle = 0.0f;
     float fBalerFlapAngle = 0.0f;
     uint8_t bGrassHay = 0;
-    // The combine's shown header-lift angle (the attachment motions keep it);
-    // the header hinge's limits follow it.
-    float HeaderLiftShown = 0.0f;
     int32_t FrontLightLevel = 0;       // 0 off; a tractor's work lights at 2
     uint8_t bRearLightsOn = 0;
     uint8_t bReverseLightsOn = 0;
