@@ -45,7 +45,7 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
-constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_CAMERA = 16, CMD_ENTER = 18, CMD_LOWER_RAISE = 20;
+constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_LIGHTS = 9, CMD_CAMERA = 16, CMD_ENTER = 18, CMD_LOWER_RAISE = 20;
 constexpr int CMD_ATTACH = 33;
 constexpr float TRAILER_BRAKE = 40.0f;
 
@@ -394,6 +394,14 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     EXPECT_EQ(p.hRearPartner, nullptr);
     EXPECT_EQ(t.m_p3PJoint, nullptr);
     EXPECT_FALSE(Logged(" not found"));
+
+    // L: the tractor's forward and rear lights come on, every light line
+    // finding its part.
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_L, CMD_LIGHTS));
+    EXPECT_EQ(t.FrontLightLevel, 1);
+    EXPECT_EQ(t.bRearLightsOn, 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(plat::NativePath("!console.txt")).find(" - Cannot read"), std::string::npos);
 }
 
 } // namespace

@@ -287,11 +287,11 @@ Image FlameSheetPicture(uint32_t size)
     return image;
 }
 
-Image GlowPicture(uint32_t size)
+Image GlowPicture(uint32_t size, float r, float g, float b)
 {
     return ShadedPicture(size, [&](const Spot& p) {
         const float light = (std::exp(-p.r * p.r * 9.0f) * 0.8f + std::exp(-p.r * p.r * 40.0f) * 0.4f) * SmoothStep(1.0f, 0.8f, p.r);
-        return Bright({255, 255, 255}, light);
+        return Bright({r, g, b}, light);
     });
 }
 

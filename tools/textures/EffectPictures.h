@@ -38,8 +38,9 @@ Image RipplePicture(uint32_t size);
 // 64 frames of a flickering flame, 8 across and 8 down, row by row from the
 // top-left; `size` is the whole sheet. The flame loops after the last frame.
 Image FlameSheetPicture(uint32_t size);
-// A round glow falling off from a white centre.
-Image GlowPicture(uint32_t size);
+// A round glow falling off from its centre, white or of the given colour
+// (0..255 a channel): lamps use it too.
+Image GlowPicture(uint32_t size, float r = 255.0f, float g = 255.0f, float b = 255.0f);
 // A small hot spark: a bright point with a short halo.
 Image SparkPicture(uint32_t size);
 // A glowing ring lying on the ground: a place marker.

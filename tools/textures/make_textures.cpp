@@ -361,6 +361,13 @@ void WriteSpriteTextures(TextureFolder& out)
     out.Save2D("fx_iskra.dds", FMT_B8G8R8A8_UNORM, SparkPicture(16));
     out.Save2D("fx_znacznik.dds", FMT_BC3_UNORM, MarkerRingPicture(64));
 
+    // Vehicle lights: the head and work lights' and the tail lights' glow
+    // sprites, and the light the lamp projectors cast.
+    out.Save2D("spr_swiatlo_przod.dds", FMT_BC3_UNORM, GlowPicture(64, 255.0f, 244.0f, 214.0f));
+    out.Save2D("spr_swiatlo_tyl_red_nie_uzywac.dds", FMT_BC3_UNORM, GlowPicture(64, 255.0f, 36.0f, 24.0f));
+    out.Save2D("proj_car_lamp.dds", FMT_BC1_UNORM, GlowPicture(128, 255.0f, 248.0f, 228.0f));
+    out.Save2D("proj_red.dds", FMT_BC1_UNORM, GlowPicture(128, 255.0f, 40.0f, 30.0f));
+
     // "scripts\BloodDrops.txt" and "scripts\BloodDropsOF.txt".
     out.Save2D("fx_krew01.dds", FMT_B8G8R8A8_UNORM, BloodDropPicture(32, 411));
     out.Save2D("fx_krew02.dds", FMT_B8G8R8A8_UNORM, BloodDropPicture(32, 412));
