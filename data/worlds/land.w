@@ -577,6 +577,17 @@ zpos -17.5
 rotation_angles 0 90 0
 flags 5
 
+// The cultivator outside the gate, east of "home", its linkage towards the
+// gate, standing on its tines and its stand.
+
+mesh prefabs\pojazdy\cultivator01\cultivator_nocenter.x
+name cultivator01
+xpos 3
+ypos 0
+zpos -16.5
+rotation_angles 0 -90 0
+flags 5
+
 // The player's weather station: where it stands once bought, east of the yard
 // by the fence.
 

@@ -388,17 +388,19 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
 TEST_F(VehicleScripts, TheSampleMachines)
 {
     Physics.ReadVehicleScripts();
-    ASSERT_EQ(Physics.m_dwVehicleDsc, 4u);
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 5u);
     const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
     const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
     const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
     const strVehicleDsc* grain = FindVehicleDsc("prefabs\\pojazdy\\graintrailer01\\graintrailer_nocenter.x");
-    ASSERT_TRUE(tractor && trailer && plough && grain);
+    const strVehicleDsc* cultivator = FindVehicleDsc("prefabs\\pojazdy\\cultivator01\\cultivator_nocenter.x");
+    ASSERT_TRUE(tractor && trailer && plough && grain && cultivator);
     // Name order of the files.
-    EXPECT_EQ(grain, &Dsc(0));
-    EXPECT_EQ(plough, &Dsc(1));
-    EXPECT_EQ(tractor, &Dsc(2));
-    EXPECT_EQ(trailer, &Dsc(3));
+    EXPECT_EQ(cultivator, &Dsc(0));
+    EXPECT_EQ(grain, &Dsc(1));
+    EXPECT_EQ(plough, &Dsc(2));
+    EXPECT_EQ(tractor, &Dsc(3));
+    EXPECT_EQ(trailer, &Dsc(4));
 
     EXPECT_STREQ(tractor->name, "Tractor T-40");
     EXPECT_STREQ(tractor->source, "tractor.txt");
@@ -414,6 +416,14 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_EQ(tractor->zaczep3p, 1);
     EXPECT_EQ(tractor->manual[0], 4);
     EXPECT_EQ(tractor->manual[1], 2);
+    // Three forward lines on the tractor itself, each with a projector: two
+    // at the bonnet's front and the work light behind the cab.
+    ASSERT_EQ(tractor->dwSwiatloPrzod, 3u);
+    EXPECT_STREQ(tractor->swiatlo_przod[2].socket, "light_work");
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(tractor->swiatlo_przod[i].flag, 1) << i;
+        EXPECT_EQ(tractor->swiatlo_przod[i].number, 0) << i;
+    }
 
     EXPECT_EQ(trailer->przyczepa, 1);
     EXPECT_EQ(trailer->bale, 1);
@@ -427,6 +437,53 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_EQ(plough->zaczep3p, 1);
     EXPECT_EQ(plough->dwWheels, 0u);
     EXPECT_FLOAT_EQ(plough->przesuniecie_fizyki_gora, plough->mnoznik_fizyki_y);
+
+    // The cultivator: light enough for the tractor's linkage, two folding
+    // wings, the stand and a fold piston from the frame to each wing.
+    EXPECT_EQ(cultivator->przyczepa, 1);
+    EXPECT_EQ(cultivator->kultywator, 1);
+    EXPECT_EQ(cultivator->plug, 0);
+    EXPECT_EQ(cultivator->zaczep3p, 1);
+    EXPECT_STREQ(cultivator->Zaczep3PGora, "zaczep3p_gora");
+    EXPECT_LE(cultivator->Mass, 100.0f);
+    EXPECT_EQ(cultivator->rotate_cmd4, 1);
+    ASSERT_EQ(cultivator->dwAttachments, 3u);
+    const struct {
+        const char* mesh;
+        const char* socket;
+        float angle;
+    } wings[] = {
+        {"prefabs\\pojazdy\\cultivator01\\wing_l_nocenter.x", "wing_l", -1.6f},
+        {"prefabs\\pojazdy\\cultivator01\\wing_r_nocenter.x", "wing_r", 1.6f},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const strDscAttachment& a = cultivator->attachment[i];
+        EXPECT_STREQ(a.mesh, wings[i].mesh) << i;
+        EXPECT_STREQ(a.socket, wings[i].socket) << i;
+        EXPECT_EQ(a.parent, 0) << i;
+        EXPECT_FLOAT_EQ(a.rotate_cmd4_angle, wings[i].angle) << i;
+        EXPECT_FLOAT_EQ(a.rotate_cmd4_speed, 0.5f) << i;
+        EXPECT_EQ(a.rotate_cmd4_axis, 0) << i;   // Z
+        EXPECT_FLOAT_EQ(a.rotate_cmd4_values[0], 0.0f) << i;
+        EXPECT_FLOAT_EQ(a.rotate_cmd4_values[1], 1.0f) << i;
+        EXPECT_EQ(a.stopka, 0) << i;
+    }
+    const strDscAttachment& stand = cultivator->attachment[2];
+    EXPECT_STREQ(stand.mesh, "prefabs\\pojazdy\\cultivator01\\stand_nocenter.x");
+    EXPECT_STREQ(stand.socket, "stopka");
+    EXPECT_EQ(stand.stopka, 1);
+    EXPECT_FLOAT_EQ(stand.stopka_values[0], -0.3f);
+    EXPECT_FLOAT_EQ(stand.stopka_values[1], 0.0f);
+    EXPECT_FLOAT_EQ(stand.rotate_cmd4_angle, 0.0f);
+    ASSERT_EQ(cultivator->dwPistons, 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const strDscPiston& p = cultivator->piston[i];
+        EXPECT_STREQ(p.prefab, "prefabs\\pojazdy\\cultivator01\\piston_nocenter.x") << i;
+        EXPECT_EQ(p.attachment1, 0) << i;
+        EXPECT_STREQ(p.socket1, i == 0 ? "piston_l" : "piston_r") << i;
+        EXPECT_EQ(p.attachment2, static_cast<int32_t>(i) + 1) << i;
+        EXPECT_STREQ(p.socket2, "piston") << i;
+    }
 
     // The grain trailer hangs on its drawbar: the prefab, the trailer's
     // socket and the drawbar's two ends.

@@ -1,6 +1,6 @@
 // The sample machines: a small tractor with its three-point linkage parts, a
-// two-axle bale trailer, a two-axle grain trailer with its drawbar and a
-// three-furrow plough. Each body stands on its origin with its front towards
+// two-axle bale trailer, a two-axle grain trailer with its drawbar, a
+// three-furrow plough and a folding cultivator. Each body stands on its origin with its front towards
 // +z and is named "..._nocenter.x", so the mesh reader keeps that origin (a
 // vehicle's chassis is built from it). Wheels and the steering wheel are
 // meshes of their own, centred by the reader. The socket files give every
@@ -94,6 +94,8 @@ std::vector<Socket> TractorSockets()
         {"mirror_l", {-0.8f, 2.0f, -0.1f}},
         {"mirror_r", {0.8f, 2.0f, -0.1f}},
         {"back_camera", {0.0f, 2.35f, -1.4f}},
+        // The backward work light on the cab roof's back edge, behind the cab.
+        {"light_work", {0.0f, 2.45f, -1.4f}},
         // The three-point linkage: lower links, lift arms, top link, drive shaft.
         {"z3p1", {0.0f, 0.5f, -1.3f}},
         {"z3p2", {0.0f, 1.15f, -1.4f}},
@@ -249,6 +251,93 @@ std::vector<Socket> PloughSockets()
     };
 }
 
+// ---- Cultivator ----------------------------------------------------------------
+
+// A three-point frame 1.5 m wide with five tines and two wings that fold up
+// about their hinges on the frame's beam (each wing hangs on its origin and
+// reaches 0.75 m outwards), a fold piston from the frame's mast to each wing
+// and a stand under the beam's back that drops when the cultivator stands
+// unhitched.
+constexpr float CULTIVATOR_HALF_WIDTH = 0.75f;   // the frame's
+constexpr float CULTIVATOR_WING = 0.75f;         // each wing's reach
+constexpr float CULTIVATOR_BEAM_Y = 0.55f;
+constexpr float CULTIVATOR_BEAM_Z = -0.6f;
+
+XFile CultivatorBody()
+{
+    Mesh mesh = NewMesh("cultivator", {"mat_frame", "mat_tine"});
+    AddBox(mesh, Vec3{0.0f, 0.75f, 0.05f}, Vec3{0.9f, 0.12f, 0.12f}, 0);                    // headstock bar
+    AddBox(mesh, Vec3{0.0f, 1.0f, 0.05f}, Vec3{0.12f, 0.5f, 0.12f}, 0);                     // top-link mast
+    AddBox(mesh, Vec3{0.0f, 0.65f, -0.3f}, Vec3{0.12f, 0.12f, 0.7f}, 0);                    // centre beam
+    AddBox(mesh, Vec3{0.0f, CULTIVATOR_BEAM_Y, CULTIVATOR_BEAM_Z},
+           Vec3{2.0f * CULTIVATOR_HALF_WIDTH, 0.12f, 0.12f}, 0);                           // tine beam
+    AddBox(mesh, Vec3{0.0f, 1.0f, CULTIVATOR_BEAM_Z}, Vec3{0.6f, 0.08f, 0.08f}, 0);         // piston bar
+    AddBox(mesh, Vec3{0.0f, 0.8f, CULTIVATOR_BEAM_Z}, Vec3{0.08f, 0.4f, 0.08f}, 0);         // piston post
+    for (int i = 0; i < 5; ++i) {
+        const float x = -0.6f + 0.3f * static_cast<float>(i);
+        AddBox(mesh, Vec3{x, 0.3f, CULTIVATOR_BEAM_Z}, Vec3{0.05f, 0.5f, 0.05f}, 1);        // tine
+        AddBox(mesh, Vec3{x, 0.03f, CULTIVATOR_BEAM_Z + 0.05f}, Vec3{0.08f, 0.06f, 0.15f}, 1);   // point
+    }
+    return OneFrame({Painted("mat_frame", samplepaint::BLUE), Painted("mat_tine", samplepaint::STEEL)}, {mesh});
+}
+
+std::vector<Socket> CultivatorSockets()
+{
+    const float edge = CULTIVATOR_HALF_WIDTH + CULTIVATOR_WING;
+    return {
+        {"zaczep3p", {0.0f, 0.45f, 0.1f}},
+        {"zaczep3p_gora", {0.0f, 1.2f, 0.05f}},
+        // The working width's ends, at the wings' outer tines.
+        {"s0", {-edge, 0.0f, CULTIVATOR_BEAM_Z}},
+        {"s1", {edge, 0.0f, CULTIVATOR_BEAM_Z}},
+        {"wing_l", {-CULTIVATOR_HALF_WIDTH, CULTIVATOR_BEAM_Y, CULTIVATOR_BEAM_Z}},
+        {"wing_r", {CULTIVATOR_HALF_WIDTH, CULTIVATOR_BEAM_Y, CULTIVATOR_BEAM_Z}},
+        {"piston_l", {-0.3f, 1.0f, CULTIVATOR_BEAM_Z}},
+        {"piston_r", {0.3f, 1.0f, CULTIVATOR_BEAM_Z}},
+        {"stopka", {0.0f, 0.6f, -0.7f}},
+    };
+}
+
+// A wing: a beam with three tines reaching outwards from its hinge (side -1
+// left, +1 right), the fold piston's eye on top of its middle.
+XFile CultivatorWing(const char* name, float side)
+{
+    Mesh mesh = NewMesh(name, {"mat_frame", "mat_tine"});
+    AddBox(mesh, Vec3{side * 0.5f * CULTIVATOR_WING, 0.0f, 0.0f}, Vec3{CULTIVATOR_WING, 0.12f, 0.12f}, 0);
+    AddBox(mesh, Vec3{side * 0.4f, 0.1f, 0.0f}, Vec3{0.06f, 0.1f, 0.06f}, 0);                 // piston eye
+    for (int i = 0; i < 3; ++i) {
+        const float x = side * (0.15f + 0.25f * static_cast<float>(i));
+        AddBox(mesh, Vec3{x, -0.25f, 0.0f}, Vec3{0.05f, 0.5f, 0.05f}, 1);
+        AddBox(mesh, Vec3{x, -0.52f, 0.05f}, Vec3{0.08f, 0.06f, 0.15f}, 1);
+    }
+    return OneFrame({Painted("mat_frame", samplepaint::BLUE), Painted("mat_tine", samplepaint::STEEL)}, {mesh});
+}
+
+std::vector<Socket> CultivatorWingSockets(float side)
+{
+    return {{"piston", {side * 0.4f, 0.15f, 0.0f}}};
+}
+
+// A fold piston: a barrel and a rod along +z from its origin, which sits on
+// the frame and faces the wing.
+XFile CultivatorPiston()
+{
+    Mesh mesh = NewMesh("piston", {"mat_barrel", "mat_rod"});
+    AddBox(mesh, Vec3{0.0f, 0.0f, 0.25f}, Vec3{0.07f, 0.07f, 0.5f}, 0);
+    AddBox(mesh, Vec3{0.0f, 0.0f, 0.7f}, Vec3{0.03f, 0.03f, 0.4f}, 1);
+    return OneFrame({Painted("mat_barrel", samplepaint::DARK), Painted("mat_rod", samplepaint::STEEL)}, {mesh});
+}
+
+// The stand: a leg hanging 0.3 below its socket with a foot, which reaches
+// the ground when dropped by 0.3.
+XFile CultivatorStand()
+{
+    Mesh mesh = NewMesh("stand", {"mat_stand"});
+    AddBox(mesh, Vec3{0.0f, -0.15f, 0.0f}, Vec3{0.06f, 0.3f, 0.06f}, 0);
+    AddBox(mesh, Vec3{0.0f, -0.28f, 0.0f}, Vec3{0.2f, 0.04f, 0.2f}, 0);
+    return OneFrame({Painted("mat_stand", samplepaint::DARK)}, {mesh});
+}
+
 } // namespace
 
 std::vector<SampleFile> BuildVehicleModels()
@@ -293,6 +382,17 @@ std::vector<SampleFile> BuildVehicleModels()
         {"prefabs/pojazdy/plough01/plough_nocenter.x", WriteXText(PloughBody())},
         {"scripts/mesh_sockets/plough01.txt",
          SocketFile("prefabs\\pojazdy\\plough01\\plough_nocenter.x", PloughSockets())},
+        {"prefabs/pojazdy/cultivator01/cultivator_nocenter.x", WriteXText(CultivatorBody())},
+        {"scripts/mesh_sockets/cultivator01.txt",
+         SocketFile("prefabs\\pojazdy\\cultivator01\\cultivator_nocenter.x", CultivatorSockets())},
+        {"prefabs/pojazdy/cultivator01/wing_l_nocenter.x", WriteXText(CultivatorWing("wing_l", -1.0f))},
+        {"scripts/mesh_sockets/cultivator01_wing_l.txt",
+         SocketFile("prefabs\\pojazdy\\cultivator01\\wing_l_nocenter.x", CultivatorWingSockets(-1.0f))},
+        {"prefabs/pojazdy/cultivator01/wing_r_nocenter.x", WriteXText(CultivatorWing("wing_r", 1.0f))},
+        {"scripts/mesh_sockets/cultivator01_wing_r.txt",
+         SocketFile("prefabs\\pojazdy\\cultivator01\\wing_r_nocenter.x", CultivatorWingSockets(1.0f))},
+        {"prefabs/pojazdy/cultivator01/piston_nocenter.x", WriteXText(CultivatorPiston())},
+        {"prefabs/pojazdy/cultivator01/stand_nocenter.x", WriteXText(CultivatorStand())},
     };
 }
 
