@@ -171,6 +171,66 @@ protected:
         return info;
     }
 
+    // The sample tractor raising a sample implement on its linkage (the
+    // sample-implement tests below).
+    void CarryRaisedSampleImplement(const char* toolFile, strBox toolBox)
+    {
+        constexpr char kTractorFile[] = "prefabs\\pojazdy\\tractor01\\tractor_nocenter.x";
+        constexpr float kLimit = 6000.0f;
+        constexpr float kGravity = 10.0f;
+        constexpr int kWindow = 50;   // steps of 0.01 s
+        meshes().SetBox(kTractorFile, {{-0.65f, 0.45f, -1.75f}, {0.65f, 2.5f, 1.85f}});
+        meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_front.x", {{-0.13f, -0.4f, -0.4f}, {0.13f, 0.4f, 0.4f}});
+        meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_rear.x", {{-0.2f, -0.65f, -0.65f}, {0.2f, 0.65f, 0.65f}});
+        meshes().SetBox(toolFile, toolBox);
+        Physics.ReadVehicleScripts();
+        AddGround();
+
+        // The implement stands with its three-point socket at the tractor's.
+        m_hTractor = Add(kTractorFile, {0.0f, 0.0f, 0.0f});
+        Physics.CreateTruckForObject(m_hTractor);
+        m_hTool = Add(toolFile, {0.0f, 0.02f, -1.85f});
+        Physics.CreateTruckForObject(m_hTool);
+        ASSERT_TRUE(m_hTractor->hTruck && m_hTool->hTruck);
+        ASSERT_EQ(TruckWheelCount(&T()), 4);
+        Physics.WakeTruck(m_hTractor);
+        Run(1.0f, kDt);
+
+        Physics.Zaczep3P(m_hTractor, m_hTool);
+        ASSERT_EQ(T().LiftState[0], LIFT_RAISING);
+        const float weight = (T().pDsc->Mass + I().pDsc->Mass) * kGravity;
+        double sum[4] = {};
+        for (int step = 1; step <= 700; ++step) {
+            Run(kDt, kDt);
+            for (int w = 0; w < 4; ++w) {
+                strTruckWheelInfo info;
+                ASSERT_TRUE(GetTruckWheelInfo(&T(), w, &info));
+                EXPECT_EQ(info.fMaxSuspensionForce, kLimit);
+                sum[w] += std::min(info.fSuspensionForce, info.fMaxSuspensionForce);
+            }
+            if (step % kWindow)
+                continue;
+            double all = 0.0;
+            for (int w = 0; w < 4; ++w) {
+                const double mean = sum[w] / kWindow;
+                EXPECT_LT(mean, kLimit) << "wheel " << w << ", " << step << " steps after hitching";
+                all += mean;
+                sum[w] = 0.0;
+            }
+            // Raised, all the weight on the four wheels.
+            if (T().LiftState[0] == LIFT_RAISED) {
+                EXPECT_NEAR(all, weight, 0.05 * weight) << step;
+            }
+        }
+        EXPECT_EQ(T().LiftState[0], LIFT_RAISED);
+        EXPECT_FLOAT_EQ(T().LiftValue[0], 0.34f);
+        // Clear of the ground, hanging on the linkage.
+        strBodyInfo tool;
+        ASSERT_TRUE(GetBodyInfo(I().m_carChassis, &tool));
+        EXPECT_GT(tool.vAabbMin.y, 0.3f);
+        Physics.Odczep(m_hTractor, false);
+    }
+
     HOBJECT m_hTractor = nullptr;
     HOBJECT m_hTool = nullptr;
 };
@@ -516,61 +576,16 @@ TEST_F(ThreePointLinkage, TheSampleTractorCarriesItsLinkage)
 // tractor, driven, never sleeps.
 TEST_F(ThreePointLinkage, TheSampleTractorCarriesTheRaisedSamplePloughWithinItsSuspensionLimit)
 {
-    constexpr char kTractorFile[] = "prefabs\\pojazdy\\tractor01\\tractor_nocenter.x";
-    constexpr char kPloughFile[] = "prefabs\\pojazdy\\plough01\\plough_nocenter.x";
-    constexpr float kLimit = 6000.0f;
-    constexpr float kGravity = 10.0f;
-    constexpr int kWindow = 50;   // steps of 0.01 s
-    meshes().SetBox(kTractorFile, {{-0.65f, 0.45f, -1.75f}, {0.65f, 2.5f, 1.85f}});
-    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_front.x", {{-0.13f, -0.4f, -0.4f}, {0.13f, 0.4f, 0.4f}});
-    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_rear.x", {{-0.2f, -0.65f, -0.65f}, {0.2f, 0.65f, 0.65f}});
-    meshes().SetBox(kPloughFile, {{-0.45f, 0.0f, -1.8f}, {0.95f, 1.25f, 0.11f}});
-    Physics.ReadVehicleScripts();
-    AddGround();
+    CarryRaisedSampleImplement("prefabs\\pojazdy\\plough01\\plough_nocenter.x",
+                               {{-0.45f, 0.0f, -1.8f}, {0.95f, 1.25f, 0.11f}});
+}
 
-    // The plough stands with its three-point socket at the tractor's.
-    m_hTractor = Add(kTractorFile, {0.0f, 0.0f, 0.0f});
-    Physics.CreateTruckForObject(m_hTractor);
-    m_hTool = Add(kPloughFile, {0.0f, 0.02f, -1.85f});
-    Physics.CreateTruckForObject(m_hTool);
-    ASSERT_TRUE(m_hTractor->hTruck && m_hTool->hTruck);
-    ASSERT_EQ(TruckWheelCount(&T()), 4);
-    Physics.WakeTruck(m_hTractor);
-    Run(1.0f, kDt);
-
-    Physics.Zaczep3P(m_hTractor, m_hTool);
-    ASSERT_EQ(T().LiftState[0], LIFT_RAISING);
-    const float weight = (T().pDsc->Mass + I().pDsc->Mass) * kGravity;
-    double sum[4] = {};
-    for (int step = 1; step <= 700; ++step) {
-        Run(kDt, kDt);
-        for (int w = 0; w < 4; ++w) {
-            strTruckWheelInfo info;
-            ASSERT_TRUE(GetTruckWheelInfo(&T(), w, &info));
-            EXPECT_EQ(info.fMaxSuspensionForce, kLimit);
-            sum[w] += std::min(info.fSuspensionForce, info.fMaxSuspensionForce);
-        }
-        if (step % kWindow)
-            continue;
-        double all = 0.0;
-        for (int w = 0; w < 4; ++w) {
-            const double mean = sum[w] / kWindow;
-            EXPECT_LT(mean, kLimit) << "wheel " << w << ", " << step << " steps after hitching";
-            all += mean;
-            sum[w] = 0.0;
-        }
-        // Raised, all the weight on the four wheels.
-        if (T().LiftState[0] == LIFT_RAISED) {
-            EXPECT_NEAR(all, weight, 0.05 * weight) << step;
-        }
-    }
-    EXPECT_EQ(T().LiftState[0], LIFT_RAISED);
-    EXPECT_FLOAT_EQ(T().LiftValue[0], 0.34f);
-    // Clear of the ground, hanging on the linkage.
-    strBodyInfo plough;
-    ASSERT_TRUE(GetBodyInfo(I().m_carChassis, &plough));
-    EXPECT_GT(plough.vAabbMin.y, 0.3f);
-    Physics.Odczep(m_hTractor, false);
+// The same for the sample cultivator, its wings unfolded (the body is the
+// frame's box; the wings and the stand are parts without bodies).
+TEST_F(ThreePointLinkage, TheSampleTractorCarriesTheRaisedSampleCultivatorWithinItsSuspensionLimit)
+{
+    CarryRaisedSampleImplement("prefabs\\pojazdy\\cultivator01\\cultivator_nocenter.x",
+                               {{-0.75f, 0.0f, -0.7f}, {0.75f, 1.25f, 0.11f}});
 }
 
 // A failed socket read gives the object's own pose.
