@@ -18,6 +18,10 @@
 #include "core/engine/Engine.h"
 #include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
+#include "core/objects/ObjectOps.h"
+#include "environment/FX.h"
+#include "player/Player.h"
+#include "ui/Menu.h"
 #include "render/Renderer.h"
 
 #include <algorithm>
@@ -32,6 +36,22 @@ constexpr float HEAP_HEIGHT_CAP = 15.0f;
 constexpr float HEAP_SELF_LOADING_HEIGHT = 5.0f;
 constexpr float HEAP_WIDTH_PER_FILL = 0.03f;
 constexpr double HEAP_HIDDEN_BELOW = 0.001;
+// The alarm lamp of a full tank: on above these fills, within this distance
+// of the camera; turning half a turn a second.
+constexpr double LAMP_FULL = 1.0;
+constexpr double LAMP_TRAILER_FULL = 0.9;
+constexpr float LAMP_RANGE_FROM_CAMERA = 120.0f;
+constexpr uint32_t WARNING_COMBINE_FULL = 12;
+constexpr uint32_t WARNING_MACHINE_FULL = 13;
+constexpr float LAMP_WARNING_SECONDS = 5.0f;
+constexpr float PI = 3.14159265f;
+constexpr float LAMP_CONE = 2.51327f;   // 0.8 pi
+constexpr float LAMP_PROJECTOR_RANGE = 8.0f;
+constexpr float LAMP_POWER = 1.8f;
+constexpr float GLOW_COLOUR = 255.0f;
+constexpr char LAMP_SOCKET[] = "alarm";
+constexpr char LAMP_GLOW_SPRITE[] = "spr_swiatlo_tyl_red_nie_uzywac.tga";
+constexpr char LAMP_PROJECTOR_TEXTURE[] = "proj_red.tga";
 
 void SetVisible(HOBJECT part, bool visible)
 {
@@ -221,19 +241,91 @@ void EPhysics::PlaceAttachments(HOBJECT vehicle)
 
 void EPhysics::UpdateAlarmLamp(HOBJECT vehicle, int32_t j)
 {
-    if (!vehicle || !vehicle->hTruck || j < 0 || j >= TRUCK_ATTACHMENTS)
+    if (!vehicle || !vehicle->bActive || !vehicle->hTruck || !vehicle->hTruck->pDsc || j < 0 ||
+        j >= TRUCK_ATTACHMENTS)
         return;
     strTruck* t = vehicle->hTruck;
+    const strVehicleDsc& d = *t->pDsc;
     HOBJECT lamp = t->hAttachments[j];
-    if (!lamp)
+    if (!lamp || !(d.kombajn || d.potatoes_harvester || d.traktor))
         return;
+
+    HOBJECT rear = t->hRearPartner;
+    const strTruck* rt = rear ? rear->hTruck : nullptr;
+    const bool rearFull = rt && rt->pDsc && (rt->pDsc->grain || rt->pDsc->samozbierajaca) &&
+                          rt->CargoFill > LAMP_TRAILER_FULL;
+    const bool on = vehicle->fCameraDistance < LAMP_RANGE_FROM_CAMERA &&
+                    (t->CargoFill > LAMP_FULL || (d.potatoes_harvester && t->CargoFill > LAMP_TRAILER_FULL) ||
+                     rearFull);
+    if (on) {
+        if (vehicle == Player.m_hObject || (rear && rear == Player.m_hObject)) {
+            Panel.m_dwWarning = d.kombajn ? WARNING_COMBINE_FULL : WARNING_MACHINE_FULL;
+            Panel.m_fWarningTime = LAMP_WARNING_SECONDS;
+        }
+        KeepMachineAwake(vehicle);
+        t->LampAngle[j] += PI * Engine.m_FrameTime;
+        if (t->LampAngle[j] > 2.0f * PI)
+            t->LampAngle[j] -= 2.0f * PI;
+    }
+
     vm::Float3 P{0.0f, 0.0f, 0.0f};
     strOrientation O;
-    if (!ReadSocketOrOrigin(vehicle, t->szAttachmentSocket[j], &P, &O)) {
+    if (ReadSocketOrOrigin(vehicle, t->szAttachmentSocket[j], &P, &O)) {
+        const vm::Float3 up = O.vUp;
+        RotateOrientationAxis(&up, &O, t->LampAngle[j]);
+        Engine.SetObjectTransform(lamp, &P, &O, false, true);
+    } else {
         LogStr3(vehicle->szName, " FAILED to read attachment socket ", t->szAttachmentSocket[j]);
+    }
+
+    if (!on) {
+        if (t->LampProjector[j])
+            Engine.DeleteObject(t->LampProjector[j]);
+        t->LampProjector[j] = nullptr;
+        if (CFX::IsSameEffect(t->LampGlow[j], t->LampGlowNumber[j]))
+            FX.RemoveEffect(t->LampGlow[j]);
+        t->LampGlow[j] = nullptr;
+        t->LampGlowNumber[j] = 0;
         return;
     }
-    const vm::Float3 up = O.vUp;
-    RotateOrientationAxis(&up, &O, t->LampAngle[j]);
-    Engine.SetObjectTransform(lamp, &P, &O, false, true);
+    if (!CFX::IsSameEffect(t->LampGlow[j], t->LampGlowNumber[j])) {
+        strFXDef def;
+        InitFxDefinition(&def);
+        def.m_dwType = FX_TYPE_SPRITE;
+        std::snprintf(def.m_szFiles[0], sizeof(def.m_szFiles[0]), "%s", LAMP_GLOW_SPRITE);
+        def.m_dwFiles = 1;
+        for (int k = 0; k < 2; ++k) {
+            def.m_vColor[k] = vm::Float3{GLOW_COLOUR, GLOW_COLOUR, GLOW_COLOUR};
+            def.m_fAlpha[k] = GLOW_COLOUR;
+        }
+        def.m_dwColors = 2;
+        def.m_dwAlphas = 2;
+        def.m_bAdditive = 1;
+        def.m_bLightSprite = 1;
+        def.m_fLifeTime = -1.0f;
+        def.m_bFacingLight = 1;
+        t->LampGlow[j] = FX.AddEffect(&def, lamp, LAMP_SOCKET, 1);
+        t->LampGlowNumber[j] = t->LampGlow[j] ? t->LampGlow[j]->m_dwNumber : 0;
+    }
+    if (!t->LampProjector[j]) {
+        strObjectParams params;
+        params.ObjectType = OBJECT_PROJECTOR;
+        std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", LAMP_PROJECTOR_TEXTURE);
+        HOBJECT projector = Engine.AddObject(&params);
+        if (projector) {
+            SetProjectorCone(projector, LAMP_CONE);
+            SetLightRange(projector, LAMP_PROJECTOR_RANGE);
+            projector->fLightIntensity[0] = LAMP_POWER;
+            projector->fLightIntensity[1] = LAMP_POWER;
+        }
+        t->LampProjector[j] = projector;
+    }
+    if (t->LampProjector[j]) {
+        vm::Float3 at{0.0f, 0.0f, 0.0f};
+        strOrientation facing;
+        if (ReadSocketOrOrigin(lamp, LAMP_SOCKET, &at, &facing))
+            Engine.SetObjectTransform(t->LampProjector[j], &at, &facing, false, false);
+        else
+            LogStr3(vehicle->szName, " FAILED to read socket \"alarm\" for alarm mirror ", lamp->szFileName);
+    }
 }

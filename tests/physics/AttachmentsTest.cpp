@@ -3,7 +3,10 @@
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
+#include "environment/FX.h"
 #include "physics/Truck.h"
+#include "player/Player.h"
+#include "ui/Menu.h"
 
 #include <cmath>
 
@@ -15,6 +18,8 @@ using namespace physicstest;
 const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\a_frame.x", "socket a1 0 0 1\r\nsocket s0 -2 1 0\r\nsocket s1 2 1 0\r\n"},
     {"models\\a_ghost.x", "socket a1 0 0 1\r\n"},
+    {"models\\a_comb.x", "socket a1 0 0 1\r\n"},
+    {"models\\a_lamp.x", "socket alarm 0 0 0.5\r\n"},
     {"models\\a_arm.x", "socket a2 0 1 0\r\n"},
     {"models\\a_tip.x", "socket a3 0 1 0\r\n"},
     {"models\\a_box.x", "socket heap 0 0 1\r\n"},
@@ -32,6 +37,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
               "visible_when_attached\nattachment models\\a_tip.x a1 0\n"},
     {"Wozek", "prefab models\\a_box.x\nprzyczepa\ngrain\nMass 1000\n"
               "attachment_zboze models\\a_tip.x heap 0\nhide_if_empty\nattachment models\\a_tip.x heap 0\n"},
+    {"Kombajn", "prefab models\\a_comb.x\nkombajn\nMass 5000\nattachment_alarm_lamp models\\a_lamp.x a1 0\n"},
     {"Niewidzialny", "prefab models\\a_ghost.x\nheder\ninvisible\nMass 1000\nattachment models\\a_arm.x a1 0\n"},
 };
 
@@ -160,6 +166,51 @@ TEST_F(Attachments, CargoHeap)
     Physics.PlaceAttachments(w);
     ExpectNear3(heap->vPosition, {0.0f, 3.5f, 0.0f}, "potato harvester: half the lift");
     const_cast<strVehicleDsc*>(t.pDsc)->potatoes_harvester = 0;
+}
+
+// The lamp of a combine lights above a full tank, near the camera only; it
+// turns half a turn a second, warns only the player's own machine, and its
+// projector and glow go when it is off.
+TEST_F(Attachments, AlarmLamp)
+{
+    g_Settings.UpdateFX = 1;
+    HOBJECT v = FixtureVehicle("Kombajn", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    ASSERT_NE(t.hAttachments[0], nullptr);
+    const HOBJECT player = Player.m_hObject;
+    const float frame = Engine.m_FrameTime;
+    Engine.m_FrameTime = 0.5f;
+    Panel.m_dwWarning = 0;
+    auto run = [&](double fill, float distance) {
+        t.CargoFill = fill;
+        v->fCameraDistance = distance;
+        Physics.UpdateAlarmLamp(v, 0);
+    };
+    run(1.0, 10.0f);
+    EXPECT_EQ(t.LampProjector[0], nullptr) << "at 1.0: off";
+    EXPECT_FLOAT_EQ(t.LampAngle[0], 0.0f);
+    run(1.001, 120.0f);
+    EXPECT_EQ(t.LampProjector[0], nullptr) << "120 from the camera: off";
+    run(1.001, 119.0f);
+    ASSERT_NE(t.LampProjector[0], nullptr);
+    EXPECT_NEAR(t.LampProjector[0]->fCone, 2.51327f, 1e-5f);
+    EXPECT_FLOAT_EQ(t.LampProjector[0]->fRadius, 8.0f);
+    EXPECT_FLOAT_EQ(t.LampProjector[0]->fLightIntensity[0], 1.8f);
+    EXPECT_FLOAT_EQ(t.LampProjector[0]->fLightIntensity[1], 1.8f);
+    EXPECT_TRUE(CFX::IsSameEffect(t.LampGlow[0], t.LampGlowNumber[0]));
+    EXPECT_NEAR(t.LampAngle[0], 3.14159265f * 0.5f, 1e-5f);
+    EXPECT_EQ(Panel.m_dwWarning, 0u) << "not the player's machine";
+    Player.m_hObject = v;
+    run(1.001, 10.0f);
+    EXPECT_EQ(Panel.m_dwWarning, 12u);
+    EXPECT_NEAR(t.LampAngle[0], 3.14159265f, 1e-5f);
+    run(0.5, 10.0f);
+    EXPECT_EQ(t.LampProjector[0], nullptr) << "off: projector gone";
+    EXPECT_EQ(t.LampGlow[0], nullptr) << "off: glow gone";
+    Player.m_hObject = player;
+    Engine.m_FrameTime = frame;
+    Panel.m_dwWarning = 0;
 }
 
 } // namespace
