@@ -6,6 +6,7 @@
 #include "environment/FX.h"
 #include "physics/Truck.h"
 #include "player/Player.h"
+#include "render/Renderer.h"
 #include "ui/Menu.h"
 
 #include <cmath>
@@ -166,6 +167,25 @@ TEST_F(Attachments, CargoHeap)
     Physics.PlaceAttachments(w);
     ExpectNear3(heap->vPosition, {0.0f, 3.5f, 0.0f}, "potato harvester: half the lift");
     const_cast<strVehicleDsc*>(t.pDsc)->potatoes_harvester = 0;
+
+    // The goods textures of a grain trailer; any other kind has none.
+    const std::pair<int32_t, const char*> kinds[] = {
+        {7, nullptr}, {8, "potatoes_trailer.tga"}, {9, "beets_trailer.tga"}, {10, "corn_silage.tga"}, {11, nullptr}};
+    for (const auto& [kind, texture] : kinds) {
+        t.iCargoKind = kind;
+        Physics.PlaceAttachments(w);
+        if (texture) {
+            EXPECT_EQ(heap->bTextureOverride, 1) << kind;
+            EXPECT_EQ(heap->iOverrideTexture, static_cast<int32_t>(Renderer.GetTexture(texture, true))) << kind;
+        } else {
+            EXPECT_EQ(heap->bTextureOverride, 0) << kind;
+        }
+    }
+    const_cast<strVehicleDsc*>(t.pDsc)->grain = 0;
+    t.iCargoKind = 8;
+    Physics.PlaceAttachments(w);
+    EXPECT_EQ(heap->bTextureOverride, 0) << "not a grain trailer";
+    const_cast<strVehicleDsc*>(t.pDsc)->grain = 1;
 }
 
 // The lamp of a combine lights above a full tank, near the camera only; it
