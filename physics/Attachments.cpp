@@ -50,6 +50,13 @@ constexpr float LAMP_PROJECTOR_RANGE = 8.0f;
 constexpr float LAMP_POWER = 1.8f;
 constexpr float GLOW_COLOUR = 255.0f;
 constexpr char LAMP_SOCKET[] = "alarm";
+// The hay load of a round baler: drawn above this fill, scaled by it.
+constexpr double HAY_SHOWN_ABOVE = 0.05;
+constexpr float HAY_SCALE_MIN = 0.05f;
+constexpr float HAY_TURN_PER_SECOND = 2.0f;
+constexpr char HAY_FILE[] = "prefabs\\pojazdy\\baller01_A\\hay.X";
+constexpr char HAY_GRASS_TEXTURE[] = "haygrass.tga";
+constexpr int32_t BALE_IDLE = -1;
 constexpr char LAMP_GLOW_SPRITE[] = "spr_swiatlo_tyl_red_nie_uzywac.tga";
 constexpr char LAMP_PROJECTOR_TEXTURE[] = "proj_red.tga";
 
@@ -139,6 +146,33 @@ const char* HeapTexture(const strVehicleDsc& d, int32_t kind)
     }
 }
 
+void UpdateHayLoad(HOBJECT vehicle, strTruck* t, const strVehicleDsc& d)
+{
+    if (!d.prasa || d.kostkujaca || d.samozbierajaca || t->BalerFill <= HAY_SHOWN_ABOVE ||
+        t->iBaleEjectPhase != BALE_IDLE)
+        return;
+    if (!t->HayObject)
+        t->HayObject = Engine.AddObjectFromFile(OBJECT_MESH, HAY_FILE, OBJFLAG_DRAWABLE, 0, &vehicle->vPosition,
+                                                nullptr, nullptr);
+    HOBJECT hay = t->HayObject;
+    if (!hay)
+        return;
+    const float s = std::clamp(static_cast<float>(t->BalerFill), HAY_SCALE_MIN, 1.0f);
+    const vm::Float3 scale{s, 1.0f, s};
+    SetObjectScale(&scale, hay);
+    vm::Float3 P{0.0f, 0.0f, 0.0f};
+    strOrientation O;
+    ReadSocketOrOrigin(vehicle, "hay", &P, &O);
+    const vm::Float3 forward = vehicle->Orientation.vForward;
+    RotateOrientationAxis(&forward, &O, PI * 0.5f);
+    Physics.KeepMachineAwake(vehicle);
+    t->HayAngle = std::min(t->HayAngle + HAY_TURN_PER_SECOND * Engine.m_FrameTime, t->HayAngleMax);
+    const vm::Float3 right = vehicle->Orientation.vRight;
+    RotateOrientationAxis(&right, &O, t->HayAngle);
+    UseTexture(hay, t->bGrassHay ? HAY_GRASS_TEXTURE : nullptr);
+    Engine.SetObjectTransform(hay, &P, &O, false, false);
+}
+
 } // namespace
 
 void EPhysics::UpdateAttachments(HOBJECT vehicle)
@@ -184,6 +218,7 @@ void EPhysics::UpdateAttachments(HOBJECT vehicle)
         Engine.SetObjectTransform(part, &P, &O, false, true);
         ApplyVisibility(vehicle, t, d, j, part);
     }
+    UpdateHayLoad(vehicle, t, d);
 }
 
 void EPhysics::PlaceAttachments(HOBJECT vehicle)

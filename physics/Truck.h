@@ -360,6 +360,11 @@ struct strTruck {
     vm::Float3 WorkLineEnd{0.0f, 0.0f, 0.0f};
     // Turn of each alarm-lamp attachment about its up axis, 0..2 pi.
     float LampAngle[TRUCK_ATTACHMENTS] = {};
+    // The hay load shown in a round baler's chamber (made on first use,
+    // deleted with the vehicle) and its turn about the vehicle's right axis.
+    HOBJECT HayObject = nullptr;
+    float HayAngle = 0.0f;
+    float HayAngleMax = 0.0f;
     float fLoaderArmAngle = 0.0f;
     float fLoaderBucketAngle = 0.0f;
     float fLoaderLoweringAllowed = 1.0f;

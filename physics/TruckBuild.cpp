@@ -966,6 +966,7 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     DeletePart(&t->hDriver);
     DeletePart(&t->hManureFork);
     DeletePart(&t->hSmallBale);
+    DeletePart(&t->HayObject);
     for (HOBJECT& part : t->hWheelAttachments)
         DeletePart(&part);
     for (HOBJECT& part : t->hRollers)

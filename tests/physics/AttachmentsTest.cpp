@@ -39,6 +39,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Wozek", "prefab models\\a_box.x\nprzyczepa\ngrain\nMass 1000\n"
               "attachment_zboze models\\a_tip.x heap 0\nhide_if_empty\nattachment models\\a_tip.x heap 0\n"},
     {"Kombajn", "prefab models\\a_comb.x\nkombajn\nMass 5000\nattachment_alarm_lamp models\\a_lamp.x a1 0\n"},
+    {"Prasa", "prefab models\\a_baler.x\nprasa\nMass 1000\n"},
     {"Niewidzialny", "prefab models\\a_ghost.x\nheder\ninvisible\nMass 1000\nattachment models\\a_arm.x a1 0\n"},
 };
 
@@ -49,6 +50,7 @@ protected:
         PhysicsWorld::SetUp();
         LoadSocketFiles("attach", std::vector<std::pair<const char*, const char*>>(std::begin(kSocketFiles),
                                                                                     std::end(kSocketFiles)));
+        meshes().SetBox("prefabs\\pojazdy\\baller01_A\\hay.X", {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}});
         meshes().SetBox("models\\a_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
         std::string script;
         for (const auto& [name, lines] : kVehicles)
@@ -231,6 +233,26 @@ TEST_F(Attachments, AlarmLamp)
     Player.m_hObject = player;
     Engine.m_FrameTime = frame;
     Panel.m_dwWarning = 0;
+}
+
+// The hay load of a round baler: not made at or below a fill of 0.05, nor
+// while a bale is ejected; at 0.5 scaled (0.5, 1, 0.5).
+TEST_F(Attachments, HayLoad)
+{
+    HOBJECT v = FixtureVehicle("Prasa", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    t.BalerFill = 0.05;
+    Physics.UpdateAttachments(v);
+    EXPECT_EQ(t.HayObject, nullptr);
+    t.BalerFill = 0.5;
+    t.iBaleEjectPhase = 1;
+    Physics.UpdateAttachments(v);
+    EXPECT_EQ(t.HayObject, nullptr) << "a bale being ejected";
+    t.iBaleEjectPhase = -1;
+    Physics.UpdateAttachments(v);
+    ASSERT_NE(t.HayObject, nullptr);
+    ExpectNear3(t.HayObject->vScale, {0.5f, 1.0f, 0.5f}, "fill 0.5");
 }
 
 } // namespace
