@@ -29,7 +29,6 @@ void Note(const EPhysics& physics, const char* name, HOBJECT vehicle)
 
 void EPhysics::UpdateWrapper(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateWrapper", vehicle); }
 void EPhysics::FindWrapperBale(HOBJECT vehicle) { Note(*this, "EPhysics::FindWrapperBale", vehicle); }
-void EPhysics::UpdateAttachments(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateAttachments", vehicle); }
 void EPhysics::PlaceWrapperBale(HOBJECT vehicle) { Note(*this, "EPhysics::PlaceWrapperBale", vehicle); }
 void EPhysics::UpdateFrontLoaderGrab(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateFrontLoaderGrab", vehicle); }
 void EPhysics::UpdateWheelDust(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateWheelDust", vehicle); }
@@ -47,3 +46,6 @@ void EPhysics::UpdateUnloadScroll(HOBJECT vehicle) { Note(*this, "EPhysics::Upda
 void EPhysics::UpdateTreePlanter(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateTreePlanter", vehicle); }
 void EPhysics::UpdateTreePlatform(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateTreePlatform", vehicle); }
 void EPhysics::UpdateBushHarvester(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateBushHarvester", vehicle); }
+
+// The attachment motions replace this: the part stays at its socket as read.
+void EPhysics::MoveAttachment(HOBJECT, int32_t, vm::Float3*, strOrientation*) {}

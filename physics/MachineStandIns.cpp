@@ -28,11 +28,6 @@ int32_t EPhysics::CanLoadBale(HOBJECT, HOBJECT) { return -1; }
 bool EPhysics::LoadBaleOntoTrailer(HOBJECT, HOBJECT) { return false; }
 bool EPhysics::IsBaleHeld(HOBJECT) { return false; }
 
-// The cargo heaps: noted only, with the vehicle's name.
-void EPhysics::PlaceAttachments(HOBJECT vehicle)
-{
-    NoteStandInCall("EPhysics::PlaceAttachments", vehicle ? vehicle->szName : nullptr);
-}
 
 // The implement animations replace these two: no plough animation plays and
 // no plough turns over, so its side stays as it is.

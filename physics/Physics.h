@@ -328,7 +328,6 @@ public:
     // stand-in journal.
     void UpdateWrapper(HOBJECT vehicle);
     void FindWrapperBale(HOBJECT vehicle);
-    void UpdateAttachments(HOBJECT vehicle);
     void PlaceWrapperBale(HOBJECT vehicle);
     void UpdateFrontLoaderGrab(HOBJECT vehicle);
     void UpdateWheelDust(HOBJECT vehicle);
@@ -552,6 +551,14 @@ public:
     // changed. Stand-in until the attachments work (machines): only noted in
     // the stand-in journal, with the vehicle's name.
     void PlaceAttachments(HOBJECT vehicle);
+    // The attachments (Attachments.cpp): every part at its parent's socket,
+    // parents before their children, the work line and the visibility rules;
+    // an alarm-lamp attachment j.
+    void UpdateAttachments(HOBJECT vehicle);
+    void UpdateAlarmLamp(HOBJECT vehicle, int32_t attachment);
+    // The motion of attachment j applied to its socket pose (the attachment
+    // motions; MachineBehaviourStandIns.cpp leaves the pose as read).
+    void MoveAttachment(HOBJECT vehicle, int32_t attachment, vm::Float3* position, strOrientation* orientation);
 
     // ---- Inspection (PhysicsInspect.cpp) ----
     // Collision objects in the world (0 without one).

@@ -354,6 +354,17 @@ struct strTruck {
     // Front loader: its arm part, arm and bucket angles (0 lowest and fully
     // open), whether lowering is allowed, and the load it carries.
     HOBJECT FrontLoaderArm = nullptr;
+    // The two ends of the working width ("s0", "s1"), world points; a
+    // header's line is copied to its combine every frame.
+    vm::Float3 WorkLineStart{0.0f, 0.0f, 0.0f};
+    vm::Float3 WorkLineEnd{0.0f, 0.0f, 0.0f};
+    // Turn of each alarm-lamp attachment about its up axis, 0..2 pi.
+    float LampAngle[TRUCK_ATTACHMENTS] = {};
+    // The hay load shown in a round baler's chamber (made on first use,
+    // deleted with the vehicle) and its turn about the vehicle's right axis.
+    HOBJECT HayObject = nullptr;
+    float HayAngle = 0.0f;
+    float HayAngleMax = 0.0f;
     float fLoaderArmAngle = 0.0f;
     float fLoaderBucketAngle = 0.0f;
     float fLoaderLoweringAllowed = 1.0f;

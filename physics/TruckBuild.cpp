@@ -5,6 +5,7 @@
 // Ownership: every Bullet object made here is kept in the vehicle's record
 // and freed once, by DestroyTruck. The chassis box is a child of the
 // compound shape only; the world's own shape list never holds it.
+#include "physics/AttachmentNumbers.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
@@ -529,7 +530,9 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
         t->bAttachmentStable[i] = a.stabilny;
         t->bAttachmentGrain[i] = a.zboze;
         t->bAttachmentMudguard[i] = a.mudguard;
-        t->iAttachmentParent[i] = a.parent > 0 && a.parent <= TRUCK_ATTACHMENTS ? a.parent - 1 : -1;
+        // Stored as read (from 1, 0 the vehicle); a number naming nothing is
+        // a missing parent when the part is placed.
+        t->iAttachmentParent[i] = a.parent > 0 ? a.parent - 1 : -1;
         if (a.physics)
             physics->AddAttachmentPhysics(dsc, t, physics, static_cast<int32_t>(i));
         if (d.trolley_attachment == static_cast<int32_t>(i))
@@ -654,7 +657,7 @@ void EPhysics::AddAttachmentPhysics(const strVehicleDsc* dsc, strTruck* truck, E
         return;
     HOBJECT part = truck->hAttachments[index];
     const int32_t parentIndex = truck->iAttachmentParent[index];
-    HOBJECT parent = parentIndex >= 0 ? truck->hAttachments[parentIndex] : truck->hObject;
+    HOBJECT parent = ResolveAttachmentNumber(truck, AttachmentNumbering::Parent, parentIndex);
     const char* socket = truck->szAttachmentSocket[index];
     if (!part || !parent || !socket[0])
         return;
@@ -691,7 +694,7 @@ void EPhysics::AddAttachmentPhysics(const strVehicleDsc* dsc, strTruck* truck, E
     }
     m_dynamicsWorld->addRigidBody(body.pBody);
 
-    btRigidBody* parentBody = parentIndex >= 0 ? truck->AttachmentBodies[parentIndex].pBody : truck->m_carChassis;
+    btRigidBody* parentBody = parentIndex >= 0 && parentIndex < TRUCK_ATTACHMENTS ? truck->AttachmentBodies[parentIndex].pBody : truck->m_carChassis;
     if (!parentBody) {
         Console.Print("Error! Attachment physics - no parent attachment physics for constraint!");
         char line[OBJECT_NAME + 64];
@@ -963,6 +966,7 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     DeletePart(&t->hDriver);
     DeletePart(&t->hManureFork);
     DeletePart(&t->hSmallBale);
+    DeletePart(&t->HayObject);
     for (HOBJECT& part : t->hWheelAttachments)
         DeletePart(&part);
     for (HOBJECT& part : t->hRollers)
