@@ -8,6 +8,7 @@
 // out of range (or naming a part the vehicle lacks) is a missing parent, logged
 // as such every frame; the part then stays where it was.
 #include "physics/AttachmentNumbers.h"
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -48,7 +49,6 @@ constexpr float PI = 3.14159265f;
 constexpr float LAMP_CONE = 2.51327f;   // 0.8 pi
 constexpr float LAMP_PROJECTOR_RANGE = 8.0f;
 constexpr float LAMP_POWER = 1.8f;
-constexpr float GLOW_COLOUR = 255.0f;
 constexpr char LAMP_SOCKET[] = "alarm";
 // The hay load of a round baler: drawn above this fill, scaled by it.
 constexpr double HAY_SHOWN_ABOVE = 0.05;
@@ -59,16 +59,6 @@ constexpr char HAY_GRASS_TEXTURE[] = "haygrass.tga";
 constexpr int32_t BALE_IDLE = -1;
 constexpr char LAMP_GLOW_SPRITE[] = "spr_swiatlo_tyl_red_nie_uzywac.tga";
 constexpr char LAMP_PROJECTOR_TEXTURE[] = "proj_red.tga";
-
-void SetVisible(HOBJECT part, bool visible)
-{
-    if (visible)
-        part->dwFlags |= OBJFLAG_DRAWABLE;
-    else
-        part->dwFlags &= ~OBJFLAG_DRAWABLE;
-}
-
-bool Visible(HOBJECT object) { return (object->dwFlags & OBJFLAG_DRAWABLE) != 0; }
 
 void LogMissingParent(HOBJECT vehicle, int32_t parent)
 {
@@ -325,20 +315,7 @@ void EPhysics::UpdateAlarmLamp(HOBJECT vehicle, int32_t j)
     }
     if (!CFX::IsSameEffect(t->LampGlow[j], t->LampGlowNumber[j])) {
         strFXDef def;
-        InitFxDefinition(&def);
-        def.m_dwType = FX_TYPE_SPRITE;
-        std::snprintf(def.m_szFiles[0], sizeof(def.m_szFiles[0]), "%s", LAMP_GLOW_SPRITE);
-        def.m_dwFiles = 1;
-        for (int k = 0; k < 2; ++k) {
-            def.m_vColor[k] = vm::Float3{GLOW_COLOUR, GLOW_COLOUR, GLOW_COLOUR};
-            def.m_fAlpha[k] = GLOW_COLOUR;
-        }
-        def.m_dwColors = 2;
-        def.m_dwAlphas = 2;
-        def.m_bAdditive = 1;
-        def.m_bLightSprite = 1;
-        def.m_fLifeTime = -1.0f;
-        def.m_bFacingLight = 1;
+        InitLightGlowDefinition(&def, LAMP_GLOW_SPRITE, false);
         t->LampGlow[j] = FX.AddEffect(&def, lamp, LAMP_SOCKET, 1);
         t->LampGlowNumber[j] = t->LampGlow[j] ? t->LampGlow[j]->m_dwNumber : 0;
     }

@@ -8,6 +8,7 @@
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
 #include "physics/AttachmentNumbers.h"
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr char FRONT_SPRITE[] = "spr_swiatlo_przod.tga";
 constexpr char REAR_SPRITE[] = "spr_swiatlo_tyl_red_nie_uzywac.tga";
 constexpr char LAMP_TEXTURE[] = "proj_car_lamp.tga";
-constexpr float GLOW_COLOUR = 255.0f;
 constexpr float LAMP_CONE = 1.8849558f;
 constexpr float LAMP_RANGE = 75.0f;
 constexpr float LAMP_POWER = 2.0f;
@@ -83,21 +83,7 @@ HOBJECT LightParent(HOBJECT vehicle, const strTruck* t, const strLightKind& kind
 strTruckGlow AddGlow(HOBJECT parent, const char* socket, const char* sprite, bool workLight)
 {
     strFXDef def;
-    InitFxDefinition(&def);
-    def.m_dwType = FX_TYPE_SPRITE;
-    std::snprintf(def.m_szFiles[0], sizeof(def.m_szFiles[0]), "%s", sprite);
-    def.m_dwFiles = 1;
-    for (int k = 0; k < 2; ++k) {
-        def.m_vColor[k] = vm::Float3{GLOW_COLOUR, GLOW_COLOUR, GLOW_COLOUR};
-        def.m_fAlpha[k] = GLOW_COLOUR;
-    }
-    def.m_dwColors = 2;
-    def.m_dwAlphas = 2;
-    def.m_bAdditive = 1;
-    def.m_bLightSprite = 1;
-    def.m_fLifeTime = -1.0f;
-    def.m_bFacingLight = 1;
-    def.m_bFacingBack = workLight ? 1 : 0;
+    InitLightGlowDefinition(&def, sprite, workLight);
     strTruckGlow glow;
     glow.pInstance = FX.AddEffect(&def, parent, socket, 1);
     glow.dwNumber = glow.pInstance ? glow.pInstance->m_dwNumber : 0;

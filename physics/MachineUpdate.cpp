@@ -9,6 +9,7 @@
 // The steering the update shows is the record's smoothed steering
 // (fSmoothSteering), which follows the driver's steering at 4 per second.
 #include "physics/CargoStandIns.h"
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsTransform.h"
 #include "physics/SocketRead.h"
@@ -110,16 +111,6 @@ float TravelShare(const strTruck* t, const strVehicleDsc& d, uint32_t wheel)
         k = TRAVEL_CAR;
     return k;
 }
-
-void SetVisible(HOBJECT part, bool visible)
-{
-    if (visible)
-        part->dwFlags |= OBJFLAG_DRAWABLE;
-    else
-        part->dwFlags &= ~OBJFLAG_DRAWABLE;
-}
-
-bool Visible(HOBJECT object) { return (object->dwFlags & OBJFLAG_DRAWABLE) != 0; }
 
 void ShowWarning(uint32_t warning)
 {

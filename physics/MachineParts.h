@@ -1,0 +1,40 @@
+// What the machines' parts share: a part shown or hidden, and the glow
+// sprite of a light or an alarm lamp.
+#pragma once
+
+#include "core/objects/Object.h"
+#include "environment/FX.h"
+
+#include <cstdio>
+
+inline void SetVisible(HOBJECT part, bool visible)
+{
+    if (visible)
+        part->dwFlags |= OBJFLAG_DRAWABLE;
+    else
+        part->dwFlags &= ~OBJFLAG_DRAWABLE;
+}
+
+inline bool Visible(HOBJECT object) { return (object->dwFlags & OBJFLAG_DRAWABLE) != 0; }
+
+// An endless additive light sprite of the texture at full colour, facing the
+// light, and backwards too for a work light.
+inline void InitLightGlowDefinition(strFXDef* def, const char* sprite, bool facingBack)
+{
+    constexpr float FULL = 255.0f;
+    InitFxDefinition(def);
+    def->m_dwType = FX_TYPE_SPRITE;
+    std::snprintf(def->m_szFiles[0], sizeof(def->m_szFiles[0]), "%s", sprite);
+    def->m_dwFiles = 1;
+    for (int k = 0; k < 2; ++k) {
+        def->m_vColor[k] = vm::Float3{FULL, FULL, FULL};
+        def->m_fAlpha[k] = FULL;
+    }
+    def->m_dwColors = 2;
+    def->m_dwAlphas = 2;
+    def->m_bAdditive = 1;
+    def->m_bLightSprite = 1;
+    def->m_fLifeTime = -1.0f;
+    def->m_bFacingLight = 1;
+    def->m_bFacingBack = facingBack ? 1 : 0;
+}
