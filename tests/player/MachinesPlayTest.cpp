@@ -93,6 +93,24 @@ void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
     }
 }
 
+// A quest command naming a vehicle, followed by a wait: the quest hook that
+// sees the command's event moves the quest on to the wait.
+struct QuestStepThenWait {
+    QuestCommand step{};
+    QuestCommand wait{};
+
+    QuestStepThenWait(int command, const char* name)
+    {
+        wait.command = QC_WAIT;
+        wait.value = 1000.0f;
+        step.command = command;
+        std::snprintf(step.name, sizeof(step.name), "%s", name);
+        step.next = &wait;
+    }
+    QuestStepThenWait(const QuestStepThenWait&) = delete;
+    QuestStepThenWait& operator=(const QuestStepThenWait&) = delete;
+};
+
 bool Logged(const std::string& line) { return testsupport::Logged(line); }
 
 void ClearLog() { testsupport::WriteWholeFile(plat::NativePath("!console.txt"), ""); }
@@ -238,19 +256,13 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     }
 
     // Q hitches the trailer behind: no drawbar body, so rigidly at its hook.
-    QuestCommand waitAfterAttach{};
-    waitAfterAttach.command = QC_WAIT;
-    waitAfterAttach.value = 1000.0f;
-    QuestCommand attach{};
-    attach.command = QC_ATTACH;
-    std::snprintf(attach.name, sizeof(attach.name), "trailer01");
-    attach.next = &waitAfterAttach;
-    g_QuestSystem.pCurrent = &attach;
+    QuestStepThenWait attach(QC_ATTACH, "trailer01");
+    g_QuestSystem.pCurrent = &attach.step;
     ClearLog();
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
     EXPECT_TRUE(Logged("Player.ZaczepPrzyczepe trailer01"));
     EXPECT_TRUE(Logged("Physics.ZaczepPrzyczepeBezZaczepu trailer01 do tractor01"));
-    EXPECT_EQ(g_QuestSystem.pCurrent, &waitAfterAttach) << "the quest hook saw no hitch";
+    EXPECT_EQ(g_QuestSystem.pCurrent, &attach.wait) << "the quest hook saw no hitch";
     EXPECT_EQ(t.hRearPartner, trailer);
     EXPECT_EQ(tr.hRearPartner, tractor);
     EXPECT_NE(t.m_pHakJoint, nullptr);
@@ -271,19 +283,13 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     EXPECT_LT(Distance(World(tractor, t.Hak.vLocal), World(trailer, tr.Hak.vLocal)), 0.2f);
 
     // Q, well past 1.5 s after hitching, unhitches it: parked on its brakes.
-    QuestCommand waitAfterDetach{};
-    waitAfterDetach.command = QC_WAIT;
-    waitAfterDetach.value = 1000.0f;
-    QuestCommand detach{};
-    detach.command = QC_DETACH;
-    std::snprintf(detach.name, sizeof(detach.name), "trailer01");
-    detach.next = &waitAfterDetach;
-    g_QuestSystem.pCurrent = &detach;
+    QuestStepThenWait detach(QC_DETACH, "trailer01");
+    g_QuestSystem.pCurrent = &detach.step;
     ClearLog();
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
     EXPECT_TRUE(Logged("Wolam OdczepPrzyczepe z CMD_ATTACH_BCK"));
     EXPECT_TRUE(Logged("Player.OdczepPrzyczepe tractor01"));
-    EXPECT_EQ(g_QuestSystem.pCurrent, &waitAfterDetach) << "the quest hook saw no unhitching";
+    EXPECT_EQ(g_QuestSystem.pCurrent, &detach.wait) << "the quest hook saw no unhitching";
     g_QuestSystem.pCurrent = nullptr;
     EXPECT_EQ(t.hRearPartner, nullptr);
     EXPECT_EQ(tr.hRearPartner, nullptr);
