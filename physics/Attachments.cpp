@@ -204,7 +204,7 @@ void EPhysics::UpdateAttachments(HOBJECT vehicle)
                 LogStr4("FAILED reading attachment socket (iADo)", t->szAttachmentSocket[j], " dla ", vehicle->szName);
             continue;   // the part stays where it was
         }
-        MoveAttachment(vehicle, static_cast<int32_t>(j), &P, &O);
+        MoveAttachment(vehicle, static_cast<int32_t>(j), &vehicle->Orientation, &P, &O);
         Engine.SetObjectTransform(part, &P, &O, false, true);
         ApplyVisibility(vehicle, t, d, j, part);
     }

@@ -47,5 +47,3 @@ void EPhysics::UpdateTreePlanter(HOBJECT vehicle) { Note(*this, "EPhysics::Updat
 void EPhysics::UpdateTreePlatform(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateTreePlatform", vehicle); }
 void EPhysics::UpdateBushHarvester(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateBushHarvester", vehicle); }
 
-// The attachment motions replace this: the part stays at its socket as read.
-void EPhysics::MoveAttachment(HOBJECT, int32_t, vm::Float3*, strOrientation*) {}

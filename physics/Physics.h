@@ -556,9 +556,18 @@ public:
     // an alarm-lamp attachment j.
     void UpdateAttachments(HOBJECT vehicle);
     void UpdateAlarmLamp(HOBJECT vehicle, int32_t attachment);
-    // The motion of attachment j applied to its socket pose (the attachment
-    // motions; MachineBehaviourStandIns.cpp leaves the pose as read).
-    void MoveAttachment(HOBJECT vehicle, int32_t attachment, vm::Float3* position, strOrientation* orientation);
+    // The attachment motions (AttachmentMotions.cpp), in the order
+    // UpdateAttachments runs them: before its loops the wheel attachments'
+    // roll and a "special1" header's fold; for attachment j the motion
+    // applied to its socket pose, with the base orientation ("static_rotation"
+    // parts take it); the turn of wheel attachment w at its socket; after the
+    // loops the end of a fold once every folding part arrived.
+    void SpinWheelAttachments(HOBJECT vehicle);
+    void UpdateHeaderFold(HOBJECT vehicle);
+    void MoveAttachment(HOBJECT vehicle, int32_t attachment, const strOrientation* base, vm::Float3* position,
+                        strOrientation* orientation);
+    void TurnWheelAttachment(HOBJECT vehicle, int32_t wheelAttachment, strOrientation* orientation);
+    void CompleteFold(HOBJECT vehicle);
 
     // ---- Inspection (PhysicsInspect.cpp) ----
     // Collision objects in the world (0 without one).

@@ -162,6 +162,7 @@ struct strTruck {
     // Animated attachments: skinned models at their sockets, each playing
     // its animation in a loop.
     HOBJECT hSkinAttachments[TRUCK_ATTACHMENTS] = {};
+    int32_t SkinAttachmentParent[TRUCK_ATTACHMENTS] = {};   // -1 the vehicle, as iAttachmentParent
     char szSkinSocket[TRUCK_ATTACHMENTS][TRUCK_SOCKET] = {};
     char szSkinAnimation[TRUCK_ATTACHMENTS][TRUCK_SOCKET] = {};
     uint32_t dwSkinAttachments = 0;
@@ -271,10 +272,8 @@ struct strTruck {
 
     // A header trolley's header (null when empty).
     HOBJECT hCarriedHeader = nullptr;
-    // The combine's shown header-lift angle (radians, 0 lowered): the
-    // header hinge's limits follow it. The attachment motions keep it once
-    // they are built; until then it stays 0 and the header check always
-    // finds the lift at rest.
+    // The combine's shown header-lift angle (radians, 0 lowered), kept by
+    // the attachment motions: the header hinge's limits follow it.
     float HeaderLiftShown = 0.0f;
 
     // The cab door's angle (radians), 0 shut; the player opens and closes it.
@@ -354,6 +353,7 @@ struct strTruck {
     // Front loader: its arm part, arm and bucket angles (0 lowest and fully
     // open), whether lowering is allowed, and the load it carries.
     HOBJECT FrontLoaderArm = nullptr;
+    HOBJECT FrontLoaderTool = nullptr;
     // The two ends of the working width ("s0", "s1"), world points; a
     // header's line is copied to its combine every frame.
     vm::Float3 WorkLineStart{0.0f, 0.0f, 0.0f};
@@ -378,6 +378,45 @@ struct strTruck {
     // bale wrapper are built.
     uint8_t MayUnload = 0;
     HOBJECT WrapperBale = nullptr;
+    // The bale wrapper's state and the angles of its elevator, table and
+    // lift parts, which the attachment motions show; 0 until the bale
+    // wrapper is built (it replaces these values' keeping).
+    int32_t WrapperState = 0;
+    float WrapperElevatorAngle = 0.0f;
+    float WrapperWrapAngle = 0.0f;
+    float WrapperLiftAngle = 0.0f;
+    // The spreader's disc angle that its atomizer parts turn by; 0 until the
+    // implement animations keep it.
+    float SpreaderDiscAngle = 0.0f;
+
+    // Attachment motions (AttachmentMotions.cpp), per attachment: the copied
+    // "rotate_cmd0" value (a rotor's speed, or a combine's header-lift
+    // target) and the rotor or lift angle; the pipe's target, tilt and
+    // angle ("rotate_cmd1"); a "rotate_cmd3" part's speed and angle; a
+    // "rotate_cmd4" part's full fold angle and its progress 0..1; a
+    // "lift_cmd4" part's progress; a "wobbly" part's wobble; a stand's drop.
+    float SpinSpeed[TRUCK_ATTACHMENTS] = {};
+    float SpinAngle[TRUCK_ATTACHMENTS] = {};
+    float PipeTarget[TRUCK_ATTACHMENTS] = {};
+    float PipeTilt[TRUCK_ATTACHMENTS] = {};
+    float PipeAngle[TRUCK_ATTACHMENTS] = {};
+    float TurnSpeed[TRUCK_ATTACHMENTS] = {};
+    float TurnAngle[TRUCK_ATTACHMENTS] = {};
+    float FoldAngle[TRUCK_ATTACHMENTS] = {};
+    float FoldProgress[TRUCK_ATTACHMENTS] = {};
+    float LiftProgress[TRUCK_ATTACHMENTS] = {};
+    float WobbleAngle[TRUCK_ATTACHMENTS] = {};
+    float StandOffset[TRUCK_ATTACHMENTS] = {};
+    // Roll angle of each wheel attachment, 0..2 pi.
+    float WheelAttachmentSpin[TRUCK_ATTACHMENTS] = {};
+    // A "special1" header's fold progress 0..1; a "standard_heder" header's
+    // reel, knife and auger angles.
+    float HeaderFoldProgress = 0.0f;
+    float HeaderSpin[3] = {};
+    // The world point grain leaves the unloading part ("zboze"), and the
+    // time to the next stream effect.
+    vm::Float3 UnloadPoint{0.0f, 0.0f, 0.0f};
+    float StreamTimer = 0.0f;
 
     // Per-frame machine state (MachineUpdate.cpp). WheelRollDistance above
     // spins the wheels. Per wheel line: the height (world y) the wheel mesh

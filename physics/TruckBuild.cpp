@@ -533,6 +533,11 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
         // Stored as read (from 1, 0 the vehicle); a number naming nothing is
         // a missing parent when the part is placed.
         t->iAttachmentParent[i] = a.parent > 0 ? a.parent - 1 : -1;
+        t->SpinSpeed[i] = a.rotate_cmd0;
+        t->PipeTarget[i] = a.rotate_cmd1[0];
+        t->PipeTilt[i] = a.rotate_cmd1[1];
+        t->TurnSpeed[i] = a.rotate_cmd3_speed;
+        t->FoldAngle[i] = a.rotate_cmd4_angle;
         if (a.physics)
             physics->AddAttachmentPhysics(dsc, t, physics, static_cast<int32_t>(i));
         if (d.trolley_attachment == static_cast<int32_t>(i))
@@ -586,6 +591,7 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
         }
         t->hSkinAttachments[i] = part;
         t->dwSkinAttachments = i + 1;
+        t->SkinAttachmentParent[i] = a.parent > 0 ? a.parent - 1 : -1;
         std::snprintf(t->szSkinSocket[i], sizeof(t->szSkinSocket[i]), "%s", a.socket);
         std::snprintf(t->szSkinAnimation[i], sizeof(t->szSkinAnimation[i]), "%s", a.animation);
         PlayObjectAnimation(part, a.animation, 1, 1.0f);
