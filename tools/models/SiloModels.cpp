@@ -22,6 +22,7 @@ constexpr float PAD_HEIGHT = 0.2f;
 constexpr float PIT_X = -8.5f;          // the tipping pit, west of the pad
 constexpr float SPOUT_X = 8.5f;         // the loading lane, east of the pad
 constexpr float SPOUT_Y = 4.0f;
+constexpr float PIPE_END_Y = 4.4f;     // the pipe ends above the spout, clear of the falling grain
 constexpr float TOWER_X = 6.0f;
 constexpr float ARM_Y = 5.5f;
 constexpr float BIN_ROW_X = 3.6f;       // the bins' spacing across
@@ -52,7 +53,7 @@ XFile SiloBase()
     // The elevator tower, its arm over the lane and the spout's pipe.
     AddBox(mesh, Vec3{TOWER_X, 3.0f, 0.0f}, Vec3{1.0f, 6.0f, 1.0f}, 1);
     AddBox(mesh, Vec3{(TOWER_X + SPOUT_X) * 0.5f, ARM_Y, 0.0f}, Vec3{SPOUT_X - TOWER_X + 0.4f, 0.4f, 0.4f}, 1);
-    AddBox(mesh, Vec3{SPOUT_X, (ARM_Y + SPOUT_Y) * 0.5f, 0.0f}, Vec3{0.3f, ARM_Y - SPOUT_Y, 0.3f}, 2);
+    AddBox(mesh, Vec3{SPOUT_X, (ARM_Y + PIPE_END_Y) * 0.5f, 0.0f}, Vec3{0.3f, ARM_Y - PIPE_END_Y, 0.3f}, 2);
     return OneFrame({Painted("mat_concrete", samplepaint::CONCRETE), Painted("mat_steel", samplepaint::STEEL),
                      Painted("mat_dark", samplepaint::DARK)},
                     {mesh});
