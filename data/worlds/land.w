@@ -673,3 +673,17 @@ ypos 0
 zpos 60
 scaling_axis 30 1 30
 flags 1
+
+// The farm's silo, south-east of the yard between field01 and field02: a
+// concrete pad whose bins the player buys (a new game buys the wheat bin).
+// Trailers tip into its pit on the pad's west ("parking") and are loaded
+// under the spout on its east ("wsyp"); it is registered within 180 m of
+// "home" and with a range of at least 10.
+
+mesh prefabs\world\buildings\silo_base_nocenter.x
+name silo
+xpos 40
+ypos 0
+zpos -19
+flags 13
+disappear_range 600

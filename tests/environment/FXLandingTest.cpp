@@ -32,22 +32,27 @@ constexpr uint32_t SILAGE = 10;
 constexpr char HEAP_MESH[] = "dung_heap.x";
 constexpr float HEAP_HALF = 2.0f;
 
-// What the silo stand-in was asked, and what it answers.
-struct strStandIns {
-    bool bSiloTakes = false;
-    int iPoured = 0;
-    vm::Float3 vPourPoint{};
-    int32_t iPourKind = -1;
-};
-strStandIns g_Asked;
+// No silo is registered, or one ordinary silo with a pea bin, its parking
+// point at the place.
+strObject g_SiloObject{};
 
-bool PourAtForTest(const vm::Float3& point, int32_t kind)
+void NoSilo()
 {
-    ++g_Asked.iPoured;
-    g_Asked.vPourPoint = point;
-    g_Asked.iPourKind = kind;
-    return g_Asked.bSiloTakes;
+    for (strSilo& silo : SiloMgr::m_Silos)
+        silo = strSilo{};
+    SiloMgr::m_dwSilo = 0;
 }
+
+void SiloAt(vm::Float3 parking)
+{
+    NoSilo();
+    SiloMgr::m_Silos[0].hSilo = &g_SiloObject;
+    SiloMgr::m_Silos[0].vParking = parking;
+    SiloMgr::m_Silos[0].fCapacity[PEA] = 100000.0f;
+    SiloMgr::m_dwSilo = 1;
+}
+
+float SiloPeas() { return SiloMgr::m_Silos[0].fContents[PEA]; }
 
 int PlaceAttachmentsCalls(const char* vehicle)
 {
@@ -72,8 +77,7 @@ protected:
         m_Dsc.grain_capacity = 100.0;
         PlaceRayTarget(m_Trailer, {20.0f, TRAILER_TOP - 1.0f, 0.0f}, 1.0f);
 
-        g_Asked = strStandIns{};
-        SiloMgr::m_pPourAt = PourAtForTest;
+        NoSilo();
         meshes().SetBox(HEAP_MESH, {{-HEAP_HALF, 0.0f, -HEAP_HALF}, {HEAP_HALF, 1.0f, HEAP_HALF}});
         Physics.m_dwUnloadPoints = 0;
         g_GameState.Money = 1000;
@@ -92,7 +96,7 @@ protected:
     {
         Physics.RemoveObjectBody(&m_Trailer);
         Physics.RemoveObjectBody(&m_Ground);
-        SiloMgr::m_pPourAt = nullptr;
+        NoSilo();
         Physics.m_dwUnloadPoints = 0;
         Physics.m_hUnloadPoints[0] = nullptr;
         PlantMgr.m_fCropPriceFactor[PEA] = m_SavedFactor;
@@ -154,6 +158,7 @@ protected:
 
 TEST_F(FXLanding, AnEmptyTrailerTakesTheKindAndThenRefusesAnother)
 {
+    SiloAt({20.0f, 0.0f, 0.0f});   // under the trailer: the trailer takes the goods first
     EXPECT_NEAR(GrainOnTrailer(PEA), TRAILER_TOP + 0.75f, 1e-3f);
     EXPECT_EQ(m_Truck.iCargoKind, PEA);
     EXPECT_DOUBLE_EQ(m_Truck.CargoMass, 5.0);
@@ -166,7 +171,7 @@ TEST_F(FXLanding, AnEmptyTrailerTakesTheKindAndThenRefusesAnother)
     EXPECT_EQ(Panel.m_dwWarning, 16u);
     EXPECT_FLOAT_EQ(Panel.m_fWarningTime, 5.0f);
     EXPECT_EQ(PlaceAttachmentsCalls("trailer"), 2);
-    EXPECT_EQ(g_Asked.iPoured, 0);       // a trailer is no silo
+    EXPECT_FLOAT_EQ(SiloPeas(), 0.0f);   // a trailer is no silo
     EXPECT_EQ(g_GameState.Money, 1000);
 }
 
@@ -241,8 +246,10 @@ TEST_F(FXLanding, GrainOnTheGround)
         SCOPED_TRACE(c.what);
         g_GameState.Money = 1000;
         Panel.m_dwWarning = 0;
-        g_Asked = strStandIns{};
-        g_Asked.bSiloTakes = c.siloTakes;
+        if (c.siloTakes)
+            SiloAt({at.x, 0.0f, at.z});
+        else
+            NoSilo();
         Physics.m_dwUnloadPoints = 0;
         if (c.unloadPoint)
             UnloadPointAt({at.x + c.unloadDistance, 0.0f, at.z});
@@ -257,17 +264,15 @@ TEST_F(FXLanding, GrainOnTheGround)
         EXPECT_EQ(g_GameState.Money, c.money);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilage, c.expectedSilage);
         EXPECT_EQ(Panel.m_dwWarning, c.warning);
-        EXPECT_EQ(g_Asked.iPoured, 1);
-        EXPECT_EQ(g_Asked.iPourKind, static_cast<int32_t>(c.kind));
-        EXPECT_NEAR(g_Asked.vPourPoint.x, at.x, 1e-4f);
-        EXPECT_NEAR(g_Asked.vPourPoint.y, 0.0f, 1e-4f);
-        EXPECT_NEAR(g_Asked.vPourPoint.z, at.z, 1e-4f);
+        // The silo keeps the peas; silage it absorbs, keeping nothing.
+        const float peas = c.siloTakes && c.kind == PEA ? 5.0f : 0.0f;
+        EXPECT_FLOAT_EQ(SiloPeas(), peas);
         // Handed over once: later tests only watch the fall.
         p->m_vPos.y = 1.0f;
         EXPECT_EQ(Test(p), 0);
         p->m_vPos.y = 0.7f;
         EXPECT_EQ(Test(p), 1);
-        EXPECT_EQ(g_Asked.iPoured, 1);
+        EXPECT_FLOAT_EQ(SiloPeas(), peas);
         EXPECT_EQ(g_GameState.Money, c.money);
     }
 }
@@ -285,7 +290,7 @@ TEST_F(FXLanding, TheRayPassesThePlayersOwnObject)
 
 TEST_F(FXLanding, MoreThan80AboveTheGroundNothingLandsAndTheFallEndsAfter80)
 {
-    g_Asked.bSiloTakes = true;
+    SiloAt({0.0f, 0.0f, 0.0f});
     UnloadPointAt({0.0f, 0.0f, 0.0f});
     HeapAt({0.0f, 0.0f, 0.0f});   // its box holds the landing point: nothing may reach it
     for (bool grain : {true, false}) {
@@ -298,7 +303,7 @@ TEST_F(FXLanding, MoreThan80AboveTheGroundNothingLandsAndTheFallEndsAfter80)
         p->m_vPos.y = 0.4f;
         EXPECT_EQ(Test(p), 1);
     }
-    EXPECT_EQ(g_Asked.iPoured, 0);
+    EXPECT_FLOAT_EQ(SiloPeas(), 0.0f);
     EXPECT_EQ(g_GameState.Money, 1000);
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, 0.0f);
     EXPECT_EQ(Panel.m_dwWarning, 0u);

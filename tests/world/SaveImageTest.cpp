@@ -229,8 +229,10 @@ Fields NewGameImage()
             {"37 previous right", F3(1, 0, 0)},
             {"38 walk vector", F3(0, 0, 0)}});
     Append(&f, "11 player 39 record ", NewGameRecord());
-    // 12 silos: nothing yet. 13 ground decals: no kind holds a decal, only
-    // the end marker 8. 14 task news, 15 stations: nothing yet.
+    // 12 silos: no silo is registered, the count 0 alone. 13 ground decals:
+    // no kind holds a decal, only the end marker 8. 14 task news, 15
+    // stations: nothing yet.
+    f.push_back({"12 silos: count 0", I32(0)});
     f.push_back({"13 ground decals: end marker", I32(8)});
     f.push_back({"16 fields: reserved 80, no fields, progress block", F32(80.0f) + I32(0) + Zeros(72)});
     f.push_back({"17 seedling stock", Repeat(I32(0), 16)});
@@ -435,7 +437,7 @@ TEST_F(SaveImageTest, ANewGameIsSavedByteForByte)
         at += f.bytes.size();
     }
     EXPECT_EQ(stream.size(), at);
-    EXPECT_EQ(stream.size(), 17765u);   // with section 13's end marker
+    EXPECT_EQ(stream.size(), 17769u);   // with section 12's count and section 13's end marker
 }
 
 // The same image, with the values the save manager and the stand-in owners

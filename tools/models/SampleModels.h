@@ -46,4 +46,8 @@ std::vector<SampleFile> BuildGrassModels();
 // with the never-drawn texture "do_not_render.dds".
 std::vector<SampleFile> BuildFieldModels();
 
+// The farm's silo pad with its socket file, and the 24 bins bought for it
+// (six goods kinds, four upgrades each).
+std::vector<SampleFile> BuildSiloModels();
+
 } // namespace xgen

@@ -1,0 +1,185 @@
+// The sample farm's silo in a new game, through the game's own window,
+// input and frames: the world registers "silo" and the new game buys its
+// wheat bin with the starting stock. Then "graintrailer01", hitched to
+// "tractor01" (direct calls), stands with its box under the spout; the
+// player drives the tractor; the silo page's request (a direct call) loads
+// the trailer through the falling-grain effects until the tractor pulls the
+// trailer away.
+#include "tests/player/PlayTestSupport.h"
+
+#include "core/base/Random.h"
+#include "core/objects/Object.h"
+#include "core/objects/ObjectOps.h"
+#include "farm/SiloMgr.h"
+#include "physics/Physics.h"
+#include "physics/Truck.h"
+#include "platform/os/Os.h"
+#include "tests/TestSupport.h"
+#include "world/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace playtest {
+
+void Frames(int count) { MainLoopFrames(count); }
+
+} // namespace playtest
+
+namespace {
+
+using namespace playtest;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr double FRAME_TIME = 1.0 / 30.0;
+constexpr int SECOND = 30;   // frames
+constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_ENTER = 18;
+
+bool Logged(const std::string& line) { return testsupport::Logged(line); }
+
+vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
+{
+    return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,
+                      from.z + direction.z * distance};
+}
+
+// Places the vehicle standing on the ground (height 0) with the
+// orientation; a drawbar trailer gets its drawbar made again there.
+void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    at.y = 0.05f;
+    Physics.PlaceTruck(&at, vehicle, &o);
+    strTruck* t = vehicle->hTruck;
+    if (t->btZaczep) {
+        Physics.DeleteZaczep(vehicle);
+        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
+    }
+}
+
+// The tractor facing north with the trailer behind it, its drawbar's eye 0.5 m
+// behind the tractor's hook, the trailer's box centred on `trailerAt`.
+void StandInLine(HOBJECT tractor, HOBJECT trailer, const vm::Float3& trailerAt)
+{
+    strOrientation north;
+    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&forward, &north);
+    strTruck& t = *tractor->hTruck;
+    strTruck& g = *trailer->hTruck;
+    const vm::Float3 centre{(trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f, 0.0f,
+                            (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
+    const float reach = g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z + g.m_vSocketTraktora.z;
+    const vm::Float3 trailerOrigin{trailerAt.x - centre.x, 0.0f, trailerAt.z - centre.z};
+    Place(trailer, trailerOrigin, north);
+    // The tractor's hook (in its own space) stands 0.5 m ahead of the drawbar's eye.
+    const vm::Float3 eye = Along(trailerOrigin, forward, reach);
+    Place(tractor, {eye.x - t.Hak.vLocal.x, 0.0f, eye.z + 0.5f - t.Hak.vLocal.z}, north);
+}
+
+class SiloPlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        FixRandomSeed(11);
+        ASSERT_NO_FATAL_FAILURE(
+            frametest::CInputGame::Open("Tillvane silo play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
+        g_Settings.GameActive = 1;
+        sdltest::PushFocus(true);   // the offscreen window never gets the focus by itself
+        HandleMessages();
+        s_FreePlay = g_GameState.FreePlayFlag;
+    }
+    static void TearDownTestSuite()
+    {
+        g_GameState.FreePlayFlag = s_FreePlay;
+        frametest::CInputGame::Close();
+        ReleaseFixedRandomSeed();
+    }
+    static inline int32_t s_FreePlay = 0;
+};
+
+TEST_F(SiloPlay, ANewGameBuysTheWheatBinAndTheSpoutLoadsAHitchedTrailer)
+{
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_NEW_GAME) + 2));
+    const HOBJECT silo = Engine.FindObjectByName("silo", false, false);
+    ASSERT_NE(silo, nullptr);
+    EXPECT_TRUE(Logged("Rejestruje silos \"silo\"."));
+    EXPECT_FALSE(Logged("NIE ZNALEZIONO silo!"));
+    ASSERT_EQ(SiloMgr::m_dwSilo, 1u);
+    const strSilo& entry = SiloMgr::m_Silos[0];
+    EXPECT_EQ(entry.hSilo, silo);
+    EXPECT_EQ(SiloMgr::m_iMainSilo, 0);
+    EXPECT_EQ(entry.iLevel[0], 0);
+    EXPECT_EQ(entry.fCapacity[0], 100000.0f);
+    EXPECT_EQ(entry.fContents[0], 5000.0f);
+    ASSERT_NE(entry.hUpgradeMesh[0], nullptr);
+    EXPECT_STREQ(entry.hUpgradeMesh[0]->szFileName, "prefabs\\world\\buildings\\silo_wheat_1_nocenter.x");
+    vm::Float3 socket1;
+    ASSERT_TRUE(GetObjectSocket(silo, "1", &socket1, nullptr));
+    EXPECT_NEAR(entry.hUpgradeMesh[0]->vPosition.x, socket1.x, 1e-3f);
+    EXPECT_NEAR(entry.hUpgradeMesh[0]->vPosition.z, socket1.z, 1e-3f);
+
+    // The trailer under the spout, hitched to the tractor.
+    const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
+    const HOBJECT trailer = Engine.FindObjectByName("graintrailer01", false, false);
+    ASSERT_TRUE(tractor && tractor->hTruck && trailer && trailer->hTruck);
+    g_GameState.FreePlayFlag = 1;   // the quest script stands still
+    vm::Float3 spout;
+    ASSERT_TRUE(GetObjectSocket(silo, "wsyp", &spout, nullptr));
+    StandInLine(tractor, trailer, spout);
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    Physics.Zaczep(tractor, trailer);
+    // The spout serves a trailer whose tipping box is at rest (state 1); the
+    // sample trailer has no tipping-box part, which would give it that state.
+    trailer->hTruck->iTrolleyState = 1;
+    ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
+    ASSERT_TRUE(Physics.IsPointInVehicleBox(&spout, trailer, true, true));
+
+    // The player climbs into the tractor at its door.
+    vm::Float3 door = Along(tractor->vPosition, tractor->Orientation.vRight, -2.2f);
+    door.y += 1.8f;
+    Player.TeleportTo(&door);
+    ASSERT_NO_FATAL_FAILURE(Frames(3));
+    TurnLookTo(tractor->vPosition);
+    ASSERT_NO_FATAL_FAILURE(Frames(3));
+    SetKey(sdltest::SC_E, CMD_ENTER, true);
+    ASSERT_NO_FATAL_FAILURE(Frames(2));
+    SetKey(sdltest::SC_E, CMD_ENTER, false);
+    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
+    ASSERT_EQ(Player.m_hObject, tractor);
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    uint32_t index = 99;
+    ASSERT_TRUE(SiloMgr::FindLoadingSilo(&index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(Player.m_bAtLoadingSilo, 1);
+
+    // The bin, given 600 kg, is emptied into the trailer (loading stops
+    // silently at 0); once the grain has landed the trailer holds what the
+    // bin lost, within one pour.
+    const double massBefore = trailer->hTruck->CargoMass;
+    SiloMgr::m_Silos[0].fContents[0] = 600.0f;
+    SiloMgr::StartLoading(0);
+    EXPECT_GE(FramesUntil(5 * SECOND, [] { return SiloMgr::m_bLoading == 0; }), 20);
+    EXPECT_EQ(entry.fContents[0], 0.0f);
+    ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));
+    EXPECT_NEAR(trailer->hTruck->CargoMass - massBefore, 600.0, 30.0);
+    EXPECT_EQ(trailer->hTruck->iCargoKind, 0);
+
+    // Loading again, the tractor pulls the trailer away from the spout:
+    // loading stops with its line.
+    SiloMgr::m_Silos[0].fContents[0] = 5000.0f;
+    SiloMgr::StartLoading(0);
+    ASSERT_NO_FATAL_FAILURE(Frames(10));
+    EXPECT_EQ(SiloMgr::m_bLoading, 1);
+    EXPECT_LT(entry.fContents[0], 5000.0f);
+    testsupport::WriteWholeFile(plat::NativePath("!console.txt"), "");
+    SetKey(sdltest::SC_W, CMD_FORWARD, true);
+    EXPECT_GE(FramesUntil(10 * SECOND, [] { return SiloMgr::m_bLoading == 0; }), 0);
+    SetKey(sdltest::SC_W, CMD_FORWARD, false);
+    EXPECT_TRUE(Logged("Przyczepa odjechala"));
+    EXPECT_FALSE(Physics.IsPointInVehicleBox(&spout, trailer, true, true));
+    EXPECT_GT(entry.fContents[0], 0.0f);
+}
+
+} // namespace
