@@ -11,6 +11,9 @@
 //   the same 480 parts to known poses (the poses of two earlier frames,
 //   in turn), one EEngine::SetObjectTransform each. The difference is the
 //   socket reads, the motions and the visibility rules.
+// - The same with the socket table holding 300 more files ahead of the
+//   bench's own, as a full game folder's would: a socket read looks its
+//   mesh's file up by name.
 #include "core/base/Orientation.h"
 #include "core/base/TextCase.h"
 #include "core/engine/Engine.h"
@@ -82,18 +85,26 @@ struct strPose {
 };
 using PoseSet = std::vector<strPose>;
 
+constexpr int FULL_TABLE_FILES = 300;   // the second run's further socket files
+
 struct strFigures {
     double update = 0.0, reference = 0.0;
     double partTravel = 0.0;   // how far the parts moved between the two pose sets, summed
 };
-strFigures g_Us;
+strFigures g_Us[2];   // the bench's own socket files, a full table
 
-void PrintRatio()
+void PrintRatios()
 {
-    if (g_Us.reference > 0.0)
-        std::printf("\nAttachments of %d implements (%d parts each): EPhysics::UpdateAttachments %.1f us, "
-                    "moving the parts to known poses %.1f us, ratio %.2f (the parts moved %.1f between the pose sets)\n",
-                    IMPLEMENTS, PARTS, g_Us.update, g_Us.reference, g_Us.update / g_Us.reference, g_Us.partTravel);
+    for (int full = 0; full < 2; ++full) {
+        const strFigures& f = g_Us[full];
+        if (f.reference > 0.0)
+            std::printf("\nAttachments of %d implements (%d parts each), %d more socket files: "
+                        "EPhysics::UpdateAttachments %.1f us, moving the parts to known poses %.1f us, ratio %.2f "
+                        "(the parts moved %.1f between the pose sets)",
+                        IMPLEMENTS, PARTS, full ? FULL_TABLE_FILES : 0, f.update, f.reference, f.update / f.reference,
+                        f.partTravel);
+    }
+    std::printf("\n");
 }
 
 fs::path StartFolder() { return fs::path(plat::StartFolder()); }
@@ -113,6 +124,27 @@ bool WriteFixtures()
     return WriteStartFile("scripts/mesh_sockets/bench_attachments_0.txt", IMPLEMENT_SOCKETS) &&
            WriteStartFile("scripts/mesh_sockets/bench_attachments_1.txt", LINK_SOCKETS) &&
            WriteStartFile("scripts/vehicles/bench_attachments.txt", ImplementDescription());
+}
+
+std::string FillerFile(int n) { return "scripts/mesh_sockets/aa_filler_" + std::to_string(n) + ".txt"; }
+
+// The socket table read again, with the further files (ahead of the bench's
+// own in the listing) or without; the further files leave the folder again,
+// so that no other benchmark reads them.
+bool LoadSockets(int fillers)
+{
+    bool written = true;
+    for (int n = 0; n < fillers && written; ++n) {
+        std::string text = "mesh_filename models\\filler_" + std::to_string(n) + ".x\r\n";
+        for (int k = 0; k < 10; ++k)
+            text += "socket s" + std::to_string(k) + " 0 " + std::to_string(k) + " 0\r\n";
+        written = WriteStartFile(FillerFile(n).c_str(), text);
+    }
+    const uint32_t files = written ? MeshSocketsMgr::LoadAll() : 0;
+    std::error_code ec;
+    for (int n = 0; n < fillers; ++n)
+        fs::remove(StartFolder() / FillerFile(n), ec);
+    return written && files >= static_cast<uint32_t>(fillers) + 2;
 }
 
 class CBenchMeshMgr : public physicstest::BoxMeshMgr {
@@ -145,6 +177,7 @@ private:
 std::vector<HOBJECT> g_Implements;
 std::array<PoseSet, 2> g_Poses;
 bool g_Built = false;
+int g_Fillers = -1;   // the further socket files of the world built
 
 float Distance(const vm::Float3& a, const vm::Float3& b)
 {
@@ -162,9 +195,9 @@ bool ChainsHang()
     return true;
 }
 
-bool WorldIntact()
+bool WorldIntact(int fillers)
 {
-    if (!g_Built || !Physics.HasWorld() || g_Implements.size() != IMPLEMENTS)
+    if (!g_Built || g_Fillers != fillers || !Physics.HasWorld() || g_Implements.size() != IMPLEMENTS)
         return false;
     for (HOBJECT implement : g_Implements) {
         if (!implement || !implement->bActive || !implement->hTruck || implement->hTruck->dwAttachments != PARTS ||
@@ -218,22 +251,24 @@ double Travel(const PoseSet& a, const PoseSet& b)
 
 // The ground-free world of the implements, their motions set, and the
 // reference's two pose sets taken POSE_FRAMES apart.
-void PrepareWorld()
+void PrepareWorld(int fillers)
 {
-    if (WorldIntact())
+    if (WorldIntact(fillers))
         return;
     static bool s_Registered = false;
     if (!s_Registered) {
-        std::atexit(PrintRatio);
+        std::atexit(PrintRatios);
         s_Registered = true;
     }
     g_Built = false;
+    g_Fillers = fillers;
     g_Implements.clear();
     if (!WriteFixtures())
         return;
     Engine.DeleteAllObjects();
     Physics.Delete();
-    MeshSocketsMgr::LoadAll();
+    if (!LoadSockets(fillers))
+        return;
     Physics.Create();
     MainGame.m_StartupFrames = RUNNING_WORLD_FRAMES;
     for (int i = 0; i < IMPLEMENTS; ++i) {
@@ -249,14 +284,13 @@ void PrepareWorld()
         g_Implements.push_back(implement);
     }
     g_Built = true;
-    if (!WorldIntact())
+    if (!WorldIntact(fillers))
         return;
     UpdateAll();
     g_Poses[0] = Poses();
     for (int i = 0; i < POSE_FRAMES; ++i)
         UpdateAll();
     g_Poses[1] = Poses();
-    g_Us.partTravel = Travel(g_Poses[0], g_Poses[1]);
 }
 
 void MoveToKnownPoses()
@@ -274,9 +308,12 @@ void MoveToKnownPoses()
 
 void BM_AttachmentsAgainstKnownPoses(benchmark::State& state)
 {
+    const int full = state.range(0) != 0 ? 1 : 0;
+    const int fillers = full ? FULL_TABLE_FILES : 0;
+    strFigures& f = g_Us[full];
     CBenchMeshes meshes;
-    PrepareWorld();
-    if (!WorldIntact()) {
+    PrepareWorld(fillers);
+    if (!WorldIntact(fillers)) {
         state.SkipWithError("the implements could not be built with their 16 attachments");
         return;
     }
@@ -284,17 +321,19 @@ void BM_AttachmentsAgainstKnownPoses(benchmark::State& state)
         state.SkipWithError("the chained parts do not hang on their parents' sockets");
         return;
     }
+    f.partTravel = Travel(g_Poses[0], g_Poses[1]);
     for (HOBJECT implement : g_Implements)
         SetMotions(implement);
-    if (TimeInTurn(state, UpdateAll, MoveToKnownPoses, &g_Us.update, &g_Us.reference)) {
-        state.counters["update_us"] = g_Us.update;
-        state.counters["poses_us"] = g_Us.reference;
-        if (g_Us.reference > 0.0)
-            state.counters["ratio"] = g_Us.update / g_Us.reference;
-        state.counters["travel"] = g_Us.partTravel;
+    if (TimeInTurn(state, UpdateAll, MoveToKnownPoses, &f.update, &f.reference)) {
+        state.counters["update_us"] = f.update;
+        state.counters["poses_us"] = f.reference;
+        if (f.reference > 0.0)
+            state.counters["ratio"] = f.update / f.reference;
+        state.counters["travel"] = f.partTravel;
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_AttachmentsAgainstKnownPoses)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+// 0: the bench's own socket files; 1: a full socket table.
+BENCHMARK(BM_AttachmentsAgainstKnownPoses)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
