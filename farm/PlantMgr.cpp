@@ -200,20 +200,6 @@ int EPlantMgr::FindField(const char* fieldName) const
 }
 
 // ---- Stand-ins -----------------------------------------------------------------
-// Field work (harvest and mowing, soil passes) replaces these: no machine
-// cuts, sows, cultivates, ploughs or picks up yet.
-void EPlantMgr::UpdateCombines() {}
-void EPlantMgr::UpdateFallingTree() {}
-void EPlantMgr::SowPass() {}
-void EPlantMgr::CultivatePass() {}
-void EPlantMgr::PloughPass() {}
-void EPlantMgr::BalerPickUp() {}
-void EPlantMgr::LoaderWagonPickUp() {}
-void EPlantMgr::CutWithRearMachine() {}
-void EPlantMgr::CutWithFrontMachine() {}
-void EPlantMgr::CutOrchardTrees() {}
-void EPlantMgr::CutWithVehicle() {}
-
 // The economy's orchards replace these: no tree is planted or shown yet.
 void EPlantMgr::UpdateOrchards() {}
 void EPlantMgr::ZamienPoleNaSad(uint32_t field)

@@ -31,15 +31,7 @@ void EPhysics::UpdateWrapper(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateWra
 void EPhysics::FindWrapperBale(HOBJECT vehicle) { Note(*this, "EPhysics::FindWrapperBale", vehicle); }
 void EPhysics::PlaceWrapperBale(HOBJECT vehicle) { Note(*this, "EPhysics::PlaceWrapperBale", vehicle); }
 void EPhysics::UpdateFrontLoaderGrab(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateFrontLoaderGrab", vehicle); }
-void EPhysics::UpdateWheelDust(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateWheelDust", vehicle); }
-void EPhysics::UpdateWheelTracks(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateWheelTracks", vehicle); }
-void EPhysics::UpdateRollers(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateRollers", vehicle); }
-void EPhysics::UpdateHeaderBar(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateHeaderBar", vehicle); }
 void EPhysics::UpdateRake(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateRake", vehicle); }
-void EPhysics::UpdatePloughSide(HOBJECT vehicle) { Note(*this, "EPhysics::UpdatePloughSide", vehicle); }
-void EPhysics::UpdateSpreader(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateSpreader", vehicle); }
-void EPhysics::UpdateBoomlessSprayer(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateBoomlessSprayer", vehicle); }
-void EPhysics::UpdateSprayerBars(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateSprayerBars", vehicle); }
 void EPhysics::UpdateTrackScroll(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateTrackScroll", vehicle); }
 void EPhysics::UpdateOperateScroll(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateOperateScroll", vehicle); }
 void EPhysics::UpdateUnloadScroll(HOBJECT vehicle) { Note(*this, "EPhysics::UpdateUnloadScroll", vehicle); }

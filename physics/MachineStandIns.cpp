@@ -1,17 +1,14 @@
 // Stand-ins for the machine work that the player's keys, the machine
-// actions, building and tearing down a vehicle call: a header's bar parts
-// and the bale sockets of a bale trailer; the plough's animations; and the
-// bales on trailers and in front-loader grabs that the player on foot asks
-// about. No bar part, socket bale, loaded bale or grabbed bale exists (so no
-// trailer takes a bale). The machine work of the player subsystem replaces
-// them.
+// actions, building and tearing down a vehicle call: the bale sockets of a
+// bale trailer, and the bales on trailers and in front-loader grabs that the
+// player on foot asks about. No socket bale, loaded bale or grabbed bale
+// exists (so no trailer takes a bale). The cargo and bale work replaces them.
 #include "core/engine/StandInCalls.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 
 #include <cstdio>
 
-void EPhysics::CreateWorkEffectObjects(HOBJECT) {}
 void EPhysics::CollectBaleSockets(HOBJECT) {}
 // Letting go of the socket bales: noted only, with the trailer's name.
 void EPhysics::DetachBaleSockets(HOBJECT vehicle)
@@ -27,18 +24,3 @@ void EPhysics::UnloadLastBale(HOBJECT) {}
 int32_t EPhysics::CanLoadBale(HOBJECT, HOBJECT) { return -1; }
 bool EPhysics::LoadBaleOntoTrailer(HOBJECT, HOBJECT) { return false; }
 bool EPhysics::IsBaleHeld(HOBJECT) { return false; }
-
-
-// The implement animations replace these two: no plough animation plays and
-// no plough turns over, so its side stays as it is.
-void EPhysics::PlayPloughAnimation(HOBJECT plough, bool raise, bool, bool)
-{
-    char text[STANDIN_CALL_TEXT];
-    std::snprintf(text, sizeof(text), "%s %s", plough ? plough->szName : "", raise ? "raise" : "lower");
-    NoteStandInCall("EPhysics::PlayPloughAnimation", text);
-}
-
-void EPhysics::TurnPlough(HOBJECT plough)
-{
-    NoteStandInCall("EPhysics::TurnPlough", plough ? plough->szName : nullptr);
-}

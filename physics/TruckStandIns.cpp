@@ -10,7 +10,6 @@
 void EPhysics::UpdateTrailerUnloadState() {}
 void EPhysics::CarrySocketBales(HOBJECT) {}
 void EPhysics::CarryLoadedBales(HOBJECT) {}
-void EPhysics::SteerTowedWheels(HOBJECT) {}
 void EPhysics::GrabObject(HOBJECT, HOBJECT) {}
 void EPhysics::AttachBaleSockets(HOBJECT) {}
 

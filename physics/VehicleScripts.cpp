@@ -483,7 +483,12 @@ const strKeyword kKeywords[] = {
             if (const float v = Float(line, i + 1); v != 0.0f)
                 a->rotate_cmd4_fwd[i] = v;
     }),
-    KW("lift_cmd4", if (strDscAttachment* a = NextAttachment(d)) Float2(a->lift_cmd4, line)),
+    KW("lift_cmd4", if (strDscAttachment* a = NextAttachment(d)) {
+        a->lift_cmd4[0] = Float(line, 1);
+        if (const float speed = Float(line, 2); speed != 0.0f)
+            a->lift_cmd4[1] = speed;
+        a->lift_cmd4[2] = Float(line, 3);
+    }),
     KW("rotate_cmd4", if (strDscAttachment* a = NextAttachment(d)) {
         d.rotate_cmd4 = 1;
         a->rotate_cmd4_angle = Float(line, 1);
@@ -622,6 +627,7 @@ void EPhysics::InitVehicleDsc(strVehicleDsc* dsc)
     d.front3p_attachment = -1;
     for (strDscAttachment& a : d.attachment) {
         a.lift_cmd4[1] = 1.0f;
+        a.rotate_cmd4_fwd[2] = 1.0f;
         a.rotate_cmd4_speed = 1.0f;
         a.rotate_cmd4_values[1] = 1.0f;
     }

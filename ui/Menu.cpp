@@ -113,4 +113,6 @@ void CPanel::ClearMessages()
 {
     m_Messages[0] = 0;
     m_MessageCount = 0;
+    PanelHeaderWorking = 0;
+    PanelRotorWorking = 0;
 }

@@ -90,6 +90,11 @@ public:
     float m_fWarningTime = 0.0f;
     // The field-not-owned notice: seconds it stays up.
     float m_fFieldWarningTime = 0.0f;
+    // Set while a header's reel or rotating parts, or a baler's or bush
+    // harvester's rotor, turned this frame; cleared with the messages at
+    // the start of every game frame.
+    uint8_t PanelHeaderWorking = 0;
+    uint8_t PanelRotorWorking = 0;
 };
 
 // The HUD hint box shows the text of a key (or a text); the flag asks for a

@@ -21,6 +21,8 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
                             "socket ps 0 0 1\r\nsocket pc 0 0 1\r\nsocket pt 0 1 1\r\n"},
     {"models\\l_trailer.x", "socket hak 0 2.5 0.7\r\nsocket fl 0 3 1\r\nsocket tl 0 -3 1\r\n"},
     {"models\\l_arm.x", "socket arm_end 0 1 1\r\n"},
+    {"models\\l_combine.x", "socket al 0 1 3\r\n"},
+    {"models\\l_lamp.x", "socket alarm 0 0 0.2\r\n"},
 };
 
 constexpr char kWheels[] = "front_wheel models\\l_wheel.x hak 1\nrear_wheel models\\l_wheel.x hak 1\n";
@@ -30,7 +32,7 @@ constexpr char kWheels[] = "front_wheel models\\l_wheel.x hak 1\nrear_wheel mode
 // arm attachment and four pistons: to the arm, between coinciding sockets,
 // with numbers out of range and with numbers naming missing attachments. A
 // trailer with a front light and a rear light on an animated attachment it
-// does not have (33: the seventeenth).
+// does not have (33: the seventeenth). A combine with an alarm lamp.
 const std::pair<const char*, const char*> kVehicles[] = {
     {"Lampy", "prefab models\\l_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\n"
               "attachment models\\l_arm.x ps 0\n"
@@ -40,6 +42,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
               "piston models\\l_piston.x 16 ps -1 pt\npiston models\\l_piston.x 2 ps 15 pt\n"},
     {"Przyczepa", "prefab models\\l_trailer.x\nprzyczepa\nMass 1000\nhak hak\n"
                   "swiatlo_przod fl 1 0\nswiatlo_tyl tl 33\n"},
+    {"Alarm", "prefab models\\l_combine.x\nkombajn\nMass 5000\nattachment_alarm_lamp models\\l_lamp.x al 0\n"},
 };
 
 class MachineLights : public PhysicsWorld {
@@ -304,19 +307,32 @@ TEST_F(MachineLights, TractorKeyCyclesForwardThenWorkLightsThenOff)
     EXPECT_EQ(LiveGlows(), 2);
 }
 
+// A lit tractor and a combine whose alarm lamp turns: deleting them leaves
+// no glow, projector or body behind.
 TEST_F(MachineLights, DeletingALitVehicleLeavesNoGlowOrProjector)
 {
     const int projectorsBefore = ActiveProjectors();
+    const int bodiesBefore = Physics.NumCollisionObjects();
+    const int jointsBefore = Physics.NumConstraints();
     HOBJECT tractor = FixtureVehicle("Lampy", {0.0f, 2.0f, 0.0f});
-    ASSERT_NE(tractor, nullptr);
+    HOBJECT combine = FixtureVehicle("Alarm", {20.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(tractor && combine);
     Physics.ToggleLights(tractor);
     Physics.ToggleLights(tractor);
     Physics.ReverseLightsOn(tractor);
     EXPECT_EQ(LiveGlows(), 5);
     EXPECT_EQ(ActiveProjectors(), projectorsBefore + 2);
+    combine->hTruck->CargoFill = 1.5;
+    combine->fCameraDistance = 10.0f;
+    Physics.UpdateAlarmLamp(combine, 0);
+    EXPECT_EQ(LiveGlows(), 6) << "the lamp's glow";
+    EXPECT_EQ(ActiveProjectors(), projectorsBefore + 3) << "the lamp's projector";
     Engine.DeleteObject(tractor);
+    Engine.DeleteObject(combine);
     EXPECT_EQ(LiveGlows(), 0);
     EXPECT_EQ(ActiveProjectors(), projectorsBefore);
+    EXPECT_EQ(Physics.NumCollisionObjects(), bodiesBefore);
+    EXPECT_EQ(Physics.NumConstraints(), jointsBefore);
 }
 
 } // namespace

@@ -220,7 +220,7 @@ TEST_F(VehicleScripts, KeywordRules)
              EXPECT_FLOAT_EQ(a.rake_rotor_speed, 2.5f);
              EXPECT_STREQ(a.rake_rotor_socket, "grass");
              EXPECT_FLOAT_EQ(a.lift_cmd4[0], 0.1f);
-             EXPECT_FLOAT_EQ(a.lift_cmd4[1], 0.0f);
+             EXPECT_FLOAT_EQ(a.lift_cmd4[1], 1.0f);   // a speed of 0 is the default 1
              EXPECT_FLOAT_EQ(a.lift_cmd4[2], 0.3f);
              EXPECT_FLOAT_EQ(a.lift_angle_3P[0], 0.2f);
              EXPECT_FLOAT_EQ(a.lift_angle_3P[1], 0.4f);

@@ -1,0 +1,2 @@
+// Cutting and harvest.
+#include "tests/farm/FarmTestSupport.h"

@@ -1,0 +1,2 @@
+// The silos.
+#include "tests/farm/FarmTestSupport.h"

@@ -1,0 +1,2 @@
+// The soil work passes.
+#include "tests/farm/FarmTestSupport.h"

@@ -1,0 +1,2 @@
+// Header bar parts and sprayers.
+#include "tests/physics/PhysicsTestSupport.h"

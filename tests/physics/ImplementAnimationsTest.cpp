@@ -1,0 +1,2 @@
+// The implement animations.
+#include "tests/physics/PhysicsTestSupport.h"

@@ -1,0 +1,2 @@
+// Wheel dust and tracks.
+#include "tests/physics/PhysicsTestSupport.h"
