@@ -260,13 +260,15 @@ TEST_F(CultivatorPlay, HitchFoldUnfoldRaiseLowerAndUnhitchTheCultivator)
     EXPECT_GT(halfRise, 0.3f) << "the left wing folds up, not into the ground";
     EXPECT_NEAR(WingRise(cultivator, c.hAttachments[WING_R], 1.0f), halfRise, 0.02f);
     // Both wings in: the fold ends at most one frame later.
+    bool endedEarly = false;
     ASSERT_GE(FramesUntil(3 * SECOND,
                           [&] {
                               const bool in = c.FoldProgress[WING_L] >= 1.0f && c.FoldProgress[WING_R] >= 1.0f;
-                              EXPECT_TRUE(in || c.FoldState == 1) << "ended before both wings were in";
+                              endedEarly = endedEarly || (!in && c.FoldState != 1);
                               return in;
                           }),
               0);
+    EXPECT_FALSE(endedEarly) << "the fold ended before both wings were in";
     if (c.FoldState != 2) {
         ASSERT_NO_FATAL_FAILURE(Frames(1));
     }
@@ -294,10 +296,11 @@ TEST_F(CultivatorPlay, HitchFoldUnfoldRaiseLowerAndUnhitchTheCultivator)
     ASSERT_GE(FramesUntil(3 * SECOND,
                           [&] {
                               const bool out = c.FoldProgress[WING_L] <= 0.0f && c.FoldProgress[WING_R] <= 0.0f;
-                              EXPECT_TRUE(out || c.FoldState == 3) << "ended before both wings were out";
+                              endedEarly = endedEarly || (!out && c.FoldState != 3);
                               return out;
                           }),
               0);
+    EXPECT_FALSE(endedEarly) << "the unfolding ended before both wings were out";
     if (c.FoldState != 0) {
         ASSERT_NO_FATAL_FAILURE(Frames(1));
     }
