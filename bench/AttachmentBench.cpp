@@ -221,9 +221,11 @@ void SetMotions(HOBJECT implement)
             t->FoldProgress[j] = HALF_FOLD;
 }
 
+// One frame of the placement, on the step time EPhysics::Update would set.
 void UpdateAll()
 {
     Engine.m_FrameTime = STEP;
+    Physics.m_fDt = STEP;
     for (HOBJECT implement : g_Implements)
         Physics.UpdateAttachments(implement);
 }
@@ -322,6 +324,10 @@ void BM_AttachmentsAgainstKnownPoses(benchmark::State& state)
         return;
     }
     f.partTravel = Travel(g_Poses[0], g_Poses[1]);
+    if (f.partTravel < 1.0) {
+        state.SkipWithError("the parts did not move between the two pose sets: no motion ran");
+        return;
+    }
     for (HOBJECT implement : g_Implements)
         SetMotions(implement);
     if (TimeInTurn(state, UpdateAll, MoveToKnownPoses, &f.update, &f.reference)) {
