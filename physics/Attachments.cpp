@@ -6,14 +6,17 @@
 //
 // Parent numbers are read through the attachment-number resolver: a number
 // out of range (or naming a part the vehicle lacks) is a missing parent, logged
-// as such every frame; the part then stays where it was.
+// as such every frame. A part whose parent is missing or whose socket cannot
+// be read stays where it was; its motions and visibility still run.
 #include "physics/AttachmentNumbers.h"
+#include "physics/AttachmentParts.h"
 #include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
 
+#include "audio/SoundMgr.h"
 #include "core/base/Log.h"
 #include "core/base/Orientation.h"
 #include "core/engine/Engine.h"
@@ -57,25 +60,10 @@ constexpr float HAY_TURN_PER_SECOND = 2.0f;
 constexpr char HAY_FILE[] = "prefabs\\pojazdy\\baller01_A\\hay.X";
 constexpr char HAY_GRASS_TEXTURE[] = "haygrass.tga";
 constexpr int32_t BALE_IDLE = -1;
+// The bale wrapper's state in which its stretch part shows.
+constexpr int32_t WRAPPER_STRETCHING = 3;
 constexpr char LAMP_GLOW_SPRITE[] = "spr_swiatlo_tyl_red_nie_uzywac.tga";
 constexpr char LAMP_PROJECTOR_TEXTURE[] = "proj_red.tga";
-
-void LogMissingParent(HOBJECT vehicle, int32_t parent)
-{
-    char text[160];
-    std::snprintf(text, sizeof(text), "%s cannot find attachment to attach to: %d", vehicle->szName, parent);
-    LogLine(text);
-}
-
-// The object the stored parent number names; null (logged) when it names
-// nothing.
-HOBJECT ParentOf(HOBJECT vehicle, const strTruck* t, int32_t parent)
-{
-    HOBJECT object = ResolveAttachmentNumber(t, AttachmentNumbering::Parent, parent);
-    if (!object)
-        LogMissingParent(vehicle, parent);
-    return object;
-}
 
 vm::Float3 Along(const vm::Float3& p, const vm::Float3& a, float k)
 {
@@ -110,6 +98,8 @@ void ApplyVisibility(HOBJECT vehicle, const strTruck* t, const strVehicleDsc& d,
         SetVisible(part, true);
     else if (a.visible_when_attached)
         SetVisible(part, t->hRearPartner != nullptr || t->hFrontPartner != nullptr);
+    else if (d.bale_wrapper && static_cast<int32_t>(j) == t->iWrapperStretch)
+        SetVisible(part, t->WrapperBale != nullptr && t->WrapperState == WRAPPER_STRETCHING);
     else if (a.hide_if_empty)
         SetVisible(part, t->CargoFill >= HIDE_IF_EMPTY_BELOW);
     else
@@ -174,40 +164,57 @@ void EPhysics::UpdateAttachments(HOBJECT vehicle)
     strTruck* t = vehicle->hTruck;
     const strVehicleDsc& d = *t->pDsc;
 
+    // 1.-3. The mowing sound goes with the vehicle; the front-loader parts
+    // are found again by the motions; a trailer's parts that keep a steady
+    // orientation take the tractor's.
+    if (t->hMowingSound)
+        SoundMgr.SetSoundPosition(&vehicle->vPosition, t->hMowingSound);
     t->FrontLoaderArm = nullptr;
-    UpdateWorkLine(vehicle, t, d);
+    t->FrontLoaderTool = nullptr;
+    const strOrientation* base =
+        d.przyczepa && t->hRearPartner ? &t->hRearPartner->Orientation : &vehicle->Orientation;
 
+    // 4.-6.
+    SpinWheelAttachments(vehicle);
+    UpdateHeaderFold(vehicle);
+    UpdateWorkLine(vehicle, t, d);
+    PlaceAnimatedAttachments(vehicle, t, d, AnimatedPass::All);
+
+    // 7. The attachments, parents before their children.
     const uint32_t count = std::min<uint32_t>(t->dwAttachments, TRUCK_ATTACHMENTS);
     for (uint32_t j = 0; j < count; ++j) {
-        HOBJECT part = t->hAttachments[j];
         const int32_t parentNumber = t->iAttachmentParent[j];
-        HOBJECT parent = ParentOf(vehicle, t, parentNumber);
+        const char* socket = t->szAttachmentSocket[j];
+        HOBJECT parent = AttachmentParentOf(vehicle, t, parentNumber);
+        vm::Float3 P = vehicle->vPosition;
+        strOrientation O;
+        CopyOrientation(&O, &vehicle->Orientation);
+        const bool read = parent && ReadSocketOrOrigin(parent, socket, &P, &O);
+        if (parent && !read)
+            LogStr4(parentNumber < 0 ? "FAILED reading attachment socket " : "FAILED reading attachment socket (iADo)",
+                    socket, " dla ", vehicle->szName);
+        HOBJECT part = t->hAttachments[j];
         if (!part)
             continue;
-        const strDscAttachment& a = d.attachment[j];
-        if (a.frontloader)
-            t->FrontLoaderArm = part;
+        if (!t->bAttachmentGrain[j])
+            CreateDirtyWornBuffer(vehicle, part);
         if (part == t->hTrolleyAttachment)
             continue;
-        if (a.alarm_lamp) {
+        if (d.attachment[j].alarm_lamp) {
             UpdateAlarmLamp(vehicle, static_cast<int32_t>(j));
             continue;
         }
-        vm::Float3 P{0.0f, 0.0f, 0.0f};
-        strOrientation O;
-        if (!parent)
-            continue;   // the part stays where it was
-        if (!ReadSocketOrOrigin(parent, t->szAttachmentSocket[j], &P, &O)) {
-            if (parentNumber < 0)
-                LogStr4("FAILED reading attachment socket ", t->szAttachmentSocket[j], " dla ", vehicle->szName);
-            else
-                LogStr4("FAILED reading attachment socket (iADo)", t->szAttachmentSocket[j], " dla ", vehicle->szName);
-            continue;   // the part stays where it was
-        }
-        MoveAttachment(vehicle, static_cast<int32_t>(j), &vehicle->Orientation, &P, &O);
-        Engine.SetObjectTransform(part, &P, &O, false, true);
+        MoveAttachment(vehicle, static_cast<int32_t>(j), base, &P, &O);
+        if (read)
+            Engine.SetObjectTransform(part, &P, &O, false, true);
         ApplyVisibility(vehicle, t, d, j, part);
     }
+
+    // 8.-12.
+    PlaceAnimatedAttachments(vehicle, t, d, AnimatedPass::OnParts);
+    PlaceWheelAttachments(vehicle, t, d);
+    CompleteFold(vehicle);
+    PlaceLiftHydraulics(vehicle, t, d);
     UpdateHayLoad(vehicle, t, d);
 }
 

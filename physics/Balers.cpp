@@ -3,7 +3,8 @@
 // from the socket "hay", sinks and turns, and at progress 2.8 it becomes a
 // body of its own, counted for the quests. A square baler ("kostkujaca")
 // slides its chamber bale from "hay" towards "hay_out" as it fills and pushes
-// a new bale out each time the fill passes 0.98.
+// a new bale out each time the fill passes 0.98. A round baler's hay load is
+// removed as its bale drops.
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -116,6 +117,12 @@ void EPhysics::DropBale(HOBJECT baler)
     t->fBalerDoorAngle = 0.0f;
     t->fBaleProgress = 0.0f;
     t->iBaleEjectPhase = PHASE_DOOR_OPENING;
+    // The hay load shown in the chamber goes with the bale; the attachment
+    // update makes it anew once the chamber fills again.
+    if (HOBJECT hay = t->HayObject) {
+        t->HayObject = nullptr;
+        Engine.DeleteObject(hay);
+    }
     if (!t->hEjectedBale) {
         const vm::Float3 away{0.0f, -1000.0f, 0.0f};
         t->hEjectedBale = Engine.AddObjectFromFile(OBJECT_MESH, ROUND_BALE_FILE, BALE_FLAGS, 0, &away, nullptr, nullptr);

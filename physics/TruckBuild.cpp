@@ -562,7 +562,9 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
         part->vScale = vm::Float3{w.scale, w.scale, w.scale};
         t->hWheelAttachments[i] = part;
         t->dwWheelAttachments = i + 1;
-        t->iWheelAttachmentParent[i] = w.parent > 0 && w.parent <= TRUCK_ATTACHMENTS ? w.parent - 1 : -1;
+        // As the attachments' parents: a number naming nothing is a missing
+        // parent when the part is placed.
+        t->iWheelAttachmentParent[i] = w.parent > 0 ? w.parent - 1 : -1;
     }
 
     // 16. The header trolley's parts.
@@ -584,7 +586,8 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
     // 18. Animated attachments; rollers.
     for (uint32_t i = 0; i < d.dwSkinmeshes && i < static_cast<uint32_t>(TRUCK_ATTACHMENTS); ++i) {
         const strDscSkinmesh& a = d.attachment_skinmesh[i];
-        HOBJECT part = AddPart(object, OBJECT_SKINMESH, a.model, PART_FLAGS, PART_FLAGS2);
+        // Animated by the attachment update, once a frame after it is placed.
+        HOBJECT part = AddPart(object, OBJECT_SKINMESH, a.model, PART_FLAGS | OBJFLAG_NO_ANIMATION, PART_FLAGS2);
         if (!part) {
             LogStr2("Failed to add attachment_skinmesh ", a.model);
             continue;

@@ -8,6 +8,7 @@
 
 #include "core/console/Console.h"
 #include "core/console/ConsoleTargets.h"
+#include "core/objects/Object.h"
 #include "core/engine/Settings.h"
 #include "core/objects/ObjectOps.h"
 #include "render/Camera.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// Skinned meshes with this flag stand still.
-constexpr uint32_t OBJFLAG_NO_ANIMATION = 0x8000;
 // The flags of an object the camera sits in: hidden, left out of ray tests.
 constexpr uint32_t FORCED_LOOK_FLAGS = 0x80;
 

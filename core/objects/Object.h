@@ -49,6 +49,7 @@ constexpr uint32_t OBJFLAG_TRIMESH_BODY = 0x8;     // that body is a triangle me
 constexpr uint32_t OBJFLAG_NOT_IMPORTANT = 0x40;
 constexpr uint32_t OBJFLAG_NO_RAYTEST = 0x80;      // skipped by the ray tests
 constexpr uint32_t OBJFLAG_NO_UPDATE = 0x400;      // left out of the per-frame update
+constexpr uint32_t OBJFLAG_NO_ANIMATION = 0x8000;  // a skinned mesh the engine's frame pass does not animate
 constexpr uint32_t OBJFLAG_SKY_DYNAMIC = 0x1000000;  // has a dynamic physics body
 constexpr uint32_t OBJECT_DEFAULT_FLAGS = 13;
 constexpr uint32_t OBJFLAGS2_FILE_MESH = 0x18000000;   // flags2 of meshes made by FindOrAddMeshByFile
