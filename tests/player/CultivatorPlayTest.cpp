@@ -17,9 +17,7 @@
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
-#include "platform/os/Os.h"
 #include "render/MeshSockets.h"
-#include "tests/TestSupport.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
