@@ -37,6 +37,58 @@ float ReadNumber(const char* line, int n)
     return static_cast<float>(CStrToDouble(WordStart(line, n)));
 }
 
+// The table's files by mesh name, so that a lookup reads only the files of
+// its mesh: an open-addressed table of the first file of each name (file
+// number + 1, 0 for an empty slot), and for each file the next file of the
+// same name (file number + 1, 0 after the last), in the table's order.
+constexpr uint32_t MESH_NAME_SLOTS = 1024;   // a power of two, above MAX_FILES_WITH_SOCKETS
+static_assert(MESH_NAME_SLOTS > MAX_FILES_WITH_SOCKETS && (MESH_NAME_SLOTS & (MESH_NAME_SLOTS - 1)) == 0);
+uint16_t g_FirstFileOfName[MESH_NAME_SLOTS];
+uint16_t g_NextFileOfName[MAX_FILES_WITH_SOCKETS];
+
+// FNV-1a over the name with A-Z folded to a-z, as StrCmpNoCase compares.
+uint32_t NameSlot(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c) {
+        unsigned char ch = static_cast<unsigned char>(*c);
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<unsigned char>(ch - 'A' + 'a');
+        hash = (hash ^ ch) * 16777619u;
+    }
+    return hash & (MESH_NAME_SLOTS - 1);
+}
+
+// The slot of the name's first file, or the empty slot where it would go.
+uint32_t FindNameSlot(const MeshSocketFile* files, const char* name)
+{
+    uint32_t slot = NameSlot(name);
+    while (g_FirstFileOfName[slot] != 0 && StrCmpNoCase(files[g_FirstFileOfName[slot] - 1].szMeshName, name) != 0)
+        slot = (slot + 1) & (MESH_NAME_SLOTS - 1);
+    return slot;
+}
+
+void ForgetNames()
+{
+    std::memset(g_FirstFileOfName, 0, sizeof(g_FirstFileOfName));
+    std::memset(g_NextFileOfName, 0, sizeof(g_NextFileOfName));
+}
+
+// File f, the newest of the table, joins the files of its name.
+void AddName(const MeshSocketFile* files, uint32_t f)
+{
+    const uint32_t slot = FindNameSlot(files, files[f].szMeshName);
+    g_NextFileOfName[f] = 0;
+    if (g_FirstFileOfName[slot] == 0) {
+        g_FirstFileOfName[slot] = static_cast<uint16_t>(f + 1);
+        return;
+    }
+    uint32_t last = g_FirstFileOfName[slot] - 1u;
+    while (g_NextFileOfName[last] != 0)
+        last = g_NextFileOfName[last] - 1u;
+    g_NextFileOfName[last] = static_cast<uint16_t>(f + 1);
+}
+
 } // namespace
 
 uint32_t MeshSocketsMgr::LoadAll()
@@ -45,6 +97,7 @@ uint32_t MeshSocketsMgr::LoadAll()
     if (entries.empty())
         return 0;
     m_dwFiles = 0;
+    ForgetNames();
     for (const plat::FolderEntry& entry : entries) {
         if (m_dwFiles >= MAX_FILES_WITH_SOCKETS) {
             Console.Print("ERROR in  MeshSocketsMgr: MAX_FILES_WITH_SOCKETS exceeded!");
@@ -102,6 +155,7 @@ bool MeshSocketsMgr::ReadFile(const char* path)
             break;
     }
     std::memcpy(entry.szMeshName, meshName, sizeof(meshName));
+    AddName(m_Files, m_dwFiles);
     ++m_dwFiles;
     return true;
 }
@@ -110,10 +164,11 @@ const MeshSocket* MeshSocketsMgr::FindSocket(HOBJECT object, const char* socketN
 {
     if (!object || !socketName || object->ObjectType != OBJECT_MESH)
         return nullptr;
-    for (uint32_t f = 0; f < m_dwFiles; ++f) {
-        const MeshSocketFile& file = m_Files[f];
-        if (StrCmpNoCase(file.szMeshName, object->szFileName) != 0)
-            continue;
+    // The files of the object's mesh in the table's order: the earliest that
+    // has the socket wins.
+    for (uint32_t next = g_FirstFileOfName[FindNameSlot(m_Files, object->szFileName)]; next != 0;
+         next = g_NextFileOfName[next - 1]) {
+        const MeshSocketFile& file = m_Files[next - 1];
         for (uint32_t s = 0; s < file.dwSockets; ++s)
             if (StrCmpNoCase(file.Sockets[s].szName, socketName) == 0)
                 return &file.Sockets[s];

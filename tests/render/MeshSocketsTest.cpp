@@ -132,6 +132,37 @@ TEST_F(MeshSockets, FilesAndLookups)
     EXPECT_FALSE(MeshSocketsMgr::GetSocketOffset(box, "hook", nullptr));
 }
 
+// A mesh's files among other meshes' files: every one is searched in the
+// table's order, after a new load of the folder and after a file read on its
+// own; names differing outside A-Z are other meshes.
+TEST_F(MeshSockets, EveryFileOfAMeshIsSearchedInOrder)
+{
+    WriteSocketFile("m1.txt", "mesh_filename models\\Frame.x\r\nsocket a 1 0 0\r\n");
+    WriteSocketFile("m2.txt", "mesh_filename models\\other.x\r\nsocket a 2 0 0\r\nsocket b 2 0 0\r\n");
+    WriteSocketFile("m3.txt", "mesh_filename MODELS\\FRAME.X\r\nsocket a 3 0 0\r\nsocket b 3 0 0\r\n");
+    WriteSocketFile("m4.txt", "mesh_filename models\\frame.x\r\nsocket c 4 0 0\r\n");
+    WriteSocketFile("m5.txt", "mesh_filename models\\\xC9.x\r\nsocket a 5 0 0\r\n");
+    ASSERT_EQ(MeshSocketsMgr::LoadAll(), SampleFiles() + 5u);
+    HOBJECT frame = AddPlaced("models\\frame.x");
+    ExpectSockets(frame, {{"a", true, {1.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 28.0f}},
+                          {"b", true, {3.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 24.0f}},
+                          {"c", true, {4.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 22.0f}}});
+    // 0xC9 and 0xE9 are a letter pair of the text tables, not of names.
+    ExpectSockets(AddPlaced("models\\\xE9.x"), {{"a", false, {}, {}}});
+    ExpectSockets(AddPlaced("models\\\xC9.x"), {{"a", true, {5.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 20.0f}}});
+
+    // Loaded again without the first file: the next one of the mesh answers.
+    std::filesystem::remove(Native("scripts\\mesh_sockets\\m1.txt"));
+    ASSERT_EQ(MeshSocketsMgr::LoadAll(), SampleFiles() + 4u);
+    ExpectSockets(frame, {{"a", true, {3.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 24.0f}}});
+    // A file read on its own joins the end of the table.
+    std::filesystem::create_directories(Native("scripts\\mesh_sockets\\late"));
+    WriteSocketFile("late\\m6.txt", "mesh_filename models\\frame.x\r\nsocket d 6 0 0\r\nsocket c 6 0 0\r\n");
+    ASSERT_TRUE(MeshSocketsMgr::ReadFile("scripts\\mesh_sockets\\late\\m6.txt"));
+    ExpectSockets(frame, {{"d", true, {6.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 18.0f}},
+                          {"c", true, {4.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 22.0f}}});
+}
+
 TEST_F(MeshSockets, AFileHoldsSixtySocketsAndStopsThere)
 {
     for (uint32_t count : {MAX_SOCKETS_IN_ONE_FILE, MAX_SOCKETS_IN_ONE_FILE + 1}) {
