@@ -96,10 +96,12 @@ protected:
         PlantMgr.m_Orchards[1].bIsOrchard = 1;
         PlantMgr.m_dwGrass = 2;
 
-        for (const char* name : {"afx_wheel_front", "afx_wheel_rear", "afx_wheel_front_field", "afx_wheel_rear_field"}) {
-            strFXDef* def = &FX.m_FXCache[m_dwDefs++];
+        const char* const puffs[] = {"afx_wheel_front", "afx_wheel_rear", "afx_wheel_front_field",
+                                     "afx_wheel_rear_field"};
+        for (uint32_t k = 0; k < 4; ++k) {
+            strFXDef* def = &FX.m_FXCache[k];
             InitFxDefinition(def);
-            std::snprintf(def->m_szName, FX_NAME, "%s", name);
+            std::snprintf(def->m_szName, FX_NAME, "%s", puffs[k]);
             def->m_fLifeTime = 1.0f;
         }
         ClearEffectsAndTracks();
@@ -182,7 +184,6 @@ protected:
     Square m_Field{30.0f};
     Square m_OrchardField{50.0f};
     std::vector<std::string> m_Bodies;
-    uint32_t m_dwDefs = 0;
 };
 
 void ExpectVector(const vm::Float3& got, vm::Float3 want, const std::string& what)
