@@ -81,7 +81,11 @@ uint32_t WheelLines(const strTruck* t)
 // 0 up to (not including) `range`, from the game's generator.
 float RandomBelow(float range) { return static_cast<float>(GameRand()) / (GAME_RAND_MAX + 1.0f) * range; }
 
-float FlatDistance(const vm::Float3& a, const vm::Float3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float FlatDistance(const vm::Float3& a, const vm::Float3& b)
+{
+    const float x = a.x - b.x, z = a.z - b.z;
+    return std::sqrt(x * x + z * z);
+}
 
 float Distance(const vm::Float3& a, const vm::Float3& b)
 {
