@@ -51,6 +51,9 @@ void PlaceBody(btRigidBody* body, const btTransform& pose)
 
 void UpdateWheelTransforms(strTruck* t)
 {
+    // The wheels' track strips do not run on across the jump.
+    for (uint8_t& started : t->TrackStarted)
+        started = 0;
     if (!t->m_vehicle)
         return;
     for (int i = 0; i < t->m_vehicle->getNumWheels(); ++i)

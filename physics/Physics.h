@@ -330,8 +330,13 @@ public:
     void FindWrapperBale(HOBJECT vehicle);
     void PlaceWrapperBale(HOBJECT vehicle);
     void UpdateFrontLoaderGrab(HOBJECT vehicle);
+    // The wheels' dust and tracks (WheelEffects.cpp), built: for an active,
+    // unfrozen vehicle with a chassis, raycast wheels and a wheel, within 60
+    // of the camera. Dust puffs every 0.2..0.3 s at 2 km/h or more; prints
+    // in the fields' coverings every 0.6 m and track strips elsewhere on
+    // terrain; the tracks also write the wheels' WheelCover values. Both
+    // still note their call while m_bNoteMachineBehaviours is set.
     void UpdateWheelDust(HOBJECT vehicle);
-    // The wheel tracks; they also write the wheels' WheelCover values.
     void UpdateWheelTracks(HOBJECT vehicle);
     void UpdateRollers(HOBJECT vehicle);
     void UpdateHeaderBar(HOBJECT vehicle);

@@ -429,6 +429,20 @@ struct strTruck {
     float WheelCoverShown[TRUCK_WHEELS] = {};
     vm::Float3 WheelCentre[TRUCK_WHEELS] = {};
     vm::Float3 WheelCentreCopy[TRUCK_WHEELS] = {};
+    // The wheels' dust and tracks (WheelEffects.cpp). Per wheel line: where
+    // WheelCover was last probed; the end of the last track piece or field
+    // print, the wheel's right axis there and the strip's running texture
+    // coordinate; whether a strip is being laid (cleared off the terrain, in
+    // high covering, on a field, far from the camera, and when the vehicle
+    // is moved or placed). Per vehicle: the times to the next dust puffs and
+    // to the next strip check.
+    vm::Float3 CoverProbePoint[TRUCK_WHEELS] = {};
+    vm::Float3 TrackPoint[TRUCK_WHEELS] = {};
+    vm::Float3 TrackDirection[TRUCK_WHEELS] = {};
+    float TrackTexCoord[TRUCK_WHEELS] = {};
+    uint8_t TrackStarted[TRUCK_WHEELS] = {};
+    float WheelDustTimer = 0.0f;
+    float WheelTrackTimer = 0.0f;
     // The player's vehicle's wheels that stood in water in the last wheel
     // pass; four or more wear the vehicle out.
     int32_t WaterWheelCount = 0;
