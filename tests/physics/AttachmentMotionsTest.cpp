@@ -63,6 +63,9 @@ protected:
             script += std::string("Vehicle ") + name + "\n" + lines + (std::strcmp(name, "Ciagnik") == 0 ? kWheels : "");
         LoadFixtureVehicles("motion.txt", script);
         ClearStandInCalls();
+        // Building a vehicle refreshes it once, moving its parts by the
+        // last step's time: none here.
+        Physics.m_fDt = 0.0f;
     }
     void TearDown() override
     {
