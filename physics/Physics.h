@@ -502,11 +502,19 @@ public:
 
     // ---- Machine work: stand-ins until the machines work (MachineStandIns.cpp) ----
     // A plough's raising or lowering animation (hitching, unhitching: which
-    // occasion), and turning a raised reversible plough over. Stand-ins until
-    // the implement animations: only noted in the stand-in journal, with the
-    // plough's name (and "raise" or "lower").
+    // occasion), and turning a raised reversible plough over
+    // (ImplementAnimations.cpp). The animation is chosen by the side the
+    // plough is turned to and played on its first animated attachment; the
+    // side becomes raising (2), lowering (3) or turning over (5), with its
+    // sign. Nothing for an object that is not a plough.
     void PlayPloughAnimation(HOBJECT plough, bool raise, bool hitching, bool unhitching);
     void TurnPlough(HOBJECT plough);
+    // The developer console's "fill" and "seed" on the vehicle of the
+    // player's current object (ConsoleFill.cpp): the load of a combine, a
+    // potato harvester, a sprayer or what is hitched behind, and the cargo
+    // kind. A number that is not one counts as 0.
+    void ConsoleFill(float x);
+    void ConsoleSeed(float x);
     // ---- Lights (MachineLights.cpp) and pistons (Pistons.cpp) ----
     // The light key: a tractor cycles 0 -> front and rear lights (its own and
     // its rear partner's) -> its work lights -> all off; any other vehicle
