@@ -211,7 +211,7 @@ TEST_F(HeaderBarSprayers, BarPartsTravelAlongTheBar)
     ExpectNear3(t.BarParts[0]->Orientation.vForward, {1.0f, 0.0f, 0.0f}, "turned with the header");
 
     // "heder_V3": 0.2 x 0.5 s; left x = -4 + 3 e, right x = 1 + 3 e, e
-    // eighths apart; e of exactly 1 stays at the end.
+    // eighths apart; an e of exactly 1 stays at the end.
     HOBJECT v3 = FixtureVehicle("HederV3", {0.0f, 1.0f, 0.0f});
     strTruck& t3 = *v3->hTruck;
     t3.hFrontPartner = combine;
@@ -223,10 +223,11 @@ TEST_F(HeaderBarSprayers, BarPartsTravelAlongTheBar)
         ExpectNear3(t3.BarParts[i]->vPosition, {-4.0f + 3.0f * e, 1.5f, 1.0f}, "left " + std::to_string(i));
         ExpectNear3(t3.BarParts[i + 8]->vPosition, {1.0f + 3.0f * e, 1.5f, 1.0f}, "right " + std::to_string(i));
     }
-    t3.BarPhase = 0.9f;
+    t3.BarPhase = 0.4f;
     Physics.UpdateHeaderBar(v3);
-    EXPECT_NEAR(t3.BarParts[0]->vPosition.x, -1.0f, 1e-4f);
-    EXPECT_NEAR(t3.BarParts[1]->vPosition.x, -4.0f + 3.0f * 0.125f, 1e-4f);
+    EXPECT_NEAR(t3.BarParts[4]->vPosition.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(t3.BarParts[12]->vPosition.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(t3.BarParts[5]->vPosition.x, -4.0f + 3.0f * 0.125f, 1e-4f);
 
     // Both lines: eight parts on the one bar at the "heder_V2" rate.
     HOBJECT both = FixtureVehicle("HederObie", {0.0f, 1.0f, 0.0f});
