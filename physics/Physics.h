@@ -333,6 +333,9 @@ public:
     void UpdateWheelDust(HOBJECT vehicle);
     // The wheel tracks; they also write the wheels' WheelCover values.
     void UpdateWheelTracks(HOBJECT vehicle);
+    // Built: each roller line's roller at its attachment's socket, turned
+    // with the steering (ImplementAnimations.cpp); a header's bar parts
+    // along its bar while its combine works (HeaderBarSprayers.cpp).
     void UpdateRollers(HOBJECT vehicle);
     void UpdateHeaderBar(HOBJECT vehicle);
     void UpdateRake(HOBJECT vehicle);
@@ -356,6 +359,9 @@ public:
     // A trailer's tipping box and unloading (stand-in until the trailer
     // tipping: CargoStandIns.cpp).
     void UpdateTrailerUnloading(HOBJECT trailer);
+    // Built: a plough's side moves on once its animation ended; a switched-on
+    // spreader spins and spreads while hitched (ImplementAnimations.cpp); a
+    // switched-on sprayer sprays every 0.05 s (HeaderBarSprayers.cpp).
     void UpdatePloughSide(HOBJECT vehicle);
     void UpdateSpreader(HOBJECT vehicle);
     void UpdateBoomlessSprayer(HOBJECT vehicle);
@@ -409,6 +415,9 @@ public:
     void UpdateTrailerUnloadState();
     void CarrySocketBales(HOBJECT object);
     void CarryLoadedBales(HOBJECT object);
+    // Built (ImplementAnimations.cpp): the wheels a trailer's drawbar object
+    // has sockets for stand there, rolled by their sockets' moves; the
+    // machine update's wheel pass places the others.
     void SteerTowedWheels(HOBJECT object);
     void GrabObject(HOBJECT vehicle, HOBJECT target);
     // Bales lying on a bale trailer are fixed to its sockets.
@@ -540,7 +549,8 @@ public:
     // The object's visible bit becomes the model's.
     static void CopyVisibility(HOBJECT object, HOBJECT model);
     // ---- Machine work: more stand-ins (MachineStandIns.cpp) ----
-    // A header's bar parts.
+    // A header's bar parts: 2 of the "heder_V2" mesh, 16 of the "heder_V3"
+    // one (WorkingEffects.cpp).
     void CreateWorkEffectObjects(HOBJECT header);
     // The bale sockets of a bale trailer, and letting go of the bales on them
     // (the stand-in notes the letting go, with the trailer's name).
