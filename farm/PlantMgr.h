@@ -408,6 +408,12 @@ public:
     void PloughPass();
     void BalerPickUp();
     void LoaderWagonPickUp();
+    // A machine's working effect n on a field (paint: the covering value + 1
+    // to paint its track, 0 none; reverse; send: add it to the open
+    // field-cells message); 0 when nothing was done. Stand-in until the
+    // working effects are built (SoilWork.cpp): only noted in the stand-in
+    // journal, with the machine's name and n, and 0.
+    int SpawnWorkingFX(uint32_t field, HOBJECT machine, uint32_t n, uint8_t paint, uint8_t reverse, uint8_t send);
     void CutWithRearMachine();
     void CutWithFrontMachine();
     void CutOrchardTrees();

@@ -52,3 +52,9 @@ void CMulti::SendFieldWork(uint8_t, uint8_t, const vm::Float3&, const vm::Float3
 {
     NoteStandInCall("CMulti::SendFieldWork", nullptr);
 }
+void CMulti::BeginFieldCells(HOBJECT vehicle, uint32_t)
+{
+    NoteStandInCall("CMulti::BeginFieldCells", vehicle ? vehicle->szName : nullptr);
+}
+void CMulti::AddFieldCell(uint32_t, uint8_t, uint8_t) { NoteStandInCall("CMulti::AddFieldCell", nullptr); }
+void CMulti::SendFieldCells() { NoteStandInCall("CMulti::SendFieldCells", nullptr); }

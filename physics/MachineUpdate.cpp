@@ -278,6 +278,11 @@ void EPhysics::UpdateMachine(HOBJECT object)
                 HOBJECT wheel = t->hWheels[i];
                 if (!wheel)
                     continue;
+                // A wheel the trailer's drawbar carries stands there (SteerTowedWheels).
+                if (t->WheelOnDrawbar[i]) {
+                    ++w;
+                    continue;
+                }
                 t->m_vehicle->updateWheelTransform(w, true);
                 strOrientation R;
                 const float r = t->fWheelRadius[i];
@@ -343,7 +348,7 @@ void EPhysics::UpdateMachine(HOBJECT object)
             // are made; one whose socket is missing stays where it is.
             for (uint32_t i = 0; i < static_cast<uint32_t>(TRUCK_WHEELS); ++i) {
                 HOBJECT wheel = t->hWheels[i];
-                if (!wheel)
+                if (!wheel || t->WheelOnDrawbar[i])
                     continue;
                 const uint32_t pair = i % 2 == 0 ? i + 1 : i - 1;
                 vm::Float3 P{0.0f, 0.0f, 0.0f};

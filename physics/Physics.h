@@ -338,6 +338,9 @@ public:
     // still note their call while m_bNoteMachineBehaviours is set.
     void UpdateWheelDust(HOBJECT vehicle);
     void UpdateWheelTracks(HOBJECT vehicle);
+    // Built: each roller line's roller at its attachment's socket, turned
+    // with the steering (ImplementAnimations.cpp); a header's bar parts
+    // along its bar while its combine works (HeaderBarSprayers.cpp).
     void UpdateRollers(HOBJECT vehicle);
     void UpdateHeaderBar(HOBJECT vehicle);
     void UpdateRake(HOBJECT vehicle);
@@ -361,6 +364,9 @@ public:
     // A trailer's tipping box and unloading (stand-in until the trailer
     // tipping: CargoStandIns.cpp).
     void UpdateTrailerUnloading(HOBJECT trailer);
+    // Built: a plough's side moves on once its animation ended; a switched-on
+    // spreader spins and spreads while hitched (ImplementAnimations.cpp); a
+    // switched-on sprayer sprays every 0.05 s (HeaderBarSprayers.cpp).
     void UpdatePloughSide(HOBJECT vehicle);
     void UpdateSpreader(HOBJECT vehicle);
     void UpdateBoomlessSprayer(HOBJECT vehicle);
@@ -414,6 +420,9 @@ public:
     void UpdateTrailerUnloadState();
     void CarrySocketBales(HOBJECT object);
     void CarryLoadedBales(HOBJECT object);
+    // Built (ImplementAnimations.cpp): the wheels a trailer's drawbar object
+    // has sockets for stand there, rolled by their sockets' moves; the
+    // machine update's wheel pass places the others.
     void SteerTowedWheels(HOBJECT object);
     void GrabObject(HOBJECT vehicle, HOBJECT target);
     // Bales lying on a bale trailer are fixed to its sockets.
@@ -507,11 +516,19 @@ public:
 
     // ---- Machine work: stand-ins until the machines work (MachineStandIns.cpp) ----
     // A plough's raising or lowering animation (hitching, unhitching: which
-    // occasion), and turning a raised reversible plough over. Stand-ins until
-    // the implement animations: only noted in the stand-in journal, with the
-    // plough's name (and "raise" or "lower").
+    // occasion), and turning a raised reversible plough over
+    // (ImplementAnimations.cpp). The animation is chosen by the side the
+    // plough is turned to and played on its first animated attachment; the
+    // side becomes raising (2), lowering (3) or turning over (5), with its
+    // sign. Nothing for an object that is not a plough.
     void PlayPloughAnimation(HOBJECT plough, bool raise, bool hitching, bool unhitching);
     void TurnPlough(HOBJECT plough);
+    // The developer console's "fill" and "seed" on the vehicle of the
+    // player's current object (ConsoleFill.cpp): the load of a combine, a
+    // potato harvester, a sprayer or what is hitched behind, and the cargo
+    // kind. A number that is not one counts as 0.
+    void ConsoleFill(float x);
+    void ConsoleSeed(float x);
     // ---- Lights (MachineLights.cpp) and pistons (Pistons.cpp) ----
     // The light key: a tractor cycles 0 -> front and rear lights (its own and
     // its rear partner's) -> its work lights -> all off; any other vehicle
@@ -537,7 +554,8 @@ public:
     // The object's visible bit becomes the model's.
     static void CopyVisibility(HOBJECT object, HOBJECT model);
     // ---- Machine work: more stand-ins (MachineStandIns.cpp) ----
-    // A header's bar parts.
+    // A header's bar parts: 2 of the "heder_V2" mesh, 16 of the "heder_V3"
+    // one (WorkingEffects.cpp).
     void CreateWorkEffectObjects(HOBJECT header);
     // The bale sockets of a bale trailer, and letting go of the bales on them
     // (the stand-in notes the letting go, with the trailer's name).

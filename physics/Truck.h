@@ -293,6 +293,10 @@ struct strTruck {
     HOBJECT OrchardWorkers[TRUCK_ORCHARD_WORKERS] = {};
     HOBJECT Saplings[TRUCK_SAPLING_OFFSETS] = {};
     HOBJECT BarParts[TRUCK_BAR_PARTS] = {};
+    // The header bar's travel phase of its first part (0..1), and a
+    // sprayer's time to its next spray (HeaderBarSprayers.cpp).
+    float BarPhase = 0.0f;
+    float SprayTimer = 0.0f;
     // The front loader's three joints while it holds a bale.
     btGeneric6DofConstraint* GrabJoints[TRUCK_GRAB_JOINTS] = {};
     // Per attachment, the red projector and glow of an alarm lamp while on.
@@ -385,9 +389,23 @@ struct strTruck {
     float WrapperElevatorAngle = 0.0f;
     float WrapperWrapAngle = 0.0f;
     float WrapperLiftAngle = 0.0f;
-    // The spreader's disc angle that its atomizer parts turn by; 0 until the
-    // implement animations keep it.
+    // The spreader's disc angle that its atomizer parts turn by: it grows by
+    // 2 pi a second while the spreader works (kept within 0..2 pi).
     float SpreaderDiscAngle = 0.0f;
+    // The spreader (ImplementAnimations.cpp): seconds since its last spread,
+    // which atomizer spreads next (set "atomizer1", clear "atomizer2"), and
+    // whether it spread this frame (hitched, on, and lifted when mounted).
+    float SpreaderTimer = 0.0f;
+    uint8_t SpreaderToggle = 0;
+    uint8_t SpreaderWorking = 0;
+    // Wheels a trailer's drawbar object carries (SteerTowedWheels): set per
+    // wheel line when it was placed at its socket there this frame (the
+    // wheel pass then leaves it); the socket's last point (once seen) and
+    // the wheel's roll, 0..2 pi.
+    uint8_t WheelOnDrawbar[TRUCK_WHEELS] = {};
+    uint8_t WheelDrawbarSeen[TRUCK_WHEELS] = {};
+    vm::Float3 WheelDrawbarLast[TRUCK_WHEELS] = {};
+    float WheelDrawbarSpin[TRUCK_WHEELS] = {};
 
     // Attachment motions (AttachmentMotions.cpp), per attachment: the copied
     // "rotate_cmd0" value (a rotor's speed, or a combine's header-lift

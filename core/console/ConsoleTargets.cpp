@@ -237,8 +237,17 @@ void ConsoleSetVehicleFuel(float fuel)
     if (HOBJECT vehicle = CurrentVehicle())
         vehicle->hTruck->fFuel = fuel;
 }
-void ConsoleFill(float fraction) { Note("Fill", nullptr, fraction); }
-void ConsoleSeed(float kind) { Note("Seed", nullptr, kind); }
+// The load and the cargo kind (physics).
+void ConsoleFill(float fraction)
+{
+    Note("Fill", nullptr, fraction);
+    Physics.ConsoleFill(fraction);
+}
+void ConsoleSeed(float kind)
+{
+    Note("Seed", nullptr, kind);
+    Physics.ConsoleSeed(kind);
+}
 void ConsoleUnlockAllTractors()
 {
     Note("UnlockAllTractors", nullptr, 0.0f);

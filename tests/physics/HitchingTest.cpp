@@ -230,21 +230,23 @@ TEST_F(Hitching, ThreePointHitchSetsTheLinkageAndShowsTheShafts)
     ASSERT_TRUE(t.hShafts[0]);
     EXPECT_EQ(t.hShafts[0]->dwFlags & 1u, 0u);
     ClearStandInCalls();
+    ASSERT_EQ(plough->hTruck->PloughSide, -1);
     Physics.Zaczep3P(tractor, plough);
-    // Lowered (1) on hitching, then the lower/raise action moves it on.
+    // Lowered (1) on hitching, then the lower/raise action moves it on; the
+    // plough rises with it, on its side.
     EXPECT_EQ(t.LiftState[0], 2);
     EXPECT_EQ(t.hShafts[0]->dwFlags & 1u, 1u);
+    EXPECT_EQ(plough->hTruck->PloughSide, -2);
     const std::vector<std::string> calls = Calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0], std::string("EPhysics::PlayPloughAnimation ") + plough->szName + " raise");
-    EXPECT_EQ(calls[1], std::string("CMulti::SendImplementAction ") + tractor->szName + " 0");
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::string("CMulti::SendImplementAction ") + tractor->szName + " 0");
     EXPECT_TRUE(Logged("exiting EPhysics::Zaczep3P"));
     // Not through the general hitch; a tractor without "zaczep3p" refuses.
     HOBJECT other = Vehicle("Kombajn", {10, 0, 0});
     Physics.Zaczep3P(other, plough);
     EXPECT_EQ(other->hTruck->m_p3PJoint, nullptr);
     // From the implement's side: the linkage untouched again, shafts hidden,
-    // a downward push, the plough raised on leaving.
+    // a downward push, the plough let down on leaving.
     ClearStandInCalls();
     Physics.Odczep(plough, false);
     EXPECT_EQ(t.m_p3PJoint, nullptr);
@@ -253,10 +255,7 @@ TEST_F(Hitching, ThreePointHitchSetsTheLinkageAndShowsTheShafts)
     EXPECT_EQ(t.hRearPartner, nullptr);
     EXPECT_EQ(plough->hTruck->hRearPartner, nullptr);
     EXPECT_FLOAT_EQ(plough->hTruck->fBrake, 40.0f);
-    bool lowered = false;
-    for (const std::string& call : Calls())
-        lowered = lowered || call == std::string("EPhysics::PlayPloughAnimation ") + plough->szName + " lower";
-    EXPECT_TRUE(lowered);
+    EXPECT_EQ(plough->hTruck->PloughSide, -3) << "lowering on leaving";
 }
 
 TEST_F(Hitching, DrawbarBodyAndItsJointToTheTrailer)

@@ -1,8 +1,9 @@
 // The five machine actions on bare vehicle records (no bodies): by the kinds
 // of the vehicle and its partners and their state before the command, the
-// work state after it, the stand-in calls it made in their order (the
-// network send, the cutting lists, the plough's animation and turn, the
-// early bale), the object sounds it left and the line it logged.
+// work state after it (a plough's side among it: raising, lowering or
+// turning over), the stand-in calls it made in their order (the network
+// send, the cutting lists, the early bale), the object sounds it left and
+// the line it logged.
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "audio/SoundMgr.h"
@@ -223,23 +224,22 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
         {.what = "a baler behind a tractor without linkage starts", .action = A::LowerRaise,
          .vehicle = K::TractorNo3P, .rear = K::Baler, .after = {{{}, {.lower = 1}}}, .calls = {kLowerSent},
          .sounds = {kOld, kBush, kOld}},
-        {.what = "a lowered linkage rises, the front one with it; the plough plays its raising",
+        {.what = "a lowered linkage rises, the front one with it; the plough raises on its side",
          .action = A::LowerRaise, .rear = K::Plough, .before = {{{.lift = 1, .frontLift = 1}}},
-         .after = {{{.lift = 2, .frontLift = 2}}}, .calls = {kLowerSent, "EPhysics::PlayPloughAnimation rear raise"}},
+         .after = {{{.lift = 2, .frontLift = 2}, {.side = -2}}}, .calls = {kLowerSent}},
         {.what = "a linkage never moved since hitching rises", .action = A::LowerRaise,
          .after = {{{.lift = 2, .frontLift = 2}}}, .calls = {kLowerSent}},
-        {.what = "a raised linkage lowers; the plough plays its lowering", .action = A::LowerRaise,
+        {.what = "a raised linkage lowers; the plough lowers on its side", .action = A::LowerRaise,
          .rear = K::Plough, .before = {{{.lift = 3, .frontLift = 3}, {.side = 4}}},
-         .after = {{{.lift = 4, .frontLift = 4}, {.side = 4}}},
-         .calls = {kLowerSent, "EPhysics::PlayPloughAnimation rear lower"}},
+         .after = {{{.lift = 4, .frontLift = 4}, {.side = 3}}}, .calls = {kLowerSent}},
         {.what = "a plough turning over refuses the lowering", .action = A::LowerRaise, .rear = K::Plough,
          .before = {{{.lift = 3, .frontLift = 3}, {.side = 5}}}, .after = {{{.lift = 3, .frontLift = 3}, {.side = 5}}},
          .calls = {kLowerSent}},
         {.what = "a plough turning over the other way refuses it too", .action = A::LowerRaise, .rear = K::Plough,
          .before = {{{.lift = 3}, {.side = -5}}}, .after = {{{.lift = 3}, {.side = -5}}}, .calls = {kLowerSent}},
         {.what = "after the turn the linkage lowers", .action = A::LowerRaise, .rear = K::Plough,
-         .before = {{{.lift = 3}, {.side = -4}}}, .after = {{{.lift = 4, .frontLift = 4}, {.side = -4}}},
-         .calls = {kLowerSent, "EPhysics::PlayPloughAnimation rear lower"}},
+         .before = {{{.lift = 3}, {.side = -4}}}, .after = {{{.lift = 4, .frontLift = 4}, {.side = -3}}},
+         .calls = {kLowerSent}},
         {.what = "a raising linkage is left alone, yet the baler toggles and the command is sent",
          .action = A::LowerRaise, .rear = K::Baler, .before = {{{.lift = 2, .frontLift = 2}}},
          .after = {{{.lift = 2, .frontLift = 2}, {.lower = 1}}}, .calls = {kLowerSent},
@@ -336,11 +336,9 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
          .before = {{{}, {.tank = 0.0}}}, .after = {{{}, {.tank = 0.0}}}, .calls = {kOnOffSent},
          .sounds = {kOld, "", kOld}, .log = "Rear 2000 - wylaczono OFF"},
         {.what = "a raised reversible plough is turned over instead", .action = A::OnOff, .rear = K::Plough,
-         .before = {{{.lift = 3}, {.side = 4}}}, .after = {{{.lift = 3}, {.side = 4}}},
-         .calls = {kOnOffSent, "EPhysics::TurnPlough rear"}},
+         .before = {{{.lift = 3}, {.side = 4}}}, .after = {{{.lift = 3}, {.side = 5}}}, .calls = {kOnOffSent}},
         {.what = "a plough raised to the other side is turned too", .action = A::OnOff, .rear = K::Plough,
-         .before = {{{.lift = 3}, {.side = -4}}}, .after = {{{.lift = 3}, {.side = -4}}},
-         .calls = {kOnOffSent, "EPhysics::TurnPlough rear"}},
+         .before = {{{.lift = 3}, {.side = -4}}}, .after = {{{.lift = 3}, {.side = -5}}}, .calls = {kOnOffSent}},
         {.what = "a plough that does not turn", .action = A::OnOff, .rear = K::FixedPlough,
          .before = {{{.lift = 3}, {.side = 4}}}, .after = {{{.lift = 3}, {.side = 4}}}, .calls = {kOnOffSent}},
         {.what = "a plough on a lowered linkage", .action = A::OnOff, .rear = K::Plough,
