@@ -52,3 +52,12 @@ void CMulti::SendFieldWork(uint8_t, uint8_t, const vm::Float3&, const vm::Float3
 {
     NoteStandInCall("CMulti::SendFieldWork", nullptr);
 }
+void CMulti::BeginFieldCells() { NoteStandInCall("CMulti::BeginFieldCells", nullptr); }
+void CMulti::AddFieldCell(uint32_t effect, uint8_t paint, uint8_t reverse)
+{
+    char text[STANDIN_CALL_TEXT];
+    std::snprintf(text, sizeof(text), "%u %u %u", static_cast<unsigned>(effect), static_cast<unsigned>(paint),
+                  static_cast<unsigned>(reverse));
+    NoteStandInCall("CMulti::AddFieldCell", text);
+}
+void CMulti::SendFieldCells() { NoteStandInCall("CMulti::SendFieldCells", nullptr); }

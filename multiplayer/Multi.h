@@ -76,6 +76,12 @@ public:
     // Stand-in until the multiplayer subsystem: the call is only noted.
     void SendFieldWork(uint8_t workKind, uint8_t field, const vm::Float3& a, const vm::Float3& b, const vm::Float3& c,
                        uint8_t crop, uint8_t notify);
+    // A field-cells message: opened, one working-effect call (the effect's
+    // number, paint and reverse bytes) added per call, sent. Stand-ins until
+    // the multiplayer subsystem: each call is only noted.
+    void BeginFieldCells();
+    void AddFieldCell(uint32_t effect, uint8_t paint, uint8_t reverse);
+    void SendFieldCells();
 
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs
     uint8_t m_bHost = 0;      // this machine hosts the game (a guest is on and not host)
