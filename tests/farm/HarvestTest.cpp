@@ -429,9 +429,12 @@ TEST_F(Harvest, StrawOutlet)
     EXPECT_DOUBLE_EQ(t->StrawAmount, 1.25);
     // Then 0.5 every 0.4 s: at once, then every second frame of 0.25 s.
     const double expected[] = {0.75, 0.75, 0.25, 0.25, 0.0};
-    for (double amount : expected) {
+    for (size_t i = 0; i < std::size(expected); ++i) {
         frame();
-        EXPECT_DOUBLE_EQ(t->StrawAmount, amount);
+        EXPECT_DOUBLE_EQ(t->StrawAmount, expected[i]);
+        if (i == 0) {
+            EXPECT_FLOAT_EQ(t->StrawDropTimer, 0.4f) << "the next drop 0.4 s on";
+        }
     }
     // Below 0: 0, and the outlet waits 4 s again.
     EXPECT_FLOAT_EQ(t->StrawOutletTimer, 4.0f);
