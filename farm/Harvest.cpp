@@ -6,6 +6,7 @@
 // worker as cut items and tool items (PlantWork.cpp).
 #include "farm/PlantMgr.h"
 
+#include "audio/SoundMgr.h"
 #include "core/base/Log.h"
 #include "core/base/Orientation.h"
 #include "core/base/Random.h"
@@ -18,6 +19,8 @@
 #include "farm/AnimalMgr.h"
 #include "farm/RuchAI.h"
 #include "farm/SiloMgr.h"
+#include "farm/TreeDefs.h"
+#include "multiplayer/Multi.h"
 #include "physics/AttachmentNumbers.h"
 #include "physics/CapacityShare.h"
 #include "physics/SocketRead.h"
@@ -58,6 +61,10 @@ constexpr float MOW_EVERY = 0.1f;
 constexpr float MOW_NEAR = 6.0f;
 constexpr float MOW_REACH = 1.3f;
 constexpr float MOW_REACH_SELF = 1.4f;
+constexpr float TREE_CUT_AHEAD = 1.2f;
+constexpr float TREE_CUT_REACH = 1.1f;
+constexpr uint8_t NO_TREE = 127;
+constexpr float SAW_RANGE = 60.0f;
 constexpr float FALL_TIME = 2.0f;
 constexpr float FALL_SPEED = 1.0f;           // m/s down
 constexpr float FALL_TURN = 0.6f;            // radians a second
@@ -621,9 +628,62 @@ void EPlantMgr::CutWithVehicle()
     MowWith(*this, vehicle, MOW_REACH_SELF, false);
 }
 
-// The tree cutter fells orchard trees; the orchards and their tree objects
-// are the economy's, which places no tree yet, so no tree can be felled.
-void EPlantMgr::CutOrchardTrees() {}
+namespace {
+
+// A tree slot's object handle (the object's slot + 1, 0 none) as an object.
+HOBJECT TreeObject(uint32_t handle)
+{
+    if (handle == 0 || handle > static_cast<uint32_t>(MAX_OBJECTS))
+        return nullptr;
+    HOBJECT object = &Engine.m_hObjects[handle - 1];
+    return object->bActive ? object : nullptr;
+}
+
+} // namespace
+
+void EPlantMgr::CutOrchardTrees()
+{
+    const strTruck* p = TruckOf(PlayerVehicle());
+    if (!p || (p->LiftState[1] != LIFT_LOWERED && p->LiftState[1] != LIFT_LOWERING))
+        return;
+    const HOBJECT cutter = p->hFrontPartner;
+    const strTruck* t = TruckOf(cutter);
+    if (!t || !t->pDsc || !t->pDsc->tree_cutter)
+        return;
+    m_fMowTimer += m_fFrameTime;
+    if (m_fMowTimer < MOW_EVERY)
+        return;
+    m_fMowTimer = 0.0f;
+    const uint32_t field = m_dwCurrentField.load();
+    if (field >= static_cast<uint32_t>(MAX_GRASS))
+        return;
+    const strOrchard& orchard = m_Orchards[field];
+    strDrzewko* trees = m_pOrchardTrees[field];
+    if (!orchard.bIsOrchard || !trees || !orchard.dwTrees)
+        return;
+    const vm::Float3& forward = cutter->Orientation.vForward;
+    const vm::Float3 at{cutter->vPosition.x + forward.x * TREE_CUT_AHEAD, cutter->vPosition.y + forward.y * TREE_CUT_AHEAD,
+                        cutter->vPosition.z + forward.z * TREE_CUT_AHEAD};
+    for (uint32_t i = 0; i < orchard.dwTrees; ++i) {
+        strDrzewko& tree = trees[i];
+        if (tree.byKind >= TreeDefs::dwDefs || Flat(tree.vPosition, at.x, at.z) > TREE_CUT_REACH)
+            continue;
+        DeleteFallingTree();
+        StartFallingTree(TreeObject(tree.hDrzewko));
+        if (HOBJECT fruit = TreeObject(tree.hFruit))
+            Engine.DeleteObject(fruit);
+        tree.hDrzewko = 0;
+        tree.hFruit = 0;
+        tree.byKind = NO_TREE;
+        char sound[64];
+        std::snprintf(sound, sizeof(sound), "sounds\\saw_middle00%i.wav", GameRand() % 5 + 1);
+        SoundMgr.PlaySound3DOnce(sound, &at, SAW_RANGE);
+        Multi.BeginFieldCells();
+        for (uint32_t n = 0; n < t->pDsc->dwWorkingFX; ++n)
+            SpawnWorkingFX(field, cutter, n, 0, 0, 1);
+        Multi.SendFieldCells();
+    }
+}
 
 // ---- The falling tree ----------------------------------------------------------------
 

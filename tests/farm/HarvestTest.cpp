@@ -11,6 +11,8 @@
 #include "farm/PlantMgr.h"
 #include "farm/RuchAI.h"
 #include "farm/SiloMgr.h"
+#include "farm/TreeDefs.h"
+#include "core/engine/StandInCalls.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
 #include "tests/farm/FarmTestSupport.h"
@@ -695,4 +697,75 @@ TEST_F(Harvest, CutListFromTheGridWindowEqualsTheWholeField)
         std::vector<int32_t> got(rec.pCutLists[0], rec.pCutLists[0] + PlantMgr.m_CutListFill[0][0]);
         EXPECT_EQ(got, expected);
     }
+}
+
+TEST_F(Harvest, TreeCutterFellsTreesWithinReachAndTheTreeFallsFor2s)
+{
+    MakeField(1, 1, [](uint32_t, uint32_t) { return PF_EXISTS; });
+    const uint32_t defs = TreeDefs::dwDefs;
+    TreeDefs::dwDefs = 4;
+    // The cutter at (0, 0, 0) facing +z: it reaches 1.1 m round (0, 0, 1.2).
+    strTruck* tractor = Machine("models\\h_combine.x", {0.0f, 0.0f, -4.0f}, "traktor");
+    tractor->LiftState[1] = LIFT_LOWERING;
+    strTruck* cutter = Machine("models\\h_mower.x", {0.0f, 0.0f, 0.0f}, "pila");
+    Dsc(cutter).tree_cutter = 1;
+    Dsc(cutter).dwWorkingFX = 1;
+    std::snprintf(Dsc(cutter).working_FX[0].name, DSC_SOCKET, "afx_pila");
+    std::snprintf(Dsc(cutter).working_FX[0].socket, DSC_SOCKET, "m0");
+    tractor->hFrontPartner = cutter->hObject;
+    Drive(tractor);
+    struct Tree {
+        vm::Float3 at;
+        uint8_t kind;
+        bool felled;
+    };
+    const Tree planted[] = {
+        {{1.0f, 0.0f, 1.2f}, 2, true},      // 1.0 m from the point
+        {{0.0f, 5.0f, 2.3f}, 0, true},      // 1.1 m (height does not count)
+        {{-1.2f, 0.0f, 1.2f}, 1, false},    // 1.2 m
+        {{0.0f, 0.0f, 1.0f}, 127, false},   // no tree
+        {{0.5f, 0.0f, 1.2f}, 4, false},     // a kind not defined
+    };
+    auto* trees = new strDrzewko[std::size(planted)]();
+    HOBJECT objects[std::size(planted)] = {};
+    for (size_t i = 0; i < std::size(planted); ++i) {
+        objects[i] = Add("models\\h_header.x", planted[i].at);
+        trees[i].byKind = planted[i].kind;
+        trees[i].vPosition = planted[i].at;
+        trees[i].hDrzewko = static_cast<uint32_t>(objects[i]->iSlot + 1);
+    }
+    HOBJECT fruit = Add("models\\h_header.x", {1.0f, 1.0f, 1.2f});
+    trees[0].hFruit = static_cast<uint32_t>(fruit->iSlot + 1);
+    PlantMgr.m_Orchards[0] = strOrchard{1, 5, 1, 5, 1};
+    PlantMgr.m_pOrchardTrees[0] = trees;
+    PlantMgr.m_fFrameTime = 0.1f;
+
+    ClearStandInCalls();
+    PlantMgr.CutOrchardTrees();
+    for (size_t i = 0; i < std::size(planted); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trees[i].byKind, planted[i].felled ? 127 : planted[i].kind);
+        EXPECT_EQ(trees[i].hDrzewko == 0, planted[i].felled);
+    }
+    EXPECT_EQ(trees[0].hFruit, 0u);
+    EXPECT_FALSE(fruit->bActive);
+    // The first felled tree gave way to the second, which falls.
+    EXPECT_FALSE(objects[0]->bActive);
+    EXPECT_EQ(PlantMgr.m_hFallingTree, objects[1]);
+    EXPECT_EQ(StandInCallCount(), 6);   // per tree: open, the effect, send
+    // 1 m/s down for 2 s, then gone.
+    PlantMgr.m_fFrameTime = 0.25f;
+    PlantMgr.UpdateFallingTree();
+    EXPECT_NEAR(objects[1]->vPosition.y, 4.75f, 1e-4f);
+    for (int i = 0; i < 7; ++i)
+        PlantMgr.UpdateFallingTree();
+    EXPECT_TRUE(objects[1]->bActive);
+    PlantMgr.UpdateFallingTree();
+    EXPECT_FALSE(objects[1]->bActive);
+    EXPECT_EQ(PlantMgr.m_hFallingTree, nullptr);
+
+    PlantMgr.m_pOrchardTrees[0] = nullptr;
+    PlantMgr.m_Orchards[0] = strOrchard{};
+    delete[] trees;
+    TreeDefs::dwDefs = defs;
 }
