@@ -272,5 +272,9 @@ int main(int argc, char** argv)
                         3.0);
     reporter.PrintRatio("Plain worker pass / worker pass", "BM_PlainWorkerPass", "BM_WorkerPass", 0.0);
     reporter.PrintRatio("One plough item's cell work, 20 ha / 1 ha", "BM_ToolItem/344", "BM_ToolItem/77", 1.5);
+    reporter.PrintRatio("Combine pass, 9 m bar on 20 ha / the plain pass among 17,500 objects", "BM_CombinePass",
+                        "BM_PlainCombinePass", 0.05);
+    reporter.PrintRatio("Its cut list and harvest alone / the plain ones", "BM_CombineCutList",
+                        "BM_PlainCombineCutList", 0.05);
     return 0;
 }

@@ -400,29 +400,42 @@ public:
     // The field whose mesh name (slot 0) is the name, A-Z folded; -1 when none.
     int FindField(const char* fieldName) const;
 
-    // Stand-ins of the main-thread passes the field work builds (field work):
+    // --- cutting and harvest on the main thread (Harvest.cpp) ---
+    // Once a frame: every registered combine's cut list, harvest and straw,
+    // then the cut cells marked and queued.
     void UpdateCombines();
     void UpdateFallingTree();
+    // --- soil passes and pick-up (SoilWork.cpp), once a frame ---
     void SowPass();
     void CultivatePass();
     void PloughPass();
     void BalerPickUp();
     void LoaderWagonPickUp();
-    // A machine's working effect n on a field (paint: the covering value + 1
-    // to paint its track, 0 none; reverse; send: add it to the open
-    // field-cells message); 0 when nothing was done. Stand-in until the
-    // working effects are built (SoilWork.cpp): only noted in the stand-in
-    // journal, with the machine's name and n, and 0.
-    int SpawnWorkingFX(uint32_t field, HOBJECT machine, uint32_t n, uint8_t paint, uint8_t reverse, uint8_t send);
+    // The mowing family and the tree cutter, once a frame from the driving
+    // update (every 0.1 s on the shared mowing timer).
     void CutWithRearMachine();
     void CutWithFrontMachine();
     void CutOrchardTrees();
     void CutWithVehicle();
-    // A combine or potato harvester enters the cutting lists of the fields,
-    // or leaves them. Stand-ins until the field work (FieldWorkStandIns.cpp):
-    // only noted in the stand-in journal, with the machine's object name.
+    // A combine or potato harvester enters the cutting lists of the fields
+    // with cells that are enabled and bought or workable, or leaves them.
     void RegisterCombine(HOBJECT combine);
     void UnregisterCombine(HOBJECT combine);
+    // The cells the slot's machine reaches into its cut list; then cutting
+    // and harvest along its cutter bar; then its straw outlet.
+    void WypelnijScinalne(uint32_t slot, uint32_t field);
+    void HarvestCutList(uint32_t slot, uint32_t field);
+    // The grid window (columns x0..x1, rows z0..z1, ends excluded) that holds
+    // every cell within `reach` of a or b; false when the field's cells are
+    // no grid to window (then the whole array is walked).
+    bool CutWindow(uint32_t field, const vm::Float3& a, const vm::Float3& b, float reach, uint32_t* x0, uint32_t* x1,
+                   uint32_t* z0, uint32_t* z1);
+    void UpdateCombineStraw(uint32_t field, uint32_t slot);
+    void StartFallingTree(HOBJECT tree);
+    void DeleteFallingTree();
+    // The machine's working effect n at its socket (sent when asked), and
+    // its track painted into the field covering; 0 when nothing was done.
+    int SpawnWorkingFX(uint32_t field, HOBJECT machine, uint32_t n, uint8_t paint, uint8_t reverse, uint8_t send);
     // Stand-ins of the orchards (economy):
     void UpdateOrchards();
     void ZamienPoleNaSad(uint32_t field);
@@ -588,9 +601,25 @@ public:
     uint8_t m_bCellsLoadedByCaller = 0;
     FieldJobTable m_FieldJobs;
 
-    // The falling tree of the tree cutter.
+    // The falling tree of the tree cutter: its start orientation, time and
+    // start position.
     HOBJECT m_hFallingTree = nullptr;
     vm::Float4 m_qFallingTree{0.0f, 0.0f, 0.0f, 1.0f};
+    float m_fFallingTreeTime = 0.0f;
+    vm::Float3 m_vFallingTreeStart{};
+    // The mowing timer the mowing passes and the tree cutter share.
+    float m_fMowTimer = 0.0f;
+    // The entries a cut list was filled with this frame (the rest are -1).
+    uint16_t m_CutListFill[MAX_GRASS][MAX_TNACYCH_KOMBAJNOW] = {};
+    // Per field, the cell grid the combine pass reads its window from: cell
+    // 0's centre and the largest distance (x or z) of a cell from its place
+    // on the 1.3 m grid, for the cell array it was taken from.
+    struct strCutGrid {
+        const strPlant* pPlants = nullptr;
+        uint32_t dwPlants = 0;
+        float fX0 = 0.0f, fZ0 = 0.0f, fPad = 0.0f;
+    };
+    strCutGrid m_CutGrid[MAX_GRASS];
 
     // Per-crop tables, crop index 0..10.
     float m_fCropYield[CROP_TABLE_SIZE] = {};

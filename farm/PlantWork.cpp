@@ -271,6 +271,17 @@ bool GridWindow(const strField& g, float xlo, float xhi, float zlo, float zhi, s
 
 // ---- Queues and hand-over (main thread) -------------------------------------------
 
+namespace {
+
+bool SameToolWork(const ToolWorkItem& x, const ToolWorkItem& y)
+{
+    const auto same = [](const vm::Float3& p, const vm::Float3& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    return x.WorkKind == y.WorkKind && x.byCrop == y.byCrop && x.byField == y.byField && same(x.vA, y.vA) &&
+           same(x.vB, y.vB) && same(x.vC, y.vC) && x.bNotify == y.bNotify;
+}
+
+} // namespace
+
 void EPlantMgr::QueueCutPlant(int32_t field, int32_t cell, uint8_t clearCrop)
 {
     if (m_dwCutQueue >= static_cast<uint32_t>(MAX_PLANT_QUEUE))
@@ -284,7 +295,7 @@ void EPlantMgr::QueueToolWork(uint8_t workKind, uint8_t field, const vm::Float3*
     // An item without its segment could only be refused by the worker.
     if (!a || !b || m_dwToolQueue >= static_cast<uint32_t>(MAX_PLANT_QUEUE))
         return;
-    ToolWorkItem& item = m_ToolQueue[m_dwToolQueue++];
+    ToolWorkItem item{};
     item.WorkKind = workKind;
     item.byCrop = crop;
     item.byField = field;
@@ -292,6 +303,11 @@ void EPlantMgr::QueueToolWork(uint8_t workKind, uint8_t field, const vm::Float3*
     item.vB = *b;
     item.vC = c ? *c : vm::Float3{};
     item.bNotify = notify;
+    // An item equal to the last one queued would change nothing more: a
+    // machine standing at work hands over one item per hand-over, and the
+    // queue keeps its room for other machines' work. It is still sent.
+    if (m_dwToolQueue == 0 || !SameToolWork(m_ToolQueue[m_dwToolQueue - 1], item))
+        m_ToolQueue[m_dwToolQueue++] = item;
     if (Multi.m_bMultiOn)
         Multi.SendFieldWork(workKind, field, item.vA, item.vB, item.vC, crop, notify);
 }

@@ -6,3 +6,4 @@ void CRuchAI::KonczRobote(int) {}
 void CRuchAI::DeleteAllPlanes() {}
 void CRuchAI::Update() {}
 void CRuchAI::FinishAllJobs() {}
+bool CRuchAI::IsHiredMachine(HOBJECT machine) { return m_pIsHiredMachine && m_pIsHiredMachine(machine); }

@@ -56,5 +56,11 @@ void CMulti::BeginFieldCells(HOBJECT vehicle, uint32_t)
 {
     NoteStandInCall("CMulti::BeginFieldCells", vehicle ? vehicle->szName : nullptr);
 }
-void CMulti::AddFieldCell(uint32_t, uint8_t, uint8_t) { NoteStandInCall("CMulti::AddFieldCell", nullptr); }
+void CMulti::AddFieldCell(uint32_t effect, uint8_t paint, uint8_t reverse)
+{
+    char text[STANDIN_CALL_TEXT];
+    std::snprintf(text, sizeof(text), "%u %u %u", static_cast<unsigned>(effect), static_cast<unsigned>(paint),
+                  static_cast<unsigned>(reverse));
+    NoteStandInCall("CMulti::AddFieldCell", text);
+}
 void CMulti::SendFieldCells() { NoteStandInCall("CMulti::SendFieldCells", nullptr); }

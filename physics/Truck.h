@@ -37,6 +37,7 @@ constexpr int TRUCK_ORCHARD_WORKERS = 8;
 constexpr int TRUCK_BAR_PARTS = 16;
 constexpr int TRUCK_GRAB_JOINTS = 3;
 constexpr int TRUCK_LIGHTS = 32;   // light lines of each kind
+constexpr int TRUCK_WORKING_FX = 32;   // "working_FX" entries of a description
 
 // Bullet's suspension tuning, as the raycast vehicle takes it.
 struct strVehicleTuning {
@@ -480,4 +481,30 @@ struct strTruck {
     // Set when the world is finished for a vehicle standing within 200 of
     // the player's home.
     uint8_t bAtHome = 0;
+
+    // Field work (Harvest.cpp, SoilWork.cpp, WorkingEffects.cpp). A combine's
+    // tank is iCargoKind, CargoMass and CargoFill; a drill's seed kind,
+    // amount and fill ratio are the same three. The combine's straw waiting
+    // for the outlet, its harvesting-now and straw-done-this-frame bytes, the
+    // outlet's timer and its straw-cloud and drop timers; the unloading
+    // timer that keeps a combine from filling its cut list while above 0.
+    double StrawAmount = 0.0;
+    uint8_t bHarvestingNow = 0;
+    uint8_t bStrawDone = 0;
+    float StrawOutletTimer = 0.0f;
+    float StrawCloudTimer = 0.0f;
+    float StrawDropTimer = 0.0f;
+    float UnloadingTimer = 0.0f;
+    // A soil implement's working-effect timer and furrow strip: active on a
+    // field, its start pair and current pair of points (ends 0 and 1).
+    float WorkEffectTimer = 0.0f;
+    uint8_t bStripActive = 0;
+    int32_t iStripField = 0;
+    vm::Float3 StripStart[2] = {};
+    vm::Float3 StripNow[2] = {};
+    float StripLift = 0.0f;
+    // Per "working_FX" entry, where its socket last painted the covering.
+    vm::Float3 WorkFXPainted[TRUCK_WORKING_FX] = {};
+    // A baler's pick-up: the fill-speed value its pick-ups raise.
+    float BalerFillSpeed = 0.0f;
 };

@@ -188,6 +188,11 @@ public:
     uint8_t m_bTransition = 0;              // a get-in or get-out transition runs
 
     float m_fStatistics[PLAYER_STATISTICS] = {};   // skills 0..100 (index 0: driving)
+    // The skill rule of driving and field work (PlayerSkills.cpp): skill k
+    // grows by max(1 - max(skill, 0) * 0.01, 0.05) * amount, only with no
+    // menu open and at 0.1 m/s or more either way; one at 100 or more is set
+    // to 100. A changed whole-number part shows the skill notice for 5 s.
+    void GrowSkill(uint32_t skill, float amount);
     HOBJECT m_hTransitionVehicle = nullptr;
 
     // Cruise control.

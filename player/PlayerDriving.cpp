@@ -25,7 +25,6 @@ using namespace playervectors;
 
 namespace {
 
-constexpr float SKILL_MAX = 100.0f;
 constexpr int SKILL_DRIVING = 0;
 constexpr float NOTICE_TIME = 5.0f;
 constexpr float JUST_ENTERED_TIME = 2.0f;
@@ -180,16 +179,7 @@ void CPlayer::UpdateDriving()
     const float distance = std::fabs(m_fSpeed) * 0.001f * dt;
 
     // 2. Driving skill.
-    if (!Menu.m_bShown && std::fabs(m_fSpeed) >= 0.1f) {
-        float& skill = m_fStatistics[SKILL_DRIVING];
-        const float before = skill;
-        skill = std::min(skill + std::max(1.0f - std::max(skill, 0.0f) * 0.01f, 0.05f) * distance, SKILL_MAX);
-        if (std::trunc(before) != std::trunc(skill)) {
-            Panel.m_bWorkNotice = 1;
-            Panel.m_fWorkNoticeTime = NOTICE_TIME;
-            Panel.m_dwWorkNotice = SKILL_DRIVING;
-        }
-    }
+    GrowSkill(SKILL_DRIVING, distance);
 
     // 3.
     m_fRevsBonus = 0.0f;

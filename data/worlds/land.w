@@ -687,3 +687,30 @@ ypos 0
 zpos -19
 flags 13
 disappear_range 600
+
+// The harvest machines south of the gate, beside "home": the combine facing
+// north with its header on the ground ahead of it (hitched by driving up to
+// it), and the seed drill east of the cultivator, its linkage towards the
+// gate.
+
+mesh prefabs\pojazdy\combine01\combine_nocenter.x
+name combine01
+xpos -4
+ypos 0
+zpos -34
+flags 5
+
+mesh prefabs\pojazdy\header01\header_nocenter.x
+name header01
+xpos -4
+ypos 0
+zpos -28
+flags 5
+
+mesh prefabs\pojazdy\seeder01\seeder_nocenter.x
+name seeder01
+xpos 8
+ypos 0
+zpos -16.5
+rotation_angles 0 -90 0
+flags 5

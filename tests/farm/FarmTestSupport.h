@@ -3,7 +3,9 @@
 // since a mark.
 #pragma once
 
+#include "core/objects/Object.h"
 #include "farm/PlantMgr.h"
+#include "farm/SiloMgr.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 
@@ -11,6 +13,24 @@
 #include <string>
 
 namespace farmtest {
+
+// The harvests' stores: an ordinary silo whose six bins hold 1500000 each,
+// and the potato and beet store, as the only silos.
+inline void GiveSilos()
+{
+    static strObject grainSilo{}, rootStore{};
+    for (strSilo& silo : SiloMgr::m_Silos)
+        silo = strSilo{};
+    SiloMgr::m_Silos[0].hSilo = &grainSilo;
+    for (int bin = 0; bin < SILO_BINS; ++bin)
+        SiloMgr::m_Silos[0].fCapacity[bin] = 1500000.0f;
+    SiloMgr::m_Silos[1].hSilo = &rootStore;
+    SiloMgr::m_Silos[1].bRootCropStore = 1;
+    SiloMgr::m_dwSilo = 2;
+}
+
+// What the silos hold of the goods kind (0-9).
+inline float Stored(int kind) { return SiloMgr::m_Silos[kind == 8 || kind == 9 ? 1 : 0].fContents[kind]; }
 
 // Frees the cells, vertices and indices tests gave the field records.
 inline void FreeFieldArrays()

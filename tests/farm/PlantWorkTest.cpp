@@ -14,6 +14,7 @@
 #include "farm/AnimalMgr.h"
 #include "farm/SiloMgr.h"
 #include "multiplayer/Multi.h"
+#include "tests/farm/FarmTestSupport.h"
 #include "tests/farm/PlantWorkReference.h"
 #include "ui/Menu.h"
 #include "world/SaveMgr.h"
@@ -32,25 +33,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr float PITCH = 1.3f;
-
-// The harvests' stores: an ordinary silo whose six bins hold 1500000 each,
-// and the potato and beet store.
-strObject g_GrainSilo{}, g_RootStore{};
-
-void GiveSilos()
-{
-    for (strSilo& silo : SiloMgr::m_Silos)
-        silo = strSilo{};
-    SiloMgr::m_Silos[0].hSilo = &g_GrainSilo;
-    for (int bin = 0; bin < SILO_BINS; ++bin)
-        SiloMgr::m_Silos[0].fCapacity[bin] = 1500000.0f;
-    SiloMgr::m_Silos[1].hSilo = &g_RootStore;
-    SiloMgr::m_Silos[1].bRootCropStore = 1;
-    SiloMgr::m_dwSilo = 2;
-}
-
-// What the silos hold of the crop.
-float Stored(int crop) { return SiloMgr::m_Silos[crop == 8 || crop == 9 ? 1 : 0].fContents[crop]; }
 
 // Cells of a test field: exists, sown, cultivated, ploughed, crop index c
 // (kind c + 1), sowing day, stage.
@@ -122,7 +104,7 @@ protected:
         m_MonthDay = Env.m_dwDayInMonth;
         Panel.m_dwWarning = 0;
         Panel.m_fWarningTime = 0.0f;
-        GiveSilos();
+        farmtest::GiveSilos();
     }
     void TearDown() override
     {
@@ -252,12 +234,12 @@ TEST_F(PlantWorkTest, HandOverAppliesTheWorkersResultsOnce)
     mgr.m_WorkerResults.fHarvest[5] = 7.5f;
     mgr.m_WorkerResults.fSilage = 25.0f;
     mgr.HandOverToWorker();
-    EXPECT_FLOAT_EQ(Stored(0), 120.0f);
-    EXPECT_FLOAT_EQ(Stored(5), 7.5f);
+    EXPECT_FLOAT_EQ(farmtest::Stored(0), 120.0f);
+    EXPECT_FLOAT_EQ(farmtest::Stored(5), 7.5f);
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilage, 100.0f);   // capped
     EXPECT_EQ(Panel.m_dwWarning, 0u);                 // none raised
     mgr.HandOverToWorker();
-    EXPECT_FLOAT_EQ(Stored(0), 120.0f);
+    EXPECT_FLOAT_EQ(farmtest::Stored(0), 120.0f);
     CAnimalMgr::m_fSilage = silage;
     CAnimalMgr::m_fSilageCapacity = capacity;
 }
@@ -381,7 +363,7 @@ TEST_F(PlantWorkTest, WholeFieldHarvestsReachTheSilosThroughTheHandOver)
         SCOPED_TRACE(c.what);
         EPlantMgr& mgr = Mgr();
         FreeFields(mgr);
-        GiveSilos();
+        farmtest::GiveSilos();
         CAnimalMgr::m_fSilage = 0.0f;
         CAnimalMgr::m_fSilageCapacity = 400.0f;
         Env.m_dwMonth = c.month;
@@ -390,9 +372,9 @@ TEST_F(PlantWorkTest, WholeFieldHarvestsReachTheSilosThroughTheHandOver)
         mgr.m_Grass[f].bySoilClass = 0;
         mgr.SetFieldJob(1, f, FJ_HARVEST);
         mgr.MTUpdate();
-        EXPECT_FLOAT_EQ(Stored(c.crop), 0.0f);   // not before the hand-over
+        EXPECT_FLOAT_EQ(farmtest::Stored(c.crop), 0.0f);   // not before the hand-over
         mgr.HandOverToWorker();
-        EXPECT_NEAR(Stored(c.crop), c.units, 0.05f);
+        EXPECT_NEAR(farmtest::Stored(c.crop), c.units, 0.05f);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilage, c.silage);
         // Every cell: cut when it had a crop, ground and treatment bits gone.
         const uint32_t after = FlagsAt(mgr, f, 7, 9);

@@ -295,9 +295,10 @@ TEST_F(HeaderBarSprayers, SprayerSpraysItsStripUntilEmpty)
     ASSERT_EQ(sprays.size(), 21u);
     for (size_t i = 0; i < sprays.size(); ++i)
         ExpectNear3(sprays[i], nozzles[i % 7], "spray " + std::to_string(i));
-    ASSERT_EQ(PlantMgr.m_dwToolQueue, 3u);
-    for (uint32_t i = 0; i < 3; ++i) {
-        const ToolWorkItem& item = PlantMgr.m_ToolQueue[i];
+    // Standing still it sprays the same strip each tick: queued once.
+    ASSERT_EQ(PlantMgr.m_dwToolQueue, 1u);
+    {
+        const ToolWorkItem& item = PlantMgr.m_ToolQueue[0];
         ExpectNear3(item.vA, {6.0f, 0.0f, 10.0f}, "A");
         ExpectNear3(item.vB, {6.0f, 0.0f, 30.0f}, "B");
         ExpectNear3(item.vC, forward, "direction");
@@ -315,10 +316,11 @@ TEST_F(HeaderBarSprayers, SprayerSpraysItsStripUntilEmpty)
     EXPECT_EQ(Panel.m_dwWarning, 10u);
     EXPECT_FLOAT_EQ(Panel.m_fWarningTime, 5.0f);
     EXPECT_EQ(Calls(), std::vector<std::string>{std::string("CMulti::SendImplementAction ") + sprayer->szName + " 3"});
-    EXPECT_EQ(PlantMgr.m_dwToolQueue, 3u);
+    EXPECT_EQ(PlantMgr.m_dwToolQueue, 1u);
     EXPECT_EQ(Sprays().size(), 21u);
 
-    // At 0.02 s a frame it ticks on frames 1, 4 and 7.
+    // At 0.02 s a frame it ticks on frames 1, 4 and 7 (driving on, so each
+    // tick's strip is a new one).
     t.CmdWorkOn = 1;
     t.dTankContent = 10.0;
     t.SprayTimer = 0.0f;
@@ -326,6 +328,7 @@ TEST_F(HeaderBarSprayers, SprayerSpraysItsStripUntilEmpty)
     Physics.m_fDt = 0.02f;
     const uint32_t queued[] = {1, 1, 1, 2, 2, 2, 3};
     for (const uint32_t q : queued) {
+        sprayer->vPosition.x += 0.5f;
         Physics.UpdateSprayerBars(sprayer);
         EXPECT_EQ(PlantMgr.m_dwToolQueue, q);
     }
@@ -354,14 +357,14 @@ TEST_F(HeaderBarSprayers, BoomlessSprayerAndNoCapacity)
     Physics.UpdateBoomlessSprayer(sprayer);
     const std::string name = sprayer->szName;
     EXPECT_EQ(Calls(), (std::vector<std::string>{"CMulti::BeginFieldCells " + name,
-                                                 "EPlantMgr::SpawnWorkingFX " + name + " 0",
-                                                 "EPlantMgr::SpawnWorkingFX " + name + " 1", "CMulti::SendFieldCells "}));
+                                                 "CMulti::AddFieldCell 0 0 0", "CMulti::AddFieldCell 1 0 0",
+                                                 "CMulti::SendFieldCells "}));
     ASSERT_EQ(PlantMgr.m_dwToolQueue, 1u);
     ExpectNear3(PlantMgr.m_ToolQueue[0].vA, {9.6f, 0.0f, 15.0f}, "A");
     ExpectNear3(PlantMgr.m_ToolQueue[0].vB, {9.6f, 0.0f, 25.0f}, "B");
     EXPECT_EQ(PlantMgr.m_ToolQueue[0].WorkKind, WK_SPRAY);
     EXPECT_NEAR(t.dTankContent, 0.6, 1e-12);
-    EXPECT_TRUE(Sprays().empty()) << "no nozzles of its own";
+    EXPECT_EQ(Sprays().size(), 2u) << "its two working effects, no nozzles of its own";
 
     HOBJECT empty = FixtureVehicle("Pusty", {30.0f, 1.0f, 0.0f});
     strTruck& e = *empty->hTruck;

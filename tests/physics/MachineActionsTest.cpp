@@ -2,8 +2,8 @@
 // of the vehicle and its partners and their state before the command, the
 // work state after it (a plough's side among it: raising, lowering or
 // turning over), the stand-in calls it made in their order (the network
-// send, the cutting lists, the early bale), the object sounds it left and
-// the line it logged.
+// send, the early bale), then the machine it entered into or took out of a
+// field's cutting list, the object sounds it left and the line it logged.
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "audio/SoundMgr.h"
@@ -11,7 +11,9 @@
 #include "core/objects/ObjectBlocks.h"
 #include "core/objects/ObjectOps.h"
 #include "physics/CargoStandIns.h"
+#include "farm/PlantMgr.h"
 #include "physics/Truck.h"
+#include "tests/farm/FarmTestSupport.h"
 
 #include <array>
 #include <ostream>
@@ -92,11 +94,32 @@ protected:
         // The combines' mowing sound is made on the null output.
         SoundMgr.Init();
         ASSERT_NE(SoundMgr.m_pDS, nullptr) << "no sound device";
+        // A bought field with cells whose cutting list the combines enter.
+        farmtest::GiveFieldCells(0, 2, 2, 0.0f, 0.0f, 0.0f, [](uint32_t, uint32_t) { return PF_EXISTS; });
+        PlantMgr.m_Grass[0].bEnabled = 1;
+        PlantMgr.m_Grass[0].iEnabled = 1;
+        PlantMgr.m_Grass[0].bBought = 1;
     }
     void TearDown() override
     {
         PhysicsWorld::TearDown();
         SoundMgr.Shutdown();
+        for (int k = 0; k < MAX_TNACYCH_KOMBAJNOW; ++k) {
+            delete[] PlantMgr.m_Grass[0].pCutLists[k];
+            PlantMgr.m_Grass[0].pCutLists[k] = nullptr;
+        }
+        PlantMgr.m_Grass[0] = strField{};
+        farmtest::FreeFieldArrays();
+        PlantMgr.m_dwGrass = 0;
+    }
+
+    // The machine in the field's cutting list, by object name; empty for none.
+    static std::string Listed()
+    {
+        for (HOBJECT combine : PlantMgr.m_Grass[0].pCombines)
+            if (combine)
+                return combine->szName;
+        return std::string();
     }
 
     // An object named `name` (display name `display`) of the kind, its
@@ -211,12 +234,12 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
         // ---- Lower or raise ----
         {.what = "a combine's header goes down: the combine cuts", .action = A::LowerRaise, .vehicle = K::Combine,
          .before = {{{.lower = 1}}}, .after = {{{.lower = 0}}},
-         .calls = {kLowerSent, "EPlantMgr::RegisterCombine veh"}},
+         .calls = {kLowerSent, "registered veh"}},
         {.what = "a combine's header goes up: silent, out of the cutting lists", .action = A::LowerRaise,
          .vehicle = K::Combine, .before = {{{.mowing = 1}}}, .after = {{{.lower = 1}}},
-         .calls = {kLowerSent, "EPlantMgr::UnregisterCombine veh"}},
+         .calls = {kLowerSent, "unregistered veh"}},
         {.what = "a potato harvester's digger goes up", .action = A::LowerRaise, .vehicle = K::PotatoHarvester,
-         .after = {{{.lower = 1}}}, .calls = {kLowerSent, "EPlantMgr::UnregisterCombine veh"}},
+         .after = {{{.lower = 1}}}, .calls = {kLowerSent, "unregistered veh"}},
         {.what = "a bush harvester starts with its sound", .action = A::LowerRaise, .vehicle = K::BushHarvester,
          .after = {{{.lower = 1}}}, .calls = {kLowerSent}, .sounds = {kBush, kOld, kOld}},
         {.what = "a bush harvester stops", .action = A::LowerRaise, .vehicle = K::BushHarvester,
@@ -267,9 +290,9 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
          .calls = {kLowerSent}},
         {.what = "a combine's tipping trailer is not the lower command's", .action = A::LowerRaise,
          .vehicle = K::Combine, .rear = K::TippingTrailer, .before = {{{.lower = 1}, {.tipping = 5}}},
-         .after = {{{}, {.tipping = 5}}}, .calls = {kLowerSent, "EPlantMgr::RegisterCombine veh"}},
+         .after = {{{}, {.tipping = 5}}}, .calls = {kLowerSent, "registered veh"}},
         {.what = "a received command is applied and not sent", .action = A::LowerRaise, .send = false,
-         .vehicle = K::Combine, .before = {{{.lower = 1}}}, .calls = {"EPlantMgr::RegisterCombine veh"}},
+         .vehicle = K::Combine, .before = {{{.lower = 1}}}, .calls = {"registered veh"}},
         {.what = "lower: an object without a record is not even sent", .action = A::LowerRaise,
          .vehicle = K::NoRecord},
 
@@ -355,15 +378,15 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
          .before = {{{}, {.balerFill = 0.95}}}, .after = {{{}, {.balerFill = 0.95}}}, .calls = {kOnOffSent}},
         {.what = "a towed potato harvester switches on: sound and cutting at the harvester", .action = A::OnOff,
          .rear = K::TowedPotatoHarvester, .after = {{{.work = 1}, {.work = 1, .mowing = 1}}},
-         .calls = {kOnOffSent, "EPlantMgr::RegisterCombine rear"}, .log = "Potatoes harvester ON"},
+         .calls = {kOnOffSent, "registered rear"}, .log = "Potatoes harvester ON"},
         {.what = "a towed potato harvester switches off", .action = A::OnOff, .rear = K::TowedPotatoHarvester,
          .before = {{{.work = 1}, {.work = 1, .mowing = 1}}},
-         .calls = {kOnOffSent, "EPlantMgr::UnregisterCombine rear"}, .log = "Potatoes harvester OFF"},
+         .calls = {kOnOffSent, "unregistered rear"}, .log = "Potatoes harvester OFF"},
         {.what = "a combine switches its header on: the sound at the header, the combine cuts", .action = A::OnOff,
          .vehicle = K::Combine, .front = K::Header, .after = {{{.work = 1}, {}, {.mowing = 1}}},
-         .calls = {kOnOffSent, "EPlantMgr::RegisterCombine veh"}},
+         .calls = {kOnOffSent, "registered veh"}},
         {.what = "a combine switches its header off", .action = A::OnOff, .vehicle = K::Combine, .front = K::Header,
-         .before = {{{.work = 1}, {}, {.mowing = 1}}}, .calls = {kOnOffSent, "EPlantMgr::UnregisterCombine veh"}},
+         .before = {{{.work = 1}, {}, {.mowing = 1}}}, .calls = {kOnOffSent, "unregistered veh"}},
         {.what = "a combine's rear partner is not switched", .action = A::OnOff, .vehicle = K::Combine,
          .rear = K::Mower, .calls = {kOnOffSent}},
         {.what = "a tractor alone: nothing more", .action = A::OnOff, .calls = {kOnOffSent}},
@@ -412,12 +435,31 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
         }
         for (int i = 0; i < 3; ++i)
             Apply(objects[i], c.before[i]);
+        // A machine the action takes out of the cutting list is in it before.
+        for (const std::string& call : c.calls)
+            if (call.rfind("unregistered ", 0) == 0)
+                for (HOBJECT object : objects)
+                    if (object && call.substr(13) == object->szName)
+                        PlantMgr.RegisterCombine(object);
+        const std::string before = Listed();
         plat::RemoveFile("!console.txt");
         ClearStandInCalls();
 
         Run(c.action, objects[0], c.send);
 
-        EXPECT_EQ(Calls(), c.calls);
+        std::vector<std::string> calls = Calls();
+        const std::string after = Listed();
+        if (after != before) {
+            calls.push_back(after.empty() ? "unregistered " + before : "registered " + after);
+            for (HOBJECT object : objects)
+                if (object && object->hTruck && (after.empty() ? before : after) == object->szName) {
+                    const std::string line = after.empty()
+                                                 ? std::string("Wyrejestrowuje ") + object->hTruck->szName + " z pola 0"
+                                                 : std::string("Rejestruje ") + object->hTruck->szName + " w polu 0";
+                    EXPECT_TRUE(Logged(line)) << line;
+                }
+        }
+        EXPECT_EQ(calls, c.calls);
         for (int i = 0; i < 3; ++i) {
             if (!objects[i])
                 continue;
@@ -438,8 +480,10 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
             EXPECT_TRUE(Logged(c.log)) << c.log;
         }
         for (HOBJECT object : objects)
-            if (object)
+            if (object) {
+                PlantMgr.UnregisterCombine(object);
                 Engine.DeleteObject(object);
+            }
     }
 }
 

@@ -388,19 +388,25 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
 TEST_F(VehicleScripts, TheSampleMachines)
 {
     Physics.ReadVehicleScripts();
-    ASSERT_EQ(Physics.m_dwVehicleDsc, 5u);
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 8u);
     const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
     const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
     const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
     const strVehicleDsc* grain = FindVehicleDsc("prefabs\\pojazdy\\graintrailer01\\graintrailer_nocenter.x");
     const strVehicleDsc* cultivator = FindVehicleDsc("prefabs\\pojazdy\\cultivator01\\cultivator_nocenter.x");
-    ASSERT_TRUE(tractor && trailer && plough && grain && cultivator);
+    const strVehicleDsc* combine = FindVehicleDsc("prefabs\\pojazdy\\combine01\\combine_nocenter.x");
+    const strVehicleDsc* header = FindVehicleDsc("prefabs\\pojazdy\\header01\\header_nocenter.x");
+    const strVehicleDsc* seeder = FindVehicleDsc("prefabs\\pojazdy\\seeder01\\seeder_nocenter.x");
+    ASSERT_TRUE(tractor && trailer && plough && grain && cultivator && combine && header && seeder);
     // Name order of the files.
-    EXPECT_EQ(cultivator, &Dsc(0));
-    EXPECT_EQ(grain, &Dsc(1));
-    EXPECT_EQ(plough, &Dsc(2));
-    EXPECT_EQ(tractor, &Dsc(3));
-    EXPECT_EQ(trailer, &Dsc(4));
+    EXPECT_EQ(combine, &Dsc(0));
+    EXPECT_EQ(cultivator, &Dsc(1));
+    EXPECT_EQ(grain, &Dsc(2));
+    EXPECT_EQ(header, &Dsc(3));
+    EXPECT_EQ(plough, &Dsc(4));
+    EXPECT_EQ(seeder, &Dsc(5));
+    EXPECT_EQ(tractor, &Dsc(6));
+    EXPECT_EQ(trailer, &Dsc(7));
 
     EXPECT_STREQ(tractor->name, "Tractor T-40");
     EXPECT_STREQ(tractor->source, "tractor.txt");
@@ -437,6 +443,11 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_EQ(plough->zaczep3p, 1);
     EXPECT_EQ(plough->dwWheels, 0u);
     EXPECT_FLOAT_EQ(plough->przesuniecie_fizyki_gora, plough->mnoznik_fizyki_y);
+    // Soil thrown up on either side: one entry per side byte.
+    ASSERT_EQ(plough->dwWorkingFX, 2u);
+    EXPECT_STREQ(plough->working_FX[0].socket, "plow1");
+    EXPECT_EQ(plough->working_FX[0].flag, 1);
+    EXPECT_EQ(plough->working_FX[1].flag, 0);
 
     // The cultivator: light enough for the tractor's linkage, two folding
     // wings, the stand and a fold piston from the frame to each wing.
@@ -495,6 +506,31 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_STREQ(grain->zaczep_socket, "zaczep");
     EXPECT_STREQ(grain->zaczep_trailer_socket, "przyczepa");
     EXPECT_STREQ(grain->zaczep_tractor_socket, "traktor");
+
+    // The combine: drivable, a tank, the header lift (its first turning
+    // part) and the grain pipe; the header that mounts on it with its two
+    // bar parts; the three-point seed drill.
+    EXPECT_EQ(combine->kombajn, 1);
+    EXPECT_EQ(combine->kombajn_id, 1);
+    EXPECT_EQ(combine->player_can_drive, 1);
+    EXPECT_DOUBLE_EQ(combine->grain_capacity, 4000.0);
+    EXPECT_EQ(combine->dwWheels, 4u);
+    ASSERT_EQ(combine->dwAttachments, 2u);
+    EXPECT_STREQ(combine->attachment[0].socket, "lift");
+    EXPECT_GT(combine->attachment[0].rotate_cmd0, 0.01f);
+    EXPECT_EQ(combine->attachment[1].zboze, 1);
+    ASSERT_EQ(combine->dwWorkingFX, 1u);
+    EXPECT_STREQ(combine->working_FX[0].socket, "wysyp");
+    EXPECT_EQ(header->heder, 1);
+    EXPECT_EQ(header->kombajn_id, 1);
+    EXPECT_EQ(header->heder_V2, 1);
+    EXPECT_STREQ(header->heder_V2_prefab, "prefabs\\pojazdy\\header01\\bar_part.x");
+    EXPECT_EQ(header->dwWorkingFX, 2u);
+    EXPECT_EQ(seeder->siewnik, 1);
+    EXPECT_EQ(seeder->zaczep3p, 1);
+    EXPECT_DOUBLE_EQ(seeder->grain_capacity, 1500.0);
+    EXPECT_EQ(seeder->dwWorkingFX, 2u);
+    EXPECT_EQ(cultivator->dwWorkingFX, 2u);
     EXPECT_FALSE(Logged("MAX_VEHICLES exceeded!"));
 }
 

@@ -21,6 +21,8 @@ int main(int argc, char** argv)
         files.push_back(std::move(f));
     for (xgen::SampleFile& f : xgen::BuildVehicleModels())
         files.push_back(std::move(f));
+    for (xgen::SampleFile& f : xgen::BuildHarvestModels())
+        files.push_back(std::move(f));
     for (xgen::SampleFile& f : xgen::BuildYardModels())
         files.push_back(std::move(f));
     for (xgen::SampleFile& f : xgen::BuildSkyModels())

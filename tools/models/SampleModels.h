@@ -20,6 +20,10 @@ std::vector<SampleFile> BuildStaticModels();
 // their socket files.
 std::vector<SampleFile> BuildVehicleModels();
 
+// The harvest machines (combine with its lift and pipe, header, seed drill)
+// and their socket files.
+std::vector<SampleFile> BuildHarvestModels();
+
 // The rigged citizen figure with its animations and its "sockets.txt".
 std::vector<SampleFile> BuildFigure();
 
