@@ -36,15 +36,9 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
-constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_ENTER = 18;
+constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4;
 
 bool Logged(const std::string& line) { return testsupport::Logged(line); }
-
-vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
-{
-    return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,
-                      from.z + direction.z * distance};
-}
 
 // Places the vehicle standing on the ground (height 0) with the
 // orientation; a drawbar trailer gets its drawbar made again there.
@@ -137,17 +131,7 @@ TEST_F(SiloPlay, ANewGameBuysTheWheatBinAndTheSpoutLoadsAHitchedTrailer)
     ASSERT_TRUE(Physics.IsPointInVehicleBox(&spout, trailer, true, true));
 
     // The player climbs into the tractor at its door.
-    vm::Float3 door = Along(tractor->vPosition, tractor->Orientation.vRight, -2.2f);
-    door.y += 1.8f;
-    Player.TeleportTo(&door);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    TurnLookTo(tractor->vPosition);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    SetKey(sdltest::SC_E, CMD_ENTER, true);
-    ASSERT_NO_FATAL_FAILURE(Frames(2));
-    SetKey(sdltest::SC_E, CMD_ENTER, false);
-    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
-    ASSERT_EQ(Player.m_hObject, tractor);
+    ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
     uint32_t index = 99;
     ASSERT_TRUE(SiloMgr::FindLoadingSilo(&index));

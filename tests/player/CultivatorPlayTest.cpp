@@ -51,7 +51,7 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
-constexpr int CMD_CAMERA = 16, CMD_ENTER = 18, CMD_LOWER_RAISE = 20, CMD_FOLD = 24, CMD_ATTACH = 33;
+constexpr int CMD_LOWER_RAISE = 20, CMD_FOLD = 24, CMD_ATTACH = 33;
 // The cultivator's attachments: the two wings, then the stand.
 constexpr int WING_L = 0, WING_R = 1, STAND = 2;
 constexpr float WING_REACH = 0.75f;   // each wing's tines reach this far out from its hinge
@@ -63,12 +63,6 @@ vm::Float3 World(HOBJECT object, const vm::Float3& local)
     vm::Float3 out = object->vPosition;
     ObjectLocalToWorld(&local, &out, object);
     return out;
-}
-
-vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
-{
-    return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,
-                      from.z + direction.z * distance};
 }
 
 float Dot(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -206,26 +200,11 @@ TEST_F(CultivatorPlay, HitchFoldUnfoldRaiseLowerAndUnhitchTheCultivator)
     // Standing unhitched, its stand is down.
     EXPECT_NEAR(c.StandOffset[STAND], STAND_DROP, 1e-3f);
 
-    // On foot beside the cab's door, E climbs in; the far chase view looks at
-    // the tractor and the cultivator from behind.
-    vm::Float3 door = Along(tractor->vPosition, tractor->Orientation.vRight, -2.2f);
-    door.y += 1.8f;
-    Player.TeleportTo(&door);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    TurnLookTo(tractor->vPosition);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    SetKey(sdltest::SC_E, CMD_ENTER, true);
-    ASSERT_NO_FATAL_FAILURE(Frames(2));
-    SetKey(sdltest::SC_E, CMD_ENTER, false);
-    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
-    ASSERT_EQ(Player.m_hObject, tractor);
+    // The player climbs in; the far chase view looks at the tractor and the
+    // cultivator from behind.
+    ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
-    while (Player.m_dwCameraMode != 3) {
-        const uint32_t mode = Player.m_dwCameraMode;
-        ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_C, CMD_CAMERA, 2));
-        ASSERT_NE(Player.m_dwCameraMode, mode);
-        ASSERT_NO_FATAL_FAILURE(Frames(2));
-    }
+    ASSERT_NO_FATAL_FAILURE(CameraMode(3));
 
     // Q hitches it on the three-point linkage: the stand comes up and the
     // linkage raises it.

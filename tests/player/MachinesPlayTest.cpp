@@ -45,7 +45,7 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
-constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_LIGHTS = 9, CMD_CAMERA = 16, CMD_ENTER = 18, CMD_LOWER_RAISE = 20;
+constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_LIGHTS = 9, CMD_LOWER_RAISE = 20;
 constexpr int CMD_ATTACH = 33;
 constexpr float TRAILER_BRAKE = 40.0f;
 
@@ -60,12 +60,6 @@ vm::Float3 World(HOBJECT object, const vm::Float4& local)
 float Distance(const vm::Float3& a, const vm::Float3& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
-vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
-{
-    return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,
-                      from.z + direction.z * distance};
 }
 
 // The tractor's heading laid flat.
@@ -234,26 +228,11 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     const vm::Float3 back{hook.x - trailerHook.x, 0.0f, hook.z - trailerHook.z};
     EXPECT_GT(back.x * tractor->Orientation.vForward.x + back.z * tractor->Orientation.vForward.z, 0.45f);
 
-    // On foot beside the cab's door, E climbs in.
-    vm::Float3 door = Along(tractor->vPosition, tractor->Orientation.vRight, -2.2f);
-    door.y += 1.8f;
-    Player.TeleportTo(&door);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    TurnLookTo(tractor->vPosition);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    SetKey(sdltest::SC_E, CMD_ENTER, true);
-    ASSERT_NO_FATAL_FAILURE(Frames(2));
-    SetKey(sdltest::SC_E, CMD_ENTER, false);
-    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
-    ASSERT_EQ(Player.m_hObject, tractor);
+    // The player climbs in.
+    ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
     // The far chase view looks at the tractor from behind.
-    while (Player.m_dwCameraMode != 3) {
-        const uint32_t mode = Player.m_dwCameraMode;
-        ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_C, CMD_CAMERA, 2));
-        ASSERT_NE(Player.m_dwCameraMode, mode);
-        ASSERT_NO_FATAL_FAILURE(Frames(2));
-    }
+    ASSERT_NO_FATAL_FAILURE(CameraMode(3));
 
     // Q hitches the trailer behind: no drawbar body, so rigidly at its hook.
     QuestStepThenWait attach(QC_ATTACH, "trailer01");

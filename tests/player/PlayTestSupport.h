@@ -90,6 +90,43 @@ inline void TurnLookTo(const vm::Float3& target)
         frametest::HandleMessagesUntil([&] { return Mouse.m_State.yaw != yawBefore || std::abs(turn) < perCount; }));
 }
 
+inline vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
+{
+    return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,
+                      from.z + direction.z * distance};
+}
+
+// On foot beside the vehicle's left door, looking at it, E climbs in: the
+// player sits in it.
+inline void ClimbInto(HOBJECT vehicle)
+{
+    constexpr int ENTER = 18;
+    vm::Float3 door = Along(vehicle->vPosition, vehicle->Orientation.vRight, -2.2f);
+    door.y += 1.8f;
+    Player.TeleportTo(&door);
+    Frames(3);
+    TurnLookTo(vehicle->vPosition);
+    Frames(3);
+    SetKey(sdltest::SC_E, ENTER, true);
+    Frames(2);
+    SetKey(sdltest::SC_E, ENTER, false);
+    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
+    ASSERT_EQ(Player.m_hObject, vehicle);
+}
+
+// C until the camera is in the mode (3: the far chase view from behind).
+inline void CameraMode(uint32_t mode)
+{
+    constexpr int CAMERA = 16;
+    for (int i = 0; i < 8 && Player.m_dwCameraMode != mode; ++i) {
+        const uint32_t before = Player.m_dwCameraMode;
+        Tap(sdltest::SC_C, CAMERA, 2);
+        ASSERT_NE(Player.m_dwCameraMode, before);
+        Frames(2);
+    }
+    ASSERT_EQ(Player.m_dwCameraMode, mode);
+}
+
 struct Picture {
     std::vector<uint8_t> rgba;
     int w = 0;
