@@ -1,6 +1,7 @@
 // The attachments placed every frame and the cargo heaps, on fixture vehicles
 // built from box meshes and a one-bone skinned model, GL-free.
 #include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/SkinModelMeshes.h"
 
 #include "audio/SoundMgr.h"
 #include "core/base/Orientation.h"
@@ -8,7 +9,6 @@
 #include "physics/Truck.h"
 #include "player/Player.h"
 #include "render/Renderer.h"
-#include "render/SkinMesh.h"
 #include "ui/Menu.h"
 
 #include <cmath>
@@ -64,21 +64,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
 
 // The animated parts' model: one bone, the socket "sk" half a unit above it
 // and a looping two-second "walk" that keeps the bone still.
-class BoneSkin : public ESkinMesh {
-public:
-    explicit BoneSkin(strSkinMesh* model) : m_pModel(model) {}
-    void Load(const char* fileName) override
-    {
-        std::snprintf(m_szFileName, sizeof(m_szFileName), "%s", fileName ? fileName : "");
-        m_pStr = m_pModel;
-        m_bValid = 1;
-    }
-
-private:
-    strSkinMesh* m_pModel;
-};
-
-class SkinBoxMeshes : public BoxMeshMgr {
+class SkinBoxMeshes : public SkinModelMeshes {
 public:
     SkinBoxMeshes()
     {
@@ -92,17 +78,8 @@ public:
         socket.pBone = bone;
         socket.vOffset = vm::Float3{0.0f, 0.5f, 0.0f};
         m_Model.dwNumSockets = 1;
-        strSkinAnimation walk;
-        std::snprintf(walk.szName, sizeof(walk.szName), "walk");
-        walk.dwNumFrames = 1;
-        walk.fLength = 2.0f;
-        walk.Frames.push_back(vm::IDENTITY_4X4);
-        m_Model.Animations.push_back(walk);
+        AddAnimation("walk", 2.0f);
     }
-    ESkinMesh* NewSkinMesh() override { return new BoneSkin(&m_Model); }
-
-private:
-    strSkinMesh m_Model;
 };
 
 class Attachments : public PhysicsWorld {
@@ -136,13 +113,6 @@ protected:
 private:
     SkinBoxMeshes m_Meshes;
 };
-
-void ExpectNear3(const vm::Float3& got, vm::Float3 want, const char* what)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
-}
 
 bool Shown(HOBJECT object) { return (object->dwFlags & OBJFLAG_DRAWABLE) != 0; }
 

@@ -127,13 +127,6 @@ protected:
     }
 };
 
-void ExpectNear3(const vm::Float3& got, vm::Float3 want, const std::string& what)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
-}
-
 void Pose(HOBJECT object, vm::Float3 at, vm::Float3 forward)
 {
     strOrientation o;

@@ -5,6 +5,7 @@
 // atomizer, of no capacity), a roller on an attachment, a grain trailer whose
 // drawbar carries its front wheels, and the console's "fill" and "seed".
 #include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/SkinModelMeshes.h"
 
 #include "core/base/Orientation.h"
 #include "core/engine/StandInCalls.h"
@@ -12,7 +13,6 @@
 #include "farm/PlantMgr.h"
 #include "multiplayer/Multi.h"
 #include "physics/Truck.h"
-#include "render/SkinMesh.h"
 #include "ui/Menu.h"
 
 #include <cmath>
@@ -28,37 +28,13 @@ constexpr const char* kPloughAnimations[] = {
     "obraca_na_prawo"};
 
 // Every skinned model is the plough's: "idle" and the ten animations.
-class PloughSkin : public ESkinMesh {
-public:
-    explicit PloughSkin(strSkinMesh* model) : m_pModel(model) {}
-    void Load(const char* fileName) override
-    {
-        std::snprintf(m_szFileName, sizeof(m_szFileName), "%s", fileName ? fileName : "");
-        m_pStr = m_pModel;
-        m_bValid = 1;
-    }
-
-private:
-    strSkinMesh* m_pModel;
-};
-
-class PloughMeshes : public BoxMeshMgr {
+class PloughMeshes : public SkinModelMeshes {
 public:
     PloughMeshes()
     {
-        for (const char* name : kPloughAnimations) {
-            strSkinAnimation animation;
-            std::snprintf(animation.szName, sizeof(animation.szName), "%s", name);
-            animation.dwNumFrames = 1;
-            animation.fLength = 1.0f;
-            animation.Frames.push_back(vm::IDENTITY_4X4);
-            m_Model.Animations.push_back(animation);
-        }
+        for (const char* name : kPloughAnimations)
+            AddAnimation(name, 1.0f);
     }
-    ESkinMesh* NewSkinMesh() override { return new PloughSkin(&m_Model); }
-
-private:
-    strSkinMesh m_Model;
 };
 
 // Socket lines give x, then z (along), then y (up).
@@ -202,13 +178,6 @@ protected:
 private:
     PloughMeshes m_Meshes;
 };
-
-void ExpectNear3(const vm::Float3& got, vm::Float3 want, const std::string& what)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
-}
 
 // The animation by the raise flag, the occasion and the side's sign (0
 // counts with the negative side), and the new side.

@@ -87,13 +87,6 @@ protected:
     static bool Lit(const strTruckGlow& glow) { return CFX::IsSameEffect(glow.pInstance, glow.dwNumber); }
 };
 
-void ExpectNear3(const vm::Float3& got, vm::Float3 want, const char* what)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
-}
-
 vm::Float3 Plus(const vm::Float3& a, vm::Float3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // Each numbering at the edges of its ranges, on a vehicle with every

@@ -8,13 +8,13 @@
 // the socket, the band k x r (0.1, planter 0.16, grain trailer on a drawbar
 // 0.15, car 0.2), 4 (menu 10) per second, the cover sinking 0.23.
 #include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/SkinModelMeshes.h"
 
 #include "core/base/Orientation.h"
 #include "core/engine/StandInCalls.h"
 #include "core/objects/ObjectOps.h"
 #include "multiplayer/Multi.h"
 #include "physics/Truck.h"
-#include "render/SkinMesh.h"
 #include "ui/Menu.h"
 
 #include <array>
@@ -64,37 +64,13 @@ const strFixture kFixtures[] = {
 };
 
 // A skinned figure with the three driving animations, two seconds each.
-class FigureSkin : public ESkinMesh {
-public:
-    explicit FigureSkin(strSkinMesh* model) : m_pModel(model) {}
-    void Load(const char* fileName) override
-    {
-        std::snprintf(m_szFileName, sizeof(m_szFileName), "%s", fileName ? fileName : "");
-        m_pStr = m_pModel;
-        m_bValid = 1;
-    }
-
-private:
-    strSkinMesh* m_pModel;
-};
-
-class FigureMeshes : public BoxMeshMgr {
+class FigureMeshes : public SkinModelMeshes {
 public:
     FigureMeshes()
     {
-        for (const char* name : {"drive", "drive_left", "drive_right"}) {
-            strSkinAnimation animation;
-            std::snprintf(animation.szName, sizeof(animation.szName), "%s", name);
-            animation.dwNumFrames = 1;
-            animation.fLength = 2.0f;
-            animation.Frames.push_back(vm::IDENTITY_4X4);
-            m_Model.Animations.push_back(animation);
-        }
+        for (const char* name : {"drive", "drive_left", "drive_right"})
+            AddAnimation(name, 2.0f);
     }
-    ESkinMesh* NewSkinMesh() override { return new FigureSkin(&m_Model); }
-
-private:
-    strSkinMesh m_Model;
 };
 
 class MachineUpdate : public PhysicsWorld {

@@ -34,6 +34,14 @@ using testsupport::Logged;
 
 inline int CountLogged(const std::string& line) { return testsupport::LoggedCount(line); }
 
+// The point within 1e-4 of the one wanted, on each axis.
+inline void ExpectNear3(const vm::Float3& got, vm::Float3 want, const std::string& what)
+{
+    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
+}
+
 inline strBodyInfo Body(HOBJECT object)
 {
     strBodyInfo info;
