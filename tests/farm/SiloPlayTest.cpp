@@ -7,7 +7,6 @@
 // trailer away.
 #include "tests/player/PlayTestSupport.h"
 
-#include "core/base/Random.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
 #include "farm/SiloMgr.h"
@@ -76,19 +75,13 @@ class SiloPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        FixRandomSeed(11);
-        ASSERT_NO_FATAL_FAILURE(
-            frametest::CInputGame::Open("Tillvane silo play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
-        g_Settings.GameActive = 1;
-        sdltest::PushFocus(true);   // the offscreen window never gets the focus by itself
-        HandleMessages();
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane silo play test", 11, WIDTH, HEIGHT, FRAME_TIME));
         s_FreePlay = g_GameState.FreePlayFlag;
     }
     static void TearDownTestSuite()
     {
         g_GameState.FreePlayFlag = s_FreePlay;
-        frametest::CInputGame::Close();
-        ReleaseFixedRandomSeed();
+        CloseSampleGame();
     }
     static inline int32_t s_FreePlay = 0;
 };

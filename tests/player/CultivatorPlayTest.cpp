@@ -13,7 +13,6 @@
 #include "tests/world/ScreenPoint.h"
 
 #include "core/base/Orientation.h"
-#include "core/base/Random.h"
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
@@ -125,21 +124,14 @@ class CultivatorPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        FixRandomSeed(7);
-        ASSERT_NO_FATAL_FAILURE(
-            frametest::CInputGame::Open("Tillvane cultivator play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
-        g_Settings.GameActive = 1;
-        // The offscreen window never gets the focus by itself.
-        sdltest::PushFocus(true);
-        HandleMessages();
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane cultivator play test", 7, WIDTH, HEIGHT, FRAME_TIME));
         s_FreePlay = g_GameState.FreePlayFlag;
     }
 
     static void TearDownTestSuite()
     {
         g_GameState.FreePlayFlag = s_FreePlay;
-        frametest::CInputGame::Close();
-        ReleaseFixedRandomSeed();
+        CloseSampleGame();
     }
 
     static inline int32_t s_FreePlay = 0;

@@ -12,7 +12,6 @@
 #include "tests/world/ScreenPoint.h"
 
 #include "core/base/Orientation.h"
-#include "core/base/Random.h"
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
@@ -167,13 +166,7 @@ class MachinesPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        FixRandomSeed(7);
-        ASSERT_NO_FATAL_FAILURE(
-            frametest::CInputGame::Open("Tillvane machines play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
-        g_Settings.GameActive = 1;
-        // The offscreen window never gets the focus by itself.
-        sdltest::PushFocus(true);
-        HandleMessages();
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane machines play test", 7, WIDTH, HEIGHT, FRAME_TIME));
         s_FreePlay = g_GameState.FreePlayFlag;
     }
 
@@ -181,8 +174,7 @@ protected:
     {
         g_QuestSystem.pCurrent = nullptr;
         g_GameState.FreePlayFlag = s_FreePlay;
-        frametest::CInputGame::Close();
-        ReleaseFixedRandomSeed();
+        CloseSampleGame();
     }
 
     static inline int32_t s_FreePlay = 0;

@@ -7,6 +7,7 @@
 #include "platform/testing/SdlEvents.h"
 #include "tests/render/InputGameSupport.h"
 
+#include "core/base/Random.h"
 #include "core/input/CommandMgr.h"
 #include "core/input/Mouse.h"
 #include "platform/gpu/BackBuffer.h"
@@ -43,6 +44,24 @@ inline void MainLoopFrames(int count)
 {
     for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i)
         MainLoopFrame();
+}
+
+// The game opened on the sample world at the size and fixed frame time, its
+// random numbers fixed at the seed, active and focused; and closed again.
+inline void OpenSampleGame(const char* title, uint32_t seed, int width, int height, double frameTime)
+{
+    FixRandomSeed(seed);
+    ASSERT_NO_FATAL_FAILURE(frametest::CInputGame::Open(title, width, height, frameTime, "worlds\\land.w"));
+    g_Settings.GameActive = 1;
+    // The offscreen window never gets the focus by itself.
+    sdltest::PushFocus(true);
+    HandleMessages();
+}
+
+inline void CloseSampleGame()
+{
+    frametest::CInputGame::Close();
+    ReleaseFixedRandomSeed();
 }
 
 // A key held down (or let go) as the game sees it.

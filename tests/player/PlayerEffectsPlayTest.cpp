@@ -7,7 +7,6 @@
 // output folder.
 #include "tests/player/PlayTestSupport.h"
 
-#include "core/base/Random.h"
 #include "environment/FX.h"
 #include "environment/Slady.h"
 #include "physics/Truck.h"
@@ -63,18 +62,12 @@ class PlayerEffectsPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        FixRandomSeed(7);
-        ASSERT_NO_FATAL_FAILURE(
-            frametest::CInputGame::Open("Tillvane effects play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
-        g_Settings.GameActive = 1;
-        sdltest::PushFocus(true);
-        HandleMessages();
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane effects play test", 7, WIDTH, HEIGHT, FRAME_TIME));
     }
 
     static void TearDownTestSuite()
     {
-        frametest::CInputGame::Close();
-        ReleaseFixedRandomSeed();
+        CloseSampleGame();
     }
 };
 

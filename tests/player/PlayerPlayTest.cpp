@@ -8,7 +8,6 @@
 
 #include "audio/SoundMgr.h"
 #include "core/app/WinMain.h"
-#include "core/base/Random.h"
 #include "core/input/Controllers.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
@@ -53,19 +52,12 @@ class PlayerPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        FixRandomSeed(7);
-        ASSERT_NO_FATAL_FAILURE(
-            frametest::CInputGame::Open("Tillvane play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
-        g_Settings.GameActive = 1;
-        // The offscreen window never gets the focus by itself.
-        sdltest::PushFocus(true);
-        HandleMessages();
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane play test", 7, WIDTH, HEIGHT, FRAME_TIME));
     }
 
     static void TearDownTestSuite()
     {
-        frametest::CInputGame::Close();
-        ReleaseFixedRandomSeed();
+        CloseSampleGame();
     }
 };
 
