@@ -12,22 +12,6 @@ namespace xgen {
 
 namespace {
 
-struct Socket {
-    const char* name;
-    Vec3 at;   // x right, y up, z forward
-};
-
-std::string SocketFile(const char* meshFile, const std::vector<Socket>& sockets)
-{
-    std::string text = std::string("mesh_filename ") + meshFile + "\r\n";
-    for (const Socket& s : sockets) {
-        char line[160];
-        std::snprintf(line, sizeof(line), "socket %s %.3f %.3f %.3f\r\n", s.name, s.at.x, s.at.z, s.at.y);
-        text += line;
-    }
-    return text;
-}
-
 XFile Painted1(const char* name, Vec3 centre, Vec3 size, const samplepaint::Paint& paint)
 {
     Mesh mesh = NewMesh(name, {"mat_paint"});

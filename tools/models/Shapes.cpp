@@ -1,6 +1,7 @@
 #include "tools/models/Shapes.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace xgen {
 
@@ -190,6 +191,17 @@ void AddClosedCylinderX(Mesh& mesh, Vec3 centre, float radius, float width, int 
         mesh.positions[k] = Add(Vec3{p.y, -p.x, p.z}, centre);
         mesh.normals[k] = Vec3{n.y, -n.x, n.z};
     }
+}
+
+std::string SocketFile(const char* meshFile, const std::vector<Socket>& sockets)
+{
+    std::string text = std::string("mesh_filename ") + meshFile + "\r\n";
+    for (const Socket& s : sockets) {
+        char line[160];
+        std::snprintf(line, sizeof(line), "socket %s %.3f %.3f %.3f\r\n", s.name, s.at.x, s.at.z, s.at.y);
+        text += line;
+    }
+    return text;
 }
 
 } // namespace xgen

@@ -6,7 +6,20 @@
 #include "tools/models/XWriter.h"
 #include "tools/textures/Paints.h"
 
+#include <string>
+#include <vector>
+
 namespace xgen {
+
+// A socket of a mesh: its name and its point (x right, y up, z forward).
+struct Socket {
+    const char* name;
+    Vec3 at;
+};
+
+// The text of a socket file for the mesh: "mesh_filename", then one
+// "socket name x z y" line per socket (CR LF).
+std::string SocketFile(const char* meshFile, const std::vector<Socket>& sockets);
 
 Vec3 Add(Vec3 a, Vec3 b);
 Vec3 Sub(Vec3 a, Vec3 b);

@@ -28,22 +28,6 @@ constexpr float ARM_Y = 5.5f;
 constexpr float BIN_ROW_X = 3.6f;       // the bins' spacing across
 constexpr float BIN_ROW_Z = 1.8f;       // the rows' distance from the middle
 
-struct Socket {
-    const char* name;
-    Vec3 at;   // x right, y up, z forward
-};
-
-std::string SocketFile(const char* meshFile, const std::vector<Socket>& sockets)
-{
-    std::string text = std::string("mesh_filename ") + meshFile + "\r\n";
-    for (const Socket& s : sockets) {
-        char line[160];
-        std::snprintf(line, sizeof(line), "socket %s %.3f %.3f %.3f\r\n", s.name, s.at.x, s.at.z, s.at.y);
-        text += line;
-    }
-    return text;
-}
-
 XFile SiloBase()
 {
     Mesh mesh = NewMesh("silo_base", {"mat_concrete", "mat_steel", "mat_dark"});
