@@ -657,9 +657,9 @@ TEST_F(SoilWorkPickUp, ASelfLoadingWagonTakesLyingGrassEveryFrame)
     const uint32_t straw = Lay(WINDROW, 10.0f, 10.0f, true);
     const int effects = CountLogged(PICK_UP_EFFECT);
     PlantMgr.m_fFrameTime = 0.01f;
-    PlantMgr.m_fBalerTimer = 1.0f;   // the baler's pick-up time does not hold the wagon
-    PlantMgr.BalerPickUp();          // not a baler's pass
+    PlantMgr.BalerPickUp();   // not a baler's pass
     EXPECT_FALSE(Decal(LYING_GRASS, grass).bRemoved);
+    PlantMgr.m_fBalerTimer = 1.0f;   // the baler's pick-up time does not hold the wagon
     PlantMgr.LoaderWagonPickUp();
     EXPECT_TRUE(Decal(LYING_GRASS, grass).bRemoved);
     EXPECT_FALSE(Decal(LYING_GRASS, farGrass).bRemoved);
