@@ -1,18 +1,24 @@
 // The soil work passes of the player's rear implement: what each state of
 // tractor, implement and field turns into (an item, a warning or the
 // field-not-owned notice), the drill's seed per strip, the working effects'
-// spacing, sides and missing parts, and an implement standing at work.
+// spacing, sides and missing parts, an implement standing at work, and the
+// baler's and the self-loading wagon's windrow pick-up.
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
+#include "core/base/Random.h"
 #include "core/engine/StandInCalls.h"
 #include "core/engine/WorkerThreads.h"
+#include "environment/GroundMgr.h"
 #include "farm/PlantMgr.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
+#include "render/DeviceGlobals.h"
 #include "tests/farm/FarmTestSupport.h"
+#include "tests/platform/GpuTestDevice.h"
 #include "ui/Menu.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -491,4 +497,212 @@ TEST_F(SoilWork, ACultivatorStandingLoweredHandsOverOneItemAtATime)
     PlantMgr.CultivatePass();
     EXPECT_EQ(PlantMgr.m_dwToolQueue, 3u);
     CloseUpdateThreads();
+}
+
+namespace {
+
+// The headless device of the GPU fixtures: the ground decals' table needs it.
+struct TestDevice : tvtest::GpuDeviceFixture {
+    static plat::gpu::Device* Get() { return s_device; }
+};
+
+constexpr uint32_t WINDROW = 0;       // straw or hay
+constexpr uint32_t LYING_GRASS = 5;
+const std::string PICK_UP_EFFECT = "Effect e_belowanie not found";   // no effects loaded: one line per spawn
+
+// The player's tractor at (10, 0, 6) with a lowered baler (or self-loading
+// wagon) at (10, 0, 10), its right axis +x: the pick-up line runs from
+// (9, 10) to (11, 10). Windrows are laid with the decal kinds' random shift
+// under a fixed seed.
+class SoilWorkPickUp : public SoilWork {
+public:
+    static void SetUpTestSuite() { tvtest::GpuDeviceFixture::SetUpTestSuite(); }
+    static void TearDownTestSuite() { tvtest::GpuDeviceFixture::TearDownTestSuite(); }
+
+protected:
+    void SetUp() override
+    {
+        SoilWork::SetUp();
+        ASSERT_NE(TestDevice::Get(), nullptr);
+        g_pDevice = TestDevice::Get();
+        pImmediateContext = g_pDevice->ImmediateContext();
+        FixRandomSeed(39);
+        g_PGroundMgr.Clear();
+        g_PGroundMgr.Init();
+        PlantMgr.m_fBalerTimer = 0.0f;
+    }
+    void TearDown() override
+    {
+        g_PGroundMgr.Release();
+        ReleaseFixedRandomSeed();
+        PlantMgr.m_fBalerTimer = 0.0f;
+        g_pDevice = nullptr;
+        pImmediateContext = nullptr;
+        SoilWork::TearDown();
+    }
+
+    strTruck* Baler(bool selfLoading, float multiplier = 1.0f)
+    {
+        m_pTractor = Machine("models\\s_tractor.x", {10.0f, 0.0f, 6.0f}, "traktor");
+        m_pTractor->traktor = 1;
+        strTruck* t = Machine("models\\s_plough.x", {10.0f, 0.0f, 10.0f}, "prasa");
+        t->prasa = 1;
+        t->CmdLowerOn = 1;
+        Dsc(t).prasa = 1;
+        Dsc(t).samozbierajaca = selfLoading ? 1 : 0;
+        Dsc(t).mnoznik_napelniania = multiplier;
+        m_pTractor->hRearPartner = t->hObject;
+        t->hRearPartner = m_pTractor->hObject;
+        Player.m_bJazda = 1;
+        Player.m_hObject = m_pTractor->hObject;
+        return t;
+    }
+
+    // Lays a decal; returns its index. `inReach`: within 2 m (horizontally)
+    // of the pick-up centre after the shift; else at least 2 m from the
+    // centre and either end.
+    static uint32_t Lay(uint32_t kind, float x, float z, bool inReach)
+    {
+        const uint32_t index = g_PGroundMgr.EffectCount(kind);
+        g_PGroundMgr.AddEffect(vm::Float3{0.0f, 0.0f, 1.0f}, vm::Float3{x, 0.0f, z}, kind, vm::Float3{0.0f, 1.0f, 0.0f});
+        EXPECT_EQ(g_PGroundMgr.EffectCount(kind), index + 1);
+        const vm::Float3& c = Decal(kind, index).vCenter;
+        const float centre = std::hypot(c.x - 10.0f, c.z - 10.0f);
+        const float ends = std::min(std::hypot(c.x - 9.0f, c.z - 10.0f), std::hypot(c.x - 11.0f, c.z - 10.0f));
+        if (inReach)
+            EXPECT_LE(centre, 2.0f) << "the seed shifts the decal out of reach";
+        else
+            EXPECT_TRUE(centre > 2.0f && ends > 1.0f) << "the seed shifts the decal into reach";
+        return index;
+    }
+    static const strGroundEffect& Decal(uint32_t kind, uint32_t index) { return g_PGroundMgr.Effects(kind)[index]; }
+};
+
+} // namespace
+
+TEST_F(SoilWorkPickUp, ABalerTakesTheWindrowsInReachOncePerPickUpTime)
+{
+    // Fill per decal 0.02 x "mnoznik_napelniania" 1.5 = 0.03; the fill-speed
+    // value grows by 0.55 per decal.
+    strTruck* t = Baler(false, 1.5f);
+    t->bGrassHay = 1;
+    const uint32_t near = Lay(WINDROW, 10.0f, 10.0f, true);
+    const uint32_t far = Lay(WINDROW, 10.0f, 16.0f, false);
+    const uint32_t beyond = Lay(WINDROW, 10.0f, 30.0f, false);
+    const int effects = CountLogged(PICK_UP_EFFECT);
+
+    PlantMgr.BalerPickUp();
+    EXPECT_DOUBLE_EQ(t->BalerFill, 0.03);
+    EXPECT_FLOAT_EQ(t->BalerFillSpeed, 0.55f);
+    EXPECT_EQ(t->bGrassHay, 0) << "straw or hay";
+    EXPECT_TRUE(Decal(WINDROW, near).bRemoved);
+    EXPECT_FALSE(Decal(WINDROW, far).bRemoved);
+    EXPECT_FALSE(Decal(WINDROW, beyond).bRemoved);
+    EXPECT_EQ(CountLogged(PICK_UP_EFFECT), effects + 1);
+    EXPECT_GE(PlantMgr.m_fBalerTimer, 0.05f);
+    EXPECT_LE(PlantMgr.m_fBalerTimer, 0.1f);
+
+    // Lying grass in reach: not before the pick-up time has run out (at
+    // most 0.1 s; 0.04 s have passed), then taken; a taken windrow is not
+    // taken again.
+    const uint32_t grass = Lay(LYING_GRASS, 10.0f, 10.0f, true);
+    PlantMgr.m_fFrameTime = 0.04f;
+    PlantMgr.BalerPickUp();
+    EXPECT_FALSE(Decal(LYING_GRASS, grass).bRemoved);
+    EXPECT_DOUBLE_EQ(t->BalerFill, 0.03);
+    PlantMgr.m_fFrameTime = 0.25f;
+    PlantMgr.BalerPickUp();
+    EXPECT_TRUE(Decal(LYING_GRASS, grass).bRemoved);
+    EXPECT_DOUBLE_EQ(t->BalerFill, 0.06);
+    EXPECT_FLOAT_EQ(t->BalerFillSpeed, 1.1f);
+    EXPECT_EQ(t->bGrassHay, 1) << "grass";
+    EXPECT_EQ(CountLogged(PICK_UP_EFFECT), effects + 2);
+}
+
+TEST_F(SoilWorkPickUp, AFillJustBelowOnePassesItThenNothingMore)
+{
+    // 0.99 + 0.02 = 1.01 for the baler; 0.9995 + 0.001 = 1.0005 for the
+    // self-loading wagon. At 1 or more the next decal stays.
+    struct Case {
+        bool selfLoading;
+        uint32_t kind;
+        double before, after;
+    };
+    for (const Case& c : {Case{false, WINDROW, 0.99, 1.01}, Case{true, LYING_GRASS, 0.9995, 1.0005}}) {
+        SCOPED_TRACE(c.selfLoading ? "samozbierajaca" : "prasa");
+        strTruck* t = Baler(c.selfLoading);
+        t->BalerFill = c.before;
+        const uint32_t first = Lay(c.kind, 10.0f, 10.0f, true);
+        PlantMgr.m_fBalerTimer = 0.0f;
+        PlantMgr.BalerPickUp();
+        PlantMgr.LoaderWagonPickUp();
+        EXPECT_TRUE(Decal(c.kind, first).bRemoved);
+        EXPECT_NEAR(t->BalerFill, c.after, 1e-12);
+        const uint32_t next = Lay(c.kind, 10.0f, 10.0f, true);
+        PlantMgr.m_fBalerTimer = 0.0f;
+        PlantMgr.BalerPickUp();
+        PlantMgr.LoaderWagonPickUp();
+        EXPECT_FALSE(Decal(c.kind, next).bRemoved);
+        EXPECT_NEAR(t->BalerFill, c.after, 1e-12);
+    }
+}
+
+TEST_F(SoilWorkPickUp, ASelfLoadingWagonTakesLyingGrassEveryFrame)
+{
+    // 0.001 per decal whatever the fill multiplier; straw and hay windrows
+    // stay; the baler's fill-speed value and material byte are left alone.
+    strTruck* t = Baler(true, 1.5f);
+    const uint32_t grass = Lay(LYING_GRASS, 10.0f, 10.0f, true);
+    const uint32_t farGrass = Lay(LYING_GRASS, 10.0f, 16.0f, false);
+    const uint32_t straw = Lay(WINDROW, 10.0f, 10.0f, true);
+    const int effects = CountLogged(PICK_UP_EFFECT);
+    PlantMgr.m_fFrameTime = 0.01f;
+    PlantMgr.BalerPickUp();   // not a baler's pass
+    EXPECT_FALSE(Decal(LYING_GRASS, grass).bRemoved);
+    PlantMgr.m_fBalerTimer = 1.0f;   // the baler's pick-up time does not hold the wagon
+    PlantMgr.LoaderWagonPickUp();
+    EXPECT_TRUE(Decal(LYING_GRASS, grass).bRemoved);
+    EXPECT_FALSE(Decal(LYING_GRASS, farGrass).bRemoved);
+    EXPECT_FALSE(Decal(WINDROW, straw).bRemoved);
+    EXPECT_DOUBLE_EQ(t->BalerFill, 0.001);
+    EXPECT_EQ(CountLogged(PICK_UP_EFFECT), effects + 1);
+    // The next frame takes the next one.
+    const uint32_t more = Lay(LYING_GRASS, 10.0f, 10.0f, true);
+    PlantMgr.LoaderWagonPickUp();
+    EXPECT_TRUE(Decal(LYING_GRASS, more).bRemoved);
+    EXPECT_DOUBLE_EQ(t->BalerFill, 0.002);
+    EXPECT_FLOAT_EQ(t->BalerFillSpeed, 0.0f);
+    EXPECT_EQ(t->bGrassHay, 0);
+}
+
+TEST_F(SoilWorkPickUp, NothingIsTakenUnlessTheRightMachineIsLoweredBehindTheDriver)
+{
+    struct Case {
+        const char* what;
+        void (*setup)(strTruck* tractor, strTruck* tool);
+    };
+    const Case cases[] = {
+        {"raised", [](strTruck*, strTruck* t) { t->CmdLowerOn = 0; }},
+        {"the player on foot", [](strTruck*, strTruck*) { Player.m_bJazda = 0; }},
+        {"not hitched", [](strTruck* p, strTruck*) { p->hRearPartner = nullptr; }},
+        {"not a baler", [](strTruck*, strTruck* t) { t->prasa = 0; }},
+        {"full", [](strTruck*, strTruck* t) { t->BalerFill = 1.0; }},
+        {"nothing in reach", [](strTruck*, strTruck* t) { Place(t->hObject, {30.0f, 0.0f, 30.0f}); }},
+    };
+    for (bool selfLoading : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(selfLoading ? "samozbierajaca: " : "prasa: ") + c.what);
+            strTruck* t = Baler(selfLoading);
+            c.setup(m_pTractor, t);
+            const double fill = t->BalerFill;
+            const uint32_t kind = selfLoading ? LYING_GRASS : WINDROW;
+            const uint32_t decal = Lay(kind, 10.0f, 10.0f, true);
+            PlantMgr.m_fBalerTimer = 0.0f;
+            PlantMgr.BalerPickUp();
+            PlantMgr.LoaderWagonPickUp();
+            EXPECT_FALSE(Decal(kind, decal).bRemoved);
+            EXPECT_DOUBLE_EQ(t->BalerFill, fill);
+            EXPECT_FLOAT_EQ(t->BalerFillSpeed, 0.0f);
+            g_PGroundMgr.RemoveEffect(decal, kind);
+        }
 }
