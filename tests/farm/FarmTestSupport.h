@@ -14,6 +14,22 @@
 
 namespace farmtest {
 
+// A field square object: a unit square scaled to width x depth at the
+// centre (its world matrix and inverse only).
+struct Square {
+    strObject object{};
+    Square(float cx, float cz, float width, float depth)
+    {
+        object.bActive = 1;
+        object.bVisible = 1;
+        object.ObjectType = OBJECT_MESH;
+        const vm::Matrix world =
+            vm::MatrixMultiply(vm::MatrixScaling(width, 1.0f, depth), vm::MatrixTranslation(cx, 0.0f, cz));
+        vm::StoreFloat4x4(object.mWorld, world);
+        vm::StoreFloat4x4(object.mWorldInv, vm::MatrixInverse(world, nullptr));
+    }
+};
+
 // The harvests' stores: an ordinary silo whose six bins hold 1500000 each,
 // and the potato and beet store, as the only silos.
 inline void GiveSilos()

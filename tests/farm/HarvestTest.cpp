@@ -27,27 +27,13 @@
 namespace {
 
 using namespace physicstest;
+using farmtest::Square;
 
 constexpr uint32_t E = PF_EXISTS, SOWN = PF_SOWN, CULT = PF_CULTIVATED, PLOUGHED = PF_PLOUGHED;
 constexpr uint32_t Crop(uint32_t index) { return (index + 1) << PF_CROP_SHIFT; }
 constexpr uint32_t Stage(uint32_t stage) { return stage << PF_STAGE_SHIFT; }
 constexpr uint32_t RIPE_WHEAT = E | SOWN | CULT | PLOUGHED | Crop(0) | Stage(4);
 constexpr uint32_t NO_WARNING = 99;
-
-// A field square: a unit square scaled to width x depth at the centre.
-struct Square {
-    strObject object{};
-    Square(float cx, float cz, float width, float depth)
-    {
-        object.bActive = 1;
-        object.bVisible = 1;
-        object.ObjectType = OBJECT_MESH;
-        const vm::Matrix world =
-            vm::MatrixMultiply(vm::MatrixScaling(width, 1.0f, depth), vm::MatrixTranslation(cx, 0.0f, cz));
-        vm::StoreFloat4x4(object.mWorld, world);
-        vm::StoreFloat4x4(object.mWorldInv, vm::MatrixInverse(world, nullptr));
-    }
-};
 
 const std::pair<const char*, const char*> kSockets[] = {
     // x, then z (along), then y (up).

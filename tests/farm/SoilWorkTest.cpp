@@ -27,22 +27,9 @@
 namespace {
 
 using namespace physicstest;
+using farmtest::Square;
 
 constexpr uint32_t NO_WARNING = 99;
-
-struct Square {
-    strObject object{};
-    Square(float cx, float cz, float width, float depth)
-    {
-        object.bActive = 1;
-        object.bVisible = 1;
-        object.ObjectType = OBJECT_MESH;
-        const vm::Matrix world =
-            vm::MatrixMultiply(vm::MatrixScaling(width, 1.0f, depth), vm::MatrixTranslation(cx, 0.0f, cz));
-        vm::StoreFloat4x4(object.mWorld, world);
-        vm::StoreFloat4x4(object.mWorldInv, vm::MatrixInverse(world, nullptr));
-    }
-};
 
 // x, then z (along), then y (up).
 const std::pair<const char*, const char*> kSockets[] = {
