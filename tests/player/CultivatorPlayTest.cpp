@@ -183,11 +183,7 @@ TEST_F(CultivatorPlay, HitchFoldUnfoldRaiseLowerAndUnhitchTheCultivator)
     at.y = 0.05f;
     Physics.PlaceTruck(&at, tractor, &heading);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
-    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 
     // Standing unhitched, its stand is down.
     EXPECT_NEAR(c.StandOffset[STAND], STAND_DROP, 1e-3f);

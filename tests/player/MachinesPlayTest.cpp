@@ -207,11 +207,7 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     // The plough is parked out of the tractor's way down the yard.
     Place(plough, {-3.0f, 0.0f, 9.0f}, Heading(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
-    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 
     // The trailer's hook stands 0.5 m behind the tractor's, both on the ground.
     const vm::Float3 hook = World(tractor, t.Hak.vLocal);

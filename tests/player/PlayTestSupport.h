@@ -13,6 +13,7 @@
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Screenshot.h"
 #include "player/Player.h"
+#include "ui/Menu.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,17 @@ inline void CloseSampleGame()
 {
     frametest::CInputGame::Close();
     ReleaseFixedRandomSeed();
+}
+
+// Draws frames until the screen fade of the world's start is below half,
+// where the keys act (it runs down only as frames are drawn).
+inline void DrawUntilFadedIn()
+{
+    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
+        HandleMessages();
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        ASSERT_TRUE(RunFrame());
+    }
 }
 
 // A key held down (or let go) as the game sees it.

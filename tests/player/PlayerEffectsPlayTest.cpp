@@ -81,11 +81,7 @@ TEST_F(PlayerEffectsPlay, DustAndTracksFollowTheDrivenTractor)
     ASSERT_NE(tractor, nullptr);
     ASSERT_NE(tractor->hTruck, nullptr);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
-    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 
     // Walk to the tractor and climb in, as the first playable does.
     TurnLookTo(tractor->vPosition);

@@ -87,11 +87,7 @@ TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));   // past the frames that refuse getting in
     // The screen fade of the world's start runs down as frames are drawn;
     // the walking keys act once it is below half.
-    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
     ASSERT_LE(Panel.m_fScreenFade, 0.5f);
 
     // The mouse turns the look onto the tractor's cab.

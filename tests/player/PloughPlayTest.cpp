@@ -8,7 +8,6 @@
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/base/Orientation.h"
-#include "core/base/Random.h"
 #include "core/objects/Object.h"
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
@@ -49,7 +48,7 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
-constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_ENTER = 18, CMD_LOWER_RAISE = 20, CMD_ATTACH = 33;
+constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_LOWER_RAISE = 20, CMD_ATTACH = 33;
 constexpr float HITCH_GAP = 0.3f;
 constexpr float DRIVE = 20.0f;       // metres driven with the plough in the ground
 constexpr float ASIDE = 4.0f;        // the untouched cells' distance from the furrow's path
@@ -63,12 +62,6 @@ vm::Float3 World(HOBJECT object, const vm::Float4& local)
     vm::Float3 out = object->vPosition;
     ObjectLocalToWorld(&p, &out, object);
     return out;
-}
-
-vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
-{
-    return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,
-                      from.z + direction.z * distance};
 }
 
 vm::Float3 Mix(const vm::Float3& a, const vm::Float3& b, float k)
@@ -108,21 +101,14 @@ class PloughPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        FixRandomSeed(7);
-        ASSERT_NO_FATAL_FAILURE(
-            frametest::CInputGame::Open("Tillvane plough play test", WIDTH, HEIGHT, FRAME_TIME, "worlds\\land.w"));
-        g_Settings.GameActive = 1;
-        // The offscreen window never gets the focus by itself.
-        sdltest::PushFocus(true);
-        HandleMessages();
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane plough play test", 7, WIDTH, HEIGHT, FRAME_TIME));
         s_FreePlay = g_GameState.FreePlayFlag;
     }
 
     static void TearDownTestSuite()
     {
         g_GameState.FreePlayFlag = s_FreePlay;
-        frametest::CInputGame::Close();
-        ReleaseFixedRandomSeed();
+        CloseSampleGame();
     }
 
     static inline int32_t s_FreePlay = 0;
@@ -158,24 +144,10 @@ TEST_F(PloughPlay, TheLoweredPloughDrivenAcrossTheFieldPloughsItsPathOnly)
     SetOrientationDirection(&southward, &south);
     Place(tractor, {FIELD_X, 0.0f, FIELD_NORTH - 10.0f + t.Zaczep3P.vLocal.z}, south);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
-    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 
-    // On foot beside the cab's door, E climbs in.
-    vm::Float3 door = Along(tractor->vPosition, tractor->Orientation.vRight, -2.2f);
-    door.y += 1.8f;
-    Player.TeleportTo(&door);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    TurnLookTo(tractor->vPosition);
-    ASSERT_NO_FATAL_FAILURE(Frames(3));
-    SetKey(sdltest::SC_E, CMD_ENTER, true);
-    ASSERT_NO_FATAL_FAILURE(Frames(2));
-    SetKey(sdltest::SC_E, CMD_ENTER, false);
-    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
-    ASSERT_EQ(Player.m_hObject, tractor);
+    // The player climbs in.
+    ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
 
     // The plough is stood with its socket 0.3 m behind the tractor's just
