@@ -10,7 +10,6 @@
 // output folder; where the wings and the fold pistons are drawn, the three
 // fold pictures differ.
 #include "tests/player/PlayTestSupport.h"
-#include "tests/world/ScreenPoint.h"
 
 #include "core/base/Orientation.h"
 #include "core/objects/Object.h"
@@ -28,17 +27,8 @@
 
 namespace playtest {
 
-// The main loop's frames with a short wait for the window's messages: the
-// keys the test holds stay held, and the run stays short.
-void Frames(int count)
-{
-    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
-        frametest::HandleMessages(std::chrono::milliseconds(1));
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        Engine.Update();
-        MainGame.Update();
-    }
-}
+// The main loop's frames with a short wait for the window's messages.
+void Frames(int count) { MainLoopFrames(count, std::chrono::milliseconds(1)); }
 
 } // namespace playtest
 
@@ -77,48 +67,6 @@ strOrientation Heading(HOBJECT vehicle)
     SetOrientationDirection(&forward, &o);
     return o;
 }
-
-// The screen box of world points, grown by a margin, inside the picture.
-struct ScreenBox {
-    int x0 = WIDTH, y0 = HEIGHT, x1 = 0, y1 = 0;
-    void Add(const vm::Float3& p)
-    {
-        float x = 0.0f, y = 0.0f;
-        if (!worldtest::ScreenPoint(p, WIDTH, HEIGHT, &x, &y))
-            return;
-        x0 = std::max(0, std::min(x0, int(x) - 4));
-        y0 = std::max(0, std::min(y0, int(y) - 4));
-        x1 = std::min(WIDTH - 1, std::max(x1, int(x) + 4));
-        y1 = std::min(HEIGHT - 1, std::max(y1, int(y) + 4));
-    }
-    // The corners of the object's mesh box.
-    void AddCorners(HOBJECT object)
-    {
-        if (!object)
-            return;
-        for (int i = 0; i < 8; ++i)
-            Add(World(object, {(i & 1) ? object->vMeshMax.x : object->vMeshMin.x,
-                               (i & 2) ? object->vMeshMax.y : object->vMeshMin.y,
-                               (i & 4) ? object->vMeshMax.z : object->vMeshMin.z}));
-    }
-    size_t Area() const { return x0 <= x1 && y0 <= y1 ? size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1) : 0; }
-    size_t Differing(const Picture& a, const Picture& b) const
-    {
-        size_t n = 0;
-        if (a.rgba.size() != size_t(WIDTH) * HEIGHT * 4 || b.rgba.size() != a.rgba.size())
-            return n;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const size_t p = (size_t(y) * WIDTH + size_t(x)) * 4;
-                for (int c = 0; c < 3; ++c)
-                    if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 24) {
-                        ++n;
-                        break;
-                    }
-            }
-        return n;
-    }
-};
 
 class CultivatorPlay : public ::testing::Test {
 protected:
@@ -209,7 +157,7 @@ TEST_F(CultivatorPlay, HitchFoldUnfoldRaiseLowerAndUnhitchTheCultivator)
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND / 3));
     EXPECT_NEAR(WingRise(cultivator, c.hAttachments[WING_L], -1.0f), 0.0f, 0.05f);
     EXPECT_NEAR(WingRise(cultivator, c.hAttachments[WING_R], 1.0f), 0.0f, 0.05f);
-    ScreenBox box;
+    ScreenBox box(WIDTH, HEIGHT);
     AddFoldingParts(&box, c);
     const Picture unfolded = Shoot(output + "/cultivator_1_unfolded.png");
 

@@ -9,7 +9,6 @@
 // Pictures of the pulled trailer and of the plough raised and lowered go to
 // the test's output folder.
 #include "tests/player/PlayTestSupport.h"
-#include "tests/world/ScreenPoint.h"
 
 #include "core/base/Orientation.h"
 #include "core/objects/Object.h"
@@ -118,48 +117,6 @@ void Drive(int frames)
     EXPECT_GE(FramesUntil(10 * SECOND, [] { return std::abs(Player.m_fSpeed) < 0.2f; }), 0);
     SetKey(sdltest::SC_S, CMD_BRAKE, false);
     ASSERT_NO_FATAL_FAILURE(Frames(5));
-}
-
-// The screen box of the world points, grown by a margin, inside the picture.
-struct ScreenBox {
-    int x0 = WIDTH, y0 = HEIGHT, x1 = 0, y1 = 0;
-    void Add(const vm::Float3& p)
-    {
-        float x = 0.0f, y = 0.0f;
-        if (!worldtest::ScreenPoint(p, WIDTH, HEIGHT, &x, &y))
-            return;
-        x0 = std::max(0, std::min(x0, int(x) - 4));
-        y0 = std::max(0, std::min(y0, int(y) - 4));
-        x1 = std::min(WIDTH - 1, std::max(x1, int(x) + 4));
-        y1 = std::min(HEIGHT - 1, std::max(y1, int(y) + 4));
-    }
-    size_t Differing(const Picture& a, const Picture& b) const
-    {
-        size_t n = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const size_t p = (size_t(y) * WIDTH + size_t(x)) * 4;
-                for (int c = 0; c < 3; ++c)
-                    if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 24) {
-                        ++n;
-                        break;
-                    }
-            }
-        return n;
-    }
-};
-
-// The corners of the object's mesh box in the world.
-void AddCorners(ScreenBox* box, HOBJECT object)
-{
-    for (int i = 0; i < 8; ++i) {
-        const vm::Float3 local{(i & 1) ? object->vMeshMax.x : object->vMeshMin.x,
-                               (i & 2) ? object->vMeshMax.y : object->vMeshMin.y,
-                               (i & 4) ? object->vMeshMax.z : object->vMeshMin.z};
-        vm::Float3 out = object->vPosition;
-        ObjectLocalToWorld(&local, &out, object);
-        box->Add(out);
-    }
 }
 
 class MachinesPlay : public ::testing::Test {
@@ -333,11 +290,11 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     ASSERT_TRUE(GetBodyInfo(p.m_carChassis, &raisedBody));
     EXPECT_GT(raisedBody.vAabbMin.y, 0.2f) << "the raised plough is clear of the ground";
     const Picture raised = Shoot(output + "/machines_2_plough_raised.png");
-    ScreenBox box;
-    AddCorners(&box, plough);
+    ScreenBox box(WIDTH, HEIGHT);
+    box.AddCorners(plough);
     for (HOBJECT arm : t.hZ3P)
         if (arm)
-            AddCorners(&box, arm);
+            box.AddCorners(arm);
 
     // R lowers it onto the ground.
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_R, CMD_LOWER_RAISE));
@@ -347,10 +304,10 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     ASSERT_TRUE(GetBodyInfo(p.m_carChassis, &loweredBody));
     EXPECT_LT(loweredBody.vAabbMin.y, raisedBody.vAabbMin.y - 0.2f);
     const Picture lowered = Shoot(output + "/machines_3_plough_lowered.png");
-    AddCorners(&box, plough);
+    box.AddCorners(plough);
     for (HOBJECT arm : t.hZ3P)
         if (arm)
-            AddCorners(&box, arm);
+            box.AddCorners(arm);
     ASSERT_LT(box.x0, box.x1);
     ASSERT_LT(box.y0, box.y1);
     // Where the plough and the lifting arms are drawn, the two pictures differ.

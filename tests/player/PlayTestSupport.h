@@ -6,9 +6,12 @@
 
 #include "platform/testing/SdlEvents.h"
 #include "tests/render/InputGameSupport.h"
+#include "tests/world/ScreenPoint.h"
 
 #include "core/base/Random.h"
 #include "core/input/CommandMgr.h"
+#include "core/objects/Object.h"
+#include "core/objects/ObjectOps.h"
 #include "core/input/Mouse.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Screenshot.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -30,21 +34,23 @@ void Frames(int count);
 
 inline void HandleMessages() { frametest::HandleMessages(std::chrono::milliseconds(15)); }
 
-// One frame as the main loop runs it: the window's messages, the frame
-// time, the engine and the game. Only the frames that are pictured are drawn.
-inline void MainLoopFrame()
+// One frame as the main loop runs it: the window's messages (waiting for
+// them at most `wait`), the frame time, the engine and the game. Only the
+// frames that are pictured are drawn.
+inline void MainLoopFrame(std::chrono::milliseconds wait = std::chrono::milliseconds(15))
 {
-    HandleMessages();
+    frametest::HandleMessages(wait);
     ASSERT_TRUE(Engine.UpdateFrameTime());
     Engine.Update();
     MainGame.Update();
 }
 
-// `count` main-loop frames, stopping at the first fatal failure.
-inline void MainLoopFrames(int count)
+// `count` main-loop frames, stopping at the first fatal failure. A short
+// wait keeps a long run short; the keys the test holds stay held.
+inline void MainLoopFrames(int count, std::chrono::milliseconds wait = std::chrono::milliseconds(15))
 {
     for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i)
-        MainLoopFrame();
+        MainLoopFrame(wait);
 }
 
 // The game opened on the sample world at the size and fixed frame time, its
@@ -197,5 +203,56 @@ inline size_t DifferingPixels(const Picture& a, const Picture& b, int threshold,
         }
     return differing;
 }
+
+// A box of the picture around world points (grown by a margin of 4 pixels,
+// inside the picture), and the pixels in it that differ between two pictures
+// of that size by more than 24 in a colour.
+struct ScreenBox {
+    ScreenBox(int width, int height) : w(width), h(height), x0(width), y0(height) {}
+    void Add(const vm::Float3& p)
+    {
+        float x = 0.0f, y = 0.0f;
+        if (!worldtest::ScreenPoint(p, w, h, &x, &y))
+            return;
+        x0 = std::max(0, std::min(x0, int(x) - 4));
+        y0 = std::max(0, std::min(y0, int(y) - 4));
+        x1 = std::min(w - 1, std::max(x1, int(x) + 4));
+        y1 = std::min(h - 1, std::max(y1, int(y) + 4));
+    }
+    // The corners of the object's mesh box.
+    void AddCorners(HOBJECT object)
+    {
+        if (!object)
+            return;
+        for (int i = 0; i < 8; ++i) {
+            const vm::Float3 local{(i & 1) ? object->vMeshMax.x : object->vMeshMin.x,
+                                   (i & 2) ? object->vMeshMax.y : object->vMeshMin.y,
+                                   (i & 4) ? object->vMeshMax.z : object->vMeshMin.z};
+            vm::Float3 out = object->vPosition;
+            ObjectLocalToWorld(&local, &out, object);
+            Add(out);
+        }
+    }
+    size_t Area() const { return x0 <= x1 && y0 <= y1 ? size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1) : 0; }
+    size_t Differing(const Picture& a, const Picture& b) const
+    {
+        size_t n = 0;
+        if (a.rgba.size() != size_t(w) * size_t(h) * 4 || b.rgba.size() != a.rgba.size())
+            return n;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t p = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 24) {
+                        ++n;
+                        break;
+                    }
+            }
+        return n;
+    }
+
+    int w, h;
+    int x0, y0, x1 = 0, y1 = 0;
+};
 
 } // namespace playtest

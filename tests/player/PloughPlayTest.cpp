@@ -26,17 +26,8 @@
 
 namespace playtest {
 
-// The main loop's frames with a short wait for the window's messages: the
-// keys the test holds stay held, and the run stays short.
-void Frames(int count)
-{
-    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
-        frametest::HandleMessages(std::chrono::milliseconds(1));
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        Engine.Update();
-        MainGame.Update();
-    }
-}
+// The main loop's frames with a short wait for the window's messages.
+void Frames(int count) { MainLoopFrames(count, std::chrono::milliseconds(1)); }
 
 } // namespace playtest
 
