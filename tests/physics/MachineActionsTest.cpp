@@ -108,8 +108,8 @@ protected:
             delete[] PlantMgr.m_Grass[0].pCutLists[k];
             PlantMgr.m_Grass[0].pCutLists[k] = nullptr;
         }
-        PlantMgr.m_Grass[0] = strField{};
         farmtest::FreeFieldArrays();
+        PlantMgr.m_Grass[0] = strField{};
         PlantMgr.m_dwGrass = 0;
     }
 
