@@ -79,11 +79,11 @@ protected:
                 rec.pCutLists[k] = nullptr;
                 rec.pCombines[k] = nullptr;
             }
+        farmtest::FreeFieldArrays();
         for (int f = 0; f < 2; ++f) {
             ResetFieldState(&PlantMgr.m_FieldState[f], nullptr);
             PlantMgr.m_Grass[f] = strField{};
         }
-        farmtest::FreeFieldArrays();
         PlantMgr.m_dwGrass = 0;
         PlantMgr.m_dwCurrentField = MAX_GRASS;
         PlantMgr.m_dwCutQueue = 0;
@@ -464,6 +464,7 @@ protected:
             delete[] PlantMgr.m_Grass[0].pCutLists[k];
             PlantMgr.m_Grass[0].pCutLists[k] = nullptr;
         }
+        farmtest::FreeFieldArrays();
         PlantMgr.m_Grass[0] = strField{};
         if (m_hCombine)
             m_hCombine->hTruck = nullptr;

@@ -70,11 +70,11 @@ protected:
     }
     void TearDown() override
     {
+        farmtest::FreeFieldArrays();
         ResetFieldState(&PlantMgr.m_FieldState[0], nullptr);
         PlantMgr.m_Grass[0] = strField{};
         PlantMgr.m_Orchards[0] = strOrchard{};
         PlantMgr.m_Coverings[0].dwRepaints = 0;
-        farmtest::FreeFieldArrays();
         PlantMgr.m_dwGrass = 0;
         PlantMgr.m_dwCurrentField = MAX_GRASS;
         PlantMgr.m_dwToolQueue = 0;
