@@ -26,6 +26,7 @@
 #include "world/MainGame.h"
 
 #include "bench/BareStepTiming.h"
+#include "bench/BenchProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,18 +107,6 @@ void PrintRatios()
     std::printf("\n");
 }
 
-fs::path StartFolder() { return fs::path(plat::StartFolder()); }
-
-bool WriteStartFile(const char* relative, const std::string& text)
-{
-    const fs::path path = StartFolder() / relative;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
-}
-
 bool WriteFixtures()
 {
     return WriteStartFile("scripts/mesh_sockets/bench_attachments_0.txt", IMPLEMENT_SOCKETS) &&
@@ -143,7 +131,7 @@ bool LoadSockets(int fillers)
     const uint32_t files = written ? MeshSocketsMgr::LoadAll() : 0;
     std::error_code ec;
     for (int n = 0; n < fillers; ++n)
-        fs::remove(StartFolder() / FillerFile(n), ec);
+        fs::remove(BenchStartFolder() / FillerFile(n), ec);
     return written && files >= static_cast<uint32_t>(fillers) + 2;
 }
 

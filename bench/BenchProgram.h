@@ -17,9 +17,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+
+// The benchmark's start folder, and a file written into it (its folders
+// made); false when it cannot be written.
+inline std::filesystem::path BenchStartFolder() { return std::filesystem::path(plat::StartFolder()); }
+
+inline bool WriteStartFile(const char* relative, const std::string& text)
+{
+    const std::filesystem::path path = BenchStartFolder() / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
 
 class CBenchProgram {
 public:

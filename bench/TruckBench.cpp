@@ -16,6 +16,7 @@
 //   meshes), which walk the vehicle list, against a walk over every mesh slot
 //   before each check, the walk the checks would make without the list.
 #include "bench/BareStepTiming.h"
+#include "bench/BenchProgram.h"
 #include "core/engine/Engine.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
@@ -31,7 +32,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -170,18 +170,6 @@ void RegisterPrint()
 
 // ---- Files and meshes -------------------------------------------------------
 
-fs::path StartFolder() { return fs::path(plat::StartFolder()); }
-
-bool WriteStartFile(const char* relative, const std::string& text)
-{
-    const fs::path path = StartFolder() / relative;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
-}
-
 // The sample tractor's description and sockets, copied from the assembled
 // game folder into the bench's start folder.
 bool CopySampleTractor()
@@ -191,8 +179,8 @@ bool CopySampleTractor()
     const fs::path game =
         env && env[0] ? fs::path(env) : fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "game";
     for (const char* file : {"scripts/vehicles/tractor.txt", "scripts/mesh_sockets/tractor01.txt"}) {
-        fs::create_directories((StartFolder() / file).parent_path(), ec);
-        fs::copy_file(game / file, StartFolder() / file, fs::copy_options::overwrite_existing, ec);
+        fs::create_directories((BenchStartFolder() / file).parent_path(), ec);
+        fs::copy_file(game / file, BenchStartFolder() / file, fs::copy_options::overwrite_existing, ec);
         if (ec)
             return false;
     }
