@@ -13,6 +13,7 @@
 #include "environment/GroundMgr.h"
 #include "multiplayer/Multi.h"
 #include "physics/CapacityShare.h"
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -48,11 +49,6 @@ constexpr float CULTIVATOR_AHEAD = 0.6f, CULTIVATOR_OUT = 0.2f;
 constexpr float STRIP_STEP_PLOUGH = 0.6f, STRIP_STEP_DRILL = 1.6f, STRIP_STEP_CULTIVATOR = 0.4f;
 
 strTruck* TruckOf(HOBJECT object) { return object ? object->hTruck : nullptr; }
-
-vm::Float3 Along(const vm::Float3& p, const vm::Float3& axis, float k)
-{
-    return {p.x + axis.x * k, p.y + axis.y * k, p.z + axis.z * k};
-}
 
 float Distance(const vm::Float3& a, const vm::Float3& b)
 {

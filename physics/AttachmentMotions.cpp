@@ -11,6 +11,7 @@
 // keeps the machine awake in that frame, so it is not frozen mid-motion.
 #include "physics/AttachmentNumbers.h"
 #include "physics/CapacityShare.h"
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -22,7 +23,6 @@
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "environment/FX.h"
-#include "physics/MachineParts.h"
 #include "ui/Menu.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -90,11 +90,6 @@ constexpr int32_t FOLD_FORWARD = 0, FOLD_UP = 1;
 void Turn(strOrientation* o, vm::Float3 axis, float angle)
 {
     RotateOrientationAxis(&axis, o, angle);
-}
-
-vm::Float3 Along(const vm::Float3& p, const vm::Float3& axis, float k)
-{
-    return {p.x + axis.x * k, p.y + axis.y * k, p.z + axis.z * k};
 }
 
 // Moves *value towards target by at most step; true while it moved.

@@ -65,11 +65,6 @@ constexpr int32_t WRAPPER_STRETCHING = 3;
 constexpr char LAMP_GLOW_SPRITE[] = "spr_swiatlo_tyl_red_nie_uzywac.tga";
 constexpr char LAMP_PROJECTOR_TEXTURE[] = "proj_red.tga";
 
-vm::Float3 Along(const vm::Float3& p, const vm::Float3& a, float k)
-{
-    return {p.x + a.x * k, p.y + a.y * k, p.z + a.z * k};
-}
-
 // "s0" and "s1" on the vehicle, else 3 to either side one ahead; a header
 // hands its line to its combine.
 void UpdateWorkLine(HOBJECT vehicle, strTruck* t, const strVehicleDsc& d)

@@ -5,6 +5,7 @@
 // slides its chamber bale from "hay" towards "hay_out" as it fills and pushes
 // a new bale out each time the fill passes 0.98. A round baler's hay load is
 // removed as its bale drops.
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -97,11 +98,6 @@ void Place(HOBJECT object, const vm::Float3& position, const strOrientation& ori
     const vm::Float3 one{1.0f, 1.0f, 1.0f};
     SetObjectScale(&one, object);
     Engine.SetObjectTransform(object, &position, &orientation, false, false);
-}
-
-vm::Float3 Along(vm::Float3 p, const vm::Float3& axis, float amount)
-{
-    return {p.x + axis.x * amount, p.y + axis.y * amount, p.z + axis.z * amount};
 }
 
 void SpawnBalerEffect(const vm::Float3& position) { FX.CreateEffect(BALER_EFFECT, &position); }

@@ -1,11 +1,17 @@
-// What the machines' parts share: a part shown or hidden, and the glow
-// sprite of a light or an alarm lamp.
+// What the machines' parts share: a point moved along an axis, a part shown
+// or hidden, and the glow sprite of a light or an alarm lamp.
 #pragma once
 
 #include "core/objects/Object.h"
 #include "environment/FX.h"
 
 #include <cstdio>
+
+// The point p moved by k along the axis.
+inline vm::Float3 Along(const vm::Float3& p, const vm::Float3& axis, float k)
+{
+    return {p.x + axis.x * k, p.y + axis.y * k, p.z + axis.z * k};
+}
 
 inline void SetVisible(HOBJECT part, bool visible)
 {

@@ -8,6 +8,7 @@
 // wheel's strip is extended by a quad once it has run on more than 0.8 m.
 // On the way the covering under each wheel is probed every 0.4 m
 // (WheelCover): above 0.4 the wheel sinks into it and leaves no track.
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
@@ -91,11 +92,6 @@ float Distance(const vm::Float3& a, const vm::Float3& b)
 {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return std::sqrt(x * x + y * y + z * z);
-}
-
-vm::Float3 Along(const vm::Float3& p, const vm::Float3& axis, float by)
-{
-    return vm::Float3{p.x + axis.x * by, p.y + axis.y * by, p.z + axis.z * by};
 }
 
 // The vector turned a quarter about the world's up axis, backwards (-pi/2):
