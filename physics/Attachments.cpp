@@ -152,8 +152,7 @@ void UpdateHayLoad(HOBJECT vehicle, strTruck* t, const strVehicleDsc& d)
 
 void EPhysics::UpdateAttachments(HOBJECT vehicle)
 {
-    if (m_bNoteMachineBehaviours)
-        NoteStandInCall("EPhysics::UpdateAttachments", vehicle ? vehicle->szName : nullptr);
+    NoteMachineBehaviour("EPhysics::UpdateAttachments", vehicle);
     if (!vehicle || !vehicle->hTruck || !vehicle->hTruck->pDsc)
         return;
     strTruck* t = vehicle->hTruck;

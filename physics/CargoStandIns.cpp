@@ -2,7 +2,6 @@
 // the values are only kept, as set. The cargo and bale work replaces it.
 #include "physics/CargoStandIns.h"
 
-#include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
@@ -33,6 +32,5 @@ void SetWrapperBale(HOBJECT wrapper, HOBJECT bale)
 // behaviours are noted) with the trailer's name; nothing tips.
 void EPhysics::UpdateTrailerUnloading(HOBJECT trailer)
 {
-    if (m_bNoteMachineBehaviours)
-        NoteStandInCall("EPhysics::UpdateTrailerUnloading", trailer ? trailer->szName : nullptr);
+    NoteMachineBehaviour("EPhysics::UpdateTrailerUnloading", trailer);
 }

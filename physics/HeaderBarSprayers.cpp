@@ -23,7 +23,6 @@
 #include "core/base/Log.h"
 #include "core/base/Orientation.h"
 #include "core/engine/Engine.h"
-#include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
 #include "environment/FX.h"
 #include "farm/PlantMgr.h"
@@ -52,12 +51,6 @@ constexpr char SPRAY_EFFECT[] = "afx_spray";
 // HUD warning 10: the tank is empty.
 constexpr uint32_t WARNING_TANK_EMPTY = 10;
 constexpr float WARNING_SECONDS = 5.0f;
-
-void Note(const EPhysics& physics, const char* name, HOBJECT vehicle)
-{
-    if (physics.m_bNoteMachineBehaviours)
-        NoteStandInCall(name, vehicle ? vehicle->szName : nullptr);
-}
 
 vm::Float3 Along(const vm::Float3& from, const vm::Float3& to, float e)
 {
@@ -176,7 +169,7 @@ void SprayFromBooms(const strTruck* t)
 
 void EPhysics::UpdateHeaderBar(HOBJECT vehicle)
 {
-    Note(*this, "EPhysics::UpdateHeaderBar", vehicle);
+    NoteMachineBehaviour("EPhysics::UpdateHeaderBar", vehicle);
     strTruck* t = vehicle ? vehicle->hTruck : nullptr;
     if (!t || !t->heder)
         return;
@@ -223,7 +216,7 @@ void EPhysics::UpdateHeaderBar(HOBJECT vehicle)
 
 void EPhysics::UpdateSprayerBars(HOBJECT vehicle)
 {
-    Note(*this, "EPhysics::UpdateSprayerBars", vehicle);
+    NoteMachineBehaviour("EPhysics::UpdateSprayerBars", vehicle);
     strTruck* t = vehicle ? vehicle->hTruck : nullptr;
     if (!t || !DescriptionOf(t).sprayer || !t->CmdWorkOn || !BeginSprayTick(*this, vehicle, t))
         return;
@@ -233,7 +226,7 @@ void EPhysics::UpdateSprayerBars(HOBJECT vehicle)
 
 void EPhysics::UpdateBoomlessSprayer(HOBJECT vehicle)
 {
-    Note(*this, "EPhysics::UpdateBoomlessSprayer", vehicle);
+    NoteMachineBehaviour("EPhysics::UpdateBoomlessSprayer", vehicle);
     strTruck* t = vehicle ? vehicle->hTruck : nullptr;
     if (!t || !DescriptionOf(t).sprayer || !DescriptionOf(t).bez_spryskiwaczy || !t->CmdWorkOn ||
         !BeginSprayTick(*this, vehicle, t))

@@ -18,7 +18,6 @@
 #include "core/base/Log.h"
 #include "core/base/Orientation.h"
 #include "core/engine/Engine.h"
-#include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
@@ -58,12 +57,6 @@ constexpr float DRAWBAR_WHEEL_TURN = 1.8849558f;
 constexpr float GROUND_DROP_FRONT = 0.3f;
 constexpr float GROUND_DROP_REAR = 0.6f;
 constexpr uint32_t GROUND_POINT_WHEELS = 4;
-
-void Note(const EPhysics& physics, const char* name, HOBJECT vehicle)
-{
-    if (physics.m_bNoteMachineBehaviours)
-        NoteStandInCall(name, vehicle ? vehicle->szName : nullptr);
-}
 
 const strVehicleDsc& DescriptionOf(const strTruck* t)
 {
@@ -170,7 +163,7 @@ void EPhysics::TurnPlough(HOBJECT plough)
 
 void EPhysics::UpdatePloughSide(HOBJECT vehicle)
 {
-    Note(*this, "EPhysics::UpdatePloughSide", vehicle);
+    NoteMachineBehaviour("EPhysics::UpdatePloughSide", vehicle);
     strTruck* t = Plough(vehicle);
     if (!t)
         return;
@@ -209,7 +202,7 @@ void EPhysics::UpdatePloughSide(HOBJECT vehicle)
 
 void EPhysics::UpdateSpreader(HOBJECT vehicle)
 {
-    Note(*this, "EPhysics::UpdateSpreader", vehicle);
+    NoteMachineBehaviour("EPhysics::UpdateSpreader", vehicle);
     strTruck* t = vehicle ? vehicle->hTruck : nullptr;
     if (!t || !t->nawoz)
         return;
@@ -264,7 +257,7 @@ void EPhysics::UpdateSpreader(HOBJECT vehicle)
 
 void EPhysics::UpdateRollers(HOBJECT vehicle)
 {
-    Note(*this, "EPhysics::UpdateRollers", vehicle);
+    NoteMachineBehaviour("EPhysics::UpdateRollers", vehicle);
     strTruck* t = vehicle ? vehicle->hTruck : nullptr;
     if (!t || !t->pDsc)
         return;

@@ -19,6 +19,7 @@
 #include "core/base/Orientation.h"
 #include "core/console/Console.h"
 #include "core/engine/Engine.h"
+#include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
 #include "core/objects/RayTest.h"
 #include "multiplayer/Multi.h"
@@ -243,6 +244,12 @@ void EPhysics::UpdateSteeringWheel(HOBJECT vehicle)
     const float turn = Player.m_dwCameraMode == 0 ? STEERING_WHEEL_TURN_CAB : STEERING_WHEEL_TURN;
     RotateOrientationAxis(&up, &orientation, t->fSmoothSteering * turn);
     Engine.SetObjectTransform(wheel, &position, &orientation, false, true);
+}
+
+void EPhysics::NoteMachineBehaviour(const char* name, HOBJECT vehicle) const
+{
+    if (m_bNoteMachineBehaviours)
+        NoteStandInCall(name, vehicle ? vehicle->szName : nullptr);
 }
 
 void EPhysics::UpdateMachine(HOBJECT object)

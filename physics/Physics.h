@@ -378,6 +378,9 @@ public:
     void UpdateTreePlatform(HOBJECT vehicle);
     void UpdateBushHarvester(HOBJECT vehicle);
     uint8_t m_bNoteMachineBehaviours = 0;
+    // While m_bNoteMachineBehaviours is set: the behaviour's call noted in
+    // the stand-in journal with the vehicle's name (MachineUpdate.cpp).
+    void NoteMachineBehaviour(const char* name, HOBJECT vehicle) const;
     // ---- Three-point linkage (ThreePointLinkage.cpp) ----
     // A tractor with a rear three-point hitch, once a frame: the rear and
     // front lift states finish their moves (`LiftState` 2 raising to 3, 4

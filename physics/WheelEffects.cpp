@@ -14,7 +14,6 @@
 #include "physics/VehicleDsc.h"
 
 #include "core/base/Random.h"
-#include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
 #include "core/objects/RayTest.h"
 #include "environment/FX.h"
@@ -53,12 +52,6 @@ constexpr float STRIP_EVERY_RAND = 0.1f;
 constexpr uint8_t PRINT_SMALL = 3;
 constexpr uint8_t PRINT_TRACTOR = 4;
 constexpr uint8_t PRINT_ORCHARD = 5;
-
-void Note(const EPhysics& physics, const char* name, HOBJECT vehicle)
-{
-    if (physics.m_bNoteMachineBehaviours)
-        NoteStandInCall(name, vehicle ? vehicle->szName : nullptr);
-}
 
 // The vehicle leaves traces: an active object with its record, not frozen,
 // with a chassis, raycast wheels and at least one wheel.
@@ -114,7 +107,7 @@ uint8_t PrintKind(const strTruck* t, uint32_t wheel)
 
 void EPhysics::UpdateWheelDust(HOBJECT vehicle)
 {
-    Note(*this, "EPhysics::UpdateWheelDust", vehicle);
+    NoteMachineBehaviour("EPhysics::UpdateWheelDust", vehicle);
     strTruck* t = TracingTruck(vehicle);
     if (!t)
         return;
@@ -154,7 +147,7 @@ void EPhysics::UpdateWheelDust(HOBJECT vehicle)
 
 void EPhysics::UpdateWheelTracks(HOBJECT vehicle)
 {
-    Note(*this, "EPhysics::UpdateWheelTracks", vehicle);
+    NoteMachineBehaviour("EPhysics::UpdateWheelTracks", vehicle);
     strTruck* t = TracingTruck(vehicle);
     if (!t)
         return;
