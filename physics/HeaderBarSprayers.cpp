@@ -52,7 +52,8 @@ constexpr char SPRAY_EFFECT[] = "afx_spray";
 constexpr uint32_t WARNING_TANK_EMPTY = 10;
 constexpr float WARNING_SECONDS = 5.0f;
 
-vm::Float3 Along(const vm::Float3& from, const vm::Float3& to, float e)
+// The point the share e of the way from one point to the other.
+vm::Float3 Between(const vm::Float3& from, const vm::Float3& to, float e)
 {
     return {from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * e, from.z + (to.z - from.z) * e};
 }
@@ -193,7 +194,7 @@ void EPhysics::UpdateHeaderBar(HOBJECT vehicle)
         const vm::Float3 S = BarEnd(vehicle, "bar_start", " - failed to read socket bar_start");
         const vm::Float3 E = BarEnd(vehicle, "bar_end", " - failed to read socket bar_end");
         for (uint32_t i = 0; i < n; ++i) {
-            PlacePart(t->BarParts[i], Along(S, E, e), O);
+            PlacePart(t->BarParts[i], Between(S, E, e), O);
             e += step;
             if (e > 1.0f)
                 e -= 1.0f;
@@ -206,8 +207,8 @@ void EPhysics::UpdateHeaderBar(HOBJECT vehicle)
     const vm::Float3 SR = BarEnd(vehicle, "bar_start_right", " - failed to read socket bar_start");
     const vm::Float3 ER = BarEnd(vehicle, "bar_end_right", " - failed to read socket bar_end");
     for (uint32_t i = 0; i < n; ++i) {
-        PlacePart(t->BarParts[i], Along(SL, EL, e), O);
-        PlacePart(t->BarParts[i + n], Along(SR, ER, e), O);
+        PlacePart(t->BarParts[i], Between(SL, EL, e), O);
+        PlacePart(t->BarParts[i + n], Between(SR, ER, e), O);
         e += step;
         if (e > 1.0f)
             e -= 1.0f;
