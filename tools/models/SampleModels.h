@@ -54,4 +54,8 @@ std::vector<SampleFile> BuildFieldModels();
 // (six goods kinds, four upgrades each).
 std::vector<SampleFile> BuildSiloModels();
 
+// The hired workers' machines (tractor, combine, header, plough, cultivator,
+// seed drill) and the crop-dusting plane with its rotor and rotor echo.
+std::vector<SampleFile> BuildHiredModels();
+
 } // namespace xgen
