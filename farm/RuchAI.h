@@ -112,4 +112,9 @@ public:
 
     static inline strRuchAIJob m_Jobs[MAX_HIRED_JOBS] = {};
     static inline strRuchAIPlane m_Planes[MAX_AI_SAMOLOT] = {};
+
+    // Ends a used plane's flight at once: its whole-field spraying is queued
+    // (at its position, along its flight), whether or not it sprayed, and
+    // the plane is deleted. A free entry is left alone.
+    static void FinishPlane(int plane);
 };
