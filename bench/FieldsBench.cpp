@@ -12,6 +12,8 @@
 #include "bench/BenchProgram.h"
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
+#include "platform/gpu/Device.h"
+#include "render/DeviceGlobals.h"
 #include "tests/farm/PlantWorkReference.h"
 
 #include <benchmark/benchmark.h>
@@ -246,7 +248,7 @@ public:
         std::printf("%s: ratio %.2f by CPU time (%.3g / %.3g), %.2f by real time", what, rc > 0.0 ? mc / rc : 0.0,
                     mc, rc, m->second / r->second);
         if (target > 0.0)
-            std::printf(" (at most %.1f)", target);
+            std::printf(" (at most %.2f)", target);
         std::printf("\n");
     }
 
@@ -263,6 +265,12 @@ int main(int argc, char** argv)
     CBenchProgram program(&argc, argv, CBenchProgram::Folder::Private, "tillvane_fields_bench");
     if (!program.Started())
         return 1;
+    // The combine pass's effects take their sprites' textures on it.
+    if (!(g_pDevice = program.CreateSmallDevice())) {
+        std::fprintf(stderr, "no headless device\n");
+        return 1;
+    }
+    pImmediateContext = g_pDevice->ImmediateContext();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
@@ -276,5 +284,7 @@ int main(int argc, char** argv)
                         "BM_PlainCombinePass", 0.05);
     reporter.PrintRatio("Its cut list and harvest alone / the plain ones", "BM_CombineCutList",
                         "BM_PlainCombineCutList", 0.05);
+    pImmediateContext = nullptr;
+    g_pDevice = nullptr;
     return 0;
 }
