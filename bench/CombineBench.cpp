@@ -273,41 +273,66 @@ void PlainHarvestCutList(EPlantMgr& mgr, uint32_t slot, uint32_t field)
 }
 
 // The plain pass: the same steps, walking the object table and every cell.
-void PlainCombinePass(benchmark::State& state, bool marks)
+void PlainPassOnce(strCombineRig& rig, bool marks)
 {
-    strCombineRig rig;
     EPlantMgr& mgr = *rig.mgr;
     strField& g = mgr.m_Grass[0];
+    g.dwSciete = 0;
+    int32_t* list = g.pCutLists[0];
+    std::fill_n(list, MAX_CIETYCH_ROSLIN, -1);
+    const strObject* mesh = nullptr;
+    for (const strObject& o : rig.objects)
+        if (StrCmpNoCase(o.szName, g.szMeshes[0]) == 0) {
+            mesh = &o;
+            break;
+        }
+    benchmark::DoNotOptimize(mesh);
+    const vm::Float3 a = rig.truck.WorkLineStart, b = rig.truck.WorkLineEnd;
+    const float reach = 0.7f * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
+    uint32_t filled = 0;
+    for (uint32_t i = 0; i < g.dwPlants && filled < MAX_CIETYCH_ROSLIN; ++i) {
+        const strPlant& p = g.pPlants[i];
+        const uint32_t f = PlantFlagsOf(p);
+        if ((f & PF_EXISTS) && CropKindOf(f) && !(f & PF_CUT) && p.iCellTag != -1 &&
+            (std::hypot(p.fX - a.x, p.fZ - a.z) < reach || std::hypot(p.fX - b.x, p.fZ - b.z) < reach))
+            list[filled++] = static_cast<int32_t>(i);
+    }
+    PlainHarvestCutList(mgr, 0, 0);
+    for (uint32_t i = 0; marks && i < g.dwSciete; ++i) {
+        strPlant& p = g.pPlants[g.dwScieteList[i]];
+        SetPlantFlags(p, PlantFlagsOf(p) | PF_CUT);
+        const vm::Float3 at{p.fX, p.fY + 0.5f, p.fZ - 0.9f};
+        FX.CreateEffect("afx_koszenie", &at);
+        mgr.QueueCutPlant(0, g.dwScieteList[i], 0);
+    }
+}
+
+// One pass of each on rigs of their own: the same cells cut, in the same
+// order, the same tank, straw and queued items.
+bool SamePasses()
+{
+    strCombineRig game, plain;
+    game.mgr->UpdateCombines();
+    PlainPassOnce(plain, true);
+    ClearEffects();
+    const strField& x = game.mgr->m_Grass[0];
+    const strField& y = plain.mgr->m_Grass[0];
+    return x.dwSciete > 0 && x.dwSciete == y.dwSciete &&
+           std::equal(x.dwScieteList, x.dwScieteList + x.dwSciete, y.dwScieteList) &&
+           game.truck.CargoMass == plain.truck.CargoMass && game.truck.StrawAmount == plain.truck.StrawAmount &&
+           game.mgr->m_dwToolQueue == plain.mgr->m_dwToolQueue && game.mgr->m_dwCutQueue == plain.mgr->m_dwCutQueue;
+}
+
+void PlainCombinePass(benchmark::State& state, bool marks)
+{
+    if (!SamePasses()) {
+        state.SkipWithError("the plain pass cuts or books otherwise than the game's");
+        return;
+    }
+    strCombineRig rig;
     for (auto _ : state) {
-        g.dwSciete = 0;
-        int32_t* list = g.pCutLists[0];
-        std::fill_n(list, MAX_CIETYCH_ROSLIN, -1);
-        const strObject* mesh = nullptr;
-        for (const strObject& o : rig.objects)
-            if (StrCmpNoCase(o.szName, g.szMeshes[0]) == 0) {
-                mesh = &o;
-                break;
-            }
-        benchmark::DoNotOptimize(mesh);
-        const vm::Float3 a = rig.truck.WorkLineStart, b = rig.truck.WorkLineEnd;
-        const float reach = 0.7f * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
-        uint32_t filled = 0;
-        for (uint32_t i = 0; i < g.dwPlants && filled < MAX_CIETYCH_ROSLIN; ++i) {
-            const strPlant& p = g.pPlants[i];
-            const uint32_t f = PlantFlagsOf(p);
-            if ((f & PF_EXISTS) && CropKindOf(f) && !(f & PF_CUT) && p.iCellTag != -1 &&
-                (std::hypot(p.fX - a.x, p.fZ - a.z) < reach || std::hypot(p.fX - b.x, p.fZ - b.z) < reach))
-                list[filled++] = static_cast<int32_t>(i);
-        }
-        PlainHarvestCutList(mgr, 0, 0);
-        for (uint32_t i = 0; marks && i < g.dwSciete; ++i) {
-            strPlant& p = g.pPlants[g.dwScieteList[i]];
-            SetPlantFlags(p, PlantFlagsOf(p) | PF_CUT);
-            const vm::Float3 at{p.fX, p.fY + 0.5f, p.fZ - 0.9f};
-            FX.CreateEffect("afx_koszenie", &at);
-            mgr.QueueCutPlant(0, g.dwScieteList[i], 0);
-        }
-        benchmark::DoNotOptimize(g.dwSciete);
+        PlainPassOnce(rig, marks);
+        benchmark::DoNotOptimize(rig.mgr->m_Grass[0].dwSciete);
         rig.Regrow();
         if (marks) {
             state.PauseTiming();
