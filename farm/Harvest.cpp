@@ -122,6 +122,9 @@ float Flat(const vm::Float3& a, float x, float z) { return std::hypot(a.x - x, a
 constexpr double FLAT_EDGE = 1e-6;   // relative, far above float rounding
 inline int CompareFlat(float dx, float dz, float r)
 {
+    // hypot is never below either side, rounded or not.
+    if (std::fabs(dx) > r || std::fabs(dz) > r)
+        return 1;
     const double d2 = static_cast<double>(dx) * dx + static_cast<double>(dz) * dz;
     const double r2 = static_cast<double>(r) * r;
     if (r >= 0.0f) {
@@ -419,11 +422,14 @@ void EPlantMgr::HarvestCutList(uint32_t slot, uint32_t field)
     const bool hired = !forPlayer && CRuchAI::IsHiredMachine(combine);
     const double capacity = dsc ? dsc->grain_capacity : 0.0;
 
+    // Neither changes while the bar is walked.
+    const int filled = m_CutListFill[field][slot];
+    const uint32_t cells = rec.dwPlants;
     for (float s = BAR_STEP; s < length - BAR_END_MARGIN; s += BAR_STEP) {
         const float sx = a.x + u.x * s, sz = a.z + u.z * s;
-        for (int e = 0; e < m_CutListFill[field][slot]; ++e) {
+        for (int e = 0; e < filled; ++e) {
             const int32_t cell = list[e];
-            if (cell < 0 || static_cast<uint32_t>(cell) >= rec.dwPlants)
+            if (cell < 0 || static_cast<uint32_t>(cell) >= cells)
                 continue;
             if (rec.dwSciete >= static_cast<uint32_t>(MAX_SCIETYCH_ROSLIN)) {
                 LogLine("p->dwSciete>=MAX_SCIETYCH_ROSLIN, wychodze");
