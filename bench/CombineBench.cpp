@@ -2,20 +2,23 @@
 // wheat, a 9 m cutter bar in its middle, against a plain pass in the same
 // run: the field's mesh looked up by name among 17,500 objects, every cell
 // of the field walked for the cut list and all 512 list entries walked per
-// sample of the bar. After every pass the cells it cut are made ripe again
-// (in both). The pass spawns an effect per cut cell from the sample effect
-// files (the assembled game folder's "afx" and "textures", "<build>/game" beside the bench
-// folder or $TILLVANE_GAME_DIR, copied into the bench's start folder and
-// loaded once), in both; between passes, not timed, the effects spawned are
-// removed, as the effect update of a running game frees their slots. The
-// cut list and harvest alone (without the step that marks the cells and
-// spawns the effects) are measured too.
-#include "core/base/TextCase.h"
-#include "platform/os/Os.h"
-#include "environment/FX.h"
-#include "core/objects/Object.h"
+// sample of the bar, each distance by hypot (bench/PlainHarvest.h). After
+// every pass the cells it cut are made ripe again (in both). The pass spawns
+// an effect per cut cell from the sample effect files, in both: the
+// assembled game folder's "afx" and "textures" ("<build>/game" beside the
+// bench folder, or $TILLVANE_GAME_DIR) are copied into the bench's start
+// folder and loaded once, the sprites' textures on the program's headless
+// device; between passes, not timed, the effects spawned are removed, as the
+// effect update of a running game frees their slots. The cut list and
+// harvest alone (without the step that marks the cells and spawns the
+// effects) are measured too. Before timing, one pass of each must cut the
+// same cells in the same order and book the same tank, straw and items.
 #include "bench/PlainHarvest.h"
+#include "core/base/TextCase.h"
+#include "core/objects/Object.h"
+#include "environment/FX.h"
 #include "farm/PlantMgr.h"
+#include "platform/os/Os.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
 
