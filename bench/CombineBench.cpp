@@ -2,15 +2,23 @@
 // wheat, a 9 m cutter bar in its middle, against a plain pass in the same
 // run: the field's mesh looked up by name among 17,500 objects, every cell
 // of the field walked for the cut list and all 512 list entries walked per
-// sample of the bar. After every pass the cells it cut are made ripe again
-// (in both). The pass spawns an effect per cut cell, which the bench's
-// empty effect table logs as missing, in both; the cut list and harvest
-// alone (without the step that marks the cells and spawns the effects) are
-// measured too.
+// sample of the bar, each distance by hypot (bench/PlainHarvest.h). After
+// every pass the cells it cut are made ripe again (in both). The pass spawns
+// an effect per cut cell from the sample effect files, in both: the
+// assembled game folder's "afx" and "textures" ("<build>/game" beside the
+// bench folder, or $TILLVANE_GAME_DIR) are copied into the bench's start
+// folder and loaded once, the sprites' textures on the program's headless
+// device; between passes, not timed, the effects spawned are removed, as the
+// effect update of a running game frees their slots. The cut list and
+// harvest alone (without the step that marks the cells and spawns the
+// effects) are measured too. Before timing, one pass of each must cut the
+// same cells in the same order and book the same tank, straw and items.
+#include "bench/PlainHarvest.h"
 #include "core/base/TextCase.h"
-#include "environment/FX.h"
 #include "core/objects/Object.h"
+#include "environment/FX.h"
 #include "farm/PlantMgr.h"
+#include "platform/os/Os.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
 
@@ -19,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -28,6 +38,42 @@ constexpr uint32_t SIDE = 344;
 constexpr uint32_t OBJECTS = 17500;
 constexpr uint32_t RIPE = 0x1u | 0x2u | 0x4u | 0x8u | (1u << 8) | (4u << 21);
 
+// The sample effect files and their textures in the start folder, the files
+// in the effect table, once (the sprites' textures on the program's headless
+// device);
+// false (with a line on stderr) when the game folder has none.
+bool LoadSampleEffects()
+{
+    static const bool loaded = [] {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const char* env = std::getenv("TILLVANE_GAME_DIR");
+        const fs::path game =
+            env && env[0] ? fs::path(env) : fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "game";
+        for (const char* folder : {"afx", "textures"}) {
+            const fs::path to = fs::path(plat::StartFolder()) / folder;
+            fs::create_directories(to, ec);
+            fs::copy(game / folder, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        }
+        FX.LoadAfxFiles();
+        if (ec || !FX.FindDef("afx_koszenie")) {
+            std::fprintf(stderr, "no sample effect files in %s: the combine pass spawns nothing\n", game.c_str());
+            return false;
+        }
+        return true;
+    }();
+    return loaded;
+}
+
+// Frees what the pass spawned, as the running game's effect update does.
+void ClearEffects()
+{
+    for (strFXInstance& instance : FX.m_Instances)
+        if (instance.m_bUsed)
+            FX.RemoveEffect(&instance);
+    FX.RebuildFreeList();
+}
+
 struct strCombineRig {
     std::unique_ptr<EPlantMgr> mgr = std::make_unique<EPlantMgr>();
     std::vector<strObject> objects = std::vector<strObject>(OBJECTS);
@@ -36,6 +82,8 @@ struct strCombineRig {
 
     strCombineRig()
     {
+        LoadSampleEffects();
+        ClearEffects();
         const float size = static_cast<float>(SIDE) * PLANT_CELL_SIZE;
         for (uint32_t i = 0; i < OBJECTS; ++i)
             std::snprintf(objects[i].szName, sizeof(objects[i].szName), "object%05u", i);
@@ -107,6 +155,9 @@ void BM_CombinePass(benchmark::State& state)
         rig.mgr->UpdateCombines();
         benchmark::DoNotOptimize(rig.mgr->m_Grass[0].dwSciete);
         rig.Regrow();
+        state.PauseTiming();
+        ClearEffects();
+        state.ResumeTiming();
     }
 }
 
@@ -124,43 +175,73 @@ void BM_CombineCutList(benchmark::State& state)
 }
 
 // The plain pass: the same steps, walking the object table and every cell.
-void PlainCombinePass(benchmark::State& state, bool marks)
+void PlainPassOnce(strCombineRig& rig, bool marks)
 {
-    strCombineRig rig;
     EPlantMgr& mgr = *rig.mgr;
     strField& g = mgr.m_Grass[0];
+    g.dwSciete = 0;
+    int32_t* list = g.pCutLists[0];
+    std::fill_n(list, MAX_CIETYCH_ROSLIN, -1);
+    const strObject* mesh = nullptr;
+    for (const strObject& o : rig.objects)
+        if (StrCmpNoCase(o.szName, g.szMeshes[0]) == 0) {
+            mesh = &o;
+            break;
+        }
+    benchmark::DoNotOptimize(mesh);
+    const vm::Float3 a = rig.truck.WorkLineStart, b = rig.truck.WorkLineEnd;
+    const float reach = 0.7f * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
+    uint32_t filled = 0;
+    for (uint32_t i = 0; i < g.dwPlants && filled < MAX_CIETYCH_ROSLIN; ++i) {
+        const strPlant& p = g.pPlants[i];
+        const uint32_t f = PlantFlagsOf(p);
+        if ((f & PF_EXISTS) && CropKindOf(f) && !(f & PF_CUT) && p.iCellTag != -1 &&
+            (std::hypot(p.fX - a.x, p.fZ - a.z) < reach || std::hypot(p.fX - b.x, p.fZ - b.z) < reach))
+            list[filled++] = static_cast<int32_t>(i);
+    }
+    PlainHarvestCutList(mgr, 0, 0, [&mgr](uint8_t kind, uint8_t field, const vm::Float3* a, const vm::Float3* b,
+                                          const vm::Float3* c) { mgr.QueueToolWork(kind, field, a, b, c, 0, 0); });
+    for (uint32_t i = 0; marks && i < g.dwSciete; ++i) {
+        strPlant& p = g.pPlants[g.dwScieteList[i]];
+        SetPlantFlags(p, PlantFlagsOf(p) | PF_CUT);
+        const vm::Float3 at{p.fX, p.fY + 0.5f, p.fZ - 0.9f};
+        FX.CreateEffect("afx_koszenie", &at);
+        mgr.QueueCutPlant(0, g.dwScieteList[i], 0);
+    }
+}
+
+// One pass of each on rigs of their own: the same cells cut, in the same
+// order, the same tank, straw and queued items.
+bool SamePasses()
+{
+    strCombineRig game, plain;
+    game.mgr->UpdateCombines();
+    PlainPassOnce(plain, true);
+    ClearEffects();
+    const strField& x = game.mgr->m_Grass[0];
+    const strField& y = plain.mgr->m_Grass[0];
+    return x.dwSciete > 0 && x.dwSciete == y.dwSciete &&
+           std::equal(x.dwScieteList, x.dwScieteList + x.dwSciete, y.dwScieteList) &&
+           game.truck.CargoMass == plain.truck.CargoMass && game.truck.StrawAmount == plain.truck.StrawAmount &&
+           game.mgr->m_dwToolQueue == plain.mgr->m_dwToolQueue && game.mgr->m_dwCutQueue == plain.mgr->m_dwCutQueue;
+}
+
+void PlainCombinePass(benchmark::State& state, bool marks)
+{
+    if (!SamePasses()) {
+        state.SkipWithError("the plain pass cuts or books otherwise than the game's");
+        return;
+    }
+    strCombineRig rig;
     for (auto _ : state) {
-        g.dwSciete = 0;
-        int32_t* list = g.pCutLists[0];
-        std::fill_n(list, MAX_CIETYCH_ROSLIN, -1);
-        const strObject* mesh = nullptr;
-        for (const strObject& o : rig.objects)
-            if (StrCmpNoCase(o.szName, g.szMeshes[0]) == 0) {
-                mesh = &o;
-                break;
-            }
-        benchmark::DoNotOptimize(mesh);
-        const vm::Float3 a = rig.truck.WorkLineStart, b = rig.truck.WorkLineEnd;
-        const float reach = 0.7f * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
-        uint32_t filled = 0;
-        for (uint32_t i = 0; i < g.dwPlants && filled < MAX_CIETYCH_ROSLIN; ++i) {
-            const strPlant& p = g.pPlants[i];
-            const uint32_t f = PlantFlagsOf(p);
-            if ((f & PF_EXISTS) && CropKindOf(f) && !(f & PF_CUT) && p.iCellTag != -1 &&
-                (std::hypot(p.fX - a.x, p.fZ - a.z) < reach || std::hypot(p.fX - b.x, p.fZ - b.z) < reach))
-                list[filled++] = static_cast<int32_t>(i);
-        }
-        mgr.m_CutListFill[0][0] = MAX_CIETYCH_ROSLIN;   // every entry walked
-        mgr.HarvestCutList(0, 0);
-        for (uint32_t i = 0; marks && i < g.dwSciete; ++i) {
-            strPlant& p = g.pPlants[g.dwScieteList[i]];
-            SetPlantFlags(p, PlantFlagsOf(p) | PF_CUT);
-            const vm::Float3 at{p.fX, p.fY + 0.5f, p.fZ - 0.9f};
-            FX.CreateEffect("afx_koszenie", &at);
-            mgr.QueueCutPlant(0, g.dwScieteList[i], 0);
-        }
-        benchmark::DoNotOptimize(g.dwSciete);
+        PlainPassOnce(rig, marks);
+        benchmark::DoNotOptimize(rig.mgr->m_Grass[0].dwSciete);
         rig.Regrow();
+        if (marks) {
+            state.PauseTiming();
+            ClearEffects();
+            state.ResumeTiming();
+        }
     }
 }
 

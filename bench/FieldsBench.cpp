@@ -7,11 +7,17 @@
 //     on one where no two neighbouring cells are alike, and the plain worker
 //     (tests/farm/PlantWorkReference) doing the same pass;
 //   - one plough item's cell work (weights aside) on 20 ha against the same
-//     on 1 ha (77 x 77 cells): a tool item costs what its reach covers.
+//     on 1 ha (77 x 77 cells): a tool item costs what its reach covers;
+//   - the combine pass against a plain one (CombineBench.cpp);
+//   - a cultivator standing beside a combine for 10 s, the items the game's
+//     queue hands over and the worker's time against a plain queue's
+//     (StandingCultivatorBench.cpp).
 // ./bench/tillvane_fields_bench
 #include "bench/BenchProgram.h"
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
+#include "platform/gpu/Device.h"
+#include "render/DeviceGlobals.h"
 #include "tests/farm/PlantWorkReference.h"
 
 #include <benchmark/benchmark.h>
@@ -233,7 +239,25 @@ public:
             if (!run.error_occurred) {
                 m_RealNs[run.benchmark_name()] = run.GetAdjustedRealTime();
                 m_CpuNs[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                for (const auto& [name, counter] : run.counters)
+                    m_Counters[run.benchmark_name()][name] = counter.value;
             }
+    }
+    // The counters of two runs: "what: items a / b = ratio r (at most t); ...".
+    void PrintStandingCultivator(const char* measured, const char* reference, double target) const
+    {
+        const auto m = m_Counters.find(measured);
+        const auto r = m_Counters.find(reference);
+        if (m == m_Counters.end() || r == m_Counters.end() || !m->second.count("items") || !r->second.count("items"))
+            return;
+        const auto& a = m->second;
+        const auto& b = r->second;
+        const double items = b.at("items") > 0.0 ? a.at("items") / b.at("items") : 0.0;
+        std::printf("Standing cultivator beside a combine, 10 s at 60 frames a second: items handed over %.0f / %.0f "
+                    "by the plain queue, ratio %.2f (at most %.2f); the worker's passes %.2f ms / %.2f ms, of them "
+                    "applying the tool items %.2f ms / %.2f ms\n",
+                    a.at("items"), b.at("items"), items, target, a.at("worker_ms"), b.at("worker_ms"),
+                    a.at("tool_ms"), b.at("tool_ms"));
     }
     // Both clocks: on a machine shared with other work the CPU time is the steadier.
     void PrintRatio(const char* what, const char* measured, const char* reference, double target) const
@@ -246,13 +270,14 @@ public:
         std::printf("%s: ratio %.2f by CPU time (%.3g / %.3g), %.2f by real time", what, rc > 0.0 ? mc / rc : 0.0,
                     mc, rc, m->second / r->second);
         if (target > 0.0)
-            std::printf(" (at most %.1f)", target);
+            std::printf(" (at most %.2f)", target);
         std::printf("\n");
     }
 
 private:
     std::map<std::string, double> m_RealNs;
     std::map<std::string, double> m_CpuNs;
+    std::map<std::string, std::map<std::string, double>> m_Counters;
 };
 
 } // namespace
@@ -263,6 +288,12 @@ int main(int argc, char** argv)
     CBenchProgram program(&argc, argv, CBenchProgram::Folder::Private, "tillvane_fields_bench");
     if (!program.Started())
         return 1;
+    // The combine pass's effects take their sprites' textures on it.
+    if (!(g_pDevice = program.CreateSmallDevice())) {
+        std::fprintf(stderr, "no headless device\n");
+        return 1;
+    }
+    pImmediateContext = g_pDevice->ImmediateContext();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
@@ -276,5 +307,9 @@ int main(int argc, char** argv)
                         "BM_PlainCombinePass", 0.05);
     reporter.PrintRatio("Its cut list and harvest alone / the plain ones", "BM_CombineCutList",
                         "BM_PlainCombineCutList", 0.05);
+    reporter.PrintStandingCultivator("BM_StandingCultivatorQueue/iterations:5",
+                                     "BM_PlainStandingCultivatorQueue/iterations:5", 0.2);
+    pImmediateContext = nullptr;
+    g_pDevice = nullptr;
     return 0;
 }

@@ -113,6 +113,29 @@ void Warn(uint32_t warning)
 }
 
 float Flat(const vm::Float3& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
+
+// The horizontal distance hypot(dx, dz) against r: -1 below, 0 equal, 1
+// above, exactly as std::hypot decides it. The squares (exact in double)
+// settle all but the distances within a hair of r, which hypot decides
+// itself: the combine pass compares thousands of cell and sample pairs a
+// frame, nearly all far from the edge.
+constexpr double FLAT_EDGE = 1e-6;   // relative, far above float rounding
+inline int CompareFlat(float dx, float dz, float r)
+{
+    // hypot is never below either side, rounded or not.
+    if (std::fabs(dx) > r || std::fabs(dz) > r)
+        return 1;
+    const double d2 = static_cast<double>(dx) * dx + static_cast<double>(dz) * dz;
+    const double r2 = static_cast<double>(r) * r;
+    if (r >= 0.0f) {
+        if (d2 > r2 * (1.0 + FLAT_EDGE))
+            return 1;
+        if (d2 < r2 * (1.0 - FLAT_EDGE))
+            return -1;
+    }
+    const float d = std::hypot(dx, dz);
+    return d > r ? 1 : d < r ? -1 : 0;
+}
 float Length3(const vm::Float3& a, const vm::Float3& b)
 {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
@@ -125,17 +148,42 @@ bool Fieldworthy(const EPlantMgr& mgr, uint32_t field)
            rec.dwPlants;
 }
 
-// Effect name and decal of a cut cell by its crop kind.
-const char* CutEffectOf(uint32_t kind)
+// The effect of a cut cell by its crop kind.
+enum CutEffect { CUT_CORN, CUT_RAPE, CUT_ROOTS, CUT_GRAIN, CUT_EFFECTS };
+constexpr const char* CUT_EFFECT_NAMES[CUT_EFFECTS] = {"afx_koszenie_corn", "afx_koszenie_rape", "afx_koszenie_beets",
+                                                       "afx_koszenie"};
+CutEffect CutEffectOf(uint32_t kind)
 {
     if (kind == 2)
-        return "afx_koszenie_corn";
+        return CUT_CORN;
     if (kind == 4)
-        return "afx_koszenie_rape";
+        return CUT_RAPE;
     if (kind >= PF_GRASS_KIND)
-        return "afx_koszenie_beets";
-    return "afx_koszenie";
+        return CUT_ROOTS;
+    return CUT_GRAIN;
 }
+
+// The cut cells' effects, each looked up by name once a pass (the effect
+// table does not change within it). A name the table lacks spawns by name,
+// which logs it each time as before.
+class CCutEffects {
+public:
+    void Spawn(CutEffect effect, const vm::Float3* at)
+    {
+        if (!m_bLooked[effect]) {
+            m_bLooked[effect] = true;
+            m_pDefs[effect] = FX.FindDef(CUT_EFFECT_NAMES[effect]);
+        }
+        if (m_pDefs[effect])
+            FX.CreateEffectFromDef(m_pDefs[effect], at, nullptr);
+        else
+            FX.CreateEffect(CUT_EFFECT_NAMES[effect], at);
+    }
+
+private:
+    const strFXDef* m_pDefs[CUT_EFFECTS] = {};
+    bool m_bLooked[CUT_EFFECTS] = {};
+};
 
 } // namespace
 
@@ -225,6 +273,7 @@ void EPlantMgr::UpdateCombines()
             UpdateCombineStraw(f, k);
         }
         const vm::Float3 heading = Player.m_vVehicleForward;
+        CCutEffects effects;
         for (uint32_t i = 0; i < rec.dwSciete; ++i) {
             const int32_t cell = rec.dwScieteList[i];
             if (cell < 0 || static_cast<uint32_t>(cell) >= rec.dwPlants)
@@ -240,7 +289,7 @@ void EPlantMgr::UpdateCombines()
                 else if (kind != 4 && kind < PF_GRASS_KIND)
                     along = -0.9f;
                 at = vm::Float3{at.x + heading.x * along, at.y + heading.y * along, at.z + heading.z * along};
-                FX.CreateEffect(CutEffectOf(kind), &at);
+                effects.Spawn(CutEffectOf(kind), &at);
                 if (kind >= PF_GRASS_KIND)
                     flags &= ~PF_CROP_MASK;
             }
@@ -296,7 +345,8 @@ void EPlantMgr::WypelnijScinalne(uint32_t slot, uint32_t field)
             const uint32_t flags = PlantFlagsOf(plant);
             if (!(flags & PF_EXISTS) || !CropKindOf(flags) || (flags & PF_CUT) || plant.iCellTag == -1)
                 continue;
-            if (Flat(a, plant.fX, plant.fZ) >= reach && Flat(b, plant.fX, plant.fZ) >= reach)
+            if (CompareFlat(a.x - plant.fX, a.z - plant.fZ, reach) >= 0 &&
+                CompareFlat(b.x - plant.fX, b.z - plant.fZ, reach) >= 0)
                 continue;
             if (filled >= static_cast<uint32_t>(MAX_CIETYCH_ROSLIN)) {
                 LogLine("MAX_CIETYCH_ROSLIN OVERFLOW!");
@@ -372,11 +422,14 @@ void EPlantMgr::HarvestCutList(uint32_t slot, uint32_t field)
     const bool hired = !forPlayer && CRuchAI::IsHiredMachine(combine);
     const double capacity = dsc ? dsc->grain_capacity : 0.0;
 
+    // Neither changes while the bar is walked.
+    const int filled = m_CutListFill[field][slot];
+    const uint32_t cells = rec.dwPlants;
     for (float s = BAR_STEP; s < length - BAR_END_MARGIN; s += BAR_STEP) {
         const float sx = a.x + u.x * s, sz = a.z + u.z * s;
-        for (int e = 0; e < m_CutListFill[field][slot]; ++e) {
+        for (int e = 0; e < filled; ++e) {
             const int32_t cell = list[e];
-            if (cell < 0 || static_cast<uint32_t>(cell) >= rec.dwPlants)
+            if (cell < 0 || static_cast<uint32_t>(cell) >= cells)
                 continue;
             if (rec.dwSciete >= static_cast<uint32_t>(MAX_SCIETYCH_ROSLIN)) {
                 LogLine("p->dwSciete>=MAX_SCIETYCH_ROSLIN, wychodze");
@@ -385,7 +438,7 @@ void EPlantMgr::HarvestCutList(uint32_t slot, uint32_t field)
             strPlant& plant = rec.pPlants[cell];
             const uint32_t flags = PlantFlagsOf(plant);
             const uint32_t kind = CropKindOf(flags);
-            if (!kind || Flat(vm::Float3{sx, 0.0f, sz}, plant.fX, plant.fZ) > SAMPLE_REACH)
+            if (!kind || CompareFlat(sx - plant.fX, sz - plant.fZ, SAMPLE_REACH) > 0)
                 continue;
             const int crop = static_cast<int>(kind) - 1;
             const uint32_t stage = StageOf(flags);

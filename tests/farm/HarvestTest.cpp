@@ -687,6 +687,64 @@ TEST_F(Harvest, CutListFromTheGridWindowEqualsTheWholeField)
     }
 }
 
+TEST_F(Harvest, DistancesAtTheEdgeOfReachAreDecidedAsHypotDoes)
+{
+    // The bar from (-1.5, 0, 0) to (1.5, 0, 0): its first sample at x = -1.25,
+    // the cut list's reach 0.7 x 3 m. Cells whose distance hypot rounds onto
+    // the reach while their squares lie just beyond or just within it.
+    MakeField(4, 1, [](uint32_t, uint32_t) { return RIPE_WHEAT; });
+    strTruck* t = Combine();
+    strField& rec = PlantMgr.m_Grass[0];
+    const auto place = [&rec](uint32_t i, float x, float z) {
+        rec.pPlants[i].fX = x;
+        rec.pPlants[i].fZ = z;
+    };
+    const float sx = -1.25f;
+    place(0, sx + 1e-4f, 0.8f);                            // a hair beyond 0.8: hypot gives 0.8, cut
+    place(1, sx, std::nextafter(0.8f, 1.0f));              // a float beyond: not cut
+    place(2, sx, 0.8f);                                    // exactly 0.8: cut
+    place(3, 30.0f, 30.0f);
+    const float dx = sx - rec.pPlants[0].fX, dz = -0.8f;
+    ASSERT_EQ(std::hypot(dx, dz), 0.8f);
+    ASSERT_GT(static_cast<double>(dx) * dx + static_cast<double>(dz) * dz, 0.8 * 0.8 * (1.0 + 1e-9));
+    int32_t* list = rec.pCutLists[0];
+    std::fill_n(list, MAX_CIETYCH_ROSLIN, -1);
+    list[0] = 0;
+    list[1] = 1;
+    list[2] = 2;
+    PlantMgr.m_CutListFill[0][0] = 3;
+    rec.dwSciete = 0;
+    PlantMgr.HarvestCutList(0, 0);
+    ASSERT_EQ(rec.dwSciete, 2u);
+    EXPECT_EQ(rec.dwScieteList[0], 0);
+    EXPECT_EQ(rec.dwScieteList[1], 2);
+
+    // The cut list: a cell a hair within the reach of end A whose distance
+    // hypot rounds onto the reach stays out; one a float within is listed.
+    const vm::Float3 a = t->WorkLineStart;
+    const float reach = 0.7f * 3.0f;
+    const float within = std::nextafter(reach, 0.0f);
+    float hairX = 0.0f;
+    for (float x = 1e-4f; x < 1e-2f; x *= 1.01f)   // the smallest offset that rounds onto the reach
+        if (std::hypot(x, within) == reach) {
+            hairX = x;
+            break;
+        }
+    ASSERT_GT(hairX, 0.0f);
+    place(0, a.x - hairX, a.z + within);
+    place(1, a.x, a.z + within);
+    place(2, 30.0f, 30.0f);
+    const float hx = a.x - rec.pPlants[0].fX, hz = a.z - rec.pPlants[0].fZ;
+    ASSERT_EQ(std::hypot(hx, hz), reach);
+    ASSERT_LT(static_cast<double>(hx) * hx + static_cast<double>(hz) * hz,
+              static_cast<double>(reach) * reach * (1.0 - 1e-9));
+    for (uint32_t i = 0; i < rec.dwPlants; ++i)
+        SetPlantFlags(rec.pPlants[i], RIPE_WHEAT);
+    PlantMgr.WypelnijScinalne(0, 0);
+    ASSERT_EQ(PlantMgr.m_CutListFill[0][0], 1u);
+    EXPECT_EQ(rec.pCutLists[0][0], 1);
+}
+
 TEST_F(Harvest, TreeCutterFellsTreesWithinReachAndTheTreeFallsFor2s)
 {
     MakeField(1, 1, [](uint32_t, uint32_t) { return PF_EXISTS; });
