@@ -238,8 +238,7 @@ TEST_F(CombinePlay, TheCombineTanksTheCutCellsYieldsAndPoursThemIntoTheTrailer)
     ASSERT_TRUE(ReadLocalSocketOrOrigin(header, "heder", &inHeader));
     {
         // The header's origin where its socket meets the lift's.
-        const vm::Float3 offset = Along(Along(Along(vm::Float3{}, south.vRight, inHeader.x), south.vUp, inHeader.y),
-                                        south.vForward, inHeader.z);
+        const vm::Float3 offset = Along(Along(vm::Float3{}, south.vRight, inHeader.x), south.vForward, inHeader.z);
         Place(header, {lift.x - offset.x, 0.0f, lift.z - offset.z}, south);
     }
     ASSERT_NO_FATAL_FAILURE(Frames(3));
@@ -253,11 +252,12 @@ TEST_F(CombinePlay, TheCombineTanksTheCutCellsYieldsAndPoursThemIntoTheTrailer)
     ASSERT_EQ(c.CmdLowerOn, 0);
     ASSERT_GE(FramesUntil(10 * SECOND, [&] { return std::abs(c.HeaderLiftShown) < 0.01f; }), 0);
 
-    // The cells under the lowered bar get every mix of ground: the first
-    // frame cuts them. The wheat further on stays bare ground: each cut
+    // The cells under the lowered bar get mixes of worked ground: the first
+    // frame cuts them. The wheat further on stays on bare ground, whose
+    // flags the cutting does not change before it takes a cell: each cut
     // hands the worker a clear-ground item along the bar, which reaches
-    // 1.3 m and so clears standing cells ahead before the bar takes them
-    // (0.8 m), as soon as the worker's pass gets to it.
+    // 1.3 m and so clears the ground of standing cells ahead before the bar
+    // takes them (0.8 m), whenever the worker's pass gets to it.
     uint32_t firstBite = 0;
     {
         WorkerLock plants(EWorker::Plants);
