@@ -61,10 +61,12 @@ std::vector<Socket> CombineSockets()
 XFile CombineLift() { return Painted1("lift", Vec3{0.0f, -0.2f, 0.6f}, Vec3{1.2f, 0.5f, 1.2f}, samplepaint::GREEN); }
 std::vector<Socket> CombineLiftSockets() { return {{"heder", {0.0f, -0.4f, 1.2f}}}; }
 
-// The grain pipe: 3 m out to the left of its socket, the grain leaving at
-// "rash" at its end.
-XFile CombinePipe() { return Painted1("pipe", Vec3{-1.5f, 0.0f, 0.0f}, Vec3{3.0f, 0.3f, 0.3f}, samplepaint::YELLOW); }
-std::vector<Socket> CombinePipeSockets() { return {{"rash", {-3.0f, -0.2f, 0.0f}}}; }
+// The grain pipe: at rest 3 m back along the tank's left side from its
+// socket, swung out (1.5 radians) 3 m out to the left, over a trailer
+// driven alongside; the grain leaves at "rash" at its end, where "zboze"
+// marks the unloading point.
+XFile CombinePipe() { return Painted1("pipe", Vec3{0.0f, 0.0f, -1.5f}, Vec3{0.3f, 0.3f, 3.0f}, samplepaint::YELLOW); }
+std::vector<Socket> CombinePipeSockets() { return {{"rash", {0.0f, -0.2f, -3.0f}}, {"zboze", {0.0f, -0.2f, -3.0f}}}; }
 
 // ---- Header ----------------------------------------------------------------------
 
@@ -78,10 +80,14 @@ XFile HeaderBody()
     return OneFrame({Painted("mat_paint", samplepaint::GREEN), Painted("mat_knife", samplepaint::STEEL)}, {mesh});
 }
 
+// The "heder" socket sits low on the trough's back: the combine settles on
+// its wheels with its object's origin 0.5 m below the ground, and hung on
+// its lowered lift the header clears the ground by some 0.2 m instead of
+// dragging on it (the combine could not pull it).
 std::vector<Socket> HeaderSockets()
 {
     return {
-        {"heder", {0.0f, 0.6f, -0.45f}},
+        {"heder", {0.0f, 0.3f, -0.45f}},
         {"bar_start", {-HEADER_HALF_WIDTH, 0.1f, 0.7f}},
         {"bar_end", {HEADER_HALF_WIDTH, 0.1f, 0.7f}},
         {"s0", {-HEADER_HALF_WIDTH, 0.0f, 0.7f}},
