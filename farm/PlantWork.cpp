@@ -125,7 +125,9 @@ uint32_t WorkCell(uint32_t f, const strToolRules& rules, bool behind, uint32_t* 
         }
         f = (f & ~PLOUGH_CLEARS) | PF_PLOUGHED;
     }
-    if (rules.bClear)
+    // The combine's clearing reaches past its cutting: a crop still standing
+    // keeps its ground until it is cut, so the harvest reads the work done.
+    if (rules.bClear && !((f & PF_CROP_MASK) && !(f & PF_CUT)))
         f &= ~GROUND_CLEARS;
     if (rules.bCultivateOnly) {
         if (!(f & PF_PLOUGHED) && rules.bNotify && rules.fPloughed <= WARN_SHARE)

@@ -117,7 +117,7 @@ bool ReferenceApplyToolWork(EPlantMgr& mgr, uint8_t workKind, const vm::Float3* 
                 }
                 f = Clear(f, {1, 2, 8, 9, 10, 11, 24, 29, 30}) | (1u << 3);
             }
-            if (clear)
+            if (clear && !((f & KIND_BITS) && !Bit(f, 24)))   // a standing crop keeps its ground
                 f = Clear(f, {1, 2, 3, 29, 30});
             if (cultivateOnly) {
                 if (!Bit(f, 3) && notify && state.fPloughed <= 0.9f)

@@ -456,30 +456,40 @@ TEST_F(PlantWorkTest, ToolRulesAndWarnings)
 TEST_F(PlantWorkTest, ClearItemWorksWithinReachOfItsPoint)
 {
     EPlantMgr& mgr = Mgr();
-    const uint32_t full = E | SOWN | CULT | PLOUGHED | FERT | SPRAY | Crop(2);
+    // Stubble: the crop cut, its ground still worked.
+    const uint32_t full = E | SOWN | CULT | PLOUGHED | FERT | SPRAY | Crop(2) | CUT;
     const uint32_t f = AddField(mgr, 11, 11, 0, 0, full);
+    // Within reach, a crop still standing keeps its ground for the harvest
+    // to read; worked ground without a crop is cleared like stubble.
+    const uint32_t standing = E | SOWN | CULT | PLOUGHED | FERT | SPRAY | Crop(2) | Stage(3);
+    const uint32_t bare = E | CULT | PLOUGHED | FERT;
+    SetPlantFlags(mgr.m_Grass[f].pPlants[6 + 5 * 11], standing);
+    SetPlantFlags(mgr.m_Grass[f].pPlants[4 + 4 * 11], standing);
+    SetPlantFlags(mgr.m_Grass[f].pPlants[5 + 6 * 11], bare);
     // The point lies 0.3 m east and 0.2 m north of cell (5, 5) (6.5, 6.5).
     const vm::Float3 p{6.8f, 0.0f, 6.7f};
     const vm::Float3 c{0, 0, 1};
     EXPECT_TRUE(mgr.ApplyToolWork(WK_CLEAR, &p, &p, &c, f, 0, 1));
     struct Cell {
         uint32_t gx, gz;
-        bool cleared;   // horizontal distance below 1.3 m
+        uint32_t after;
     };
     const Cell cells[] = {
-        {5, 5, true},    // 0.36 m
-        {6, 5, true},    // 1.02 m
-        {5, 6, true},    // 1.14 m
-        {4, 5, false},   // 1.61 m
-        {5, 4, false},   // 1.53 m
-        {6, 6, false},   // 1.49 m
-        {0, 0, false},
+        {5, 5, E | Crop(2) | CUT},   // 0.36 m
+        {6, 5, standing},            // 1.02 m, standing
+        {5, 6, E},                   // 1.14 m, no crop
+        {4, 5, full},                // 1.61 m
+        {5, 4, full},                // 1.53 m
+        {6, 6, full},                // 1.49 m
+        {4, 4, standing},            // 2.12 m
+        {0, 0, full},
     };
     for (const Cell& c : cells)
-        EXPECT_EQ(FlagsAt(mgr, f, c.gx, c.gz), c.cleared ? (E | Crop(2)) : full) << c.gx << "," << c.gz;
+        EXPECT_EQ(FlagsAt(mgr, f, c.gx, c.gz), c.after) << c.gx << "," << c.gz;
     EXPECT_FLOAT_EQ(mgr.m_Grass[f].pVertices[5 + 5 * 11].fGround[2], 0.0f);
     EXPECT_FLOAT_EQ(mgr.m_Grass[f].pVertices[4 + 5 * 11].fGround[2], 1.0f);
-    EXPECT_NEAR(mgr.m_FieldState[f].fSown, 118.0f / 121.0f, 1e-6f);
+    // Unsown after the item: the cleared stubble (5, 5) and the bare cell.
+    EXPECT_NEAR(mgr.m_FieldState[f].fSown, 119.0f / 121.0f, 1e-6f);
 }
 
 TEST_F(PlantWorkTest, LongSegmentStopsAt128Samples)

@@ -1,8 +1,8 @@
 // Harvesting at the wheel on the sample farm, through the game's own window,
 // input and frames: "combine01" stands 10 m inside the north edge of
 // "field01" facing south, "header01" before it with its "heder" socket on
-// the lift's. The field is ripe wheat; the cells under the lowered bar are
-// ploughed, cultivated, fertilised and sprayed in a pattern. The player
+// the lift's. The field is ripe wheat, ploughed, cultivated, fertilised and
+// sprayed in a pattern. The player
 // climbs in, Q hitches the header, R lowers it, T switches the combine on
 // and W drives 15 m through the wheat: the tank gains exactly the yields of
 // the cells it cut, each worked from the cell's flags before the drive. Then
@@ -83,7 +83,7 @@ double CellYield(uint32_t flags, double soil, uint32_t month, float rain)
     return y * HEADER_V2_FACTOR;
 }
 
-// The ground bits of the k-th cell of the first bite, so that the mixes of
+// The ground bits of the k-th cell of the field, so that the mixes of
 // ploughed, cultivated, fertilised and sprayed come up in it.
 uint32_t GroundBits(uint32_t k)
 {
@@ -93,20 +93,6 @@ uint32_t GroundBits(uint32_t k)
 }
 
 constexpr uint32_t GROUND_BITS = PF_PLOUGHED | PF_CULTIVATED | PF_FERTILISED | PF_SPRAYED;
-
-// The cells the lowered bar takes in its first frame: within 0.8 m of one
-// of its samples, every 0.25 m from end A while short of 0.5 m before B
-// (kept 0.05 m inside that reach).
-bool InFirstBite(const strPlant& cell, const vm::Float3& a, const vm::Float3& b)
-{
-    const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
-    for (float t = 0.25f; t < length - 0.5f; t += 0.25f) {
-        const float k = t / length;
-        if (std::hypot(cell.fX - (a.x + (b.x - a.x) * k), cell.fZ - (a.z + (b.z - a.z) * k)) <= 0.75f)
-            return true;
-    }
-    return false;
-}
 
 // Stands the vehicle on the ground under the point with the orientation.
 void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
@@ -252,24 +238,21 @@ TEST_F(CombinePlay, TheCombineTanksTheCutCellsYieldsAndPoursThemIntoTheTrailer)
     ASSERT_EQ(c.CmdLowerOn, 0);
     ASSERT_GE(FramesUntil(10 * SECOND, [&] { return std::abs(c.HeaderLiftShown) < 0.01f; }), 0);
 
-    // The cells under the lowered bar get mixes of worked ground: the first
-    // frame cuts them. The wheat further on stays on bare ground, whose
-    // flags the cutting does not change before it takes a cell: each cut
-    // hands the worker a clear-ground item along the bar, which reaches
-    // 1.3 m and so clears the ground of standing cells ahead before the bar
-    // takes them (0.8 m), whenever the worker's pass gets to it.
-    uint32_t firstBite = 0;
+    // The wheat stands on mixes of worked ground, which each cut cell's
+    // yield reads from its flags before the drive: the clear-ground items
+    // the cutting hands the worker reach past the bar and leave the ground
+    // of standing wheat alone.
+    uint32_t patterned = 0;
     {
         WorkerLock plants(EWorker::Plants);
         for (uint32_t i = 0; i < rec.dwPlants; ++i) {
             strPlant& cell = rec.pPlants[i];
             const uint32_t flags = PlantFlagsOf(cell);
-            if ((flags & PF_EXISTS) && InFirstBite(cell, c.WorkLineStart, c.WorkLineEnd))
-                SetPlantFlags(cell, flags | GroundBits(firstBite++));
+            if (flags & PF_EXISTS)
+                SetPlantFlags(cell, flags | GroundBits(patterned++));
         }
         PlantMgr.RebuildFieldCells(static_cast<uint32_t>(field));
     }
-    ASSERT_GE(firstBite, 3u);
 
     // The wheat's flags before anything is cut, and the tank.
     std::vector<uint32_t> before(rec.dwPlants);
@@ -331,10 +314,9 @@ TEST_F(CombinePlay, TheCombineTanksTheCutCellsYieldsAndPoursThemIntoTheTrailer)
         worked += (before[i] & GROUND_BITS) ? 1 : 0;
     }
     ASSERT_LE(wettest, 0.7f) << "rain changes the yields on the way";
-    // A 4.5 m header over 15 m: some fifty cells, the first bite's worked
-    // ground among them.
+    // A 4.5 m header over 15 m: some fifty cells, most on worked ground.
     EXPECT_GE(cut, 30u);
-    EXPECT_GE(worked, firstBite - 1);
+    EXPECT_GE(worked, cut / 2);
     expected = std::min(expected, tankCapacity - tankBefore);
     const double gained = c.CargoMass - tankBefore;
     EXPECT_NEAR(gained, expected, 1e-6 * expected) << cut << " cells cut";
