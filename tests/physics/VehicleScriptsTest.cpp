@@ -3,6 +3,10 @@
 // machines of the game folder.
 #include "tests/physics/PhysicsTestSupport.h"
 
+#include "core/objects/ObjectOps.h"
+#include "farm/RuchAI.h"
+#include "physics/Truck.h"
+
 #include <functional>
 #include <numbers>
 
@@ -388,7 +392,8 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
 TEST_F(VehicleScripts, TheSampleMachines)
 {
     Physics.ReadVehicleScripts();
-    ASSERT_EQ(Physics.m_dwVehicleDsc, 8u);
+    // The eight sample machines, then the hired workers' six ("worker_*").
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 14u);
     const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
     const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
     const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
@@ -532,6 +537,111 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_EQ(seeder->dwWorkingFX, 2u);
     EXPECT_EQ(cultivator->dwWorkingFX, 2u);
     EXPECT_FALSE(Logged("MAX_VEHICLES exceeded!"));
+}
+
+// The hired workers' machines of the game folder: each description read
+// from its own "worker_*" script, each built as a vehicle from its mesh
+// with the sockets the workers use.
+class HiredMachines : public PhysicsWorld {
+protected:
+    void SetUp() override
+    {
+        PhysicsWorld::SetUp();
+        Physics.ReadVehicleScripts();
+        MeshSocketsMgr::LoadAll();
+    }
+    void TearDown() override
+    {
+        PhysicsWorld::TearDown();
+        Physics.m_dwVehicleDsc = 0;
+    }
+};
+
+TEST_F(HiredMachines, EachIsBuiltAsAVehicleWithItsWorkingSockets)
+{
+    const struct {
+        const char* mesh;
+        const char* source;
+        std::function<void(const strVehicleDsc&)> check;
+        std::vector<const char*> sockets;
+    } cases[] = {
+        {RUCHAI_TRACTOR_MESH, "worker_tractor.txt",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.traktor, 1);
+             EXPECT_EQ(d.zaczep3p, 1);
+             EXPECT_STREQ(d.Zaczep3PGora, "zaczep3p_gora");
+             EXPECT_EQ(d.dwWheels, 4u);
+         },
+         {"zaczep3p", "zaczep3p_gora", "kierowca", "hak"}},
+        {RUCHAI_COMBINE_MESH, "worker_combine.txt",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.kombajn, 1);
+             EXPECT_EQ(d.kombajn_id, 1);
+             EXPECT_GT(d.grain_capacity, 0.0);
+             ASSERT_EQ(d.dwAttachments, 2u);
+             EXPECT_STREQ(d.attachment[0].mesh, "prefabs\\pojazdy\\combine01\\lift_nocenter.x");
+             EXPECT_STREQ(d.attachment[0].socket, "lift");
+         },
+         {"lift", "pipe", "wysyp", "kierowca"}},
+        {RUCHAI_HEADER_MESH, "worker_header.txt",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.heder, 1);
+             EXPECT_EQ(d.kombajn_id, 1);
+             EXPECT_EQ(d.heder_V2, 1);
+             EXPECT_STREQ(d.heder_V2_prefab, "prefabs\\pojazdy\\header01\\bar_part.x");
+         },
+         {"heder", "bar_start", "bar_end", "s0", "s1"}},
+        {RUCHAI_PLOUGH_MESH, "worker_plough.txt",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.plug, 1);
+             EXPECT_EQ(d.przyczepa, 1);
+             EXPECT_EQ(d.zaczep3p, 1);
+         },
+         {"zaczep3p", "zaczep3p_gora", "plow0", "plow1"}},
+        {RUCHAI_CULTIVATOR_MESH, "worker_cultivator.txt",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.kultywator, 1);
+             EXPECT_EQ(d.zaczep3p, 1);
+             EXPECT_EQ(d.dwAttachments, 3u);
+         },
+         {"zaczep3p", "zaczep3p_gora", "s0", "s1"}},
+        {RUCHAI_SEEDER_MESH, "worker_seeder.txt",
+         [](const strVehicleDsc& d) {
+             EXPECT_EQ(d.siewnik, 1);
+             EXPECT_EQ(d.zaczep3p, 1);
+             EXPECT_GT(d.grain_capacity, 0.0);
+         },
+         {"zaczep3p", "zaczep3p_gora", "s0", "s1"}},
+    };
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        const strVehicleDsc* d = FindVehicleDsc(c.mesh);
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->source, c.source);
+        c.check(*d);
+        HOBJECT object = Add(c.mesh, {x, 2.0f, 0.0f}, OBJECT_DEFAULT_FLAGS);
+        x += 20.0f;
+        ASSERT_NE(object, nullptr);
+        Physics.CreateTruckForObject(object);
+        ASSERT_NE(object->hTruck, nullptr);
+        EXPECT_EQ(object->hTruck->pDsc, d);
+        EXPECT_EQ(object->bVehicle, 1);
+        for (const char* socket : c.sockets) {
+            vm::Float3 at{};
+            EXPECT_TRUE(GetObjectSocket(object, socket, &at, nullptr)) << socket;
+        }
+    }
+    // The plane and its rotors are plain objects; the plane's propeller hub
+    // is its socket "rotor".
+    for (const char* mesh : {RUCHAI_PLANE_MESH, RUCHAI_ROTOR_MESH, RUCHAI_ROTOR_ECHO_MESH})
+        EXPECT_EQ(FindVehicleDsc(mesh), nullptr) << mesh;
+    HOBJECT plane = Add(RUCHAI_PLANE_MESH, {0.0f, 100.0f, 50.0f}, OBJECT_DEFAULT_FLAGS);
+    Physics.CreateTruckForObject(plane);
+    EXPECT_EQ(plane->hTruck, nullptr);
+    vm::Float3 rotor{};
+    EXPECT_TRUE(GetObjectSocket(plane, "rotor", &rotor, nullptr));
+    EXPECT_GT(rotor.z, 50.0f);   // at the nose, ahead of the plane's origin
 }
 
 } // namespace

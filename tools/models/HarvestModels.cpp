@@ -127,6 +127,21 @@ std::vector<Socket> DrillSockets()
 
 } // namespace
 
+std::vector<SampleFile> CombineBodyFiles(const char* meshFile, const char* socketFile)
+{
+    return BodyFiles(meshFile, CombineBody(), socketFile, CombineSockets());
+}
+
+std::vector<SampleFile> HeaderBodyFiles(const char* meshFile, const char* socketFile)
+{
+    return BodyFiles(meshFile, HeaderBody(), socketFile, HeaderSockets());
+}
+
+std::vector<SampleFile> DrillBodyFiles(const char* meshFile, const char* socketFile)
+{
+    return BodyFiles(meshFile, DrillBody(), socketFile, DrillSockets());
+}
+
 std::vector<SampleFile> BuildHarvestModels()
 {
     return {

@@ -24,6 +24,18 @@ std::vector<SampleFile> BuildVehicleModels();
 // and their socket files.
 std::vector<SampleFile> BuildHarvestModels();
 
+// One sample machine's body written at another mesh path (the game's name,
+// '\\' between folders) with its socket file
+// "scripts/mesh_sockets/<socketFile>": the hired workers' machines are the
+// sample machines under their own names, their wheels and moving parts the
+// sample machines' own meshes.
+std::vector<SampleFile> TractorBodyFiles(const char* meshFile, const char* socketFile);
+std::vector<SampleFile> PloughBodyFiles(const char* meshFile, const char* socketFile);
+std::vector<SampleFile> CultivatorBodyFiles(const char* meshFile, const char* socketFile);
+std::vector<SampleFile> CombineBodyFiles(const char* meshFile, const char* socketFile);
+std::vector<SampleFile> HeaderBodyFiles(const char* meshFile, const char* socketFile);
+std::vector<SampleFile> DrillBodyFiles(const char* meshFile, const char* socketFile);
+
 // The rigged citizen figure with its animations and its "sockets.txt".
 std::vector<SampleFile> BuildFigure();
 

@@ -204,4 +204,15 @@ std::string SocketFile(const char* meshFile, const std::vector<Socket>& sockets)
     return text;
 }
 
+std::vector<SampleFile> BodyFiles(const char* meshFile, const XFile& body, const char* socketFile,
+                                  const std::vector<Socket>& sockets)
+{
+    std::string path = meshFile;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return {{path, WriteXText(body)},
+            {std::string("scripts/mesh_sockets/") + socketFile, SocketFile(meshFile, sockets)}};
+}
+
 } // namespace xgen

@@ -3,6 +3,7 @@
 // convention), each face tagged with a material of the mesh.
 #pragma once
 
+#include "tools/models/SampleModels.h"
 #include "tools/models/XWriter.h"
 #include "tools/textures/Paints.h"
 
@@ -20,6 +21,11 @@ struct Socket {
 // The text of a socket file for the mesh: "mesh_filename", then one
 // "socket name x z y" line per socket (CR LF).
 std::string SocketFile(const char* meshFile, const std::vector<Socket>& sockets);
+
+// A machine body written at the game's mesh path ('\\' between folders) with
+// its socket file "scripts/mesh_sockets/<socketFile>".
+std::vector<SampleFile> BodyFiles(const char* meshFile, const XFile& body, const char* socketFile,
+                                  const std::vector<Socket>& sockets);
 
 Vec3 Add(Vec3 a, Vec3 b);
 Vec3 Sub(Vec3 a, Vec3 b);

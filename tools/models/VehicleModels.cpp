@@ -324,6 +324,21 @@ XFile CultivatorStand()
 
 } // namespace
 
+std::vector<SampleFile> TractorBodyFiles(const char* meshFile, const char* socketFile)
+{
+    return BodyFiles(meshFile, TractorBody(), socketFile, TractorSockets());
+}
+
+std::vector<SampleFile> PloughBodyFiles(const char* meshFile, const char* socketFile)
+{
+    return BodyFiles(meshFile, PloughBody(), socketFile, PloughSockets());
+}
+
+std::vector<SampleFile> CultivatorBodyFiles(const char* meshFile, const char* socketFile)
+{
+    return BodyFiles(meshFile, CultivatorBody(), socketFile, CultivatorSockets());
+}
+
 std::vector<SampleFile> BuildVehicleModels()
 {
     return {

@@ -286,6 +286,39 @@ strPcm TractorMowingLoop()
     });
 }
 
+// The crop duster's engine: a radial's drone with the propeller's beat
+// (loop of one second, every partial whole cycles in it).
+strPcm PlaneLoop()
+{
+    Noise noise(84);
+    float low = 0.0f;
+    return Mono(1.0f, [&](float t) {
+        low += (noise.Next() - low) * 0.2f;
+        float v = 0.0f;
+        for (int h = 1; h <= 6; ++h)
+            v += Sine(60.0f * static_cast<float>(h), t) / static_cast<float>(h);
+        const float beat = 0.75f + 0.25f * Sine(30.0f, t);
+        return 0.3f * v * beat + 0.15f * low;
+    });
+}
+
+// A chainsaw burst cutting a trunk: its two-stroke whine rising and falling
+// through the wood over noise, a different pitch and length each.
+strPcm SawBurst(int n)
+{
+    Noise noise(90u + static_cast<uint32_t>(n));
+    const float seconds = 0.6f + 0.1f * static_cast<float>(n);
+    const float hz = 110.0f + 12.0f * static_cast<float>(n);
+    float phase = 0.0f;
+    return Mono(seconds, [&, seconds, hz](float t) {
+        const float load = 0.85f + 0.15f * Sine(3.0f, t);
+        phase += hz * load / static_cast<float>(EFFECT_RATE);
+        phase -= std::floor(phase);
+        const float saw = 2.0f * phase - 1.0f;
+        return (0.35f * saw + 0.2f * noise.Next()) * Edges(t, seconds, 0.03f);
+    });
+}
+
 bool g_Ok = true;
 
 void Wave(const fs::path& game, const std::string& path, const strPcm& pcm)
@@ -366,6 +399,9 @@ int main(int argc, char** argv)
     Wave(game, "sounds/spraying.wav", SprayingLoop());
     Wave(game, "sounds/rotary_lawn_mower.wav", RotaryMowerLoop());
     Wave(game, "sounds/tractor_mowing.wav", TractorMowingLoop());
+    Wave(game, "sounds/plane.wav", PlaneLoop());
+    for (int n = 1; n <= 5; ++n)
+        Wave(game, "sounds/saw_middle00" + std::to_string(n) + ".wav", SawBurst(n));
 
     Wave(game, "sounds/special/ogien.wav", FireLoop());
     Wave(game, "sounds/special/menu.wav", Tone(0.03f, 2000.0f, 0.5f, 80.0f));
