@@ -62,6 +62,9 @@ protected:
         ResetSlots();
         for (int i = 0; i < FIELD_JOB_SLOTS; ++i)
             PlantMgr.m_FieldJobs.bPending[i] = 0;
+        // No machine can be built until a test loads the fixture machines
+        // (the game folder's own descriptions are read with the world).
+        Physics.m_dwVehicleDsc = 0;
         meshes().SetBox("models\\h_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
         meshes().SetBox("models\\pole.x", {{-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}});
         AddGround(100.0f);
