@@ -105,10 +105,9 @@ public:
     // the workers leave and every flying plane's spraying is applied.
     static void FinishAllJobs();
 
-    // The machine is driven by a hired worker.
+    // The machine is driven by a hired worker: the object's AI byte with
+    // the vehicle's freeze-log byte, both set by SpawnWorker.
     static bool IsHiredMachine(HOBJECT machine);
-    using IsHiredMachineFn = bool (*)(HOBJECT machine);
-    static inline IsHiredMachineFn m_pIsHiredMachine = nullptr;
 
     static inline strRuchAIJob m_Jobs[MAX_HIRED_JOBS] = {};
     static inline strRuchAIPlane m_Planes[MAX_AI_SAMOLOT] = {};
@@ -117,4 +116,9 @@ public:
     // (at its position, along its flight), whether or not it sprayed, and
     // the plane is deleted. A free entry is left alone.
     static void FinishPlane(int plane);
+
+    // Set while the world is being left (CMainGame::OnLeaveWorld, after the
+    // fields were released): KonczRobote then only deletes the vehicles and
+    // frees the slot, posting no job and rebuilding no covering.
+    static inline uint8_t m_bLeavingWorld = 0;
 };

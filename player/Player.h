@@ -193,6 +193,9 @@ public:
     // menu open and at 0.1 m/s or more either way; one at 100 or more is set
     // to 100. A changed whole-number part shows the skill notice for 5 s.
     void GrowSkill(uint32_t skill, float amount);
+    // The same rule without the menu and speed conditions: hiring a worker,
+    // which the tablet does while its menu is open.
+    void GrowSkillAtOrder(uint32_t skill, float amount);
     HOBJECT m_hTransitionVehicle = nullptr;
 
     // Cruise control.

@@ -19,6 +19,13 @@ void CPlayer::GrowSkill(uint32_t skill, float amount)
 {
     if (skill >= static_cast<uint32_t>(PLAYER_STATISTICS) || Menu.m_bShown || std::fabs(m_fSpeed) < SKILL_SPEED)
         return;
+    GrowSkillAtOrder(skill, amount);
+}
+
+void CPlayer::GrowSkillAtOrder(uint32_t skill, float amount)
+{
+    if (skill >= static_cast<uint32_t>(PLAYER_STATISTICS))
+        return;
     float& value = m_fStatistics[skill];
     if (value >= SKILL_FULL) {
         value = SKILL_FULL;

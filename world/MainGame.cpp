@@ -185,9 +185,13 @@ void CMainGame::OnLeaveWorld()
     g_FBMgr.DeleteConveyors();
 
     TraceEngineStep("CRuchAI::KonczRobote");
+    // The fields were released before this: the workers' vehicles go, and
+    // no job is posted for a field that is no more.
+    CRuchAI::m_bLeavingWorld = 1;
     for (int slot = 0; slot < MAX_HIRED_JOBS; ++slot)
         if (CRuchAI::IsJobInUse(slot))
             CRuchAI::KonczRobote(slot);
+    CRuchAI::m_bLeavingWorld = 0;
     TraceEngineStep("CRuchAI::DeleteAllPlanes");
     CRuchAI::DeleteAllPlanes();
 

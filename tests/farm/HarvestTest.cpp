@@ -9,7 +9,6 @@
 #include "environment/GroundMgr.h"
 #include "farm/AnimalMgr.h"
 #include "farm/PlantMgr.h"
-#include "farm/RuchAI.h"
 #include "farm/SiloMgr.h"
 #include "farm/TreeDefs.h"
 #include "core/engine/StandInCalls.h"
@@ -40,8 +39,6 @@ const std::pair<const char*, const char*> kSockets[] = {
     {"models\\h_combine.x", "socket wysyp 0 -3 2\r\n"},
     {"models\\h_mower.x", "socket m0 -1 0 0\r\nsocket m1 1 0 0\r\n"},
 };
-
-bool Hired(HOBJECT) { return true; }
 
 class Harvest : public PhysicsWorld {
 protected:
@@ -88,7 +85,6 @@ protected:
         PlantMgr.m_dwCurrentField = MAX_GRASS;
         PlantMgr.m_dwCutQueue = 0;
         PlantMgr.m_dwToolQueue = 0;
-        CRuchAI::m_pIsHiredMachine = nullptr;
         Player.m_bJazda = 0;
         Player.m_hObject = nullptr;
         Player.m_fSpeed = 0.0f;
@@ -268,7 +264,9 @@ TEST_F(Harvest, RefusalsWarningsAndYields)
             Drive(t);
         else
             Player.m_bJazda = 0;
-        CRuchAI::m_pIsHiredMachine = c.who == Who::Hired ? Hired : nullptr;
+        // A hired worker's combine: the object's AI byte and the vehicle's freeze-log byte.
+        t->hObject->bAIVehicle = c.who == Who::Hired ? 1 : 0;
+        t->bFreezeLog = c.who == Who::Hired ? 1 : 0;
 
         PlantMgr.UpdateCombines();
 
