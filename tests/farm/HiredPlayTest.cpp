@@ -52,7 +52,6 @@ constexpr int JOB_LIMIT = 300 * SECOND;
 constexpr float FIELD05_X = 64.0f, FIELD05_Z = -58.0f, FIELD05_SIDE = 12.0f;
 constexpr double HEADER_V2_SHARE = 0.92;   // the hired header is a "heder_V2" one
 constexpr double WHOLE_FIELD_YIELD_SCALE = 0.1;
-constexpr double UNPLOUGHED_SHARE = 0.5, UNCULTIVATED_SHARE = 0.65;
 constexpr uint32_t HARVEST_MONTH = 4, HARVEST_DAY = 130;
 constexpr uint32_t SOWN_DAYS_AGO = 120;
 constexpr uint32_t RIPE_STAGE = 3;
@@ -81,21 +80,6 @@ void MakeTestWorld()
     script += "\r\ngrows -4\r\nwidth 12\r\nheight 12\r\nrandom 1.0\r\nmesh field05 1\r\n";
     testsupport::WriteWholeFile(scriptPath, script);
 
-    // Two things keep the sample combine from driving, mended in the test
-    // copy of the hired one: its 6000 kg are more than its four wheels hold
-    // (6000 N each at most), so it rests on its chassis box (here it weighs
-    // what a tractor does); and it steers with the wheels at its back without
-    // "reverse_wheels", so every turn goes the other way (here it has it).
-    const std::string combinePath = plat::NativePath("scripts\\vehicles\\worker_combine.txt");
-    std::string combine = testsupport::ReadWholeFile(combinePath);
-    const size_t mass = combine.find("\r\nMass 6000\r\n");
-    ASSERT_NE(mass, std::string::npos);
-    combine.replace(mass, 13, "\r\nMass 1500");
-    const size_t kind = combine.find("\r\nkombajn\r\n");
-    ASSERT_NE(kind, std::string::npos);
-    combine.insert(kind + 11, "reverse_wheels\r\n");
-    testsupport::WriteWholeFile(combinePath, combine);
-
     std::vector<fgen::Square> squares;
     std::string error;
     ASSERT_TRUE(fgen::ReadSquares(world, "models\\fields\\field_square.x", &squares, &error)) << error;
@@ -113,15 +97,13 @@ uint32_t SowRipeWheat(uint32_t field)
 {
     WorkerLock plants(EWorker::Plants);
     // Sown 120 days ago: the growth pass keeps it ripe (stage 3 from 101 to
-    // 140 days). Sown on ground neither ploughed nor cultivated, the yield
-    // does not depend on when the plant worker applies the combine's
-    // clearing items, which take those flags from the cells along its whole
-    // bar, cut or not yet.
+    // 140 days), on ploughed and cultivated ground, which the combine's
+    // clearing items leave alone until a cell is cut.
     const uint32_t today = PlantMgr.m_WorkerInputs.dwDayOfYear;
     EXPECT_GE(today, SOWN_DAYS_AGO) << "a crop sown this year";
     const uint32_t flags = (StampSowing(PF_EXISTS, 0, today - SOWN_DAYS_AGO,
                                        PlantMgr.m_WorkerInputs.dwYear) & ~PF_STAGE_MASK) |
-                           (RIPE_STAGE << PF_STAGE_SHIFT);
+                           (RIPE_STAGE << PF_STAGE_SHIFT) | PF_PLOUGHED | PF_CULTIVATED;
     strField& rec = PlantMgr.m_Grass[field];
     uint32_t ripe = 0;
     for (uint32_t k = 0; k < rec.dwPlants; ++k)
@@ -129,6 +111,7 @@ uint32_t SowRipeWheat(uint32_t field)
             SetPlantFlags(rec.pPlants[k], flags);
             ++ripe;
         }
+    PlantMgr.RebuildFieldCells(field);
     return ripe;
 }
 
@@ -273,12 +256,11 @@ TEST_F(HiredPlay, AHiredCombineHarvestsField05LaneByLane)
         << CutCells(uint32_t(field)) << " of " << ripe << " cut";
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
 
-    // Each ripe cell's yield once: 0.1 x soil x 12 for wheat, x 0.5 not
-    // ploughed, x 0.65 not cultivated, dry and late in the year; the
-    // combine's cells with its header's share.
+    // Each ripe cell's yield once: 0.1 x soil x 12 for wheat, ploughed and
+    // cultivated, dry and late in the year; the combine's cells with its
+    // header's share.
     ASSERT_GE(Env.m_dwMonth, 3u);
-    const double wholeField = WHOLE_FIELD_YIELD_SCALE * double(PlantMgr.GetSoilYieldFactor(uint32_t(field))) * 12.0 *
-                              UNPLOUGHED_SHARE * UNCULTIVATED_SHARE;
+    const double wholeField = WHOLE_FIELD_YIELD_SCALE * double(PlantMgr.GetSoilYieldFactor(uint32_t(field))) * 12.0;
     EXPECT_EQ(PlantMgr.m_fCropYield[0], 12.0f);
     const double expected = combineCut * wholeField * HEADER_V2_SHARE + (ripe - combineCut) * wholeField;
     const double gained = double(SiloMgr::m_Silos[0].fContents[0]) - double(siloBefore);
@@ -321,7 +303,9 @@ TEST_F(HiredPlay, TheHiredCombineAtWork)
     Player.TeleportTo(&at);
     Frames(2);
     TurnLookTo(header->vPosition);
-    Frames(2);
+    // The camera follows the player over a few frames; the crops around it
+    // are placed by the grass worker between frames.
+    MainLoopFrames(SECOND, std::chrono::milliseconds(15));
 
     const std::string output = FARM_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(output);
