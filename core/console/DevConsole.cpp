@@ -82,7 +82,8 @@ void AnimCommand(const char* objectName, const char* animation, const char* line
         if (const strSkinMesh* model = object->pSkinMesh->m_pStr) {
             for (const strSkinAnimation& a : model->Animations) {
                 char line[CONSOLE_LINE_CHARS + 4];
-                std::snprintf(line, sizeof(line), "  %s", a.szName);
+                // The console shows a line at most: a long name is cut.
+                std::snprintf(line, sizeof(line), "  %.*s", static_cast<int>(sizeof(line) - 3), a.szName);
                 Console.Print(line);
             }
         }
