@@ -149,14 +149,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(MakeTestWorld());
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane hired play test", 5, WIDTH, HEIGHT, FRAME_TIME));
-        s_FreePlay = g_GameState.FreePlayFlag;
-        // The first frames are drawn: the fields' cells are read and bound to
-        // their squares while the world-ready frame is drawn.
-        for (uint32_t i = 0; i <= STARTUP_WORLD_READY; ++i) {
-            HandleMessages();
-            ASSERT_TRUE(Engine.UpdateFrameTime());
-            ASSERT_TRUE(RunFrame());
-        }
+        ASSERT_NO_FATAL_FAILURE(DrawUntilWorldReady());
         ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_NEW_GAME - STARTUP_WORLD_READY) + 2));
         // The player's update (which steps the physics) waits for the fade-in,
         // which runs down only as frames are drawn.
@@ -171,10 +164,8 @@ protected:
     static void TearDownTestSuite()
     {
         CRuchAI::FinishAllJobs();
-        g_GameState.FreePlayFlag = s_FreePlay;
         CloseSampleGame();
     }
-    static inline int32_t s_FreePlay = 0;
 
     static int Field05()
     {

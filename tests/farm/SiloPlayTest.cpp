@@ -39,18 +39,6 @@ constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4;
 
 bool Logged(const std::string& line) { return testsupport::Logged(line); }
 
-// Places the vehicle standing on the ground (height 0) with the
-// orientation; a drawbar trailer gets its drawbar made again there.
-void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
-{
-    at.y = 0.05f;
-    Physics.PlaceTruck(&at, vehicle, &o);
-    strTruck* t = vehicle->hTruck;
-    if (t->btZaczep) {
-        Physics.DeleteZaczep(vehicle);
-        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
-    }
-}
 
 // The tractor facing north with the trailer behind it, its drawbar's eye 0.5 m
 // behind the tractor's hook, the trailer's box centred on `trailerAt`.
@@ -65,10 +53,10 @@ void StandInLine(HOBJECT tractor, HOBJECT trailer, const vm::Float3& trailerAt)
                             (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
     const float reach = g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z + g.m_vSocketTraktora.z;
     const vm::Float3 trailerOrigin{trailerAt.x - centre.x, 0.0f, trailerAt.z - centre.z};
-    Place(trailer, trailerOrigin, north);
+    PlaceOnYard(trailer, trailerOrigin, north);
     // The tractor's hook (in its own space) stands 0.5 m ahead of the drawbar's eye.
     const vm::Float3 eye = Along(trailerOrigin, forward, reach);
-    Place(tractor, {eye.x - t.Hak.vLocal.x, 0.0f, eye.z + 0.5f - t.Hak.vLocal.z}, north);
+    PlaceOnYard(tractor, {eye.x - t.Hak.vLocal.x, 0.0f, eye.z + 0.5f - t.Hak.vLocal.z}, north);
 }
 
 class SiloPlay : public ::testing::Test {
@@ -76,14 +64,11 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane silo play test", 11, WIDTH, HEIGHT, FRAME_TIME));
-        s_FreePlay = g_GameState.FreePlayFlag;
     }
     static void TearDownTestSuite()
     {
-        g_GameState.FreePlayFlag = s_FreePlay;
         CloseSampleGame();
     }
-    static inline int32_t s_FreePlay = 0;
 };
 
 TEST_F(SiloPlay, ANewGameBuysTheWheatBinAndTheSpoutLoadsAHitchedTrailer)

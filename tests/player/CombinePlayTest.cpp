@@ -94,14 +94,6 @@ uint32_t GroundBits(uint32_t k)
 
 constexpr uint32_t GROUND_BITS = PF_PLOUGHED | PF_CULTIVATED | PF_FERTILISED | PF_SPRAYED;
 
-// Stands the vehicle on the ground under the point with the orientation.
-void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
-{
-    at.y = 20.0f;
-    EPlantMgr::ProjectToGround(&at);
-    at.y += 0.05f;
-    Physics.PlaceTruck(&at, vehicle, &o);
-}
 
 // The middle of the object's mesh box, on the ground plane of its origin.
 vm::Float3 BoxCentre(HOBJECT object)
@@ -120,11 +112,8 @@ void PlaceBoxUnder(HOBJECT trailer, const vm::Float3& point, const strOrientatio
     const float cx = (trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f;
     const float cz = (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f;
     const vm::Float3 offset = Along(Along(vm::Float3{}, o.vRight, cx), o.vForward, cz);
+    ASSERT_NE(trailer->hTruck->btZaczep, nullptr);
     Place(trailer, {point.x - offset.x, 0.0f, point.z - offset.z}, o);
-    strTruck* t = trailer->hTruck;
-    ASSERT_NE(t->btZaczep, nullptr);
-    Physics.DeleteZaczep(trailer);
-    Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), trailer);
 }
 
 // The combine's pipe: its first attachment with a swing target.
@@ -141,16 +130,13 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane combine play test", 7, WIDTH, HEIGHT, FRAME_TIME));
-        s_FreePlay = g_GameState.FreePlayFlag;
     }
 
     static void TearDownTestSuite()
     {
-        g_GameState.FreePlayFlag = s_FreePlay;
         CloseSampleGame();
     }
 
-    static inline int32_t s_FreePlay = 0;
 };
 
 TEST_F(CombinePlay, TheCombineTanksTheCutCellsYieldsAndPoursThemIntoTheTrailer)
@@ -158,13 +144,7 @@ TEST_F(CombinePlay, TheCombineTanksTheCutCellsYieldsAndPoursThemIntoTheTrailer)
     const std::string output = PLAYER_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(output);
 
-    // The first frames are drawn: the fields' cells are read and bound to
-    // their squares while the world-ready frame is drawn.
-    for (uint32_t i = 0; i <= STARTUP_WORLD_READY; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
+    ASSERT_NO_FATAL_FAILURE(DrawUntilWorldReady());
     const HOBJECT combine = Engine.FindObjectByName("combine01", false, false);
     const HOBJECT header = Engine.FindObjectByName("header01", false, false);
     const HOBJECT trailer = Engine.FindObjectByName("graintrailer01", false, false);

@@ -73,16 +73,13 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane cultivator play test", 7, WIDTH, HEIGHT, FRAME_TIME));
-        s_FreePlay = g_GameState.FreePlayFlag;
     }
 
     static void TearDownTestSuite()
     {
-        g_GameState.FreePlayFlag = s_FreePlay;
         CloseSampleGame();
     }
 
-    static inline int32_t s_FreePlay = 0;
 };
 
 // The wings and the fold pistons on the screen.

@@ -70,20 +70,6 @@ strOrientation Heading(HOBJECT vehicle)
     return o;
 }
 
-// Places the vehicle standing on the yard (height 0) with the orientation.
-// A vehicle with a drawbar body gets its drawbar made again at its new
-// place, as a teleport does: placing moves the chassis alone, for the small
-// steps of other players' vehicles.
-void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
-{
-    at.y = 0.05f;
-    Physics.PlaceTruck(&at, vehicle, &o);
-    strTruck* t = vehicle->hTruck;
-    if (t->btZaczep) {
-        Physics.DeleteZaczep(vehicle);
-        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
-    }
-}
 
 // A quest command naming a vehicle, followed by a wait: the quest hook that
 // sees the command's event moves the quest on to the wait.
@@ -124,17 +110,14 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane machines play test", 7, WIDTH, HEIGHT, FRAME_TIME));
-        s_FreePlay = g_GameState.FreePlayFlag;
     }
 
     static void TearDownTestSuite()
     {
         g_QuestSystem.pCurrent = nullptr;
-        g_GameState.FreePlayFlag = s_FreePlay;
         CloseSampleGame();
     }
 
-    static inline int32_t s_FreePlay = 0;
 };
 
 TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
@@ -162,7 +145,7 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     g_GameState.FreePlayFlag = 1;
 
     // The plough is parked out of the tractor's way down the yard.
-    Place(plough, {-3.0f, 0.0f, 9.0f}, Heading(tractor));
+    PlaceOnYard(plough, {-3.0f, 0.0f, 9.0f}, Heading(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
     ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 
@@ -226,7 +209,7 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
         EXPECT_EQ(info.fBrake, TRAILER_BRAKE) << "wheel " << w;
     }
     // The trailer goes back to its place in the yard.
-    Place(trailer, {-12.5f, 0.0f, 2.5f}, Heading(tractor));
+    PlaceOnYard(trailer, {-12.5f, 0.0f, 2.5f}, Heading(tractor));
 
     // The grain trailer, placed with its drawbar's eye 0.5 m behind the hook:
     // Q hitches the tractor onto the drawbar body.
@@ -235,7 +218,7 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     const vm::Float3 zaczep{g.m_vZaczepSocket.x - g.m_vSocketPrzyczepy.x, 0.0f,
                             g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z};
     const float reach = zaczep.z + eye.z;   // the eye ahead of the trailer's origin
-    Place(grain, Along(World(tractor, t.Hak.vLocal), heading.vForward, -(reach + 0.5f)), heading);
+    PlaceOnYard(grain, Along(World(tractor, t.Hak.vLocal), heading.vForward, -(reach + 0.5f)), heading);
     strBodyInfo drawbar;
     ASSERT_TRUE(GetBodyInfo(g.btZaczep, &drawbar));
     EXPECT_EQ(drawbar.hUser, grain);
@@ -270,13 +253,13 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     strOrientation east;
     InitOrientation(&east);
     SetOrientationEuler(&east, 1.5707964f, 0.0f, 0.0f);
-    Place(grain, {-10.5f, 0.0f, -17.5f}, east);
+    PlaceOnYard(grain, {-10.5f, 0.0f, -17.5f}, east);
 
     // The plough, placed with its three-point socket 0.3 m behind the
     // tractor's: Q hitches it and the linkage raises it clear of the ground.
     const vm::Float3 linkage = World(tractor, t.Zaczep3P.vLocal);
     const vm::Float3 ploughSocket{p.Zaczep3P.vLocal.x, p.Zaczep3P.vLocal.y, p.Zaczep3P.vLocal.z};
-    Place(plough, Along(linkage, heading.vForward, -(ploughSocket.z + 0.3f)), heading);
+    PlaceOnYard(plough, Along(linkage, heading.vForward, -(ploughSocket.z + 0.3f)), heading);
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
     ClearLog();
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));

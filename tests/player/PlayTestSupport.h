@@ -12,11 +12,16 @@
 #include "core/input/CommandMgr.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
+#include "farm/PlantMgr.h"
+#include "physics/Physics.h"
+#include "physics/Truck.h"
+#include "physics/VehicleDsc.h"
 #include "core/input/Mouse.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Screenshot.h"
 #include "player/Player.h"
 #include "ui/Menu.h"
+#include "world/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +60,12 @@ inline void MainLoopFrames(int count, std::chrono::milliseconds wait = std::chro
 
 // The game opened on the sample world at the size and fixed frame time, its
 // random numbers fixed at the seed, active and focused; and closed again.
+inline int32_t g_FreePlayBefore = 0;
+
 inline void OpenSampleGame(const char* title, uint32_t seed, int width, int height, double frameTime)
 {
     FixRandomSeed(seed);
+    g_FreePlayBefore = g_GameState.FreePlayFlag;
     ASSERT_NO_FATAL_FAILURE(frametest::CInputGame::Open(title, width, height, frameTime, "worlds\\land.w"));
     g_Settings.GameActive = 1;
     // The offscreen window never gets the focus by itself.
@@ -67,8 +75,49 @@ inline void OpenSampleGame(const char* title, uint32_t seed, int width, int heig
 
 inline void CloseSampleGame()
 {
+    g_GameState.FreePlayFlag = g_FreePlayBefore;
     frametest::CInputGame::Close();
     ReleaseFixedRandomSeed();
+}
+
+// Draws the first frames of the start up to the world-ready one, in which
+// the fields' cells are read and bound to their squares.
+inline void DrawUntilWorldReady()
+{
+    for (uint32_t i = 0; i <= STARTUP_WORLD_READY; ++i) {
+        HandleMessages();
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        ASSERT_TRUE(RunFrame());
+    }
+}
+
+// Stands the vehicle at the point with the orientation. A vehicle with a
+// drawbar body gets its drawbar made again there, as a teleport does:
+// placing moves the chassis alone.
+inline void PlaceVehicle(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    Physics.PlaceTruck(&at, vehicle, &o);
+    strTruck* t = vehicle->hTruck;
+    if (t && t->btZaczep) {
+        Physics.DeleteZaczep(vehicle);
+        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
+    }
+}
+
+// On the farm's yard, whose ground is at height 0.
+inline void PlaceOnYard(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    at.y = 0.05f;
+    PlaceVehicle(vehicle, at, o);
+}
+
+// On the terrain under the point.
+inline void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    at.y = 20.0f;
+    EPlantMgr::ProjectToGround(&at);
+    at.y += 0.05f;
+    PlaceVehicle(vehicle, at, o);
 }
 
 // Draws frames until the screen fade of the world's start is below half,

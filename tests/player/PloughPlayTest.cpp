@@ -60,14 +60,6 @@ vm::Float3 Mix(const vm::Float3& a, const vm::Float3& b, float k)
     return vm::Float3{a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k, a.z + (b.z - a.z) * k};
 }
 
-// Stands the vehicle on the ground under the point with the orientation.
-void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
-{
-    at.y = 20.0f;
-    EPlantMgr::ProjectToGround(&at);
-    at.y += 0.05f;
-    Physics.PlaceTruck(&at, vehicle, &o);
-}
 
 // The middle of the plough's furrow: half-way between its two work points.
 vm::Float3 FurrowMiddle(HOBJECT plough)
@@ -93,27 +85,18 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane plough play test", 7, WIDTH, HEIGHT, FRAME_TIME));
-        s_FreePlay = g_GameState.FreePlayFlag;
     }
 
     static void TearDownTestSuite()
     {
-        g_GameState.FreePlayFlag = s_FreePlay;
         CloseSampleGame();
     }
 
-    static inline int32_t s_FreePlay = 0;
 };
 
 TEST_F(PloughPlay, TheLoweredPloughDrivenAcrossTheFieldPloughsItsPathOnly)
 {
-    // The first frames are drawn: the fields' cells are read and bound to
-    // their squares while the world-ready frame is drawn.
-    for (uint32_t i = 0; i <= STARTUP_WORLD_READY; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
+    ASSERT_NO_FATAL_FAILURE(DrawUntilWorldReady());
     const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
     const HOBJECT plough = Engine.FindObjectByName("plough01", false, false);
     for (HOBJECT vehicle : {tractor, plough}) {
