@@ -390,7 +390,7 @@ TEST_F(TrailerTipping, PouringSpillsEveryFiftiethOfASecond)
     HOBJECT trailer = Driven();
     ASSERT_TRUE(trailer);
     Laden(trailer, 0);
-    for (int frame = 0; frame < 4; ++frame)
+    for (int frame = 0; frame < 6; ++frame)   // spills in frames 1 and 4
         Frame(trailer, 0.02f);
     EXPECT_EQ(CountLogged("Effect e_belowanie not found"), 8);
     // Where it may not unload nothing pours and the box closes.
