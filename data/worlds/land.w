@@ -585,7 +585,7 @@ mesh prefabs\special\marker.x
 name wysyp_skup01
 xpos -25
 ypos 0
-zpos -20
+zpos -26
 flags 129
 invisible_in_game 1
 
