@@ -102,7 +102,8 @@ TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
 
     // Full of wheat, hitched, at the unload point.
     StandInLine(tractor, trailer, point->vPosition);
-    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
     Physics.Zaczep(tractor, trailer);
     ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
     g.iCargoKind = WHEAT;
@@ -128,6 +129,8 @@ TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
 
     // Frame by frame until the box has tilted half way: every frame whose
     // flow sold wheat earns the truncated 500 x dt x the price factor.
+    // At factor 1.0 a frame of 1/30 s earns 16 (16.67 truncated).
+    PlantMgr.m_fCropPriceFactor[WHEAT] = 1.0f;
     const float factor = PlantMgr.m_fCropPriceFactor[WHEAT];
     int64_t expected = moneyBefore;
     int pouring = 0;
@@ -144,7 +147,7 @@ TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
     EXPECT_EQ(g.CargoMass, 0.0);
     // 6000 at 1000 a second: 6 s of frames (the last one may pour a part).
     EXPECT_NEAR(pouring, 6 * SECOND, 1);
-    EXPECT_GT(g_GameState.Money, moneyBefore + 2000);
+    EXPECT_GE(g_GameState.Money, moneyBefore + 16 * (6 * SECOND - 1));
     box.AddCorners(g.hTrolleyAttachment);
     const Picture tipped = Shoot(output + "/tipping_2_tipped.png");
     ASSERT_LT(box.x0, box.x1);
