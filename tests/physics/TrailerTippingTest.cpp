@@ -271,6 +271,37 @@ TEST_F(TrailerTipping, BoxHookGateAndPistonsArePosed)
     EXPECT_NEAR(Dot(t.hTrolleyGate->Orientation.vForward, box->Orientation.vForward), 0.0f, 1e-5f);
     EXPECT_NEAR(t.hTrolleyPistons[1]->vScale.y, 0.9f, 1e-6f);
     EXPECT_NEAR(t.hTrolleyPistons[2]->vScale.y, 0.9f, 1e-6f);
+
+    // A side tipper turns about the socket's forward axis; box, hook, gate
+    // and the ram's middle parts take the trailer's dirt and wear.
+    strVehicleDsc& d = *const_cast<strVehicleDsc*>(t.pDsc);
+    d.trolley_side = 1;
+    trailer->fDirt = 0.3f;
+    trailer->fWear = 0.2f;
+    Frame(trailer, 0.1f);
+    d.trolley_side = 0;
+    EXPECT_NEAR(Dot(box->Orientation.vForward, forward), 1.0f, 1e-5f);
+    EXPECT_NEAR(Dot(box->Orientation.vRight, right), std::cos(0.5f), 1e-5f);
+    for (HOBJECT part : {box, t.hTrolleyHook, t.hTrolleyGate, t.hTrolleyPistons[1], t.hTrolleyPistons[3]}) {
+        EXPECT_EQ(part->fDirt, 0.3f) << part->szFileName;
+        EXPECT_EQ(part->fWear, 0.2f) << part->szFileName;
+    }
+}
+
+// A classic trailer's gate keeps the trailer's orientation and its ram's
+// middle parts stretch 1.8 times as far.
+TEST_F(TrailerTipping, AClassicTrailersGateAndRam)
+{
+    HOBJECT trailer = Driven("Klasyczna");
+    ASSERT_TRUE(trailer);
+    strTruck& t = *trailer->hTruck;
+    t.iTrolleyState = 5;
+    t.fTrolleyValues[TIP] = 0.5f;
+    Frame(trailer, 0.1f);
+    EXPECT_NEAR(Dot(t.hTrolleyGate->Orientation.vForward, trailer->Orientation.vForward), 1.0f, 1e-5f);
+    EXPECT_NEAR(Dot(t.hTrolleyGate->Orientation.vUp, trailer->Orientation.vUp), 1.0f, 1e-5f);
+    EXPECT_NEAR(t.hTrolleyPistons[1]->vScale.y, 1.62f, 1e-5f);
+    EXPECT_NEAR(t.hTrolleyPistons[2]->vScale.y, 1.62f, 1e-5f);
 }
 
 // A full trailer empties in "grain_capacity" / 1000 seconds once the gate
