@@ -48,6 +48,7 @@ void CMulti::SendImplementAction(HOBJECT vehicle, int32_t action)
     std::snprintf(text, sizeof(text), "%s %d", vehicle ? vehicle->szName : "", static_cast<int>(action));
     NoteStandInCall("CMulti::SendImplementAction", text);
 }
+bool CMulti::IsDrivenByOtherPlayer(HOBJECT) const { return false; }
 void CMulti::SendFieldWork(uint8_t, uint8_t, const vm::Float3&, const vm::Float3&, const vm::Float3&, uint8_t, uint8_t)
 {
     NoteStandInCall("CMulti::SendFieldWork", nullptr);

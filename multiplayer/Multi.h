@@ -83,6 +83,9 @@ public:
     void BeginFieldCells(HOBJECT vehicle, uint32_t field);
     void AddFieldCell(uint32_t effect, uint8_t paint, uint8_t reverse);
     void SendFieldCells();
+    // The vehicle is driven by another player of the game. Stand-in until
+    // the multiplayer subsystem: no game runs, so never.
+    bool IsDrivenByOtherPlayer(HOBJECT vehicle) const;
 
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs
     uint8_t m_bHost = 0;      // this machine hosts the game (a guest is on and not host)

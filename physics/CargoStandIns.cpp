@@ -1,5 +1,6 @@
-// Stand-in for the trailer unload state and the bale wrapper's held bale:
-// the values are only kept, as set. The cargo and bale work replaces it.
+// The trailer's tipping permission (worked out by UpdateTrailerUnloadState)
+// and the bale wrapper's held bale (a stand-in: only kept, as set, until the
+// bale wrapper replaces it).
 #include "physics/CargoStandIns.h"
 
 #include "core/objects/Object.h"
@@ -26,11 +27,4 @@ void SetWrapperBale(HOBJECT wrapper, HOBJECT bale)
 {
     if (wrapper && wrapper->hTruck)
         wrapper->hTruck->WrapperBale = bale;
-}
-
-// The trailer's tipping box and unloading: noted (while the machine
-// behaviours are noted) with the trailer's name; nothing tips.
-void EPhysics::UpdateTrailerUnloading(HOBJECT trailer)
-{
-    NoteMachineBehaviour("EPhysics::UpdateTrailerUnloading", trailer);
 }

@@ -4,10 +4,10 @@
 // wrapping (`WrapperBale`). The tipping state itself is the vehicle's
 // iTrolleyState.
 //
-// Stand-in until the trailer unload state, the tipping and the bale wrapper
-// are built: nothing works these values out yet; they hold what tests set
-// (kept on the vehicle record, 0 and null when built). The cargo and bale
-// work replaces this unit.
+// MayUnload is worked out on the unload-state tick (TrailerUnloadState.cpp).
+// WrapperBale is a stand-in until the bale wrapper is built: it holds what
+// tests set (kept on the vehicle record, null when built); the bale work
+// replaces it.
 #pragma once
 
 #include "core/objects/ObjectHandle.h"

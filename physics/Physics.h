@@ -361,8 +361,10 @@ public:
     // idle round baler; logs "FATAL - nie moge wyrzucic beli!" when the bale
     // cannot be made.
     void DropBale(HOBJECT baler);
-    // A trailer's tipping box and unloading (stand-in until the trailer
-    // tipping: CargoStandIns.cpp).
+    // Built (TrailerTipping.cpp): a tipping trailer's box state, the poses
+    // of its box, hook, gate and pistons, and the cargo poured into the
+    // silage store, a silo, or sold. Nothing for a null object, one
+    // without a vehicle record or without a tipping box.
     void UpdateTrailerUnloading(HOBJECT trailer);
     // Built: a plough's side moves on once its animation ended; a switched-on
     // spreader spins and spreads while hitched (ImplementAnimations.cpp); a
@@ -419,8 +421,10 @@ public:
     // Driven vehicles get dirty (rain washes them), the player's wear.
     void UpdateDirtWear(HOBJECT object);
 
-    // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
+    // Built (TrailerUnloadState.cpp): on a tick every 0.2-0.45 s the unload
+    // points are found again and every trailer's MayUnload worked out.
     void UpdateTrailerUnloadState();
+    // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
     void CarrySocketBales(HOBJECT object);
     void CarryLoadedBales(HOBJECT object);
     // Built (ImplementAnimations.cpp): the wheels a trailer's drawbar object
@@ -641,9 +645,8 @@ public:
     float m_fTrailerUnloadStateTimer = 0.0f;
     float m_fTrailerUnloadTimer = 0.0f;
     // The unloading points: objects named with "wysyp", where trailers tip
-    // and landed goods are sold. Stand-in until the trailer unload state
-    // rebuilds them (cargo work): empty; tests fill them. Readers take at
-    // most MAX_UNLOAD_POINTS whatever the count says.
+    // and landed goods are sold, found again on each unload-state tick.
+    // Readers take at most MAX_UNLOAD_POINTS whatever the count says.
     HOBJECT m_hUnloadPoints[MAX_UNLOAD_POINTS] = {};
     uint32_t m_dwUnloadPoints = 0;
 

@@ -177,8 +177,9 @@ struct strTruck {
     HOBJECT hFurrowAttachment = nullptr;
     HOBJECT hTrolleyAttachment = nullptr;
     HOBJECT hFront3PAttachment = nullptr;
-    // The header trolley's gate, hook, their pistons and pistons 1 to 4,
-    // and its state (1 once built) with its three values.
+    // The tipping box's gate, hook, their pistons and the tipping ram's
+    // pistons 1 to 4, and its tipping state (1 once built, TrailerTipping.cpp)
+    // with its three values: tilt, hook, gate.
     HOBJECT hTrolleyGate = nullptr;
     HOBJECT hTrolleyHook = nullptr;
     HOBJECT hTrolleyGatePiston = nullptr;
@@ -378,9 +379,8 @@ struct strTruck {
     // Cargo state the machine actions read. A trailer's tipping box is
     // hTrolleyAttachment and its tipping state iTrolleyState; MayUnload says
     // whether it may start tipping where it stands; WrapperBale is the bale a
-    // bale wrapper holds for wrapping. Read and set through the cargo
-    // stand-ins (CargoStandIns.h) until the trailer unload state and the
-    // bale wrapper are built.
+    // bale wrapper holds for wrapping (CargoStandIns.h). MayUnload is set on
+    // the unload-state tick (TrailerUnloadState.cpp).
     uint8_t MayUnload = 0;
     HOBJECT WrapperBale = nullptr;
     // The bale wrapper's state and the angles of its elevator, table and

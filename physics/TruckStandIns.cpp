@@ -7,7 +7,6 @@
 #include "physics/MovingVehicles.h"
 #include "physics/Truck.h"
 
-void EPhysics::UpdateTrailerUnloadState() {}
 void EPhysics::CarrySocketBales(HOBJECT) {}
 void EPhysics::CarryLoadedBales(HOBJECT) {}
 void EPhysics::GrabObject(HOBJECT, HOBJECT) {}

@@ -577,6 +577,18 @@ zpos -17.5
 rotation_angles 0 90 0
 flags 5
 
+// The grain buyer's unload point on the track west of the gate: a full
+// trailer whose box stands within 4 m of it may tip there, and what it
+// pours is sold.
+
+mesh prefabs\special\marker.x
+name wysyp_skup01
+xpos -25
+ypos 0
+zpos -26
+flags 129
+invisible_in_game 1
+
 // The cultivator outside the gate, east of "home", its linkage towards the
 // gate, standing on its tines and its stand.
 

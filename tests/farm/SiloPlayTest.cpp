@@ -102,9 +102,9 @@ TEST_F(SiloPlay, ANewGameBuysTheWheatBinAndTheSpoutLoadsAHitchedTrailer)
     StandInLine(tractor, trailer, spout);
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
     Physics.Zaczep(tractor, trailer);
-    // The spout serves a trailer whose tipping box is at rest (state 1); the
-    // sample trailer has no tipping-box part, which would give it that state.
-    trailer->hTruck->iTrolleyState = 1;
+    // The spout serves a trailer whose tipping box is at rest (state 1).
+    ASSERT_NE(trailer->hTruck->hTrolleyAttachment, nullptr);
+    EXPECT_EQ(trailer->hTruck->iTrolleyState, 1);
     ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
     ASSERT_TRUE(Physics.IsPointInVehicleBox(&spout, trailer, true, true));
 

@@ -49,9 +49,10 @@ TEST_F(PhysicsStep, ALongFrameAdvancesFourSubstepsOnly)
 
 // The world's bounds, the six proxies as the first step makes them (static
 // boxes of half extents 1, 8, 1 with friction 0.21 parked at (0, -100, 0))
-// and the two timers the first step draws in this order from the game's
-// generator: the truck list's 0.5 + 0.5 x r / 32768, then the proxies'
-// 0.3 + 0.3 x r / 32768 (seed 12345 gives r = 7584, then 19164).
+// and the three timers the first step draws in this order from the game's
+// generator: the truck list's 0.5 + 0.5 x r / 32768, the trailers' unload
+// state's 0.2 + 0.25 x r / 32768, then the proxies' 0.3 + 0.3 x r / 32768
+// (seed 12345 gives r = 7584, then 19164, then 25795).
 TEST_F(PhysicsStep, BoundsProxiesAndTheFirstStepsTimers)
 {
     const vm::Float3 corners[] = {Physics.m_vDefaultWorldMin, Physics.m_vDefaultWorldMax, Physics.m_vWorldMin,
@@ -67,7 +68,8 @@ TEST_F(PhysicsStep, BoundsProxiesAndTheFirstStepsTimers)
     Run(0.01f);
     ReleaseFixedRandomSeed();
     EXPECT_FLOAT_EQ(Physics.m_fTruckListTimer, 0.5f + 0.5f * 7584.0f / 32768.0f);
-    EXPECT_FLOAT_EQ(Physics.m_fProxyTimer, 0.3f + 0.3f * 19164.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(Physics.m_fTrailerUnloadStateTimer, 0.2f + 0.25f * 19164.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(Physics.m_fProxyTimer, 0.3f + 0.3f * 25795.0f / 32768.0f);
     for (const strPhysicsProxy& proxy : Physics.m_Proxies) {
         EXPECT_EQ(proxy.hObject, nullptr);
         strBodyInfo body;
@@ -87,7 +89,7 @@ TEST_F(PhysicsStep, BoundsProxiesAndTheFirstStepsTimers)
     HOBJECT bush = Add("bush.x", {3.0f, 0.0f, 3.0f});
     bush->bVegetation = bush->bTallVegetation = 1;
     bush->fSecondDistance = 5.0f;
-    Run(0.47f);
+    Run(0.53f);
     EXPECT_EQ(Physics.m_Proxies[0].hObject, nullptr);
     Run(0.01f);
     EXPECT_EQ(Physics.m_Proxies[0].hObject, bush);

@@ -1,5 +1,5 @@
 // The sample machines: a small tractor with its three-point linkage parts, a
-// two-axle bale trailer, a two-axle grain trailer with its drawbar, a
+// two-axle bale trailer, a two-axle tipping grain trailer with its drawbar, a
 // three-furrow plough and a folding cultivator. Each body stands on its origin with its front towards
 // +z and is named "..._nocenter.x", so the mesh reader keeps that origin (a
 // vehicle's chassis is built from it). Wheels and the steering wheel are
@@ -161,20 +161,25 @@ std::vector<Socket> TrailerSockets()
 constexpr float GRAIN_BOX_FRONT = 2.0f;
 constexpr float GRAIN_BOX_BACK = -2.1f;
 
+// The chassis: the frame, the mudguards over the wheels and the turntable.
+// The tipping box, its tailgate, the gate's hook, the two small gate pistons
+// and the four parts of the tipping ram are meshes of their own, posed by
+// the tipping every frame. The box hinges on the chassis's "trolley" socket
+// at the rear of the floor; closed, it stands where the body's box was.
 XFile GrainTrailerBody()
 {
     Mesh mesh = NewMesh("graintrailer", {"mat_box", "mat_frame"});
-    const float length = GRAIN_BOX_FRONT - GRAIN_BOX_BACK;
-    const float middle = 0.5f * (GRAIN_BOX_FRONT + GRAIN_BOX_BACK);
     AddBox(mesh, Vec3{0.0f, 0.7f, 0.0f}, Vec3{0.8f, 0.2f, 4.3f}, 1);                        // frame
-    AddBox(mesh, Vec3{0.0f, 0.9f, middle}, Vec3{2.2f, 0.1f, length}, 0);                    // floor
-    for (float x : {-1.07f, 1.07f})
-        AddBox(mesh, Vec3{x, 1.4f, middle}, Vec3{0.06f, 0.9f, length}, 0);                  // side walls
-    AddBox(mesh, Vec3{0.0f, 1.4f, GRAIN_BOX_FRONT - 0.03f}, Vec3{2.2f, 0.9f, 0.06f}, 0);    // front wall
-    AddBox(mesh, Vec3{0.0f, 1.4f, GRAIN_BOX_BACK + 0.03f}, Vec3{2.2f, 0.9f, 0.06f}, 0);     // tailgate
+    for (float x : {-0.95f, 0.95f})
+        AddBox(mesh, Vec3{x, 0.82f, 0.0f}, Vec3{0.3f, 0.04f, 3.6f}, 0);                     // mudguards
     AddBox(mesh, Vec3{0.0f, 0.6f, 2.2f}, Vec3{0.6f, 0.12f, 0.3f}, 1);                       // turntable
     return OneFrame({Painted("mat_box", samplepaint::YELLOW), Painted("mat_frame", samplepaint::DARK)}, {mesh});
 }
+
+// The box's hinge, at the rear of its floor, and the ram's base on the
+// frame under the box's front.
+constexpr float GRAIN_HINGE_Y = 0.85f;
+constexpr float GRAIN_RAM_BASE_Z = 1.6f;
 
 std::vector<Socket> GrainTrailerSockets()
 {
@@ -186,7 +191,62 @@ std::vector<Socket> GrainTrailerSockets()
         {"zaczep", {0.0f, 0.6f, 2.3f}},
         {"light_rl", {-0.9f, 0.8f, -2.16f}},
         {"light_rr", {0.9f, 0.8f, -2.16f}},
+        {"trolley", {0.0f, GRAIN_HINGE_Y, GRAIN_BOX_BACK}},
+        {"trolley_piston1", {0.0f, 0.5f, GRAIN_RAM_BASE_Z}},
+        // Where the cargo pours out: behind the tailgate.
+        {"trailer", {0.0f, 0.6f, GRAIN_BOX_BACK - 0.3f}},
     };
+}
+
+// The tipping box in its hinge's space: floor, side walls and front wall;
+// the rear is the tailgate.
+XFile GrainTrailerBox()
+{
+    Mesh mesh = NewMesh("graintrailer_box", {"mat_box"});
+    const float length = GRAIN_BOX_FRONT - GRAIN_BOX_BACK;
+    const float middle = 0.5f * length;
+    AddBox(mesh, Vec3{0.0f, 0.05f, middle}, Vec3{2.2f, 0.1f, length}, 0);                   // floor
+    for (float x : {-1.07f, 1.07f})
+        AddBox(mesh, Vec3{x, 0.55f, middle}, Vec3{0.06f, 0.9f, length}, 0);                 // side walls
+    AddBox(mesh, Vec3{0.0f, 0.55f, length - 0.03f}, Vec3{2.2f, 0.9f, 0.06f}, 0);            // front wall
+    return OneFrame({Painted("mat_box", samplepaint::YELLOW)}, {mesh});
+}
+
+std::vector<Socket> GrainTrailerBoxSockets()
+{
+    return {
+        {"trolley_gate", {0.0f, 1.0f, 0.0f}},           // the tailgate's hinge along the top
+        {"trolley_hook", {0.0f, 0.12f, -0.08f}},        // the hook under it
+        {"trolley_piston1", {0.0f, -0.05f, 3.7f}},      // the ram's head under the floor
+    };
+}
+
+// The tailgate hangs from its hinge; the gate piston's end near its side.
+XFile GrainTrailerGate()
+{
+    Mesh mesh = NewMesh("graintrailer_gate", {"mat_box"});
+    AddBox(mesh, Vec3{0.0f, -0.45f, 0.03f}, Vec3{2.2f, 0.9f, 0.06f}, 0);
+    return OneFrame({Painted("mat_box", samplepaint::YELLOW)}, {mesh});
+}
+
+std::vector<Socket> GrainTrailerGateSockets() { return {{"trolley_piston_gate", {0.95f, -0.3f, -0.06f}}}; }
+
+XFile GrainTrailerHook()
+{
+    Mesh mesh = NewMesh("graintrailer_hook", {"mat_hook"});
+    AddBox(mesh, Vec3{0.0f, 0.0f, -0.04f}, Vec3{2.0f, 0.06f, 0.08f}, 0);
+    return OneFrame({Painted("mat_hook", samplepaint::DARK)}, {mesh});
+}
+
+std::vector<Socket> GrainTrailerHookSockets() { return {{"trolley_piston_hook", {0.95f, 0.0f, -0.1f}}}; }
+
+// A piston part: a bar along its own up axis, centred on its origin (the
+// ram's middle parts are stretched along it with the tilt).
+XFile TippingPiston(const char* name, float thickness, float length, const samplepaint::Paint& paint)
+{
+    Mesh mesh = NewMesh(name, {"mat_piston"});
+    AddBox(mesh, Vec3{0.0f, 0.0f, 0.0f}, Vec3{thickness, length, thickness}, 0);
+    return OneFrame({Painted("mat_piston", paint)}, {mesh});
 }
 
 XFile Drawbar()
@@ -375,6 +435,23 @@ std::vector<SampleFile> BuildVehicleModels()
         {"prefabs/pojazdy/graintrailer01/graintrailer_nocenter.x", WriteXText(GrainTrailerBody())},
         {"scripts/mesh_sockets/graintrailer01.txt",
          SocketFile("prefabs\\pojazdy\\graintrailer01\\graintrailer_nocenter.x", GrainTrailerSockets())},
+        {"prefabs/pojazdy/graintrailer01/box_nocenter.x", WriteXText(GrainTrailerBox())},
+        {"scripts/mesh_sockets/graintrailer01_box.txt",
+         SocketFile("prefabs\\pojazdy\\graintrailer01\\box_nocenter.x", GrainTrailerBoxSockets())},
+        {"prefabs/pojazdy/graintrailer01/gate_nocenter.x", WriteXText(GrainTrailerGate())},
+        {"scripts/mesh_sockets/graintrailer01_gate.txt",
+         SocketFile("prefabs\\pojazdy\\graintrailer01\\gate_nocenter.x", GrainTrailerGateSockets())},
+        {"prefabs/pojazdy/graintrailer01/hook_nocenter.x", WriteXText(GrainTrailerHook())},
+        {"scripts/mesh_sockets/graintrailer01_hook.txt",
+         SocketFile("prefabs\\pojazdy\\graintrailer01\\hook_nocenter.x", GrainTrailerHookSockets())},
+        {"prefabs/pojazdy/graintrailer01/piston_gate_nocenter.x",
+         WriteXText(TippingPiston("piston_gate", 0.05f, 0.3f, samplepaint::STEEL))},
+        {"prefabs/pojazdy/graintrailer01/piston_hook_nocenter.x",
+         WriteXText(TippingPiston("piston_hook", 0.08f, 0.3f, samplepaint::DARK))},
+        {"prefabs/pojazdy/graintrailer01/ram1_nocenter.x", WriteXText(TippingPiston("ram1", 0.2f, 0.3f, samplepaint::DARK))},
+        {"prefabs/pojazdy/graintrailer01/ram2_nocenter.x", WriteXText(TippingPiston("ram2", 0.16f, 1.0f, samplepaint::STEEL))},
+        {"prefabs/pojazdy/graintrailer01/ram3_nocenter.x", WriteXText(TippingPiston("ram3", 0.12f, 1.0f, samplepaint::STEEL))},
+        {"prefabs/pojazdy/graintrailer01/ram4_nocenter.x", WriteXText(TippingPiston("ram4", 0.14f, 0.2f, samplepaint::DARK))},
         {"prefabs/pojazdy/graintrailer01/drawbar_nocenter.x", WriteXText(Drawbar())},
         {"scripts/mesh_sockets/graintrailer01_drawbar.txt",
          SocketFile("prefabs\\pojazdy\\graintrailer01\\drawbar_nocenter.x", DrawbarSockets())},

@@ -1,0 +1,159 @@
+// The sample grain trailer tips at the grain buyer, through the game's own
+// window, input and frames: "graintrailer01", full of wheat and hitched to
+// "tractor01" (direct calls), stands with its box at "wysyp_skup01"; the
+// player drives the tractor and taps the lower/raise key; the box opens and
+// tilts while the wheat is sold, Money growing every frame by the truncated
+// price of that frame's flow. Pictures of the closed and the tipped box.
+#include "tests/player/PlayTestSupport.h"
+
+#include "core/objects/Object.h"
+#include "core/objects/ObjectOps.h"
+#include "farm/PlantMgr.h"
+#include "physics/Physics.h"
+#include "physics/Truck.h"
+#include "tests/TestSupport.h"
+#include "world/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace playtest {
+
+void Frames(int count) { MainLoopFrames(count); }
+
+} // namespace playtest
+
+namespace {
+
+using namespace playtest;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr double FRAME_TIME = 1.0 / 30.0;
+constexpr int SECOND = 30;   // frames
+constexpr int CMD_LOWER_RAISE = 20;
+constexpr int WHEAT = 0;
+constexpr float WHEAT_BASE_PRICE = 500.0f;
+
+// Places the vehicle standing on the ground with the orientation; a drawbar
+// trailer gets its drawbar made again there.
+void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    at.y = 0.05f;
+    Physics.PlaceTruck(&at, vehicle, &o);
+    strTruck* t = vehicle->hTruck;
+    if (t->btZaczep) {
+        Physics.DeleteZaczep(vehicle);
+        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
+    }
+}
+
+// The tractor facing north with the trailer behind it, the drawbar's eye
+// 0.5 m behind the tractor's hook, the trailer's chassis centred on `at`.
+void StandInLine(HOBJECT tractor, HOBJECT trailer, const vm::Float3& at)
+{
+    strOrientation north;
+    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&forward, &north);
+    strTruck& t = *tractor->hTruck;
+    strTruck& g = *trailer->hTruck;
+    const vm::Float3 centre{(trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f, 0.0f,
+                            (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
+    const float reach = g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z + g.m_vSocketTraktora.z;
+    const vm::Float3 origin{at.x - centre.x, 0.0f, at.z - centre.z};
+    Place(trailer, origin, north);
+    const vm::Float3 eye = Along(origin, forward, reach);
+    Place(tractor, {eye.x - t.Hak.vLocal.x, 0.0f, eye.z + 0.5f - t.Hak.vLocal.z}, north);
+}
+
+class TippingPlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane tipping play test", 13, WIDTH, HEIGHT, FRAME_TIME));
+        s_FreePlay = g_GameState.FreePlayFlag;
+    }
+    static void TearDownTestSuite()
+    {
+        g_GameState.FreePlayFlag = s_FreePlay;
+        CloseSampleGame();
+    }
+    static inline int32_t s_FreePlay = 0;
+};
+
+TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
+{
+    const std::string output = PLAYER_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(output);
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_NEW_GAME) + 2));
+    const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
+    const HOBJECT trailer = Engine.FindObjectByName("graintrailer01", false, false);
+    const HOBJECT point = Engine.FindObjectByName("wysyp_skup01", false, false);
+    ASSERT_TRUE(tractor && tractor->hTruck && trailer && trailer->hTruck && point);
+    strTruck& g = *trailer->hTruck;
+    ASSERT_NE(g.hTrolleyAttachment, nullptr);
+    for (HOBJECT part : {g.hTrolleyGate, g.hTrolleyHook, g.hTrolleyGatePiston, g.hTrolleyHookPiston,
+                         g.hTrolleyPistons[0], g.hTrolleyPistons[1], g.hTrolleyPistons[2], g.hTrolleyPistons[3]})
+        ASSERT_NE(part, nullptr);
+    g_GameState.FreePlayFlag = 1;   // the quest script stands still
+
+    // Full of wheat, hitched, at the unload point.
+    StandInLine(tractor, trailer, point->vPosition);
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
+    Physics.Zaczep(tractor, trailer);
+    ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
+    g.iCargoKind = WHEAT;
+    g.CargoMass = 6000.0;
+    g.CargoFill = 1.0;
+    ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
+    ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
+    ASSERT_NO_FATAL_FAILURE(CameraMode(3));
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    EXPECT_EQ(g.MayUnload, 1);
+    EXPECT_EQ(g.iTrolleyState, 1);
+    ScreenBox box(WIDTH, HEIGHT);
+    box.AddCorners(g.hTrolleyAttachment);
+    const Picture closed = Shoot(output + "/tipping_1_closed.png");
+
+    // The lower/raise key opens the box; the hook opens before anything
+    // pours (half a second).
+    const int32_t moneyBefore = g_GameState.Money;
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_R, CMD_LOWER_RAISE));
+    EXPECT_EQ(g.iTrolleyState, 2);
+    EXPECT_EQ(g.CargoMass, 6000.0);
+    EXPECT_EQ(g_GameState.Money, moneyBefore);
+
+    // Frame by frame until the box has tilted half way: every frame whose
+    // flow sold wheat earns the truncated 500 x dt x the price factor.
+    // At factor 1.0 a frame of 1/30 s earns 16 (16.67 truncated).
+    PlantMgr.m_fCropPriceFactor[WHEAT] = 1.0f;
+    const float factor = PlantMgr.m_fCropPriceFactor[WHEAT];
+    int64_t expected = moneyBefore;
+    int pouring = 0;
+    for (int frame = 0; frame < 30 * SECOND && g.fTrolleyValues[0] < 0.5f && !HasFatalFailure(); ++frame) {
+        const double mass = g.CargoMass;
+        MainLoopFrame(std::chrono::milliseconds(1));
+        if (g.CargoMass < mass) {
+            expected += static_cast<int32_t>(WHEAT_BASE_PRICE * Physics.m_fDt * factor);
+            ++pouring;
+        }
+        ASSERT_EQ(g_GameState.Money, expected) << "frame " << frame;
+    }
+    EXPECT_GE(g.fTrolleyValues[0], 0.5f);
+    EXPECT_EQ(g.CargoMass, 0.0);
+    // 6000 at 1000 a second: 6 s of frames (the last one may pour a part).
+    EXPECT_NEAR(pouring, 6 * SECOND, 1);
+    EXPECT_GE(g_GameState.Money, moneyBefore + 16 * (6 * SECOND - 1));
+    box.AddCorners(g.hTrolleyAttachment);
+    const Picture tipped = Shoot(output + "/tipping_2_tipped.png");
+    ASSERT_LT(box.x0, box.x1);
+    ASSERT_LT(box.y0, box.y1);
+    EXPECT_GT(box.Differing(closed, tipped), box.Area() / 20)
+        << "box " << box.x0 << "," << box.y0 << " - " << box.x1 << "," << box.y1;
+}
+
+} // namespace
