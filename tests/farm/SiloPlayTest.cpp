@@ -40,25 +40,6 @@ constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4;
 bool Logged(const std::string& line) { return testsupport::Logged(line); }
 
 
-// The tractor facing north with the trailer behind it, its drawbar's eye 0.5 m
-// behind the tractor's hook, the trailer's box centred on `trailerAt`.
-void StandInLine(HOBJECT tractor, HOBJECT trailer, const vm::Float3& trailerAt)
-{
-    strOrientation north;
-    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
-    SetOrientationDirection(&forward, &north);
-    strTruck& t = *tractor->hTruck;
-    strTruck& g = *trailer->hTruck;
-    const vm::Float3 centre{(trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f, 0.0f,
-                            (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
-    const float reach = g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z + g.m_vSocketTraktora.z;
-    const vm::Float3 trailerOrigin{trailerAt.x - centre.x, 0.0f, trailerAt.z - centre.z};
-    PlaceOnYard(trailer, trailerOrigin, north);
-    // The tractor's hook (in its own space) stands 0.5 m ahead of the drawbar's eye.
-    const vm::Float3 eye = Along(trailerOrigin, forward, reach);
-    PlaceOnYard(tractor, {eye.x - t.Hak.vLocal.x, 0.0f, eye.z + 0.5f - t.Hak.vLocal.z}, north);
-}
-
 class SiloPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

@@ -8,6 +8,7 @@
 #include "tests/render/InputGameSupport.h"
 #include "tests/world/ScreenPoint.h"
 
+#include "core/base/Orientation.h"
 #include "core/base/Random.h"
 #include "core/input/CommandMgr.h"
 #include "core/objects/Object.h"
@@ -91,35 +92,6 @@ inline void DrawUntilWorldReady()
     }
 }
 
-// Stands the vehicle at the point with the orientation. A vehicle with a
-// drawbar body gets its drawbar made again there, as a teleport does:
-// placing moves the chassis alone.
-inline void PlaceVehicle(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
-{
-    Physics.PlaceTruck(&at, vehicle, &o);
-    strTruck* t = vehicle->hTruck;
-    if (t && t->btZaczep) {
-        Physics.DeleteZaczep(vehicle);
-        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
-    }
-}
-
-// On the farm's yard, whose ground is at height 0.
-inline void PlaceOnYard(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
-{
-    at.y = 0.05f;
-    PlaceVehicle(vehicle, at, o);
-}
-
-// On the terrain under the point.
-inline void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
-{
-    at.y = 20.0f;
-    EPlantMgr::ProjectToGround(&at);
-    at.y += 0.05f;
-    PlaceVehicle(vehicle, at, o);
-}
-
 // Draws frames until the screen fade of the world's start is below half,
 // where the keys act (it runs down only as frames are drawn).
 inline void DrawUntilFadedIn()
@@ -180,6 +152,54 @@ inline vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, flo
 {
     return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,
                       from.z + direction.z * distance};
+}
+
+// Stands the vehicle at the point with the orientation. A vehicle with a
+// drawbar body gets its drawbar made again there, as a teleport does:
+// placing moves the chassis alone.
+inline void PlaceVehicle(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    Physics.PlaceTruck(&at, vehicle, &o);
+    strTruck* t = vehicle->hTruck;
+    if (t && t->btZaczep) {
+        Physics.DeleteZaczep(vehicle);
+        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
+    }
+}
+
+// On the farm's yard, whose ground is at height 0.
+inline void PlaceOnYard(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    at.y = 0.05f;
+    PlaceVehicle(vehicle, at, o);
+}
+
+// On the terrain under the point.
+inline void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
+{
+    at.y = 20.0f;
+    EPlantMgr::ProjectToGround(&at);
+    at.y += 0.05f;
+    PlaceVehicle(vehicle, at, o);
+}
+
+// The tractor facing north with the trailer behind it, its drawbar's eye 0.5 m
+// behind the tractor's hook, the trailer's box centred on `trailerAt`.
+inline void StandInLine(HOBJECT tractor, HOBJECT trailer, const vm::Float3& trailerAt)
+{
+    strOrientation north;
+    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&forward, &north);
+    strTruck& t = *tractor->hTruck;
+    strTruck& g = *trailer->hTruck;
+    const vm::Float3 centre{(trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f, 0.0f,
+                            (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
+    const float reach = g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z + g.m_vSocketTraktora.z;
+    const vm::Float3 trailerOrigin{trailerAt.x - centre.x, 0.0f, trailerAt.z - centre.z};
+    PlaceOnYard(trailer, trailerOrigin, north);
+    // The tractor's hook (in its own space) stands 0.5 m ahead of the drawbar's eye.
+    const vm::Float3 eye = Along(trailerOrigin, forward, reach);
+    PlaceOnYard(tractor, {eye.x - t.Hak.vLocal.x, 0.0f, eye.z + 0.5f - t.Hak.vLocal.z}, north);
 }
 
 // On foot beside the vehicle's left door, looking at it, E climbs in: the

@@ -38,50 +38,16 @@ constexpr int CMD_LOWER_RAISE = 20;
 constexpr int WHEAT = 0;
 constexpr float WHEAT_BASE_PRICE = 500.0f;
 
-// Places the vehicle standing on the ground with the orientation; a drawbar
-// trailer gets its drawbar made again there.
-void Place(HOBJECT vehicle, vm::Float3 at, const strOrientation& o)
-{
-    at.y = 0.05f;
-    Physics.PlaceTruck(&at, vehicle, &o);
-    strTruck* t = vehicle->hTruck;
-    if (t->btZaczep) {
-        Physics.DeleteZaczep(vehicle);
-        Physics.CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), vehicle);
-    }
-}
-
-// The tractor facing north with the trailer behind it, the drawbar's eye
-// 0.5 m behind the tractor's hook, the trailer's chassis centred on `at`.
-void StandInLine(HOBJECT tractor, HOBJECT trailer, const vm::Float3& at)
-{
-    strOrientation north;
-    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
-    SetOrientationDirection(&forward, &north);
-    strTruck& t = *tractor->hTruck;
-    strTruck& g = *trailer->hTruck;
-    const vm::Float3 centre{(trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f, 0.0f,
-                            (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
-    const float reach = g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z + g.m_vSocketTraktora.z;
-    const vm::Float3 origin{at.x - centre.x, 0.0f, at.z - centre.z};
-    Place(trailer, origin, north);
-    const vm::Float3 eye = Along(origin, forward, reach);
-    Place(tractor, {eye.x - t.Hak.vLocal.x, 0.0f, eye.z + 0.5f - t.Hak.vLocal.z}, north);
-}
-
 class TippingPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane tipping play test", 13, WIDTH, HEIGHT, FRAME_TIME));
-        s_FreePlay = g_GameState.FreePlayFlag;
     }
     static void TearDownTestSuite()
     {
-        g_GameState.FreePlayFlag = s_FreePlay;
         CloseSampleGame();
     }
-    static inline int32_t s_FreePlay = 0;
 };
 
 TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
