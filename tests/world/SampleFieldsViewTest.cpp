@@ -85,6 +85,9 @@ protected:
         if (Engine.m_bWorldReady || Menu.m_bShown)
             D3DMain::Render();
     }
+    // Frames until done: the worker threads' pace follows the machine's
+    // load, so the limits are generous (a loaded test run has needed more
+    // than 5 s for the grass tables); a run that is not loaded ends early.
     static bool RunUntil(double seconds, const std::function<bool()>& done)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -209,9 +212,9 @@ TEST_F(SampleFieldsView, CropsWeedsPloughedGroundAndGrassAreDrawn)
     // "Day" 10; field01 ploughed and sown with crop 0.
     Console.SetVariable("Day", "10", 0);
     WholeField(field01, WK_PLOUGH, 0);
-    ASSERT_TRUE(RunUntil(2.0, [&] { return AllCells(field01, PF_PLOUGHED | PF_SOWN, PF_PLOUGHED); }));
+    ASSERT_TRUE(RunUntil(20.0, [&] { return AllCells(field01, PF_PLOUGHED | PF_SOWN, PF_PLOUGHED); }));
     WholeField(field01, WK_SOW, 0);
-    ASSERT_TRUE(RunUntil(2.0, [&] { return AllCells(field01, PF_SOWN | PF_CROP_MASK, PF_SOWN | (1u << PF_CROP_SHIFT)); }));
+    ASSERT_TRUE(RunUntil(20.0, [&] { return AllCells(field01, PF_SOWN | PF_CROP_MASK, PF_SOWN | (1u << PF_CROP_SHIFT)); }));
 
     // "seed 1" over field02: corn.
     Console.SetVariable("Teleport", "field02", 0);
@@ -222,7 +225,7 @@ TEST_F(SampleFieldsView, CropsWeedsPloughedGroundAndGrassAreDrawn)
 
     // "Day" 130: crop 0 ripe, corn at stage 2, both uploaded.
     Console.SetVariable("Day", "130", 0);
-    ASSERT_TRUE(RunUntil(3.0, [&] {
+    ASSERT_TRUE(RunUntil(30.0, [&] {
         return AllCells(field01, PF_STAGE_MASK, 3u << PF_STAGE_SHIFT) &&
                AllCells(field02, PF_STAGE_MASK, 2u << PF_STAGE_SHIFT) && Uploaded(field01) && Uploaded(field02);
     }));
@@ -231,7 +234,7 @@ TEST_F(SampleFieldsView, CropsWeedsPloughedGroundAndGrassAreDrawn)
     const HOBJECT marker = Engine.FindObjectByName("fields_view", false, false);
     ASSERT_NE(marker, nullptr);
     Hold(marker->vPosition, marker->Orientation);
-    ASSERT_TRUE(RunUntil(5.0, TablesUploadedAtHeldCamera));
+    ASSERT_TRUE(RunUntil(60.0, TablesUploadedAtHeldCamera));
     const strPicture drawn = Shoot(output + "/fields.png");
     const strPicture bare = ShootWithout(true);
     const strPicture noGrass = ShootWithout(false);
