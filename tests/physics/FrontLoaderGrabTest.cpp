@@ -238,4 +238,43 @@ TEST_F(FrontLoaderGrab, RemovingTheBodyReleasesTheGrab)
     EXPECT_TRUE(third->pBody);
 }
 
+// Lifted: the tool rises 0.5 over the chassis in a second (the tractor in
+// free fall, the limits moved every frame); the bale's centre grab point
+// stays within 15 cm of the tool's centre grab point.
+TEST_F(FrontLoaderGrab, ALiftedBaleStaysAtItsGrabPoint)
+{
+    HOBJECT bale = Bale(kG);
+    ASSERT_TRUE(bale);
+    Physics.GrabObject(m_Tractor, bale);
+    ASSERT_EQ(T().GrabbedObject, bale);
+    Player.m_hObject = nullptr;   // held by the frames below only
+    T().fLoaderArmAngle = -1.0f;
+    const vm::Float3 toolOffset{kTool.x - kAt.x, kTool.y - kAt.y, kTool.z - kAt.z};
+    strJointInfo centre;
+    ASSERT_TRUE(GetJointInfo(T().GrabJoints[2], &centre));
+    const float startY = bale->vPosition.y - m_Tractor->vPosition.y;
+    for (int i = 1; i <= 100; ++i) {
+        const vm::Float3 at = m_Tractor->vPosition;
+        T().FrontLoaderTool->vPosition = {at.x + toolOffset.x, at.y + toolOffset.y + 0.005f * i,
+                                          at.z + toolOffset.z};
+        Physics.HoldGrabbedObject(m_Tractor);
+        ASSERT_EQ(T().GrabbedObject, bale) << i;
+        Run(0.01f);
+    }
+    const vm::Float3 at = m_Tractor->vPosition;
+    T().FrontLoaderTool->vPosition = {at.x + toolOffset.x, at.y + toolOffset.y + 0.5f, at.z + toolOffset.z};
+    vm::Float3 want = Physics.GrabPoint(m_Tractor, 0.0f);
+    want.y += 0.5f;
+    const strOrientation& o = bale->Orientation;
+    const vm::Float3 f = centre.vFrameB;
+    const vm::Float3 got{bale->vPosition.x + f.x * o.vRight.x + f.y * o.vUp.x + f.z * o.vForward.x,
+                         bale->vPosition.y + f.x * o.vRight.y + f.y * o.vUp.y + f.z * o.vForward.y,
+                         bale->vPosition.z + f.x * o.vRight.z + f.y * o.vUp.z + f.z * o.vForward.z};
+    const float dx = got.x - want.x, dy = got.y - want.y, dz = got.z - want.z;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 0.15f);
+    EXPECT_GT(bale->vPosition.y - m_Tractor->vPosition.y, startY + 0.3f) << "lifted with the tool";
+    Physics.ReleaseGrabbedObject(m_Tractor);
+    EXPECT_EQ(Physics.NumConstraints(), m_Base);
+}
+
 } // namespace
