@@ -1,9 +1,8 @@
 // Stand-ins for the machine behaviours that the per-frame machine update runs
 // but that are not built yet: each does nothing to the machine. They are
-// replaced by the work that builds them: the front-loader grab
-// (UpdateFrontLoaderGrab), the rake and the bale wrapper (UpdateRake,
-// UpdateWrapper, FindWrapperBale, PlaceWrapperBale), the scrolling textures
-// and cargo streams, and the orchard machines.
+// replaced by the work that builds them: the rake and the bale wrapper
+// (UpdateRake, UpdateWrapper, FindWrapperBale, PlaceWrapperBale) and the
+// orchard machines.
 //
 // While m_bNoteMachineBehaviours is set, each notes its call with the
 // vehicle's name in the stand-in journal, so that tests can see the order the
@@ -14,11 +13,7 @@
 void EPhysics::UpdateWrapper(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateWrapper", vehicle); }
 void EPhysics::FindWrapperBale(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::FindWrapperBale", vehicle); }
 void EPhysics::PlaceWrapperBale(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::PlaceWrapperBale", vehicle); }
-void EPhysics::UpdateFrontLoaderGrab(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateFrontLoaderGrab", vehicle); }
 void EPhysics::UpdateRake(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateRake", vehicle); }
-void EPhysics::UpdateTrackScroll(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateTrackScroll", vehicle); }
-void EPhysics::UpdateOperateScroll(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateOperateScroll", vehicle); }
-void EPhysics::UpdateUnloadScroll(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateUnloadScroll", vehicle); }
 void EPhysics::UpdateTreePlanter(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateTreePlanter", vehicle); }
 void EPhysics::UpdateTreePlatform(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateTreePlatform", vehicle); }
 void EPhysics::UpdateBushHarvester(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateBushHarvester", vehicle); }

@@ -16,11 +16,10 @@ void EPhysics::DetachBaleSockets(HOBJECT vehicle)
     NoteStandInCall("EPhysics::DetachBaleSockets", vehicle ? vehicle->szName : nullptr);
 }
 
-// Bales on trailers and in front-loader grabs, as the player on foot asks
-// about them: no trailer carries loaded bales or takes one, and no bale is
-// held by a grab or a bale socket.
+// Bales on trailers, as the player on foot asks about them: no trailer
+// carries loaded bales or takes one. Whether a grab holds a bale is the
+// front-loader grab's (IsBaleHeld, FrontLoaderGrab.cpp).
 bool EPhysics::HasLoadedBales(HOBJECT) { return false; }
 void EPhysics::UnloadLastBale(HOBJECT) {}
 int32_t EPhysics::CanLoadBale(HOBJECT, HOBJECT) { return -1; }
 bool EPhysics::LoadBaleOntoTrailer(HOBJECT, HOBJECT) { return false; }
-bool EPhysics::IsBaleHeld(HOBJECT) { return false; }

@@ -432,6 +432,26 @@ public:
     // machine update's wheel pass places the others.
     void SteerTowedWheels(HOBJECT object);
     void GrabObject(HOBJECT vehicle, HOBJECT target);
+    // The front-loader grab (FrontLoaderGrab.cpp; GrabObject and
+    // UpdateFrontLoaderGrab there too): a bale at the tool is taken, held by
+    // three joints whose limits follow the tool, and let go when backing
+    // away with it resting or the arm down. The joints belong to the
+    // vehicle: ReleaseGrabbedObject or DestroyTruck frees them.
+    void TryFrontLoaderGrab(HOBJECT vehicle);
+    void HoldGrabbedObject(HOBJECT vehicle);
+    void ReleaseGrabbedObject(HOBJECT vehicle);
+    // The bale nearest the point (the later one on a tie) that is neither
+    // carried by the player nor held; null when none.
+    HOBJECT FindNearestBale(const vm::Float3& point);
+    // The tool's point + 0.7 forward + 0.3 up + side x right; without the
+    // vehicle or its tool the last point worked out.
+    vm::Float3 GrabPoint(HOBJECT vehicle, float side);
+    // The point in a mesh object's own frame; for a missing or non-mesh
+    // object the last result.
+    vm::Float3 WorldToLocal(const vm::Float3& point, HOBJECT object);
+    // Lets go of every grab holding the object and drops every grab asked
+    // for on it: its body is about to go (RemoveObjectBody).
+    void ReleaseGrabsOn(HOBJECT object);
     // Bales lying on a bale trailer are fixed to its sockets.
     void AttachBaleSockets(HOBJECT vehicle);
 
@@ -649,6 +669,9 @@ public:
     // Readers take at most MAX_UNLOAD_POINTS whatever the count says.
     HOBJECT m_hUnloadPoints[MAX_UNLOAD_POINTS] = {};
     uint32_t m_dwUnloadPoints = 0;
+    // The last results of GrabPoint and WorldToLocal.
+    vm::Float3 m_vLastGrabPoint{0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vLastWorldToLocal{0.0f, 0.0f, 0.0f};
 
 private:
     void RemoveBodiesOfObjects();

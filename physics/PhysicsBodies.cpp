@@ -324,6 +324,8 @@ void EPhysics::RemoveObjectBody(HOBJECT object)
 {
     if (!object || !object->pBody)
         return;
+    // No grab joint may outlive the body it holds.
+    ReleaseGrabsOn(object);
     if (m_dynamicsWorld)
         m_dynamicsWorld->removeRigidBody(object->pBody);
     delete object->pBody;

@@ -38,6 +38,7 @@ constexpr int TRUCK_BAR_PARTS = 16;
 constexpr int TRUCK_GRAB_JOINTS = 3;
 constexpr int TRUCK_LIGHTS = 32;   // light lines of each kind
 constexpr int TRUCK_WORKING_FX = 32;   // "working_FX" entries of a description
+constexpr int TRUCK_SCROLL_ENTRIES = 8;   // scrolling-texture entries of each kind
 
 // Bullet's suspension tuning, as the raycast vehicle takes it.
 struct strVehicleTuning {
@@ -507,4 +508,14 @@ struct strTruck {
     vm::Float3 WorkFXPainted[TRUCK_WORKING_FX] = {};
     // A baler's pick-up: the fill-speed value its pick-ups raise.
     float BalerFillSpeed = 0.0f;
+    // Scrolling textures and cargo streams (CargoStreams.cpp): the present
+    // offset, 0..1, of each "track", "move_on_operate" and "move_on_unload"
+    // entry; the seconds left in which the machine counts as working (set
+    // by bHarvestingNow) and as unloading. The stream shares StreamTimer
+    // and UnloadPoint above.
+    float TrackScroll[TRUCK_SCROLL_ENTRIES] = {};
+    float OperateScroll[TRUCK_SCROLL_ENTRIES] = {};
+    float UnloadScroll[TRUCK_SCROLL_ENTRIES] = {};
+    float OperateTimer = 0.0f;
+    float UnloadTimer = 0.0f;
 };

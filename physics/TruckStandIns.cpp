@@ -9,7 +9,6 @@
 
 void EPhysics::CarrySocketBales(HOBJECT) {}
 void EPhysics::CarryLoadedBales(HOBJECT) {}
-void EPhysics::GrabObject(HOBJECT, HOBJECT) {}
 void EPhysics::AttachBaleSockets(HOBJECT) {}
 
 NearestRoadPointFn g_pNearestRoadPoint = nullptr;
