@@ -1,9 +1,8 @@
 // Stand-ins for the machine behaviours that the per-frame machine update runs
 // but that are not built yet: each does nothing to the machine. They are
 // replaced by the work that builds them: the front-loader grab
-// (UpdateFrontLoaderGrab), the rake and the bale wrapper (UpdateRake,
-// UpdateWrapper, FindWrapperBale, PlaceWrapperBale), the scrolling textures
-// and cargo streams, and the orchard machines.
+// (UpdateFrontLoaderGrab), the scrolling textures and cargo streams, and the
+// orchard machines.
 //
 // While m_bNoteMachineBehaviours is set, each notes its call with the
 // vehicle's name in the stand-in journal, so that tests can see the order the
@@ -11,11 +10,7 @@
 // them for every vehicle every frame.
 #include "physics/Physics.h"
 
-void EPhysics::UpdateWrapper(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateWrapper", vehicle); }
-void EPhysics::FindWrapperBale(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::FindWrapperBale", vehicle); }
-void EPhysics::PlaceWrapperBale(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::PlaceWrapperBale", vehicle); }
 void EPhysics::UpdateFrontLoaderGrab(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateFrontLoaderGrab", vehicle); }
-void EPhysics::UpdateRake(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateRake", vehicle); }
 void EPhysics::UpdateTrackScroll(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateTrackScroll", vehicle); }
 void EPhysics::UpdateOperateScroll(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateOperateScroll", vehicle); }
 void EPhysics::UpdateUnloadScroll(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateUnloadScroll", vehicle); }
