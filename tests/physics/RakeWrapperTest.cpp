@@ -197,9 +197,12 @@ TEST_F(RakeWrapper, TheSearchRunsEveryTwoToFourTenthsOfASecond)
 {
     HOBJECT w = Wrapper("Owijarka");
     ASSERT_TRUE(w);
-    Physics.FindWrapperBale(w);
-    EXPECT_GE(Physics.WrapperSearchTimer, 0.2f);
-    EXPECT_LT(Physics.WrapperSearchTimer, 0.4f);
+    for (int i = 0; i < 50; ++i) {
+        Physics.WrapperSearchTimer = 0.0f;
+        Physics.FindWrapperBale(w);
+        EXPECT_GE(Physics.WrapperSearchTimer, 0.2f);
+        EXPECT_LT(Physics.WrapperSearchTimer, 0.4f);
+    }
     HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
     int frames = 0;
     while (!Physics.WrapperCandidateBale && frames < 100) {
