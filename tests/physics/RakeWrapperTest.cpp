@@ -26,6 +26,8 @@ constexpr char kWrapperSockets[] = "socket hak 0 2.5 0.7\r\nsocket lift 0 -1 0.5
 
 const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\w_tractor.x", "socket hak 0 -2.2 0.5\r\n"},
+    {"models\\r_rake.x", "socket hak 0 2 0.5\r\nsocket rot1 -1.5 0 0.5\r\nsocket rot2 1.5 0 0.5\r\n"
+                          "socket grass1 -0.5 -4 0\r\n"},
     {"models\\w_wrap.x", kWrapperSockets},
     {"models\\w_side.x", kWrapperSockets},
     {"models\\w_bare.x", kWrapperSockets},
@@ -47,8 +49,11 @@ protected:
         LoadSocketFiles("wrapper", std::vector<std::pair<const char*, const char*>>(std::begin(kSocketFiles),
                                                                                     std::end(kSocketFiles)));
         const std::string script =
-            std::string("Vehicle Ciagnik\nprefab models\\w_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\n") +
-            "Vehicle Owijarka\nprefab models\\w_wrap.x\nprzyczepa\nbale_wrapper\nMass 800\nhak hak\n" + kParts +
+            std::string("Vehicle Ciagnik\nprefab models\\w_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\n"
+                        "front_wheel models\\w_wheel.x hak 1\nrear_wheel models\\w_wheel.x hak 1\n") +
+            "Vehicle Grabie\nprefab models\\r_rake.x\nprzyczepa\nrake\nMass 500\nhak hak\nrake_rotor 3 grass1\n"
+            "attachment models\\r_rotor.x rot1\nrake_rotor -2 grass2\nattachment models\\r_rotor.x rot2\n" +
+            std::string("Vehicle Owijarka\nprefab models\\w_wrap.x\nprzyczepa\nbale_wrapper\nMass 800\nhak hak\n") + kParts +
             "Vehicle Boczna\nprefab models\\w_side.x\nprzyczepa\nbale_wrapper\nside_bale_wrapper\nMass 800\nhak hak\n" +
             kParts +
             // Its elevator and table parts have no catch socket.
@@ -62,7 +67,8 @@ protected:
         Engine.m_FrameTime = kDt;
         Physics.WrapperCandidateBale = nullptr;
         Physics.WrapperSearchTimer = 0.0f;
-        tractor = FixtureVehicle("Ciagnik", {0.0f, 2.0f, 20.0f});
+        meshes().SetBox("models\\w_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
+        tractor = FixtureVehicle("Ciagnik", {0.0f, 20.0f, 20.0f});
     }
     void TearDown() override
     {
@@ -358,6 +364,61 @@ TEST_F(RakeWrapper, DeletingTheWrapperOrTheWorldLetsTheBaleGo)
     EXPECT_EQ(Physics.WrapperCandidateBale, nullptr);
     EXPECT_FALSE(w->hTruck && w->hTruck->WrapperBale);
     Physics.Create();
+}
+
+// The rake works behind a tractor going 0.6 m/s either way, or mounted with
+// the linkage lowered, and not folded: then its rotors turn by their speed
+// (3 and -2 rad/s), kept within (-2 pi, 2 pi).
+TEST_F(RakeWrapper, TheRakeWorksOnlyWhenItsTractorLetsIt)
+{
+    HOBJECT rake = FixtureVehicle("Grabie", {0.0f, 20.0f, 0.0f});
+    ASSERT_TRUE(rake);
+    strTruck& t = *rake->hTruck;
+    t.hRearPartner = tractor;
+    strTruck& tt = *tractor->hTruck;
+    btGeneric6DofConstraint* mount = AddChassisJoint(Physics, tractor, rake);
+    ASSERT_NE(mount, nullptr);
+    const struct Case {
+        const char* what;
+        float speed;
+        bool mounted;
+        int32_t lift;
+        bool folded;
+        bool works;
+    } cases[] = {
+        {"towed standing", 0.0f, false, 0, false, false},
+        {"towed at 0.59", 0.59f, false, 0, false, false},
+        {"towed at 0.6", 0.6f, false, 0, false, true},
+        {"towed back at 0.6", -0.6f, false, 0, false, true},
+        {"towed at 0.6, folded", 0.6f, false, 0, true, false},
+        {"mounted, lowered, standing", 0.0f, true, LIFT_LOWERED, false, true},
+        {"mounted, raised, driving", 2.0f, true, LIFT_RAISED, false, false},
+    };
+    for (const Case& c : cases) {
+        SetTruckVelocity(tractor, {0.0f, 0.0f, c.speed});
+        tt.m_p3PJoint = c.mounted ? mount : nullptr;
+        tt.LiftState[0] = c.lift;
+        const_cast<strVehicleDsc*>(t.pDsc)->rotate_cmd4 = c.folded ? 1 : 0;
+        t.FoldState = c.folded ? 2 : 0;
+        t.SpinAngle[0] = 6.0f;
+        t.SpinAngle[1] = -6.0f;
+        Physics.UpdateRake(rake);
+        // 6 + 0.03 stays; -6 - 0.02 stays.
+        EXPECT_NEAR(t.SpinAngle[0], c.works ? 6.03f : 6.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(t.SpinAngle[1], c.works ? -6.02f : -6.0f, 1e-5f) << c.what;
+    }
+    const_cast<strVehicleDsc*>(t.pDsc)->rotate_cmd4 = 0;
+    t.FoldState = 0;
+    tt.m_p3PJoint = mount;
+    tt.LiftState[0] = LIFT_LOWERED;
+    // Past 2 pi: 6.28 + 0.03 - 2 pi; past -2 pi: -6.28 - 0.02 + 2 pi.
+    t.SpinAngle[0] = 6.28f;
+    t.SpinAngle[1] = -6.28f;
+    Physics.UpdateRake(rake);
+    EXPECT_NEAR(t.SpinAngle[0], 6.31f - 6.2831853f, 1e-4f);
+    EXPECT_NEAR(t.SpinAngle[1], -6.30f + 6.2831853f, 1e-4f);
+    tt.m_p3PJoint = nullptr;
+    RemoveJoint(Physics, mount);
 }
 
 } // namespace
