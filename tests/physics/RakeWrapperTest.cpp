@@ -9,6 +9,8 @@
 #include "core/objects/ObjectOps.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
+#include "core/input/CommandMgr.h"
+#include "ui/Menu.h"
 
 #include <cmath>
 #include <cstring>
@@ -195,6 +197,39 @@ TEST_F(RakeWrapper, TheSearchOffersTheNearestUnwrappedLooseBaleInReach)
     EXPECT_EQ(Physics.WrapperCandidateBale, nullptr);
     const_cast<strVehicleDsc*>(w->hTruck->pDsc)->rotate_cmd4 = 0;
     w->hTruck->FoldState = 0;
+}
+
+// The HUD offers ">PT01" with command 23's key while the player tows the
+// wrapper and a candidate is set; either key of the command catches it.
+TEST_F(RakeWrapper, TheHintOffersTheKeyAndTheKeyCatches)
+{
+    HOBJECT w = Wrapper("Owijarka");
+    ASSERT_TRUE(w);
+    HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
+    const int32_t saved[2] = {CommandMgr.m_Bindings[23][0], CommandMgr.m_Bindings[23][1]};
+    CommandMgr.m_Bindings[23][0] = 0;
+    CommandMgr.m_Bindings[23][1] = 40;
+    CommandMgr.m_KeyStates[40] = 0;
+    Panel.ClearMessages();
+    Physics.OfferWrapperCatch(w);
+    EXPECT_EQ(Panel.m_iKeyHintCommand, -1) << "no candidate yet";
+    ASSERT_EQ(Search(w), bale);
+    Player.m_hObject = nullptr;
+    Physics.OfferWrapperCatch(w);
+    EXPECT_EQ(Panel.m_iKeyHintCommand, -1) << "not the player's";
+    Player.m_hObject = tractor;
+    Physics.OfferWrapperCatch(w);
+    EXPECT_STREQ(Panel.m_szKeyHint, ">PT01");
+    EXPECT_EQ(Panel.m_iKeyHintCommand, 23);
+    EXPECT_EQ(w->hTruck->WrapperBale, nullptr);
+    CommandMgr.m_KeyStates[40] = 1;
+    Physics.OfferWrapperCatch(w);
+    EXPECT_EQ(w->hTruck->WrapperBale, bale);
+    EXPECT_EQ(w->hTruck->WrapperState, 1);
+    CommandMgr.m_KeyStates[40] = 0;
+    CommandMgr.m_Bindings[23][0] = saved[0];
+    CommandMgr.m_Bindings[23][1] = saved[1];
+    Panel.ClearMessages();
 }
 
 // Searched at once, then every 0.2 + 0..0.2 s: a bale put in reach just after
