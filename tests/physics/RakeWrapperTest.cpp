@@ -8,6 +8,7 @@
 #include "core/objects/ObjectBlocks.h"
 #include "core/objects/ObjectOps.h"
 #include "physics/Truck.h"
+#include "physics/SocketRead.h"
 #include "physics/VehicleDsc.h"
 #include "core/input/CommandMgr.h"
 #include "ui/Menu.h"
@@ -454,6 +455,54 @@ TEST_F(RakeWrapper, TheRakeWorksOnlyWhenItsTractorLetsIt)
     EXPECT_NEAR(t.SpinAngle[1], -6.30f + 6.2831853f, 1e-4f);
     tt.m_p3PJoint = nullptr;
     RemoveJoint(Physics, mount);
+}
+
+} // namespace
+
+namespace {
+
+using namespace physicstest;
+
+// The game folder's wrapper01 and rake01 as built from their descriptions:
+// the wrapper's elevator and table parts carry "catch_bale", the rake's two
+// rotor parts stand at their sockets with their grass targets on the frame.
+class SampleGrassMachines : public PhysicsWorld {
+protected:
+    void SetUp() override
+    {
+        PhysicsWorld::SetUp();
+        Physics.ReadVehicleScripts();
+        MeshSocketsMgr::LoadAll();
+    }
+    void TearDown() override
+    {
+        PhysicsWorld::TearDown();
+        Physics.m_dwVehicleDsc = 0;
+    }
+};
+
+TEST_F(SampleGrassMachines, TheWrapperAndTheRakeHaveTheirWorkingSockets)
+{
+    HOBJECT wrapper = Add("prefabs\\pojazdy\\wrapper01\\wrapper_nocenter.x", {0.0f, 2.0f, 0.0f}, OBJECT_DEFAULT_FLAGS);
+    ASSERT_TRUE(wrapper);
+    Physics.CreateTruckForObject(wrapper);
+    ASSERT_TRUE(wrapper->hTruck);
+    Physics.UpdateAttachments(wrapper);
+    const strTruck& w = *wrapper->hTruck;
+    EXPECT_EQ(w.bale_wrapper, 1);
+    vm::Float3 point{0.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(w.hAttachments[w.iWrapperElevator] && w.hAttachments[w.iWrapperWrapper]);
+    EXPECT_TRUE(ReadSocketOrOrigin(w.hAttachments[w.iWrapperElevator], "catch_bale", &point, nullptr));
+    EXPECT_TRUE(ReadSocketOrOrigin(w.hAttachments[w.iWrapperWrapper], "catch_bale", &point, nullptr));
+    EXPECT_TRUE(w.hAttachments[w.iWrapperLift] && w.hAttachments[w.iWrapperStretch]);
+
+    HOBJECT rake = Add("prefabs\\pojazdy\\rake01\\rake_nocenter.x", {10.0f, 2.0f, 0.0f}, OBJECT_DEFAULT_FLAGS);
+    ASSERT_TRUE(rake);
+    Physics.CreateTruckForObject(rake);
+    ASSERT_TRUE(rake->hTruck);
+    EXPECT_TRUE(rake->hTruck->hAttachments[0] && rake->hTruck->hAttachments[1]);
+    EXPECT_TRUE(ReadSocketOrOrigin(rake, "grass_l", &point, nullptr));
+    EXPECT_TRUE(ReadSocketOrOrigin(rake, "grass_r", &point, nullptr));
 }
 
 } // namespace
