@@ -1,6 +1,6 @@
 // The trailer's tipping permission (worked out by UpdateTrailerUnloadState)
-// and the bale wrapper's held bale (a stand-in: only kept, as set, until the
-// bale wrapper replaces it).
+// and the bale wrapper's held bale (set and cleared by the bale wrapper,
+// RakeWrapper.cpp).
 #include "physics/CargoStandIns.h"
 
 #include "core/objects/Object.h"

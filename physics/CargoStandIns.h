@@ -5,9 +5,9 @@
 // iTrolleyState.
 //
 // MayUnload is worked out on the unload-state tick (TrailerUnloadState.cpp).
-// WrapperBale is a stand-in until the bale wrapper is built: it holds what
-// tests set (kept on the vehicle record, null when built); the bale work
-// replaces it.
+// WrapperBale is the bale the wrapper holds (kept on the vehicle record):
+// the bale wrapper (RakeWrapper.cpp) sets it on the catch and clears it on
+// the release.
 #pragma once
 
 #include "core/objects/ObjectHandle.h"

@@ -1,8 +1,6 @@
 // Stand-ins for the machine behaviours that the per-frame machine update runs
 // but that are not built yet: each does nothing to the machine. They are
-// replaced by the work that builds them: the rake and the bale wrapper
-// (UpdateRake, UpdateWrapper, FindWrapperBale, PlaceWrapperBale) and the
-// orchard machines.
+// replaced by the work that builds the orchard machines.
 //
 // While m_bNoteMachineBehaviours is set, each notes its call with the
 // vehicle's name in the stand-in journal, so that tests can see the order the
@@ -10,10 +8,6 @@
 // them for every vehicle every frame.
 #include "physics/Physics.h"
 
-void EPhysics::UpdateWrapper(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateWrapper", vehicle); }
-void EPhysics::FindWrapperBale(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::FindWrapperBale", vehicle); }
-void EPhysics::PlaceWrapperBale(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::PlaceWrapperBale", vehicle); }
-void EPhysics::UpdateRake(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateRake", vehicle); }
 void EPhysics::UpdateTreePlanter(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateTreePlanter", vehicle); }
 void EPhysics::UpdateTreePlatform(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateTreePlatform", vehicle); }
 void EPhysics::UpdateBushHarvester(HOBJECT vehicle) { NoteMachineBehaviour("EPhysics::UpdateBushHarvester", vehicle); }

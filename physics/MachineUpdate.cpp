@@ -404,10 +404,12 @@ void EPhysics::UpdateMachine(HOBJECT object)
 
     // 8. The machine behaviours, in this order.
     if (t->bale_wrapper) {
-        if (WrapperBale(object))
+        if (WrapperBale(object)) {
             UpdateWrapper(object);
-        else
+        } else {
             FindWrapperBale(object);
+            OfferWrapperCatch(object);
+        }
     }
     UpdateAttachments(object);
     PlaceWrapperBale(object);

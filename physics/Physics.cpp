@@ -102,6 +102,8 @@ void EPhysics::Create()
     m_overlappingPairCache->getOverlappingPairCache()->setInternalGhostPairCallback(m_pGhostPairCallback);
     m_dynamicsWorld->setGravity(btVector3(0.0f, -GRAVITY, 0.0f));
     m_bProxiesCreated = 0;
+    // No wrapper of an earlier world keeps a bale without a body.
+    ReleaseWrapperBales();
 }
 
 void EPhysics::RemoveBodiesOfObjects()
@@ -148,6 +150,9 @@ void EPhysics::Delete()
 {
     DeleteProxies();
     SetVehicleDscCount(0);
+    // A bale held by a wrapper gets its body back first, so that it goes
+    // with the others and no wrapper's bale outlives the world.
+    ReleaseWrapperBales();
     if (!m_dynamicsWorld)
         return;
 

@@ -326,10 +326,34 @@ public:
     // Each does nothing; while m_bNoteMachineBehaviours is set (tests of
     // their order) each notes its call with the vehicle's name in the
     // stand-in journal.
+    void UpdateFrontLoaderGrab(HOBJECT vehicle);
+    // ---- The bale wrapper (RakeWrapper.cpp) ----
+    // For a "bale_wrapper": while it holds no bale, the elevator and table
+    // return to rest and, behind the player's vehicle, the candidate bale
+    // is searched every 0.2..0.4 s (FindWrapperBale); while it holds one,
+    // the bale goes through lifting, passing, wrapping (8.45 s, 10 s on a
+    // side wrapper), tipping and rolling off (UpdateWrapper), placed at the
+    // parts' "catch_bale" sockets each frame (PlaceWrapperBale).
+    // WrapperCatchBale takes the bale (the HUD's key); ReleaseWrapperBale
+    // gives it a cylinder body of 80 kg, pushed 80 backwards (sideways on a
+    // side wrapper) when asked; ReleaseWrapperBales lets every wrapper's
+    // bale go without a push and clears the candidate (world entry and
+    // leave). Each still notes its call while m_bNoteMachineBehaviours is
+    // set.
     void UpdateWrapper(HOBJECT vehicle);
     void FindWrapperBale(HOBJECT vehicle);
     void PlaceWrapperBale(HOBJECT vehicle);
-    void UpdateFrontLoaderGrab(HOBJECT vehicle);
+    void WrapperCatchBale(HOBJECT wrapper, HOBJECT bale);
+    // The HUD's part, each frame for a wrapper without a bale: while the
+    // player's vehicle tows it and a candidate is set, the key hint ">PT01"
+    // of input command 23 is offered, and while either key of the command
+    // is down the wrapper catches the candidate.
+    void OfferWrapperCatch(HOBJECT wrapper);
+    void ReleaseWrapperBale(HOBJECT wrapper, bool push);
+    void ReleaseWrapperBales();
+    // An active mesh with the bale byte, a body and a wrap level of at most
+    // 0.1, neither in the hero's hands nor held (IsBaleHeld).
+    bool IsWrappableBale(HOBJECT bale);
     // The wheels' dust and tracks (WheelEffects.cpp), built: for an active,
     // unfrozen vehicle with a chassis, raycast wheels and a wheel, within 60
     // of the camera. Dust puffs every 0.2..0.3 s at 2 km/h or more; prints
@@ -343,6 +367,9 @@ public:
     // along its bar while its combine works (HeaderBarSprayers.cpp).
     void UpdateRollers(HOBJECT vehicle);
     void UpdateHeaderBar(HOBJECT vehicle);
+    // The rake (RakeWrapper.cpp): while working, its rotors turn and gather
+    // the lying-grass decals within 1.8 of a rotor to the rotor's grass
+    // target.
     void UpdateRake(HOBJECT vehicle);
     // A baler whose bale-ejection phase is not -1; a square baler's chamber.
     // The balers (Balers.cpp). UpdateBaler runs while a bale is being
@@ -672,6 +699,10 @@ public:
     // The last results of GrabPoint and WorldToLocal.
     vm::Float3 m_vLastGrabPoint{0.0f, 0.0f, 0.0f};
     vm::Float3 m_vLastWorldToLocal{0.0f, 0.0f, 0.0f};
+    // The bale the player's wrapper could take now (the HUD offers its key)
+    // and the time to the next search for one (RakeWrapper.cpp).
+    HOBJECT WrapperCandidateBale = nullptr;
+    float WrapperSearchTimer = 0.0f;
 
 private:
     void RemoveBodiesOfObjects();

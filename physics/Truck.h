@@ -384,13 +384,15 @@ struct strTruck {
     // the unload-state tick (TrailerUnloadState.cpp).
     uint8_t MayUnload = 0;
     HOBJECT WrapperBale = nullptr;
-    // The bale wrapper's state and the angles of its elevator, table and
-    // lift parts, which the attachment motions show; 0 until the bale
-    // wrapper is built (it replaces these values' keeping).
+    // The bale wrapper's state (0 idle, 1 lifting, 2 passing, 3 wrapping, 4
+    // tipping, 5 rolling off), the angles of its elevator, table and lift
+    // parts, which the attachment motions show, and the time or progress
+    // within the state (RakeWrapper.cpp).
     int32_t WrapperState = 0;
     float WrapperElevatorAngle = 0.0f;
     float WrapperWrapAngle = 0.0f;
     float WrapperLiftAngle = 0.0f;
+    float WrapperTimer = 0.0f;
     // The spreader's disc angle that its atomizer parts turn by: it grows by
     // 2 pi a second while the spreader works (kept within 0..2 pi).
     float SpreaderDiscAngle = 0.0f;

@@ -907,6 +907,9 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     // A bale still being ejected (not yet a body of its own) goes with its
     // baler (the chamber bale is a part, below).
     DeletePart(&t->hEjectedBale);
+    // A bale in the wrapper lies where it was, a body again (not pushed).
+    if (physics && t->WrapperBale)
+        physics->ReleaseWrapperBale(object, false);
 
     // 2. Unhitch from both partners: whatever hangs on the partner and on
     // this vehicle, by the rear link a drawbar, no-drawbar or three-point

@@ -109,10 +109,18 @@ void HintBox(const char* keyOrText, bool)
     std::snprintf(Panel.m_szHint, sizeof(Panel.m_szHint), "%s", keyOrText ? keyOrText : "");
 }
 
+void KeyHint(const char* textKey, int32_t command)
+{
+    std::snprintf(Panel.m_szKeyHint, sizeof(Panel.m_szKeyHint), "%s", textKey ? textKey : "");
+    Panel.m_iKeyHintCommand = command;
+}
+
 void CPanel::ClearMessages()
 {
     m_Messages[0] = 0;
     m_MessageCount = 0;
+    m_szKeyHint[0] = 0;
+    m_iKeyHintCommand = -1;
     PanelHeaderWorking = 0;
     PanelRotorWorking = 0;
 }

@@ -95,11 +95,19 @@ public:
     // the start of every game frame.
     uint8_t PanelHeaderWorking = 0;
     uint8_t PanelRotorWorking = 0;
+    // The key hint offered this frame: its text key and the input command
+    // whose key it shows (KeyHint; -1 none). A stand-in until the HUD draws
+    // it: only kept, cleared with the messages.
+    char m_szKeyHint[16] = {};
+    int32_t m_iKeyHintCommand = -1;
 };
 
 // The HUD hint box shows the text of a key (or a text); the flag asks for a
 // long display.
 void HintBox(const char* keyOrText, bool longDisplay);
+// The HUD offers the key of the input command with the text key's text
+// (the stand-in keeps both in the panel, to be drawn by the HUD).
+void KeyHint(const char* textKey, int32_t command);
 
 // The menu's per-frame update (runs instead of the game update while shown).
 void MenuUpdate();

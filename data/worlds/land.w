@@ -726,3 +726,22 @@ ypos 0
 zpos -16.5
 rotation_angles 0 -90 0
 flags 5
+
+// The bale wrapper and the rake outside the gate, east of the seed drill,
+// their drawbars towards the gate.
+
+mesh prefabs\pojazdy\wrapper01\wrapper_nocenter.x
+name wrapper01
+xpos 14
+ypos 0
+zpos -17
+rotation_angles 0 -90 0
+flags 5
+
+mesh prefabs\pojazdy\rake01\rake_nocenter.x
+name rake01
+xpos 20
+ypos 0
+zpos -17
+rotation_angles 0 -90 0
+flags 5

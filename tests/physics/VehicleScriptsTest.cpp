@@ -392,8 +392,9 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
 TEST_F(VehicleScripts, TheSampleMachines)
 {
     Physics.ReadVehicleScripts();
-    // The eight sample machines, then the hired workers' six ("worker_*").
-    ASSERT_EQ(Physics.m_dwVehicleDsc, 14u);
+    // The nine sample machines, the hired workers' six ("worker_*"), then
+    // the wrapper.
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 16u);
     const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
     const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
     const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
@@ -402,16 +403,20 @@ TEST_F(VehicleScripts, TheSampleMachines)
     const strVehicleDsc* combine = FindVehicleDsc("prefabs\\pojazdy\\combine01\\combine_nocenter.x");
     const strVehicleDsc* header = FindVehicleDsc("prefabs\\pojazdy\\header01\\header_nocenter.x");
     const strVehicleDsc* seeder = FindVehicleDsc("prefabs\\pojazdy\\seeder01\\seeder_nocenter.x");
-    ASSERT_TRUE(tractor && trailer && plough && grain && cultivator && combine && header && seeder);
+    const strVehicleDsc* rake = FindVehicleDsc("prefabs\\pojazdy\\rake01\\rake_nocenter.x");
+    const strVehicleDsc* wrapper = FindVehicleDsc("prefabs\\pojazdy\\wrapper01\\wrapper_nocenter.x");
+    ASSERT_TRUE(tractor && trailer && plough && grain && cultivator && combine && header && seeder && rake && wrapper);
     // Name order of the files.
     EXPECT_EQ(combine, &Dsc(0));
     EXPECT_EQ(cultivator, &Dsc(1));
     EXPECT_EQ(grain, &Dsc(2));
     EXPECT_EQ(header, &Dsc(3));
     EXPECT_EQ(plough, &Dsc(4));
-    EXPECT_EQ(seeder, &Dsc(5));
-    EXPECT_EQ(tractor, &Dsc(6));
-    EXPECT_EQ(trailer, &Dsc(7));
+    EXPECT_EQ(rake, &Dsc(5));
+    EXPECT_EQ(seeder, &Dsc(6));
+    EXPECT_EQ(tractor, &Dsc(7));
+    EXPECT_EQ(trailer, &Dsc(8));
+    EXPECT_EQ(wrapper, &Dsc(15));
 
     EXPECT_STREQ(tractor->name, "Tractor T-40");
     EXPECT_STREQ(tractor->source, "tractor.txt");
@@ -536,6 +541,22 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_DOUBLE_EQ(seeder->grain_capacity, 1500.0);
     EXPECT_EQ(seeder->dwWorkingFX, 2u);
     EXPECT_EQ(cultivator->dwWorkingFX, 2u);
+    // The rake's two rotors and their grass targets; the wrapper's lift,
+    // elevator, table and stretcher in that order.
+    EXPECT_EQ(rake->przyczepa, 1);
+    EXPECT_EQ(rake->rake, 1);
+    ASSERT_EQ(rake->dwAttachments, 2u);
+    EXPECT_EQ(rake->attachment[0].rake_rotor, 1);
+    EXPECT_STREQ(rake->attachment[0].rake_rotor_socket, "grass_l");
+    EXPECT_STREQ(rake->attachment[1].rake_rotor_socket, "grass_r");
+    EXPECT_EQ(wrapper->przyczepa, 1);
+    EXPECT_EQ(wrapper->bale_wrapper, 1);
+    EXPECT_EQ(wrapper->side_bale_wrapper, 0);
+    ASSERT_EQ(wrapper->dwAttachments, 4u);
+    EXPECT_EQ(wrapper->wrapper_lift, 0);
+    EXPECT_EQ(wrapper->wrapper_elevator, 1);
+    EXPECT_EQ(wrapper->wrapper_wrapper, 2);
+    EXPECT_EQ(wrapper->wrapper_stretch, 3);
     EXPECT_FALSE(Logged("MAX_VEHICLES exceeded!"));
 }
 

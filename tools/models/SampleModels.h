@@ -69,5 +69,8 @@ std::vector<SampleFile> BuildSiloModels();
 // The hired workers' machines (tractor, combine, header, plough, cultivator,
 // seed drill) and the crop-dusting plane with its rotor and rotor echo.
 std::vector<SampleFile> BuildHiredModels();
+// The bale wrapper with its lift, elevator, table and stretcher, and the
+// rake with its rotor, and their socket files.
+std::vector<SampleFile> BuildGrassMachineModels();
 
 } // namespace xgen
