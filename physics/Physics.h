@@ -577,6 +577,16 @@ public:
     bool LoadBaleOntoTrailer(HOBJECT bale, HOBJECT trailer);
     // A front-loader grab or a bale socket holds the bale with joints.
     bool IsBaleHeld(HOBJECT bale);
+    // The vehicle's front loader lets go of the object it holds (stand-in
+    // until the front-loader grab: clears the grabbed object only).
+    void ReleaseGrabbedObject(HOBJECT vehicle);
+    // Built (BaleGrids.cpp): the grid of a bale trailer made from the
+    // extent of its sockets and the bale's height; the loaded objects
+    // deleted (a sale), the grid dropped.
+    void DeleteLoadedBales(HOBJECT trailer);
+    // A bale on a trailer's socket or in its grid slot that is being
+    // deleted leaves it: the socket is freed, later grid slots move down.
+    void ForgetTrailerBale(HOBJECT bale);
     // The cargo heaps of a trailer or potato harvester placed after its load
     // changed. Stand-in until the attachments work (machines): only noted in
     // the stand-in journal, with the vehicle's name.
@@ -750,6 +760,15 @@ bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info);
 // Frees the physics shapes cached on a mesh (the mesh manager calls it when
 // it releases the mesh).
 void ReleaseMeshPhysics(strMesh* mesh);
+
+// Goods: an active object of the mesh range, not made by the world and not
+// a vehicle, that is a round bale, a small bale or a pallet box.
+bool IsGoodsObject(const strObject* object);
+// A bale trailer's socket name: "b01".."b09", then "b10".."b32".
+void FormatBaleSocketName(int32_t number, char* name, size_t size);
+// Builds the grid of the bale trailer from its sockets, its box and the
+// bale's height, logging each step ("TworzDaneKostek", "Wyszlo sokecikow ").
+void TworzDaneKostek(HOBJECT bale, HOBJECT trailer);
 
 // Builds the vehicle of the object from the description.
 void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object);

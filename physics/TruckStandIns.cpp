@@ -7,10 +7,7 @@
 #include "physics/MovingVehicles.h"
 #include "physics/Truck.h"
 
-void EPhysics::CarrySocketBales(HOBJECT) {}
-void EPhysics::CarryLoadedBales(HOBJECT) {}
 void EPhysics::GrabObject(HOBJECT, HOBJECT) {}
-void EPhysics::AttachBaleSockets(HOBJECT) {}
 
 NearestRoadPointFn g_pNearestRoadPoint = nullptr;
 
