@@ -418,6 +418,58 @@ TEST_F(BalesOnTrailers, BalesAreLoadedTakenOffFromTheTopAndSold)
         EXPECT_EQ(bale->bActive, 0);
 }
 
+// Bales on sockets and in grid slots deleted while the steps carry them,
+// then the trailer deleted with its grid: every step reads only live
+// objects, and the bodies are back to those before (run it under
+// AddressSanitizer).
+TEST_F(BalesOnTrailers, DeletedBalesAndTrailersLeaveNothingBehind)
+{
+    AddGround();
+    auto bodies = [] {
+        int n = 0;
+        for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i)
+            n += Engine.m_hObjects[i].bActive && Engine.m_hObjects[i].pBody ? 1 : 0;
+        return n;
+    };
+    HOBJECT trailer = Owned("Belowka", {0.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(trailer);
+    const int before = bodies();
+    HOBJECT socketBales[2] = {Bale(Socket(trailer, "b01")), Bale(Socket(trailer, "b04"))};
+    Physics.AttachBaleSockets(trailer);
+    ASSERT_EQ(socketBales[0]->bOnTrailer, 1);
+    ASSERT_EQ(socketBales[1]->bOnTrailer, 1);
+    Physics.DetachBaleSockets(trailer);
+    HOBJECT grid[3];
+    for (int i = 0; i < 3; ++i) {
+        grid[i] = Bale({static_cast<float>(i) * 2.0f, 5.0f, 30.0f});
+        ASSERT_TRUE(Physics.LoadBaleOntoTrailer(grid[i], trailer));
+    }
+    Physics.AttachBaleSockets(trailer);
+    Run(0.2f);
+    Engine.DeleteObject(socketBales[0]);
+    Engine.DeleteObject(grid[0]);
+    Run(0.2f);
+    EXPECT_EQ(trailer->hTruck->LoadedBales, 2u);
+    EXPECT_EQ(SocketBale(*trailer->hTruck, "b04"), socketBales[1]);
+    Physics.DeleteLoadedBales(trailer);
+    Run(0.1f);
+    Engine.DeleteObject(socketBales[1]);
+    EXPECT_EQ(bodies(), before);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(Physics.LoadBaleOntoTrailer(Bale({static_cast<float>(i) * 2.0f, 5.0f, 40.0f}), trailer));
+    HOBJECT last = Bale(Socket(trailer, "b02"));
+    Physics.AttachBaleSockets(trailer);
+    ASSERT_EQ(last->bOnTrailer, 1);
+    Engine.DeleteObject(trailer);
+    EXPECT_EQ(last->bOnTrailer, 0);
+    Run(0.1f);
+    Engine.DeleteObject(last);
+    int bales = 0;
+    for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i)
+        bales += Engine.m_hObjects[i].bActive && Engine.m_hObjects[i].bBale ? 1 : 0;
+    EXPECT_EQ(bales, 0);
+}
+
 // The pair trailer's drawbar turned against the trailer: the turn is the
 // angle between them, held at acos(0.6), its sign from the drawbar's side.
 TEST_F(BalesOnTrailers, WheelsFollowTheDrawbarUpToAcos06)
