@@ -118,7 +118,9 @@ void EPhysics::UpdateTrailerUnloadState()
             continue;
         if (tick)
             t->MayUnload = MayUnloadAt(*this, &object, t) ? 1 : 0;
-        if (t->m_hZaczep)
+        // Only a hitched trailer follows its drawbar: a loose drawbar on
+        // the ground would steer a standing trailer into rolling away.
+        if (t->m_hZaczep && t->hRearPartner)
             SteerAlongDrawbar(&object, t);
     }
     if (tick)

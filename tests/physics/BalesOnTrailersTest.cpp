@@ -479,6 +479,19 @@ TEST_F(BalesOnTrailers, WheelsFollowTheDrawbarUpToAcos06)
     strTruck& t = *trailer->hTruck;
     HOBJECT drawbar = t.m_hZaczep;
     ASSERT_TRUE(drawbar && t.m_vehicle);
+    // Hitched (its partner link): a loose trailer's wheels stay straight.
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {0.0f, 0.0f, 8.0f});
+    ASSERT_TRUE(tractor);
+    InitOrientation(&drawbar->Orientation);
+    const vm::Float3 yawAxis{0.0f, 1.0f, 0.0f};
+    RotateOrientationAxis(&yawAxis, &drawbar->Orientation, 0.5f);
+    Physics.m_fTrailerUnloadStateTimer = 10.0f;
+    Physics.UpdateTrailerUnloadState();
+    strTruckWheelInfo straight;
+    ASSERT_TRUE(GetTruckWheelInfo(&t, 0, &straight));
+    EXPECT_EQ(straight.fSteering, 0.0f);
+    t.hRearPartner = tractor;
+    tractor->hTruck->hRearPartner = trailer;
     const float limit = std::acos(0.6f);   // 0.9273
     struct strCase {
         float yaw;    // the drawbar's turn about the up axis
@@ -501,6 +514,8 @@ TEST_F(BalesOnTrailers, WheelsFollowTheDrawbarUpToAcos06)
             EXPECT_NEAR(info.fSteering, info.bFront ? sign * c.want : -sign * c.want, 1e-4f) << c.yaw << " " << i;
         }
     }
+    t.hRearPartner = nullptr;
+    tractor->hTruck->hRearPartner = nullptr;
 }
 
 } // namespace
