@@ -146,8 +146,8 @@ HOBJECT EPhysics::FindNearestBale(const vm::Float3& point)
 
 bool EPhysics::IsBaleHeld(HOBJECT bale)
 {
-    // Bale sockets and grids add theirs with the bales-on-trailers work.
-    return bale && IsGrabbed(bale);
+    // A bale on a trailer's socket or in its grid is the trailer's.
+    return bale && (IsGrabbed(bale) || bale->bOnTrailer || bale->bOnLoader);
 }
 
 void EPhysics::UpdateFrontLoaderGrab(HOBJECT vehicle)

@@ -568,7 +568,7 @@ public:
     // to true"); other vehicles are left alone.
     void SetCmdCtrl2On(HOBJECT vehicle, bool on);
 
-    // ---- Machine work: stand-ins until the machines work (MachineStandIns.cpp) ----
+    // ---- Machine work: the plough's animations, console fill and seed ----
     // A plough's raising or lowering animation (hitching, unhitching: which
     // occasion), and turning a raised reversible plough over
     // (ImplementAnimations.cpp). The animation is chosen by the side the
@@ -607,23 +607,32 @@ public:
     void UpdatePistons(HOBJECT vehicle);
     // The object's visible bit becomes the model's.
     static void CopyVisibility(HOBJECT object, HOBJECT model);
-    // ---- Machine work: more stand-ins (MachineStandIns.cpp) ----
+    // ---- Machine work: header bar parts, bales on trailers, the grab ----
     // A header's bar parts: 2 of the "heder_V2" mesh, 16 of the "heder_V3"
     // one (WorkingEffects.cpp).
     void CreateWorkEffectObjects(HOBJECT header);
     // The bale sockets of a bale trailer, and letting go of the bales on them
-    // (the stand-in notes the letting go, with the trailer's name).
+    // (BaleSockets.cpp).
     void CollectBaleSockets(HOBJECT vehicle);
     void DetachBaleSockets(HOBJECT vehicle);
     // Bales loaded onto a bale trailer by hand: whether it carries any, the
     // last one taken off into the player's hands, what loading one would do
-    // (0 may load, 1 full, 2 not now, -1 no bale trailer) and the load.
+    // (0 may load, 1 full, 2 not now, -1 no bale trailer) and the load
+    // (BaleGrids.cpp).
     bool HasLoadedBales(HOBJECT trailer);
     void UnloadLastBale(HOBJECT trailer);
     int32_t CanLoadBale(HOBJECT trailer, HOBJECT bale);
     bool LoadBaleOntoTrailer(HOBJECT bale, HOBJECT trailer);
-    // A front-loader grab or a bale socket holds the bale with joints.
+    // A front-loader grab holds the bale or has asked to, or it rides on a
+    // trailer's socket or in its grid (FrontLoaderGrab.cpp).
     bool IsBaleHeld(HOBJECT bale);
+    // The grid of a bale trailer (BaleGrids.cpp) made from the
+    // extent of its sockets and the bale's height; the loaded objects
+    // deleted (a sale), the grid dropped.
+    void DeleteLoadedBales(HOBJECT trailer);
+    // A bale on a trailer's socket or in its grid slot that is being
+    // deleted leaves it: the socket is freed, later grid slots move down.
+    void ForgetTrailerBale(HOBJECT bale);
     // The cargo heaps of a trailer or potato harvester placed after its load
     // changed. Stand-in until the attachments work (machines): only noted in
     // the stand-in journal, with the vehicle's name.
@@ -804,6 +813,15 @@ bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info);
 // Frees the physics shapes cached on a mesh (the mesh manager calls it when
 // it releases the mesh).
 void ReleaseMeshPhysics(strMesh* mesh);
+
+// Goods: an active object of the mesh range, not made by the world and not
+// a vehicle, that is a round bale, a small bale or a pallet box.
+bool IsGoodsObject(const strObject* object);
+// A bale trailer's socket name: "b01".."b09", then "b10".."b32".
+void FormatBaleSocketName(int32_t number, char* name, size_t size);
+// Builds the grid of the bale trailer from its sockets, its box and the
+// bale's height, logging each step ("TworzDaneKostek", "Wyszlo sokecikow ").
+void TworzDaneKostek(HOBJECT bale, HOBJECT trailer);
 
 // Builds the vehicle of the object from the description.
 void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object);

@@ -189,6 +189,7 @@ void EPhysics::AddPhysicsObject(HOBJECT object, strObjectPhysics* physics)
         RemoveObjectBody(object);
     if (ContainsNoCase(object->szFileName, BALE_FILE)) {
         object->bBale = 1;
+        object->bBaleWrap = 1;   // the bale-wrap pass draws its wrap
         desc->iBodyKind = KIND_CONVEX_HULL;
         std::snprintf(desc->szPrefab, sizeof(desc->szPrefab), "%s", BALE_HULL_FILE);
         AddConvexHullObject(object, desc);

@@ -3,7 +3,8 @@
 // at an unload point (an object named "w..." with "wysyp"), with silage at
 // the animals' silage place, or at a silo's parking point (the potato and
 // beet store's for potatoes and beets). The unload points are found again
-// on every tick.
+// on every tick. Every step, a trailer whose front axle follows its drawbar
+// turns its wheels after it.
 #include "core/base/Random.h"
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
@@ -13,6 +14,9 @@
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
 
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +30,7 @@ constexpr int32_t POTATOES_KIND = 8;
 constexpr int32_t BEETS_KIND = 9;
 constexpr float TICK_BASE = 0.2f;
 constexpr float TICK_SPREAD = 0.25f;
+constexpr float DRAWBAR_COS_MIN = 0.6f;         // the steering turn stays within acos(0.6)
 
 float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
 {
@@ -63,27 +68,62 @@ bool MayUnloadAt(const EPhysics& physics, HOBJECT trailer, const strTruck* t)
     return SiloMgr::IsNearParking(P, t->iCargoKind == POTATOES_KIND || t->iCargoKind == BEETS_KIND);
 }
 
+// The horizontal (x, z) part of the axis, normalised; a zero length counts
+// as 1.
+vm::Float3 Flat(const vm::Float3& axis)
+{
+    float length = std::sqrt(axis.x * axis.x + axis.z * axis.z);
+    if (length == 0.0f)
+        length = 1.0f;
+    return vm::Float3{axis.x / length, 0.0f, axis.z / length};
+}
+
+// A trailer whose front axle follows its drawbar: the angle between the
+// trailer's and the drawbar's forward axes, at most acos(0.6), negative
+// when the drawbar points to the trailer's left; front wheels turn by it,
+// rear wheels by its negative.
+void SteerAlongDrawbar(HOBJECT trailer, strTruck* t)
+{
+    const vm::Float3 f = Flat(trailer->Orientation.vForward);
+    const vm::Float3 r = Flat(trailer->Orientation.vRight);
+    const vm::Float3 g = Flat(t->m_hZaczep->Orientation.vForward);
+    const float c = std::clamp(f.x * g.x + f.z * g.z, DRAWBAR_COS_MIN, 1.0f);
+    float a = std::acos(c);
+    if (r.x * g.x + r.z * g.z < 0.0f)
+        a = -a;
+    t->fSteering = a;
+    btRaycastVehicle* vehicle = t->m_vehicle;
+    for (int i = 0; i < vehicle->getNumWheels(); ++i)
+        vehicle->setSteeringValue(vehicle->getWheelInfo(i).m_bIsFrontWheel ? a : -a, i);
+}
+
 } // namespace
 
 void EPhysics::UpdateTrailerUnloadState()
 {
     m_fTrailerUnloadStateTimer -= m_fDt;
     const bool tick = m_fTrailerUnloadStateTimer <= 0.0f;
-    if (!tick)
-        return;
-    m_dwUnloadPoints = 0;
-    for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark && m_dwUnloadPoints < MAX_UNLOAD_POINTS; ++i) {
-        strObject& object = Engine.m_hObjects[i];
-        if (object.bActive && IsUnloadPointName(object.szName))
-            m_hUnloadPoints[m_dwUnloadPoints++] = &object;
+    if (tick) {
+        m_dwUnloadPoints = 0;
+        for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark && m_dwUnloadPoints < MAX_UNLOAD_POINTS; ++i) {
+            strObject& object = Engine.m_hObjects[i];
+            if (object.bActive && IsUnloadPointName(object.szName))
+                m_hUnloadPoints[m_dwUnloadPoints++] = &object;
+        }
     }
     for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i) {
         strObject& object = Engine.m_hObjects[i];
         strTruck* t = object.hTruck;
         if (!object.bActive || !t || !t->m_vehicle || !t->przyczepa)
             continue;
-        t->MayUnload = MayUnloadAt(*this, &object, t) ? 1 : 0;
+        if (tick)
+            t->MayUnload = MayUnloadAt(*this, &object, t) ? 1 : 0;
+        // Only a hitched trailer follows its drawbar: a loose drawbar on
+        // the ground would steer a standing trailer into rolling away.
+        if (t->m_hZaczep && t->hRearPartner)
+            SteerAlongDrawbar(&object, t);
     }
-    m_fTrailerUnloadStateTimer =
-        TICK_BASE + TICK_SPREAD * static_cast<float>(GameRand() & GAME_RAND_MAX) / 32768.0f;
+    if (tick)
+        m_fTrailerUnloadStateTimer =
+            TICK_BASE + TICK_SPREAD * static_cast<float>(GameRand() & GAME_RAND_MAX) / 32768.0f;
 }

@@ -40,6 +40,12 @@ constexpr int TRUCK_LIGHTS = 32;   // light lines of each kind
 constexpr int TRUCK_WORKING_FX = 32;   // "working_FX" entries of a description
 constexpr int TRUCK_SCROLL_ENTRIES = 8;   // scrolling-texture entries of each kind
 
+constexpr int TRUCK_BALE_SOCKETS = 32;        // a bale trailer's sockets "b01".."b32"
+constexpr int TRUCK_BALE_SOCKET_NAME = 64;
+constexpr int TRUCK_BALE_SLOTS = 128;         // slots of a bale trailer's grid
+constexpr int TRUCK_CRATE_VALUES = 8;         // a loaded pallet box's values kept per slot
+constexpr int TRUCK_BALE_KIND_NAME = 256;
+
 // Bullet's suspension tuning, as the raycast vehicle takes it.
 struct strVehicleTuning {
     float fSuspensionStiffness = 5.88f;
@@ -520,4 +526,24 @@ struct strTruck {
     float UnloadScroll[TRUCK_SCROLL_ENTRIES] = {};
     float OperateTimer = 0.0f;
     float UnloadTimer = 0.0f;
+
+    // A bale trailer's sockets "b01".."b32" (BaleSockets.cpp): the names its
+    // model has, in that order, how many, and the bale fixed to each.
+    char BaleSocketNames[TRUCK_BALE_SOCKETS][TRUCK_BALE_SOCKET_NAME] = {};
+    uint32_t BaleSocketCount = 0;
+    uint8_t BaleSocketUsed[TRUCK_BALE_SOCKETS] = {};
+    HOBJECT BaleSocketObjects[TRUCK_BALE_SOCKETS] = {};
+    // Its grid of bales loaded by hand (BaleGrids.cpp): the next free slot,
+    // the slots built (0: no grid), each slot's point in the trailer's model
+    // space and object, a pallet box's flag and its eight values, the model
+    // file every loaded object shares, and a quarter of the trailer's extent
+    // along its third model axis.
+    uint32_t LoadedBales = 0;
+    uint32_t dwMaxKostek = 0;
+    float BaleSlots[TRUCK_BALE_SLOTS][3] = {};
+    HOBJECT LoadedBaleObjects[TRUCK_BALE_SLOTS] = {};
+    uint8_t LoadedCrateFlags[TRUCK_BALE_SLOTS] = {};
+    int32_t LoadedCrateData[TRUCK_BALE_SLOTS][TRUCK_CRATE_VALUES] = {};
+    char BaleKindName[TRUCK_BALE_KIND_NAME] = {};
+    float BaleGridQuarter = 0.0f;
 };

@@ -910,6 +910,16 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     // A bale in the wrapper lies where it was, a body again (not pushed).
     if (physics && t->WrapperBale)
         physics->ReleaseWrapperBale(object, false);
+    // A bale trailer's grid objects go with it (the grid emptied first, so
+    // no deletion looks for its slot).
+    const uint32_t loaded = t->LoadedBales < TRUCK_BALE_SLOTS ? t->LoadedBales : TRUCK_BALE_SLOTS;
+    t->LoadedBales = 0;
+    t->dwMaxKostek = 0;
+    for (uint32_t s = 0; s < loaded; ++s) {
+        if (HOBJECT bale = t->LoadedBaleObjects[s])
+            bale->bOnLoader = 0;
+        DeletePart(&t->LoadedBaleObjects[s]);
+    }
 
     // 2. Unhitch from both partners: whatever hangs on the partner and on
     // this vehicle, by the rear link a drawbar, no-drawbar or three-point

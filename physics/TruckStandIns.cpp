@@ -7,9 +7,6 @@
 #include "physics/MovingVehicles.h"
 #include "physics/Truck.h"
 
-void EPhysics::CarrySocketBales(HOBJECT) {}
-void EPhysics::CarryLoadedBales(HOBJECT) {}
-void EPhysics::AttachBaleSockets(HOBJECT) {}
 
 NearestRoadPointFn g_pNearestRoadPoint = nullptr;
 

@@ -280,6 +280,14 @@ struct alignas(64) strObject {
     char* pPendingTieSocket;
     uint8_t bWater;
     strLamp* pLamp;
+    // Goods bytes: a small (square) bale, a bale pressed from grass, a load
+    // carried as cargo, a bale fixed to a bale trailer's socket and one
+    // sitting in a bale trailer's grid slot (without a body).
+    uint8_t bSmallBale;
+    uint8_t bGrass;
+    uint8_t bLoaded;
+    uint8_t bOnTrailer;
+    uint8_t bOnLoader;
 };
 
 // Lights and projectors: the kinds lit and drawn as lights.

@@ -314,6 +314,9 @@ void EEngine::DeleteObject(HOBJECT object)
     delete object->pBlinking;
     object->pBlinking = nullptr;
 
+    // A bale on a trailer's socket or grid slot leaves it (later slots move down).
+    if (object->bOnTrailer || object->bOnLoader)
+        Physics.ForgetTrailerBale(object);
     Physics.RemoveObjectBody(object);
     if (object->hTruck)
         DestroyTruck(&Physics, object);

@@ -414,13 +414,27 @@ TEST_F(Hitching, DetachingFromTheTowedSideAndBothPartners)
     EXPECT_LT(chassis.vLinearVelocity.y, 0.0f);
 
     // From the trailer's side: the tractor's rear hitch breaks; without
-    // release (a trailer moved while hitched) its socket bales stay.
+    // release (a trailer moved while hitched) its socket bales stay. The
+    // trailer is made a bale trailer with a bale on its socket "b01".
+    strVehicleDsc* dsc = FindVehicleDsc(trailer->szFileName);
+    ASSERT_TRUE(dsc);
+    dsc->bale = 1;
+    strTruck& towed = *trailer->hTruck;
+    HOBJECT bale = Engine.AddObjectFromFile(OBJECT_MESH, "models\\h_bale.x", 1, 0, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bale);
+    const auto fixBale = [&] {
+        towed.BaleSocketCount = 1;
+        std::snprintf(towed.BaleSocketNames[0], sizeof(towed.BaleSocketNames[0]), "b01");
+        towed.BaleSocketUsed[0] = 1;
+        towed.BaleSocketObjects[0] = bale;
+        bale->bOnTrailer = 1;
+    };
     Physics.Zaczep(tractor, trailer);
     ASSERT_TRUE(t.m_pDrawbarJoint);
-    ClearStandInCalls();
+    fixBale();
     Physics.DetachHitched(trailer, false);
-    for (const std::string& call : Calls())
-        EXPECT_EQ(call.find("EPhysics::DetachBaleSockets"), std::string::npos) << call;
+    EXPECT_EQ(towed.BaleSocketObjects[0], bale);
+    EXPECT_EQ(bale->bOnTrailer, 1);
     EXPECT_EQ(t.m_pDrawbarJoint, nullptr);
     EXPECT_EQ(t.hRearPartner, nullptr);
     EXPECT_EQ(trailer->hTruck->hRearPartner, nullptr);
@@ -429,13 +443,16 @@ TEST_F(Hitching, DetachingFromTheTowedSideAndBothPartners)
     // With release the trailer's bales are let go of, from either side.
     for (HOBJECT side : {tractor, trailer}) {
         Physics.Zaczep(tractor, trailer);
-        ClearStandInCalls();
+        fixBale();
+        const int logged = CountLogged(std::string("Detach bale sockets ") + trailer->szFileName);
         Physics.DetachHitched(side, true);
-        const std::vector<std::string> calls = Calls();
-        EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("EPhysics::DetachBaleSockets ") + trailer->szName),
-                  calls.end());
+        EXPECT_GT(CountLogged(std::string("Detach bale sockets ") + trailer->szFileName), logged);
+        EXPECT_EQ(towed.BaleSocketUsed[0], 0);
+        EXPECT_EQ(towed.BaleSocketObjects[0], nullptr);
+        EXPECT_EQ(bale->bOnTrailer, 0);
         EXPECT_EQ(t.hRearPartner, nullptr);
     }
+    dsc->bale = 0;
     Physics.DetachHitched(tractor, false);
     EXPECT_EQ(t.m_pFrontJoint, nullptr);
     EXPECT_EQ(front->hTruck->hFrontPartner, nullptr);

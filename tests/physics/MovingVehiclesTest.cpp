@@ -314,13 +314,26 @@ TEST_F(MovingVehicles, ATrailerMovedWhileHitchedKeepsItsBalesAndStopsThere)
     HOBJECT tractor = Vehicle("Ciagnik", {0.0f, 0.0f, 0.0f});
     HOBJECT trailer = Vehicle("Przyczepa", {0.0f, 0.0f, -6.0f});
     Physics.Zaczep(tractor, trailer);
-    ClearStandInCalls();
+    // Made a bale trailer with a bale on its socket "b01".
+    strVehicleDsc* dsc = FindVehicleDsc(trailer->szFileName);
+    ASSERT_TRUE(dsc);
+    dsc->bale = 1;
+    strTruck& towed = *trailer->hTruck;
+    HOBJECT bale = Engine.AddObjectFromFile(OBJECT_MESH, "models\\m_bale.x", 1, 0, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bale);
+    towed.BaleSocketCount = 1;
+    std::snprintf(towed.BaleSocketNames[0], sizeof(towed.BaleSocketNames[0]), "b01");
+    towed.BaleSocketUsed[0] = 1;
+    towed.BaleSocketObjects[0] = bale;
+    bale->bOnTrailer = 1;
     strOrientation orientation;
     InitOrientation(&orientation);
     const vm::Float3 to{30.0f, 2.0f, 30.0f};
     TeleportTruck(&Physics, trailer, &to, &orientation);
-    for (int i = 0; i < StandInCallCount(); ++i)
-        EXPECT_STRNE(StandInCallName(i), "EPhysics::DetachBaleSockets");
+    EXPECT_EQ(towed.BaleSocketObjects[0], bale);
+    EXPECT_EQ(bale->bOnTrailer, 1);
+    EXPECT_FALSE(Logged(std::string("Detach bale sockets ") + trailer->szFileName));
+    dsc->bale = 0;
     ExpectVector(trailer->vPosition, {30.0f, 2.1f, 30.0f}, 1e-4f, "trailer");
     ExpectVector(tractor->vPosition, {0.0f, 0.0f, 0.0f}, 0.0f, "the puller stays");
     EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
