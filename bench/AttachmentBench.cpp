@@ -26,6 +26,7 @@
 #include "world/MainGame.h"
 
 #include "bench/BareStepTiming.h"
+#include "bench/BenchBoxMeshes.h"
 #include "bench/BenchProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -135,31 +136,16 @@ bool LoadSockets(int fillers)
     return written && files >= static_cast<uint32_t>(fillers) + 2;
 }
 
-class CBenchMeshMgr : public physicstest::BoxMeshMgr {
-public:
-    ESkinMesh* NewSkinMesh() override { return new StandInSkinMesh(); }
-};
-
-// The box meshes, installed while the benchmark builds and runs its world.
-class CBenchMeshes {
-public:
-    CBenchMeshes() : m_Previous(ActiveMeshMgr())
+// The box meshes of the benchmark's world.
+struct CBenchMeshes : CBenchBoxMeshes {
+    CBenchMeshes()
+        : CBenchBoxMeshes([](CBenchBoxMeshMgr& m) {
+              m.SetBox(IMPLEMENT, {{-2.0f, 0.0f, -1.0f}, {2.0f, 1.0f, 1.0f}});
+              m.SetBox(LINK, {{-0.05f, -0.05f, 0.0f}, {0.05f, 0.05f, 0.5f}});
+              m.SetBox(STAND, {{-0.05f, -0.3f, -0.05f}, {0.05f, 0.0f, 0.05f}});
+          })
     {
-        static CBenchMeshMgr* s_pMeshes = nullptr;
-        if (!s_pMeshes) {
-            s_pMeshes = new CBenchMeshMgr();
-            s_pMeshes->SetBox(IMPLEMENT, {{-2.0f, 0.0f, -1.0f}, {2.0f, 1.0f, 1.0f}});
-            s_pMeshes->SetBox(LINK, {{-0.05f, -0.05f, 0.0f}, {0.05f, 0.05f, 0.5f}});
-            s_pMeshes->SetBox(STAND, {{-0.05f, -0.3f, -0.05f}, {0.05f, 0.0f, 0.05f}});
-        }
-        InstallMeshMgr(s_pMeshes);
     }
-    ~CBenchMeshes() { InstallMeshMgr(&m_Previous); }
-    CBenchMeshes(const CBenchMeshes&) = delete;
-    CBenchMeshes& operator=(const CBenchMeshes&) = delete;
-
-private:
-    EMeshMgr& m_Previous;
 };
 
 std::vector<HOBJECT> g_Implements;

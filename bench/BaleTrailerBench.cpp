@@ -22,6 +22,7 @@
 #include "world/MainGame.h"
 
 #include "bench/BareStepTiming.h"
+#include "bench/BenchBoxMeshes.h"
 #include "bench/BenchProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -67,33 +68,18 @@ constexpr char TRAILER_DESCRIPTION[] = "Vehicle BenchBaleTrailer\nprefab models\
                                        "front_wheel models\\bench_bale_wheel.x hak 1\n"
                                        "rear_wheel models\\bench_bale_wheel.x hak 1\n";
 
-class CBenchMeshMgr : public physicstest::BoxMeshMgr {
-public:
-    ESkinMesh* NewSkinMesh() override { return new StandInSkinMesh(); }
-};
-
-// The box meshes, installed while the benchmark builds and runs its world.
-class CBenchMeshes {
-public:
-    CBenchMeshes() : m_Previous(ActiveMeshMgr())
+// The box meshes of the benchmark's world.
+struct CBenchMeshes : CBenchBoxMeshes {
+    CBenchMeshes()
+        : CBenchBoxMeshes([](CBenchBoxMeshMgr& m) {
+              m.SetBox(TRAILER, {{-1.25f, 0.0f, -3.0f}, {1.25f, 1.0f, 3.0f}});
+              m.SetBox(WHEEL, {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
+              m.SetBox(BALE, {{-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}});
+              m.SetBox(GROUND, {{-GROUND_HALF, -1.0f, -GROUND_HALF}, {GROUND_HALF, 0.0f, GROUND_HALF}});
+              m.SetBox(CRATE, {{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}});
+          })
     {
-        static CBenchMeshMgr* s_pMeshes = nullptr;
-        if (!s_pMeshes) {
-            s_pMeshes = new CBenchMeshMgr();
-            s_pMeshes->SetBox(TRAILER, {{-1.25f, 0.0f, -3.0f}, {1.25f, 1.0f, 3.0f}});
-            s_pMeshes->SetBox(WHEEL, {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
-            s_pMeshes->SetBox(BALE, {{-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}});
-            s_pMeshes->SetBox(GROUND, {{-GROUND_HALF, -1.0f, -GROUND_HALF}, {GROUND_HALF, 0.0f, GROUND_HALF}});
-            s_pMeshes->SetBox(CRATE, {{-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}});
-        }
-        InstallMeshMgr(s_pMeshes);
     }
-    ~CBenchMeshes() { InstallMeshMgr(&m_Previous); }
-    CBenchMeshes(const CBenchMeshes&) = delete;
-    CBenchMeshes& operator=(const CBenchMeshes&) = delete;
-
-private:
-    EMeshMgr& m_Previous;
 };
 
 enum World { NO_WORLD = -1, LADEN = 0, LOOSE = 1, FULL_RANGE = 2 };
@@ -336,13 +322,10 @@ void Frame()
     Physics.Update();
 }
 
-void BM_BaleTrailersFrame(benchmark::State& state)
+// The benchmark's frames, each timed: the mean frame in microseconds (0
+// when none ran).
+double TimedFrames(benchmark::State& state)
 {
-    CBenchMeshes meshes;
-    if (!Prepare(LADEN)) {
-        state.SkipWithError("the bale trailers could not be built and laden");
-        return;
-    }
     using Clock = std::chrono::steady_clock;
     Clock::duration spent{};
     int64_t rounds = 0;
@@ -352,9 +335,18 @@ void BM_BaleTrailersFrame(benchmark::State& state)
         spent += Clock::now() - start;
         ++rounds;
     }
+    return rounds > 0 ? std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(rounds) : 0.0;
+}
+
+void BM_BaleTrailersFrame(benchmark::State& state)
+{
+    CBenchMeshes meshes;
+    if (!Prepare(LADEN)) {
+        state.SkipWithError("the bale trailers could not be built and laden");
+        return;
+    }
+    g_Figures.ladenFrame = TimedFrames(state);
     g_Figures.gridBales = g_GridBales;
-    if (rounds > 0)
-        g_Figures.ladenFrame = std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(rounds);
     state.counters["grid_bales"] = g_GridBales;
     for (int i = 0; i < SOCKET_TRAILERS; ++i)
         if (!SocketBalesHeld(*g_Trailers[static_cast<size_t>(i)]->hTruck))
@@ -368,17 +360,7 @@ void BM_LooseBalesFrame(benchmark::State& state)
         state.SkipWithError("the loose bales could not be laid");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration spent{};
-    int64_t rounds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        Frame();
-        spent += Clock::now() - start;
-        ++rounds;
-    }
-    if (rounds > 0)
-        g_Figures.looseFrame = std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(rounds);
+    g_Figures.looseFrame = TimedFrames(state);
     g_Figures.looseAwake = AwakeLooseBales();
     state.counters["awake"] = g_Figures.looseAwake;
 }
