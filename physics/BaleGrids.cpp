@@ -153,17 +153,10 @@ bool EPhysics::LoadBaleOntoTrailer(HOBJECT bale, HOBJECT trailer)
     bale->bOnLoader = 1;
     t->LoadedBaleObjects[slot] = bale;
     t->LoadedCrateFlags[slot] = bale->bPalletBox ? 1 : 0;
-    // A pallet box's fruit amounts, then its total; the rest stays 0.
-    int32_t values[TRUCK_CRATE_VALUES] = {};
-    if (bale->bPalletBox) {
-        int32_t n = 0;
-        for (int32_t k = 0; k < MAX_FRUIT_KINDS && n < TRUCK_CRATE_VALUES; ++k)
-            values[n++] = bale->iPalletContents[k];
-        if (n < TRUCK_CRATE_VALUES)
-            values[n] = bale->iPalletTotal;
-    }
+    // A pallet box's fruit counters (none for a bale).
+    static_assert(TRUCK_CRATE_VALUES == PALLET_COUNTERS);
     for (int32_t v = 0; v < TRUCK_CRATE_VALUES; ++v)
-        t->LoadedCrateData[slot][v] = values[v];
+        t->LoadedCrateData[slot][v] = bale->bPalletBox ? bale->iPalletContents[v] : 0;
     ++t->LoadedBales;
     CarryLoadedBales(trailer);
     RemoveObjectBody(bale);

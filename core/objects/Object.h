@@ -74,6 +74,7 @@ inline bool operator==(const strPesel& a, const strPesel& b)
 // ---- Sizes --------------------------------------------------------------------
 
 constexpr int OBJECT_NAME = 32;         // unique name, terminator included
+constexpr int PALLET_COUNTERS = 8;       // a pallet box's fruit counters
 constexpr int OBJECT_FILE_NAME = 128;   // model or effect file
 constexpr int OBJECT_FILE_NAME_EXPECTED = 126;   // longer names are logged
 constexpr int OBJECT_PARAMS_FILE_NAME = 256;
@@ -121,10 +122,11 @@ struct alignas(64) strObject {
     uint8_t bOverrideSubset;
     int32_t iOverrideTexture;
 
-    // Pallet box: fruit amounts per kind, their sum, the surface object showing
-    // them and the kind shown.
+    // Pallet box: fruit amounts per kind (eight counters; the factories take
+    // the first MAX_FRUIT_KINDS), their sum, the surface object showing them
+    // and the kind shown.
     uint8_t bPalletBox;
-    int32_t iPalletContents[MAX_FRUIT_KINDS];
+    int32_t iPalletContents[PALLET_COUNTERS];
     int32_t iPalletTotal;
     HOBJECT hPalletSurface;
     uint8_t bPalletKind;

@@ -37,7 +37,7 @@ void UpdatePalletBoxContents(HOBJECT object)
     int32_t total = 0;
     int32_t largest = 0;
     int32_t kind = 0;
-    for (int32_t i = 0; i < MAX_FRUIT_KINDS; ++i) {
+    for (int32_t i = 0; i < PALLET_COUNTERS; ++i) {
         total += object->iPalletContents[i];
         if (object->iPalletContents[i] > largest) {
             largest = object->iPalletContents[i];

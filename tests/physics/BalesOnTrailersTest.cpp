@@ -361,17 +361,17 @@ TEST_F(BalesOnTrailers, BalesAreLoadedTakenOffFromTheTopAndSold)
     ExpectNear3(bales[2]->Orientation.vUp, trailer->Orientation.vUp, "up kept");
     EXPECT_NEAR(std::fabs(bales[2]->Orientation.vForward.x), 1.0f, 1e-4f);
 
-    // A pallet box keeps its fruit amounts and total in its slot.
+    // A pallet box keeps its eight fruit counters in its slot.
     HOBJECT box = Add(kRoundBale, {0.0f, 5.0f, 60.0f}, 1);
     box->bPalletBox = 1;
-    for (int k = 0; k < MAX_FRUIT_KINDS; ++k)
+    for (int k = 0; k < 8; ++k)
         box->iPalletContents[k] = 10 * (k + 1);
-    box->iPalletTotal = 150;
+    box->iPalletTotal = 360;
     ASSERT_TRUE(Physics.LoadBaleOntoTrailer(box, trailer));
     EXPECT_EQ(t.LoadedCrateFlags[3], 1);
     EXPECT_EQ(t.LoadedCrateData[3][0], 10);
     EXPECT_EQ(t.LoadedCrateData[3][4], 50);
-    EXPECT_EQ(t.LoadedCrateData[3][5], 150);
+    EXPECT_EQ(t.LoadedCrateData[3][7], 80);
 
     // Deleting a loaded bale closes the gap: later slots move down.
     Engine.DeleteObject(bales[1]);
@@ -379,7 +379,7 @@ TEST_F(BalesOnTrailers, BalesAreLoadedTakenOffFromTheTopAndSold)
     EXPECT_EQ(t.LoadedBaleObjects[1], bales[2]);
     EXPECT_EQ(t.LoadedBaleObjects[2], box);
     EXPECT_EQ(t.LoadedCrateFlags[2], 1);
-    EXPECT_EQ(t.LoadedCrateData[2][5], 150);
+    EXPECT_EQ(t.LoadedCrateData[2][7], 80);
     EXPECT_EQ(t.LoadedBaleObjects[3], nullptr);
     Physics.CarryLoadedBales(trailer);
     ExpectNear3(bales[2]->vPosition, {p.x, p.y + 0.4325f, p.z - 0.75f}, "moved down");

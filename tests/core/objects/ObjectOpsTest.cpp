@@ -464,7 +464,7 @@ TEST_F(PalletBox, TheMostPlentifulFruitShowsAsASurfaceRaisedByTheTotal)
     ASSERT_NE(box, nullptr);
     box->bPalletBox = 1;
     struct Step {
-        int32_t contents[MAX_FRUIT_KINDS];
+        int32_t contents[PALLET_COUNTERS];
         const char* surface;   // null: none
     };
     const Step steps[] = {
@@ -473,7 +473,9 @@ TEST_F(PalletBox, TheMostPlentifulFruitShowsAsASurfaceRaisedByTheTotal)
         {{0, 400, 400, 0, 0}, "prefabs\\pojazdy\\palletbox\\surface_plums.x"},   // the first largest
         {{0, 0, 0, 0, 120}, "prefabs\\pojazdy\\palletbox\\surface_goosberry.x"},
         {{0, 0, 0, 0, 0}, nullptr},
-        {{60, 0, 0, 0, 0}, "prefabs\\pojazdy\\palletbox\\surface_cherry.x"},
+        // Every counter counts; a kind past the five surfaces shows the last.
+        {{0, 100, 0, 0, 0, 0, 0, 200}, "prefabs\\pojazdy\\palletbox\\surface_goosberry.x"},
+        {{60, 0, 0, 0, 0, 0, 0, 0}, "prefabs\\pojazdy\\palletbox\\surface_cherry.x"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.surface ? step.surface : "none");
