@@ -15,6 +15,7 @@
 // the vehicle's name in the stand-in journal, so that tests can see the order
 // the machine update runs them in.
 #include "physics/CapacityShare.h"
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -86,11 +87,6 @@ void ShowWarning(uint32_t warning)
     Panel.m_fWarningTime = WARNING_SECONDS;
 }
 
-const strVehicleDsc& DescriptionOf(const strTruck* t)
-{
-    static const strVehicleDsc none{};
-    return t->pDsc ? *t->pDsc : none;
-}
 
 uint8_t CurrentField() { return static_cast<uint8_t>(PlantMgr.m_dwCurrentField.load()); }
 

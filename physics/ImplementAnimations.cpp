@@ -10,6 +10,7 @@
 // call with the vehicle's name in the stand-in journal, so that tests can see
 // the order the machine update runs them in.
 #include "physics/CapacityShare.h"
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -58,11 +59,6 @@ constexpr float GROUND_DROP_FRONT = 0.3f;
 constexpr float GROUND_DROP_REAR = 0.6f;
 constexpr uint32_t GROUND_POINT_WHEELS = 4;
 
-const strVehicleDsc& DescriptionOf(const strTruck* t)
-{
-    static const strVehicleDsc none{};
-    return t->pDsc ? *t->pDsc : none;
-}
 
 strTruck* Plough(HOBJECT object)
 {

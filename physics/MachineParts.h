@@ -1,11 +1,22 @@
-// What the machines' parts share: a point moved along an axis, a part shown
-// or hidden, and the glow sprite of a light or an alarm lamp.
+// What the machines' parts share: a vehicle's description (or none), a point
+// moved along an axis, a part shown or hidden, and the glow sprite of a light
+// or an alarm lamp.
 #pragma once
 
 #include "core/objects/Object.h"
 #include "environment/FX.h"
+#include "physics/Truck.h"
+#include "physics/VehicleDsc.h"
 
 #include <cstdio>
+
+// The vehicle's description; a record without one (or no record) has none
+// of its keywords.
+inline const strVehicleDsc& DescriptionOf(const strTruck* t)
+{
+    static const strVehicleDsc none{};
+    return t && t->pDsc ? *t->pDsc : none;
+}
 
 // The point p moved by k along the axis.
 inline vm::Float3 Along(const vm::Float3& p, const vm::Float3& axis, float k)

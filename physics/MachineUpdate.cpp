@@ -61,12 +61,6 @@ constexpr double SYNC_STEP = 0.01;
 constexpr float STEERING_WHEEL_TURN_CAB = 2.5f;
 constexpr float STEERING_WHEEL_TURN = 1.5f;
 
-const strVehicleDsc& DescriptionOf(const strTruck* t)
-{
-    // A bare record without a description has none of its keywords.
-    static const strVehicleDsc none{};
-    return t->pDsc ? *t->pDsc : none;
-}
 
 // The tractor that pulls the trailer by its drawbar, or null.
 HOBJECT DrawbarPartner(const strTruck* t)

@@ -5,6 +5,7 @@
 // drawbar's tractor end is read from its socket into vDrawbarHook, and the
 // thill sits at its base socket on the drawbar object, turned to point at
 // the towing vehicle's thill socket while one is hitched.
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsTransform.h"
 #include "physics/SocketRead.h"
@@ -41,8 +42,7 @@ void EPhysics::UpdateThill(HOBJECT vehicle)
     if (!thill)
         return;
     CreateDirtyWornBuffer(vehicle, thill);
-    static const strVehicleDsc none{};
-    const strVehicleDsc& d = t->pDsc ? *t->pDsc : none;
+    const strVehicleDsc& d = DescriptionOf(t);
     vm::Float3 base{0.0f, 0.0f, 0.0f};
     strOrientation turn;
     if (!ReadSocketOrOrigin(drawbar, d.thill_sockets[0], &base, &turn))

@@ -14,6 +14,7 @@
 #include "core/objects/Object.h"
 #include "multiplayer/Multi.h"
 #include "physics/CargoStandIns.h"
+#include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
@@ -98,11 +99,6 @@ strTruck* CommonCandidate(HOBJECT object, HOBJECT vehicle, float upright)
     return t;
 }
 
-const strVehicleDsc& DscOf(const strTruck* t)
-{
-    static const strVehicleDsc none{};
-    return t && t->pDsc ? *t->pDsc : none;
-}
 
 // The nearest object of the vehicle list that meets the common conditions
 // and the check's own: `measure` gives the distance the check compares, or
@@ -144,7 +140,7 @@ bool Remember(HOBJECT best, HOBJECT& candidate, uint8_t& found)
 vm::Float3 HookPoint(HOBJECT vehicle)
 {
     const strTruck* t = Record(vehicle);
-    return World(vehicle, DscOf(t).hak_gorny ? t->HakGorny.vLocal : t->Hak.vLocal);
+    return World(vehicle, DescriptionOf(t).hak_gorny ? t->HakGorny.vLocal : t->Hak.vLocal);
 }
 
 // The trailer's point: the tractor end of its drawbar, or its own hook
@@ -269,13 +265,13 @@ void CPlayer::CheckTrailerHitch()
     // 3.
     if (!Within(m_fSpeed, TRAILER_MIN_SPEED, TRAILER_MAX_SPEED))
         return;
-    const strVehicleDsc& vd = DscOf(t);
+    const strVehicleDsc& vd = DescriptionOf(t);
     const vm::Float3 hook = HookPoint(vehicle);
     const vm::Float3& forward = vehicle->Orientation.vForward;
     const HOBJECT best = Nearest(vehicle, TRAILER_UPRIGHT, [&](HOBJECT object, const strTruck& c) {
         if (!c.przyczepa || c.hRearPartner || c.zaczep3p)
             return -1.0f;
-        const strVehicleDsc& cd = DscOf(&c);
+        const strVehicleDsc& cd = DescriptionOf(&c);
         if (cd.zaczep3p || cd.truck_only != vd.truck_only || cd.orchard != vd.orchard)
             return -1.0f;
         if (vd.old_manual && !cd.old_tractors_can_attach)
@@ -357,13 +353,13 @@ void CPlayer::CheckThreePointHitch()
         }
     }
     // 3.
-    const strVehicleDsc& vd = DscOf(t);
+    const strVehicleDsc& vd = DescriptionOf(t);
     const vm::Float3 point = World(vehicle, t->Zaczep3P.vLocal);
     const vm::Float3& forward = vehicle->Orientation.vForward;
     const HOBJECT best = Nearest(vehicle, THREE_POINT_UPRIGHT, [&](HOBJECT object, const strTruck& c) {
         if (!c.przyczepa || !c.zaczep3p || c.hRearPartner)
             return -1.0f;
-        const strVehicleDsc& cd = DscOf(&c);
+        const strVehicleDsc& cd = DescriptionOf(&c);
         if (cd.front3p || cd.orchard != vd.orchard)
             return -1.0f;
         const vm::Float3 other = World(object, c.Zaczep3P.vLocal);
@@ -416,7 +412,7 @@ void CPlayer::CheckFrontHitch()
     m_fFrontTimer += m_fFrameTime;
     HOBJECT vehicle = m_hObject;
     strTruck* t = Record(vehicle);
-    const strVehicleDsc& vd = DscOf(t);
+    const strVehicleDsc& vd = DescriptionOf(t);
     if (!m_bJazda || m_fFrontTimer < CHECK_PAUSE || m_fThreePointTimer < CHECK_PAUSE || !t || !t->traktor ||
         !vd.zaczep_front3p || !Within(m_fSpeed, LINKAGE_MIN_SPEED, LINKAGE_MAX_SPEED))
         return;
@@ -433,7 +429,7 @@ void CPlayer::CheckFrontHitch()
     const HOBJECT best = Nearest(vehicle, FRONT_UPRIGHT, [&](HOBJECT object, const strTruck& c) {
         if (!c.przyczepa || c.hRearPartner || c.hFrontPartner)
             return -1.0f;
-        const strVehicleDsc& cd = DscOf(&c);
+        const strVehicleDsc& cd = DescriptionOf(&c);
         if (!cd.front3p || cd.orchard != vd.orchard)
             return -1.0f;
         const vm::Float3 other = World(object, c.vFront3P);
@@ -517,12 +513,12 @@ void CPlayer::CheckHeaderHitch()
     vm::Float3 lift{0.0f, 0.0f, 0.0f};
     strOrientation liftTurn;
     ReadSocketOrOrigin(t->hLiftPart, "heder", &lift, &liftTurn);
-    const int32_t id = DscOf(t).kombajn_id;
+    const int32_t id = DescriptionOf(t).kombajn_id;
     const HOBJECT best = Nearest(combine, HEADER_UPRIGHT, [&](HOBJECT object, const strTruck& c) {
         // A header on a trolley is taken back through the trolley only:
         // hitched directly, the trolley would go on carrying it against
         // the combine's hinge.
-        if (!c.heder || c.hFrontPartner || DscOf(&c).kombajn_id != id || Physics.FindTrolleyCarrying(object))
+        if (!c.heder || c.hFrontPartner || DescriptionOf(&c).kombajn_id != id || Physics.FindTrolleyCarrying(object))
             return -1.0f;
         vm::Float3 socket{0.0f, 0.0f, 0.0f};
         strOrientation turn;
