@@ -553,10 +553,17 @@ TEST(OsClock, CounterCanBeReplaced)
 
 TEST(OsClock, LocalTimeMatchesTheCalendar)
 {
+    // time() reads the kernel's coarse clock, which can trail the precise one
+    // by a tick across a second boundary; compare against the precise clock.
+    const auto now = [] {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const time_t before = time(nullptr);
+        const time_t before = now();
         const plat::LocalTime t = plat::GetLocalTime();
-        if (time(nullptr) != before)
+        if (now() != before)
             continue;   // a second boundary passed: try again
         tm expected{};
         localtime_r(&before, &expected);
