@@ -1,0 +1,1 @@
+// Physics save section tests (filled in by its work).

@@ -1,0 +1,1 @@
+// In-process play test (filled in by its work).
