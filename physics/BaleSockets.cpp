@@ -13,8 +13,10 @@
 #include "physics/Truck.h"
 #include "player/Player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -46,6 +48,17 @@ bool IsHeld(HOBJECT object)
     return false;
 }
 
+// A pallet box at one of an orchard machine's box sockets.
+bool RidesOrchardMachine(const strObject* box)
+{
+    for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i) {
+        const strTruck* t = Engine.m_hObjects[i].bActive ? Engine.m_hObjects[i].hTruck : nullptr;
+        if (t && std::find(std::begin(t->PalletBoxes), std::end(t->PalletBoxes), box) != std::end(t->PalletBoxes))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void FormatBaleSocketName(int32_t number, char* name, size_t size)
@@ -60,7 +73,9 @@ bool IsGoodsObject(const strObject* object)
         return false;
     if (object->bWorldFile || object->hTruck)
         return false;
-    return object->bBale || object->bSmallBale || object->bPalletBox;
+    if (object->bBale || object->bSmallBale)
+        return true;
+    return object->bPalletBox && !RidesOrchardMachine(object);
 }
 
 void EPhysics::CollectBaleSockets(HOBJECT vehicle)

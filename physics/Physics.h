@@ -815,7 +815,8 @@ bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info);
 void ReleaseMeshPhysics(strMesh* mesh);
 
 // Goods: an active object of the mesh range, not made by the world and not
-// a vehicle, that is a round bale, a small bale or a pallet box.
+// a vehicle, that is a round bale, a small bale or a pallet box (not one
+// riding an orchard machine).
 bool IsGoodsObject(const strObject* object);
 // A bale trailer's socket name: "b01".."b09", then "b10".."b32".
 void FormatBaleSocketName(int32_t number, char* name, size_t size);

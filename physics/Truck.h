@@ -34,6 +34,7 @@ constexpr int TRUCK_NAME = 256;
 constexpr int TRUCK_SOCKET = 64;
 constexpr int TRUCK_SAPLING_OFFSETS = 20;
 constexpr int TRUCK_ORCHARD_WORKERS = 8;
+constexpr int TRUCK_PALLET_BOXES = 8;          // boxes riding at an orchard machine's box sockets
 constexpr int TRUCK_BAR_PARTS = 16;
 constexpr int TRUCK_GRAB_JOINTS = 3;
 constexpr int TRUCK_LIGHTS = 32;   // light lines of each kind
@@ -302,6 +303,9 @@ struct strTruck {
     HOBJECT OrchardWorkers[TRUCK_ORCHARD_WORKERS] = {};
     HOBJECT Saplings[TRUCK_SAPLING_OFFSETS] = {};
     HOBJECT BarParts[TRUCK_BAR_PARTS] = {};
+    // The pallet boxes riding at an orchard machine's box sockets (null when
+    // none): cargo of the machine, not loose goods.
+    HOBJECT PalletBoxes[TRUCK_PALLET_BOXES] = {};
     // The header bar's travel phase of its first part (0..1), and a
     // sprayer's time to its next spray (HeaderBarSprayers.cpp).
     float BarPhase = 0.0f;

@@ -205,7 +205,8 @@ TEST_F(BalesOnTrailers, LooseBalesAreFixedToTheNearestFreeSocketInReach)
 // Everything with the dynamic-body flag by a free socket that is no loose
 // goods: vehicles, their parts, the drawbar, a world object and objects
 // that are no bales (a windmill rotor, a thill), a world bale, a bale in a
-// grid slot and the bale the player carries.
+// grid slot, the bale the player carries and a box riding an orchard
+// machine.
 TEST_F(BalesOnTrailers, OnlyLooseGoodsAreFixed)
 {
     HOBJECT trailer = FixtureVehicle("Para", {0.0f, 0.0f, 0.0f});
@@ -228,6 +229,11 @@ TEST_F(BalesOnTrailers, OnlyLooseGoodsAreFixed)
     ASSERT_TRUE(Physics.LoadBaleOntoTrailer(gridBale, other));
     HOBJECT carried = Bale(s1);
     Player.m_hCarriedObject = carried;
+    // A pallet box riding the tractor's box socket is its cargo.
+    HOBJECT ridingBox = Bale(s1);
+    ridingBox->bBale = 0;
+    ridingBox->bPalletBox = 1;
+    tractor->hTruck->PalletBoxes[5] = ridingBox;
     for (HOBJECT object : {tractor, wheel, drawbar, rotor, gridBale}) {
         object->dwFlags |= OBJFLAG_SKY_DYNAMIC;
         object->vPosition = s1;
@@ -240,8 +246,10 @@ TEST_F(BalesOnTrailers, OnlyLooseGoodsAreFixed)
     Physics.AttachBaleSockets(trailer);
     EXPECT_EQ(SocketBale(*trailer->hTruck, "b01"), bale);
     EXPECT_TRUE(IsGoodsObject(bale));
-    for (HOBJECT object : {tractor, wheel, drawbar, rotor, worldBale})
+    for (HOBJECT object : {tractor, wheel, drawbar, rotor, worldBale, ridingBox})
         EXPECT_FALSE(IsGoodsObject(object)) << object->szFileName;
+    tractor->hTruck->PalletBoxes[5] = nullptr;
+    EXPECT_TRUE(IsGoodsObject(ridingBox));
 }
 
 // One column (sockets 2.0 across, threshold 3.0): 4 rows of 1.25 from z -2
