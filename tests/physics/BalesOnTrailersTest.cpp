@@ -7,6 +7,7 @@
 #include "tests/physics/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
+#include "environment/Env.h"
 #include "physics/SocketRead.h"
 #include "physics/Truck.h"
 
@@ -476,6 +477,52 @@ TEST_F(BalesOnTrailers, DeletedBalesAndTrailersLeaveNothingBehind)
     for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i)
         bales += Engine.m_hObjects[i].bActive && Engine.m_hObjects[i].bBale ? 1 : 0;
     EXPECT_EQ(bales, 0);
+}
+
+// Bales loaded, sold and left with the world, and a socket bale taken by the
+// new-year clean-up of bales away from home: Bullet's bodies and joints are
+// back to those before each time, and nothing is read after it was freed
+// (run it under AddressSanitizer and LeakSanitizer).
+TEST_F(BalesOnTrailers, SoldLeftAndClearedBalesLeaveBulletAsBefore)
+{
+    AddGround();
+    HOBJECT trailer = Owned("Belowka", {0.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(trailer);
+    Run(0.1f);
+    const int bodies = Physics.NumCollisionObjects();
+    const int joints = Physics.NumConstraints();
+    auto loadThree = [&](float z) {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(Physics.LoadBaleOntoTrailer(Bale({static_cast<float>(i) * 2.0f, 5.0f, z}), trailer));
+        Run(0.2f);
+        EXPECT_EQ(trailer->hTruck->LoadedBales, 3u);
+    };
+
+    loadThree(30.0f);
+    Physics.DeleteLoadedBales(trailer);
+    Run(0.1f);
+    EXPECT_EQ(Physics.NumCollisionObjects(), bodies);
+    EXPECT_EQ(Physics.NumConstraints(), joints);
+
+    // No "home" here: every bale not made by the world is away from it.
+    HOBJECT socketBale = Bale(Socket(trailer, "b01"));
+    Physics.AttachBaleSockets(trailer);
+    ASSERT_EQ(SocketBale(*trailer->hTruck, "b01"), socketBale);
+    Env.DeleteObjectsAwayFromHome();
+    Engine.DeleteFlaggedObjects();
+    EXPECT_EQ(socketBale->bActive, 0);
+    EXPECT_EQ(SocketBale(*trailer->hTruck, "b01"), nullptr);
+    Run(0.1f);
+    EXPECT_EQ(Physics.NumCollisionObjects(), bodies);
+    EXPECT_EQ(Physics.NumConstraints(), joints);
+
+    // Leaving the world with three loaded and one on a socket.
+    loadThree(40.0f);
+    Bale(Socket(trailer, "b02"));
+    Physics.AttachBaleSockets(trailer);
+    Engine.DeleteAllObjects();
+    EXPECT_EQ(Physics.NumConstraints(), 0);
+    Run(0.1f);
 }
 
 // The pair trailer's drawbar turned against the trailer: the turn is the
