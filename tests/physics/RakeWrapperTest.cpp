@@ -11,11 +11,14 @@
 #include "physics/SocketRead.h"
 #include "physics/VehicleDsc.h"
 #include "core/input/CommandMgr.h"
+#include "environment/GroundMgr.h"
 #include "ui/Menu.h"
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -455,6 +458,85 @@ TEST_F(RakeWrapper, TheRakeWorksOnlyWhenItsTractorLetsIt)
     EXPECT_NEAR(t.SpinAngle[1], -6.30f + 6.2831853f, 1e-4f);
     tt.m_p3PJoint = nullptr;
     RemoveJoint(Physics, mount);
+}
+
+// Lying-grass decals within 1.8 m of a rotor, fully shown and not removed,
+// go to that rotor's grass target (its socket raised by 1.0, probed down to
+// the ground, then 0.5 above it) with their fade-in back to 0.1; the first
+// rotor in reach takes a decal both reach. The rake at (0, 2, 0) facing +z:
+// rotor 1 at x -1.5, rotor 2 at x 1.5, grass target 1 at (-0.5, 2, -4) on
+// ground whose top is y 0; rotor 2's target "grass2" is no socket.
+TEST_F(RakeWrapper, TheRotorsGatherShownGrassToTheirTargets)
+{
+    AddGround();
+    g_PGroundMgr.Clear();
+    g_PGroundMgr.Init();
+    HOBJECT rake = FixtureVehicle("Grabie", {0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(rake);
+    Physics.UpdateAttachments(rake);
+    strTruck& t = *rake->hTruck;
+    t.hRearPartner = tractor;
+    btGeneric6DofConstraint* mount = AddChassisJoint(Physics, tractor, rake);
+    ASSERT_NE(mount, nullptr);
+    tractor->hTruck->m_p3PJoint = mount;
+    tractor->hTruck->LiftState[0] = LIFT_LOWERED;
+
+    const struct Decal {
+        const char* what;
+        vm::Float3 at;
+        float fadeIn;
+        bool removed;
+        bool moved;
+        vm::Float3 to;
+    } decals[] = {
+        {"1.8 from rotor 1, 1.2 from rotor 2", {0.3f, 0.0f, 0.0f}, 1.0f, false, true, {-0.5f, 0.5f, -4.0f}},
+        {"1.81 from rotor 1", {-3.31f, 0.0f, 0.0f}, 1.0f, false, false, {}},
+        {"fading in", {-1.5f, 0.0f, 1.0f}, 0.99f, false, false, {}},
+        {"removed", {-1.5f, 0.0f, -1.0f}, 1.0f, true, false, {}},
+        {"rotor 2 only, its target missing", {2.5f, 0.0f, 0.0f}, 1.0f, false, true, {}},
+    };
+    // Without a device the manager lays no decal: the table is written here
+    // (the rake reads the table and moves through the manager).
+    auto& kind = const_cast<GroundEffectKind&>(*g_PGroundMgr.Kind(GROUND_STRIP_KIND));
+    for (const Decal& d : decals) {
+        strGroundEffect& e = kind.pEffects[kind.dwCount++];
+        e.vCenter = d.at;
+        e.fFadeIn = d.fadeIn;
+    }
+    for (uint32_t i = 0; i < std::size(decals); ++i)
+        if (decals[i].removed)
+            g_PGroundMgr.RemoveEffect(i, GROUND_STRIP_KIND);
+    const strGroundEffect* before = g_PGroundMgr.Effects(GROUND_STRIP_KIND);
+    std::vector<strGroundEffect> kept(before, before + std::size(decals));
+    const int missing = CountLogged("Failed to read grass target socket grass2");
+
+    Physics.UpdateRake(rake);
+
+    const strGroundEffect* after = g_PGroundMgr.Effects(GROUND_STRIP_KIND);
+    for (uint32_t i = 0; i < std::size(decals); ++i) {
+        const Decal& d = decals[i];
+        if (!d.moved) {
+            ExpectNear3(after[i].vCenter, kept[i].vCenter, d.what);
+            EXPECT_FLOAT_EQ(after[i].fFadeIn, kept[i].fFadeIn) << d.what;
+            EXPECT_EQ(after[i].bRemoved, kept[i].bRemoved) << d.what;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(after[i].fFadeIn, 0.1f) << d.what;
+        if (i == 0)
+            ExpectNear3(after[i].vCenter, d.to, d.what);
+    }
+    EXPECT_EQ(CountLogged("Failed to read grass target socket grass2"), missing + 1);
+
+    // Moved decals fade in again before any rotor takes them.
+    const vm::Float3 gathered = after[0].vCenter;
+    rake->vPosition = {0.0f, 2.0f, -4.0f};
+    Physics.UpdateAttachments(rake);
+    Physics.UpdateRake(rake);
+    ExpectNear3(g_PGroundMgr.Effects(GROUND_STRIP_KIND)[0].vCenter, gathered, "not yet shown");
+
+    tractor->hTruck->m_p3PJoint = nullptr;
+    RemoveJoint(Physics, mount);
+    g_PGroundMgr.Release();
 }
 
 } // namespace
