@@ -1,0 +1,1 @@
+// Animal manager tests (filled in by its work).

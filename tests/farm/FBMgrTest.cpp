@@ -1,0 +1,1 @@
+// Upgradeable and fruit building tests (filled in by its work).
