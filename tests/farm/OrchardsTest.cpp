@@ -1,0 +1,1 @@
+// Orchard and tree definition tests (filled in by its work).
