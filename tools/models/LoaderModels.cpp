@@ -4,7 +4,7 @@
 // forward and down to its "tool" socket, and a grab for round bales on that
 // socket. The arm turns about its pivot (raised by a negative angle); at its
 // lowest the tool stands 1.5 ahead of the pivot and 1.1 below it, so that a
-// bale lying on the ground sits at the tool's grab point.
+// bale lying on the ground is within the grab's reach of the tool.
 #include "tools/models/SampleModels.h"
 
 #include "tools/models/Shapes.h"
