@@ -745,3 +745,12 @@ ypos 0
 zpos -17
 rotation_angles 0 -90 0
 flags 5
+
+// The front-loader tractor west of "home", its loader towards the yard.
+
+mesh prefabs\pojazdy\loader01\loader_nocenter.x
+name loader01
+xpos -17
+ypos 0
+zpos -21
+flags 5

@@ -392,9 +392,9 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
 TEST_F(VehicleScripts, TheSampleMachines)
 {
     Physics.ReadVehicleScripts();
-    // The nine sample machines, the hired workers' six ("worker_*"), then
+    // The ten sample machines, the hired workers' six ("worker_*"), then
     // the wrapper.
-    ASSERT_EQ(Physics.m_dwVehicleDsc, 16u);
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 17u);
     const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
     const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
     const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
@@ -405,18 +405,21 @@ TEST_F(VehicleScripts, TheSampleMachines)
     const strVehicleDsc* seeder = FindVehicleDsc("prefabs\\pojazdy\\seeder01\\seeder_nocenter.x");
     const strVehicleDsc* rake = FindVehicleDsc("prefabs\\pojazdy\\rake01\\rake_nocenter.x");
     const strVehicleDsc* wrapper = FindVehicleDsc("prefabs\\pojazdy\\wrapper01\\wrapper_nocenter.x");
+    const strVehicleDsc* loader = FindVehicleDsc("prefabs\\pojazdy\\loader01\\loader_nocenter.x");
     ASSERT_TRUE(tractor && trailer && plough && grain && cultivator && combine && header && seeder && rake && wrapper);
+    ASSERT_TRUE(loader);
     // Name order of the files.
     EXPECT_EQ(combine, &Dsc(0));
     EXPECT_EQ(cultivator, &Dsc(1));
     EXPECT_EQ(grain, &Dsc(2));
     EXPECT_EQ(header, &Dsc(3));
-    EXPECT_EQ(plough, &Dsc(4));
-    EXPECT_EQ(rake, &Dsc(5));
-    EXPECT_EQ(seeder, &Dsc(6));
-    EXPECT_EQ(tractor, &Dsc(7));
-    EXPECT_EQ(trailer, &Dsc(8));
-    EXPECT_EQ(wrapper, &Dsc(15));
+    EXPECT_EQ(loader, &Dsc(4));
+    EXPECT_EQ(plough, &Dsc(5));
+    EXPECT_EQ(rake, &Dsc(6));
+    EXPECT_EQ(seeder, &Dsc(7));
+    EXPECT_EQ(tractor, &Dsc(8));
+    EXPECT_EQ(trailer, &Dsc(9));
+    EXPECT_EQ(wrapper, &Dsc(16));
 
     EXPECT_STREQ(tractor->name, "Tractor T-40");
     EXPECT_STREQ(tractor->source, "tractor.txt");
@@ -557,6 +560,21 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_EQ(wrapper->wrapper_elevator, 1);
     EXPECT_EQ(wrapper->wrapper_wrapper, 2);
     EXPECT_EQ(wrapper->wrapper_stretch, 3);
+    // The loader tractor: a tractor with the three-point linkage, its arm
+    // on the body's pivot, the grab on the arm's "tool" socket (parent 1,
+    // the arm), the loader worked with the mouse.
+    EXPECT_EQ(loader->traktor, 1);
+    EXPECT_EQ(loader->zaczep3p, 1);
+    EXPECT_EQ(loader->movable_ext, 1);
+    EXPECT_EQ(loader->frontloader_limited, 0);
+    ASSERT_EQ(loader->dwAttachments, 2u);
+    EXPECT_EQ(loader->attachment[0].frontloader, 1);
+    EXPECT_EQ(loader->attachment[0].frontloader_ext, 0);
+    EXPECT_STREQ(loader->attachment[0].socket, "frontloader");
+    EXPECT_EQ(loader->attachment[1].frontloader, 0);
+    EXPECT_EQ(loader->attachment[1].frontloader_ext, 1);
+    EXPECT_STREQ(loader->attachment[1].socket, "tool");
+    EXPECT_EQ(loader->attachment[1].parent, 1);
     EXPECT_FALSE(Logged("MAX_VEHICLES exceeded!"));
 }
 

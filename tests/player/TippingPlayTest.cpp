@@ -3,7 +3,8 @@
 // "tractor01" (direct calls), stands with its box at "wysyp_skup01"; the
 // player drives the tractor and taps the lower/raise key; the box opens and
 // tilts while the wheat is sold, Money growing every frame by the truncated
-// price of that frame's flow. Pictures of the closed and the tipped box.
+// price of that frame's flow. Pictures of the empty and the full closed box
+// and of the tipped one.
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/objects/Object.h"
@@ -72,12 +73,14 @@ TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
     ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
     Physics.Zaczep(tractor, trailer);
     ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
-    g.iCargoKind = WHEAT;
-    g.CargoMass = 6000.0;
-    g.CargoFill = 1.0;
     ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
     ASSERT_NO_FATAL_FAILURE(CameraMode(3));
+    ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    const Picture empty = Shoot(output + "/tipping_0_empty.png");
+    g.iCargoKind = WHEAT;
+    g.CargoMass = 6000.0;
+    g.CargoFill = 1.0;
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
     EXPECT_EQ(g.MayUnload, 1);
     EXPECT_EQ(g.iTrolleyState, 1);
@@ -120,6 +123,8 @@ TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
     ASSERT_LT(box.y0, box.y1);
     EXPECT_GT(box.Differing(closed, tipped), box.Area() / 20)
         << "box " << box.x0 << "," << box.y0 << " - " << box.x1 << "," << box.y1;
+    // And from the empty, closed box before the wheat.
+    EXPECT_GT(box.Differing(empty, tipped), box.Area() / 20);
 }
 
 } // namespace

@@ -73,4 +73,12 @@ std::vector<SampleFile> BuildHiredModels();
 // rake with its rotor, and their socket files.
 std::vector<SampleFile> BuildGrassMachineModels();
 
+struct Socket;
+// The small tractor's body and its sockets with more sockets added.
+std::vector<SampleFile> TractorBodyFiles(const char* meshFile, const char* socketFile,
+                                         const std::vector<Socket>& more);
+// The front-loader tractor (the small tractor's body with the loader's
+// pivot), its arm with the tool's socket and its bale grab.
+std::vector<SampleFile> BuildLoaderModels();
+
 } // namespace xgen

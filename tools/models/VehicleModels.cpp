@@ -389,6 +389,14 @@ std::vector<SampleFile> TractorBodyFiles(const char* meshFile, const char* socke
     return BodyFiles(meshFile, TractorBody(), socketFile, TractorSockets());
 }
 
+std::vector<SampleFile> TractorBodyFiles(const char* meshFile, const char* socketFile,
+                                         const std::vector<Socket>& more)
+{
+    std::vector<Socket> sockets = TractorSockets();
+    sockets.insert(sockets.end(), more.begin(), more.end());
+    return BodyFiles(meshFile, TractorBody(), socketFile, sockets);
+}
+
 std::vector<SampleFile> PloughBodyFiles(const char* meshFile, const char* socketFile)
 {
     return BodyFiles(meshFile, PloughBody(), socketFile, PloughSockets());
