@@ -46,7 +46,6 @@ constexpr float PROBE_ABOVE = 0.1f;           // the bale's rest probes
 constexpr float PROBE_BELOW = 0.08f;
 constexpr float GROUND_ABOVE = 0.2f;          // the vehicle's ground probe
 constexpr float GROUND_BELOW = 0.1f;
-constexpr float RELEASED_DEACTIVATION = 5.0f;
 
 enum GrabJoint { LEFT = 0, RIGHT = 1, CENTRE = 2 };
 
@@ -267,8 +266,12 @@ void EPhysics::ReleaseGrabbedObject(HOBJECT vehicle)
         delete joint;
         joint = nullptr;
     }
-    if (HOBJECT held = t->GrabbedObject; held && held->pBody)
-        held->pBody->setDeactivationTime(RELEASED_DEACTIVATION);
+    // The released bale starts its rest count afresh and awake: a bale let go
+    // while it hung still would otherwise sleep at once in the air.
+    if (HOBJECT held = t->GrabbedObject; held && held->pBody) {
+        held->pBody->setDeactivationTime(0.0f);
+        held->pBody->activate(true);
+    }
     t->GrabbedObject = nullptr;
 }
 

@@ -277,4 +277,18 @@ TEST_F(FrontLoaderGrab, ALiftedBaleStaysAtItsGrabPoint)
     EXPECT_EQ(Physics.NumConstraints(), m_Base);
 }
 
+// A bale let go in the air while it hangs still falls: it may sleep only
+// once it has rested on something, not at the release.
+TEST_F(FrontLoaderGrab, ABaleLetGoInTheAirFalls)
+{
+    HOBJECT bale = Bale(kG);
+    ASSERT_TRUE(bale);
+    Physics.GrabObject(m_Tractor, bale);
+    ASSERT_EQ(T().GrabbedObject, bale);
+    Physics.ReleaseGrabbedObject(m_Tractor);
+    Run(0.5f);
+    // Half a second of free fall: 0.5 * 9.81 * 0.25 = 1.23 m.
+    EXPECT_LT(bale->vPosition.y, kG.y - 1.0f);
+}
+
 } // namespace
