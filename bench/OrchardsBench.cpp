@@ -3,7 +3,8 @@
 // past it, against one plain pass that only measures the slots' distances
 // to the camera. The update shows the nearest 512 trees and their fruit as
 // objects (box meshes, no device); the objects it makes per call are
-// reported as a counter. The ratio is printed at the end.
+// reported as a counter. The same update with the camera standing shows
+// the pass without objects to make. The ratios are printed at the end.
 // ./bench/tillvane_orchards_bench
 #include "bench/BenchBoxMeshes.h"
 #include "bench/BenchProgram.h"
@@ -125,6 +126,27 @@ void BM_OrchardUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_OrchardUpdate)->Name("orchard_update")->Unit(benchmark::kMicrosecond);
 
+// The same pass with the camera standing (the refresh flag set each call):
+// collection, sort and stage tests without objects to make.
+void BM_OrchardUpdateStill(benchmark::State& state)
+{
+    CBenchBoxMeshes meshes([](CBenchBoxMeshMgr&) {});
+    DefineApple();
+    MakeOrchard();
+    g_Camera.vPosition = vm::Float3{30.0f, 1.8f, 80.0f};
+    for (auto _ : state) {
+        PlantMgr.m_bRefreshOrchards = 1;
+        PlantMgr.UpdateOrchards();
+    }
+    PlantMgr.ReleaseOrchardTrees();
+    delete[] PlantMgr.m_Grass[0].pPlants;
+    PlantMgr.m_Grass[0] = strField{};
+    PlantMgr.m_dwGrass = 0;
+    TreeDefs::Reset();
+    Engine.DeleteAllObjects();
+}
+BENCHMARK(BM_OrchardUpdateStill)->Name("orchard_update_still")->Unit(benchmark::kMicrosecond);
+
 // The reference: every slot's horizontal distance to the moving camera, kept.
 void BM_PlainDistancePass(benchmark::State& state)
 {
@@ -152,5 +174,7 @@ int main(int argc, char** argv)
     ratiobench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ratiobench::PrintRatio("orchard update / plain distance pass", "orchard_update", "plain_distance_pass");
+    ratiobench::PrintRatio("orchard update, camera standing / plain distance pass", "orchard_update_still",
+                           "plain_distance_pass");
     return 0;
 }
