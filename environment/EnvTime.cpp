@@ -269,7 +269,7 @@ void EEnv::OnHourChanged(uint32_t hour, bool wasAsleep)
     Player.m_bSleeping = 0;
     CAnimalMgr::HandleNowyDzien(1);
     g_FBMgr.ProcessFruitDaily();
-    PlantMgr.m_bRefreshRequest = 1;
+    PlantMgr.m_bRefreshOrchards = 1;
 }
 
 void EEnv::Update(uint8_t force)

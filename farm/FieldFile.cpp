@@ -638,6 +638,8 @@ bool EPlantMgr::Load(FILE* file)
     }
     FieldStatesBlock = copy->Block;
     for (uint32_t i = 0; i < count; ++i) {
+        // The objects the running world shows for the old trees go with them.
+        DeleteOrchardObjects(i);
         delete[] m_pOrchardTrees[i];
         m_Orchards[i] = copy->Orchards[i];
         m_pOrchardTrees[i] = copy->Trees[i].release();

@@ -63,7 +63,6 @@ constexpr float MOW_REACH = 1.3f;
 constexpr float MOW_REACH_SELF = 1.4f;
 constexpr float TREE_CUT_AHEAD = 1.2f;
 constexpr float TREE_CUT_REACH = 1.1f;
-constexpr uint8_t NO_TREE = 127;
 constexpr float SAW_RANGE = 60.0f;
 constexpr float FALL_TIME = 2.0f;
 constexpr float FALL_SPEED = 1.0f;           // m/s down
@@ -680,19 +679,6 @@ void EPlantMgr::CutWithVehicle()
         return;
     MowWith(*this, vehicle, MOW_REACH_SELF, false);
 }
-
-namespace {
-
-// A tree slot's object handle (the object's slot + 1, 0 none) as an object.
-HOBJECT TreeObject(uint32_t handle)
-{
-    if (handle == 0 || handle > static_cast<uint32_t>(MAX_OBJECTS))
-        return nullptr;
-    HOBJECT object = &Engine.m_hObjects[handle - 1];
-    return object->bActive ? object : nullptr;
-}
-
-} // namespace
 
 void EPlantMgr::CutOrchardTrees()
 {

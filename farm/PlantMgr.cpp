@@ -5,7 +5,6 @@
 #include "core/base/Log.h"
 #include "core/base/Random.h"
 #include "core/base/TextCase.h"
-#include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
 #include "core/objects/RayTest.h"
 #include "physics/Physics.h"
@@ -197,20 +196,4 @@ int EPlantMgr::FindField(const char* fieldName) const
         if (StrCmpNoCase(m_Grass[i].szMeshes[0], fieldName) == 0)
             return static_cast<int>(i);
     return -1;
-}
-
-// ---- Stand-ins -----------------------------------------------------------------
-// The economy's orchards replace these: no tree is planted or shown yet.
-void EPlantMgr::UpdateOrchards() {}
-void EPlantMgr::ZamienPoleNaSad(uint32_t field)
-{
-    NoteStandInCall("EPlantMgr::ZamienPoleNaSad", m_Grass[std::min<uint32_t>(field, MAX_GRASS - 1)].szMeshes[0]);
-}
-void EPlantMgr::ReleaseOrchardTrees()
-{
-    for (int i = 0; i < MAX_GRASS; ++i) {
-        delete[] m_pOrchardTrees[i];
-        m_pOrchardTrees[i] = nullptr;
-        m_Orchards[i] = strOrchard{};
-    }
 }

@@ -57,6 +57,8 @@ constexpr float PLANT_CELL_INVERSE = 0.7692308f;
 constexpr int FIELD_STATE_COUNTERS = 10;        // int32 counters of FieldStatesBlock
 constexpr int FIELD_STATE_VALUES = 8;           // float32 values of FieldStatesBlock
 constexpr int FIELD_STATE_BALES = 1;            // the counter of bales ejected by balers
+constexpr uint32_t MAX_NEAR_TREES = 2000;        // tree slots one orchard update looks at
+constexpr uint32_t MAX_SHOWN_TREES = 512;        // of them, the nearest keep objects
 
 // ---- Plant cells -------------------------------------------------------------
 
@@ -240,6 +242,14 @@ struct strDrzewko {
     int32_t iCell;
 };
 static_assert(sizeof(strDrzewko) == 44, "strDrzewko is stored raw: 44 bytes");
+
+constexpr uint8_t NO_TREE = 127;                // byKind of an empty slot
+
+// A tree slot's object handle (the object's slot + 1, 0 none) as an object:
+// null for none or a slot no longer in use (Orchards.cpp).
+HOBJECT TreeObject(uint32_t handle);
+// The handle of an object (0 for null).
+uint32_t TreeHandle(HOBJECT object);
 
 // strOrchard: the orchard of a field (20 bytes, stored raw). The tree array
 // itself is EPlantMgr::m_pOrchardTrees[field]; the last word only says
@@ -436,10 +446,26 @@ public:
     // The machine's working effect n at its socket (sent when asked), and
     // its track painted into the field covering; 0 when nothing was done.
     int SpawnWorkingFX(uint32_t field, HOBJECT machine, uint32_t n, uint8_t paint, uint8_t reverse, uint8_t send);
-    // Stand-ins of the orchards (economy):
-    void UpdateOrchards();
+
+    // --- orchards (Orchards.cpp) ---
+    // A field with cells that is no orchard becomes one: its cells grass,
+    // a grid of empty tree slots over them; ConvertOrchardToField turns it
+    // back (the cells stay grass). Both repaint the field.
     void ZamienPoleNaSad(uint32_t field);
+    void ConvertOrchardToField(uint32_t field);
+    // Deletes the orchard's tree and fruit objects, frees its trees and
+    // clears it; ReleaseOrchardTrees does so for every field (world exit).
+    void FreeOrchardTrees(uint32_t field);
     void ReleaseOrchardTrees();
+    // The tree and fruit objects of one orchard's trees go (the trees stay).
+    void DeleteOrchardObjects(uint32_t field);
+    // Per frame: the nearest trees within reach shown at their stage with
+    // their fruit, every 1 to 1.5 s once the camera moved 4 m.
+    void UpdateOrchards();
+    void CreateTreeObject(strDrzewko* tree, uint32_t stage);
+    void ShowTreeFruit(strDrzewko* tree);
+    // Picks up to `amount` fruit off the tree (the fruit machines).
+    void ZbierzOwoce(strDrzewko* tree, int32_t amount);
 
     // --- field coverings and field drawing (FieldCoverings.cpp) ---
     // Creates a covering for a field drawn lately (frames since drawn below
@@ -635,8 +661,15 @@ public:
     float m_fFrameTime = 0.0f;
     float m_fBalerTimer = 0.0f;
     float m_fFurrowTimer = 0.0f;
-    // Set at 6:00: the next orchard update redoes its tree placement.
-    uint8_t m_bRefreshRequest = 0;
+    // Set at 6:00 and by the orchard machines: the next orchard update runs
+    // whatever the timer and the camera.
+    uint8_t m_bRefreshOrchards = 0;
+    // The orchard update's timer, the camera of its last pass and the slots
+    // it collects (their fields alongside).
+    float m_fOrchardTimer = 0.0f;
+    vm::Float3 m_vOrchardCamera{99999.0f, 0.0f, 99999.0f};
+    strDrzewko* m_pNearTrees[MAX_NEAR_TREES] = {};
+    uint32_t m_dwNearTrees = 0;
 
     // The field script's name lists: bought at the start, no owner needed.
     char m_szBoughtAtStart[MAX_GRASS][FIELD_NAME_CHARS] = {};

@@ -487,7 +487,7 @@ TEST_F(EnvTime, TheMorningStepsRunOnceADayAlsoAsleep)
         Env.m_fPora = c.start;
         Env.m_fPoraTimeMultiplier = c.multiplier;
         Player.m_bSleeping = c.asleep ? 1 : 0;
-        PlantMgr.m_bRefreshRequest = 0;
+        PlantMgr.m_bRefreshOrchards = 0;
         Engine.m_FrameTime = c.frameTime;
         if (c.asleep) {
             int frames = 0;
@@ -499,7 +499,7 @@ TEST_F(EnvTime, TheMorningStepsRunOnceADayAlsoAsleep)
             EXPECT_FLOAT_EQ(Env.m_fPora, 6.0f);
             EXPECT_EQ(StandInCalls("CAnimalMgr::HandleNowyDzien"), 1);
             EXPECT_EQ(StandInCalls("FBMgr::ProcessFruitDaily"), 1);
-            EXPECT_EQ(PlantMgr.m_bRefreshRequest, 1);
+            EXPECT_EQ(PlantMgr.m_bRefreshOrchards, 1);
             EXPECT_TRUE(Logged("Dzien #" + std::to_string(Env.m_dwDayOfYear) + ", godzina 6"));
         } else {
             const uint32_t firstDay = Env.m_dwDayOfYear;

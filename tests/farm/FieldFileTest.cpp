@@ -521,7 +521,9 @@ TEST_F(FieldFile, NewGameTakesTheScriptListsAndTheTerrainRebuilds)
 {
     CBytes orchard = Field1Image();
     orchard.I32(0, -5);
-    PutWorldGrs(Grs(Field0Image(), orchard));
+    // The orchard takes a field with cells: six, as a 3 x 2 grid.
+    orchard.U32(44, 3).U32(48, 2);
+    PutWorldGrs(Le32(27) + Le32(2) + Field0Image().b + Le32(6) + Cells() + orchard.b + Le32(6) + Cells());
     for (const uint8_t fromSave : {0, 1}) {
         SCOPED_TRACE(fromSave ? "loaded" : "new game");
         ClearTable();
@@ -542,13 +544,9 @@ TEST_F(FieldFile, NewGameTakesTheScriptListsAndTheTerrainRebuilds)
         EXPECT_EQ(PlantMgr.m_Grass[0].bNoOwnerNeeded, fromSave ? 0 : 1);
         EXPECT_EQ(PlantMgr.m_Grass[1].bBought, 0);
         EXPECT_EQ(PlantMgr.m_Grass[1].bNoOwnerNeeded, 1);
-        int orchards = 0;
-        for (int i = 0; i < StandInCallCount(); ++i)
-            if (std::string(StandInCallName(i)) == "EPlantMgr::ZamienPoleNaSad") {
-                ++orchards;
-                EXPECT_STREQ(StandInCallText(i), "field02");
-            }
-        EXPECT_EQ(orchards, fromSave ? 0 : 1);
+        EXPECT_EQ(PlantMgr.m_Orchards[0].bIsOrchard, 0);
+        EXPECT_EQ(PlantMgr.m_Orchards[1].bIsOrchard, fromSave ? 0 : 1);
+        EXPECT_EQ(PlantMgr.m_pOrchardTrees[1] != nullptr, !fromSave);
     }
     std::snprintf(PlantMgr.m_szBoughtAtStart[0], FIELD_NAME_CHARS, "field02");
     ClearTable();

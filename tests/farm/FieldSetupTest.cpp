@@ -509,9 +509,10 @@ TEST_F(FieldSetup, SeedOnAnOrchardPlantsTreesOrBushes)
     PlantMgr.m_pOrchardTrees[0] = new strDrzewko[3]();
     strDrzewko* trees = PlantMgr.m_pOrchardTrees[0];
     uint8_t savedBush[MAX_TREE_DEFS];
-    std::memcpy(savedBush, TreeDefs::bBush, sizeof(savedBush));
-    std::memset(TreeDefs::bBush, 0, sizeof(TreeDefs::bBush));
-    TreeDefs::bBush[4] = 1;
+    for (int k = 0; k < MAX_TREE_DEFS; ++k) {
+        savedBush[k] = TreeDefs::Defs[k].bBush;
+        TreeDefs::Defs[k].bBush = k == 4 ? 1 : 0;
+    }
     const strCameraBlock saved = g_Camera;
     g_Camera.vPosition = vm::Float3{0.0f, 10.0f, 0.0f};
     auto reset = [&] {
@@ -555,7 +556,8 @@ TEST_F(FieldSetup, SeedOnAnOrchardPlantsTreesOrBushes)
     PlantMgr.ConsoleSetOrchardTrees(4);
     EXPECT_EQ(trees[0].byKind, 127);
 
-    std::memcpy(TreeDefs::bBush, savedBush, sizeof(savedBush));
+    for (int k = 0; k < MAX_TREE_DEFS; ++k)
+        TreeDefs::Defs[k].bBush = savedBush[k];
     g_Camera = saved;
 }
 

@@ -85,13 +85,9 @@ TEST_F(SampleFields, ANewGameWorksSowsGrowsAndSavesItsFields)
     EXPECT_EQ(PlantMgr.m_Grass[field02].bNoOwnerNeeded, 1);
     EXPECT_NEAR(PlantMgr.m_FieldState[field01].fAreaHa, 0.60f, 1e-4f);
     EXPECT_TRUE(AllCells(field03, PF_PLOUGHED | PF_CULTIVATED | PF_SOWN, PF_PLOUGHED));
-    int conversions = 0;
-    for (int i = 0; i < StandInCallCount(); ++i)
-        if (std::strcmp(StandInCallName(i), "EPlantMgr::ZamienPoleNaSad") == 0) {
-            ++conversions;
-            EXPECT_STREQ(StandInCallText(i), "orchard01");
-        }
-    EXPECT_EQ(conversions, 1);
+    for (uint32_t i = 0; i < PlantMgr.m_dwGrass.load(); ++i)
+        EXPECT_EQ(PlantMgr.m_Orchards[i].bIsOrchard, i == static_cast<uint32_t>(Field("orchard01")) ? 1 : 0) << i;
+    EXPECT_EQ(testsupport::LoggedCount("ZamienPoleNaSad " + std::to_string(Field("orchard01"))), 1);
 
     // A whole-field plough and then a sowing of crop 0, queued directly,
     // reach every cell of field01 within a second and are uploaded.

@@ -72,6 +72,9 @@ std::vector<SampleFile> BuildHiredModels();
 // The bale wrapper with its lift, elevator, table and stretcher, and the
 // rake with its rotor, and their socket files.
 std::vector<SampleFile> BuildGrassMachineModels();
+// The orchard plants of "prefabs\orchard\": an apple tree and a
+// blackcurrant bush as seedling, small and grown, and three fruit stages of each.
+std::vector<SampleFile> BuildOrchardModels();
 
 struct Socket;
 // The small tractor's body and its sockets with more sockets added.
