@@ -70,10 +70,13 @@ bool Starve(int species, int days)
         strAnimal& a = table[i];
         if (!a.bInUse)
             continue;
-        a.iHunger += days;
-        if (a.iHunger > STARVING_DAYS) {
+        // Hunger past three days kills (compared before adding, so that a
+        // hunger value from a damaged save cannot overflow).
+        if (a.iHunger > STARVING_DAYS - days) {
             CAnimalMgr::RemoveAnimal(&a);
             died = true;
+        } else {
+            a.iHunger += days;
         }
     }
     return died;
@@ -309,10 +312,13 @@ void CAnimalMgr::HandleNewMonth()
             strAnimal& a = table[i];
             if (!a.bInUse)
                 continue;
-            ++a.iAge;
-            if (a.iAge > AGE_LIMIT[s]) {
+            // Older than the limit after this month: dies (compared before
+            // adding, so that an age from a damaged save cannot overflow).
+            if (a.iAge >= AGE_LIMIT[s]) {
                 RemoveAnimal(&a);
                 died = true;
+            } else {
+                ++a.iAge;
             }
         }
     }
