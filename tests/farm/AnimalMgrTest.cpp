@@ -485,10 +485,11 @@ TEST_F(AnimalMgrTest, ACrowdedPenGivesUpAfterEightyTries)
     EXPECT_EQ(CountLogged("Przerywam sprawdzanie zwierzakow bo ile hit dla kura"), 0);
     // The second hen meets the first at every point: 80 tries, then the last.
     CAnimalMgr::m_Hens[1].bInUse = 1;
-    Script({});
+    Script(std::vector<int>(400, HALF));
     CAnimalMgr::SpawnAnimal(ANIMAL_HEN, 1);
     ASSERT_TRUE(CAnimalMgr::m_Hens[1].hObject);
     EXPECT_EQ(CountLogged("Przerywam sprawdzanie zwierzakow bo ile hit dla kura"), 1);
+    EXPECT_EQ(s_RandAt, 80u * 2u + 3u);   // x and z of 80 points, the heading, the idle clip, its speed
     EXPECT_NEAR(CAnimalMgr::m_Hens[1].vPosition.x, 4.0f, 1e-4f);
     EXPECT_NEAR(CAnimalMgr::m_Hens[1].vPosition.z, 4.0f, 1e-4f);
     // 1.0 apart is far enough for hens.
