@@ -72,5 +72,8 @@ std::vector<SampleFile> BuildHiredModels();
 // The bale wrapper with its lift, elevator, table and stretcher, and the
 // rake with its rotor, and their socket files.
 std::vector<SampleFile> BuildGrassMachineModels();
+// The six farm animals' rigs with all their clips, the pen marker and the
+// three heaps of the yard's service places.
+std::vector<SampleFile> BuildAnimalModels();
 
 } // namespace xgen
