@@ -18,6 +18,7 @@
 #include "farm/Stations.h"
 #include "physics/Truck.h"
 #include "platform/os/Os.h"
+#include "render/SkinMesh.h"
 #include "player/Player.h"
 #include "tests/physics/PhysicsTestSupport.h"
 #include "tests/physics/SkinModelMeshes.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -734,6 +736,35 @@ TEST_F(AnimalMgrTest, ConsoleStocksAreTheAnimalsOwn)
     CAnimalMgr::m_fGrassCapacity = 30000.0f;
     Console.SetVariable("Grass", "-5", 0);
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, 0.0f);
+}
+
+// ---- The sample rigs ----------------------------------------------------------------
+
+// Every species' model of the game folder holds every clip its description names.
+TEST(AnimalModels, EverySpeciesModelHasItsClips)
+{
+    CAnimalMgr::SetupSpecies();
+    for (const strAnimalSpecies& sp : CAnimalMgr::m_Species) {
+        SCOPED_TRACE(sp.szModel);
+        auto instance = std::make_unique<ESkinMesh>();
+        instance->Load(sp.szModel);
+        ASSERT_TRUE(instance->m_pStr);
+        std::vector<const char*> clips = {sp.szStandUp, sp.szLieDown, sp.szBend, sp.szRaiseHead};
+        for (int i = 0; i < sp.iIdleCount; ++i)
+            clips.push_back(sp.szIdle[i]);
+        for (int i = 0; i < sp.iLyingCount; ++i)
+            clips.push_back(sp.szLying[i]);
+        for (int i = 0; i < sp.iEatingCount; ++i)
+            clips.push_back(sp.szEating[i]);
+        int named = 0;
+        for (const char* clip : clips) {
+            if (!clip[0])
+                continue;
+            EXPECT_TRUE(instance->HasAnimation(clip)) << clip;
+            ++named;
+        }
+        EXPECT_EQ(static_cast<size_t>(named), instance->m_pStr->Animations.size());
+    }
 }
 
 // ---- Section 9 and ".sav.ans" ---------------------------------------------------------
