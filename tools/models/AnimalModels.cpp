@@ -41,11 +41,14 @@ struct strShape {
     Vec3 neck;        // neck box size
     Vec3 head;        // head box size
     samplepaint::Paint paint;
+    float origin;     // height of the model's origin above the feet (the game
+                      // stands a cow 1.14 above its pen, the others on it)
 };
 
 std::vector<strBone> Skeleton(const strShape& s)
 {
-    const float bodyY = s.legLength + s.body.y * 0.5f;
+    const float feet = -s.origin;
+    const float bodyY = feet + s.legLength + s.body.y * 0.5f;
     const float front = s.body.z * 0.5f;
     std::vector<strBone> bones;
     bones.push_back({"Body", -1, {0.0f, bodyY, 0.0f}, {0.0f, bodyY, 0.0f}, s.body});
@@ -54,10 +57,10 @@ std::vector<strBone> Skeleton(const strShape& s)
     bones.push_back({"Neck", 0, neckJoint, neckCentre, s.neck});
     const Vec3 headJoint{0.0f, neckJoint.y + s.neck.y * 0.8f, neckJoint.z + s.neck.z * 0.5f};
     bones.push_back({"Head", 1, headJoint, {0.0f, headJoint.y, headJoint.z + s.head.z * 0.45f}, s.head});
-    const float hipY = s.legLength;
+    const float hipY = feet + s.legLength;
     const Vec3 leg{s.legThick, s.legLength, s.legThick};
     auto addLeg = [&](const char* name, float x, float z) {
-        bones.push_back({name, 0, {x, hipY, z}, {x, hipY * 0.5f, z}, leg});
+        bones.push_back({name, 0, {x, hipY, z}, {x, feet + s.legLength * 0.5f, z}, leg});
     };
     const float side = s.body.x * 0.3f;
     if (s.bird) {
@@ -152,7 +155,7 @@ public:
         BoneTrack track;
         track.bone = "Body";
         const Vec3 rest = LocalJoint(m_Bones, 0);
-        const float leg = m_Bones.back().joint.y;
+        const float leg = m_Bones.back().boxSize.y;   // the leg's length
         uint32_t time = 0;
         for (float f : fractions) {
             track.positions.push_back(PositionKey{time, Vec3{rest.x, rest.y - f * leg * 0.8f, rest.z}});
@@ -327,12 +330,12 @@ std::vector<SampleFile> BuildAnimalModels()
 {
     using namespace samplepaint;
     const strShape shapes[] = {
-        {"cow", false, {0.9f, 0.8f, 2.0f}, 0.8f, 0.18f, {0.35f, 0.5f, 0.4f}, {0.35f, 0.35f, 0.55f}, DARK},
-        {"hen", true, {0.22f, 0.22f, 0.32f}, 0.16f, 0.03f, {0.08f, 0.14f, 0.08f}, {0.09f, 0.1f, 0.12f}, CONCRETE},
-        {"duck", true, {0.24f, 0.18f, 0.38f}, 0.12f, 0.04f, {0.07f, 0.16f, 0.07f}, {0.08f, 0.09f, 0.16f}, STEEL},
-        {"horse", false, {0.7f, 0.8f, 2.0f}, 1.0f, 0.15f, {0.3f, 0.8f, 0.4f}, {0.25f, 0.3f, 0.6f}, RED},
-        {"goat", false, {0.4f, 0.45f, 0.9f}, 0.5f, 0.08f, {0.15f, 0.3f, 0.18f}, {0.16f, 0.18f, 0.3f}, SKIN},
-        {"sheep", false, {0.6f, 0.55f, 1.0f}, 0.45f, 0.1f, {0.2f, 0.25f, 0.2f}, {0.2f, 0.22f, 0.3f}, CONCRETE},
+        {"cow", false, {0.9f, 0.8f, 2.0f}, 0.8f, 0.18f, {0.35f, 0.5f, 0.4f}, {0.35f, 0.35f, 0.55f}, DARK, 1.14f},
+        {"hen", true, {0.22f, 0.22f, 0.32f}, 0.16f, 0.03f, {0.08f, 0.14f, 0.08f}, {0.09f, 0.1f, 0.12f}, CONCRETE, 0.0f},
+        {"duck", true, {0.24f, 0.18f, 0.38f}, 0.12f, 0.04f, {0.07f, 0.16f, 0.07f}, {0.08f, 0.09f, 0.16f}, STEEL, 0.0f},
+        {"horse", false, {0.7f, 0.8f, 2.0f}, 1.0f, 0.15f, {0.3f, 0.8f, 0.4f}, {0.25f, 0.3f, 0.6f}, RED, 0.0f},
+        {"goat", false, {0.4f, 0.45f, 0.9f}, 0.5f, 0.08f, {0.15f, 0.3f, 0.18f}, {0.16f, 0.18f, 0.3f}, SKIN, 0.0f},
+        {"sheep", false, {0.6f, 0.55f, 1.0f}, 0.45f, 0.1f, {0.2f, 0.25f, 0.2f}, {0.2f, 0.22f, 0.3f}, CONCRETE, 0.0f},
     };
     std::vector<SampleFile> files;
     for (const strShape& s : shapes)
