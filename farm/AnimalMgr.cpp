@@ -284,9 +284,10 @@ void CAnimalMgr::HandleNowyDzien(int days)
         }
     }
 
-    // 5. Income. Hens pay 10 a day each, in the money and in the line alike.
+    // 5. Income, for the animals counted at the start of the day. Hens pay
+    // 10 a day each, in the money and in the line alike.
     CountAnimals();
-    const int cows = m_iCount[ANIMAL_COW], hens = m_iCount[ANIMAL_HEN], goats = m_iCount[ANIMAL_GOAT];
+    const int cows = C, hens = H, goats = G;
     const bool bothFeeds = m_fGrass > 0.0f && m_fSilage > 0.0f;
     const int cowPay = (bothFeeds ? 20 : 10) * cows * d;
     const int goatPay = (bothFeeds ? 40 : 20) * goats * d;

@@ -319,8 +319,12 @@ TEST_F(AnimalMgrTest, StarvationHungerDaysAndHints)
         CAnimalMgr::m_fSilage = c.poultry ? 1000.0f : 0.0f;
         CAnimalMgr::m_fPoultryFeed = c.poultry ? 0.05f : 100.0f;
         Panel.m_szHint[0] = 0;
+        g_GameState.Money = 0;
         CAnimalMgr::HandleNowyDzien(c.days);
         EXPECT_EQ(hungry.bInUse, c.dies ? 0 : 1);
+        // The day's pay counts the animals of the morning, one that died too:
+        // the hen 10 a day; the cow 10 without feed, 20 with both feeds.
+        EXPECT_EQ(g_GameState.Money, (c.poultry ? 30 : 20) * c.days);
         EXPECT_EQ(hungry.iHunger, c.dies ? 0 : c.hunger + c.days);
         EXPECT_EQ(hungry.iAge, c.dies ? 0 : 5);
         // Both stocks are raised to 0.
