@@ -10,3 +10,5 @@ void CStations::Update() {}
 bool CStations::GetCurrentStation(int32_t*) { return false; }
 bool CStations::Save(FILE*) { return true; }
 bool CStations::Load(FILE*) { return true; }
+
+float CStations::m_fHomeFuel = 1000.0f;

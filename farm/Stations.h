@@ -28,4 +28,8 @@ public:
     // farm subsystem adds its section); false when it cannot be read.
     static bool Save(FILE* file);
     static bool Load(FILE* file);
+
+    // Fuel in the player's own tank (1000 at the start). Stand-in field until
+    // the stations are built; the animals' biorefinery adds to it.
+    static float m_fHomeFuel;
 };

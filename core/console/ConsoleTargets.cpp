@@ -8,6 +8,7 @@
 #include "core/engine/Debug.h"
 #include "core/engine/Engine.h"
 #include "environment/Env.h"
+#include "farm/AnimalMgr.h"
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
@@ -91,6 +92,20 @@ float* EnvValue(EConsoleTarget target)
     }
 }
 
+// The animals' stocks and capacities, by target; null for the others.
+float* AnimalValue(EConsoleTarget target)
+{
+    switch (target) {
+    case EConsoleTarget::DungStock: return &CAnimalMgr::m_fDung;
+    case EConsoleTarget::DungCapacity: return &CAnimalMgr::m_fDungCapacity;
+    case EConsoleTarget::GrassStock: return &CAnimalMgr::m_fGrass;
+    case EConsoleTarget::GrassCapacity: return &CAnimalMgr::m_fGrassCapacity;
+    case EConsoleTarget::SilageStock: return &CAnimalMgr::m_fSilage;
+    case EConsoleTarget::SilageCapacity: return &CAnimalMgr::m_fSilageCapacity;
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 float ConsoleGetTarget(EConsoleTarget target)
@@ -99,6 +114,8 @@ float ConsoleGetTarget(EConsoleTarget target)
     if (i >= MAX_CONSOLE_TARGETS)
         return 0.0f;
     if (const float* value = EnvValue(target))
+        return *value;
+    if (const float* value = AnimalValue(target))
         return *value;
     switch (target) {
     case EConsoleTarget::PoryUpdate:
@@ -127,6 +144,10 @@ void ConsoleSetTarget(EConsoleTarget target, float value)
             Env.m_fRainTarget = value;
             Env.m_dRainFade = 1.0;
         }
+        return;
+    }
+    if (float* field = AnimalValue(target)) {
+        *field = value;
         return;
     }
     switch (target) {

@@ -754,3 +754,71 @@ xpos -17
 ypos 0
 zpos -21
 flags 5
+
+// The animals' yard west of the farm, outside the west fence between it and
+// field03 (x -39..-27, flat ground): the pens "cow1", "hen1" and "duck1"
+// (flat boxes of prefabs\special\pen.x scaled to each pen's ground, never
+// drawn; the animals stand at random points inside them), and the four
+// service places, reached from the track outside the gate: the grass place
+// "wysyp_trawy" (its heap eats hay bales set on it), the silage place
+// "wysyp_silage", the slurry filling point "tankowanie_nawozu" and the dung
+// heap "dung_pile".
+
+mesh prefabs\special\pen.x
+name cow1
+xpos -33
+ypos 0
+zpos 7
+scaling_axis 8 1 8
+flags 129
+invisible_in_game 1
+
+mesh prefabs\special\pen.x
+name hen1
+xpos -35
+ypos 0
+zpos -2
+scaling_axis 5 1 5
+flags 129
+invisible_in_game 1
+
+mesh prefabs\special\pen.x
+name duck1
+xpos -29.5
+ypos 0
+zpos -2
+scaling_axis 4 1 5
+flags 129
+invisible_in_game 1
+
+mesh prefabs\special\marker.x
+name wysyp_trawy
+xpos -34
+ypos 0
+zpos -10
+flags 129
+invisible_in_game 1
+
+mesh prefabs\special\marker.x
+name tankowanie_nawozu
+xpos -28
+ypos 0
+zpos -10
+flags 129
+invisible_in_game 1
+
+mesh prefabs\special\marker.x
+name wysyp_silage
+xpos -35.5
+ypos 0
+zpos 17
+flags 129
+invisible_in_game 1
+
+mesh prefabs\special\marker.x
+name dung_pile
+xpos -28.5
+ypos 0
+zpos 17
+flags 129
+invisible_in_game 1

@@ -66,9 +66,9 @@ TEST_F(EnvCalendar, TheDayAndYearCommands)
         EXPECT_FLOAT_EQ(Env.m_fPora, 6.0f);
         EXPECT_EQ(Env.m_dwYear, 0u);
         EXPECT_EQ(StandInCalls("FBMgr::ProcessFruitDaily"), 1);
-        EXPECT_EQ(StandInCalls("CAnimalMgr::HandleNowyDzien"), 0);   // the day step is not run
+        EXPECT_EQ(AnimalDaySteps(), 0);   // the day step is not run
         // A month change runs its hooks, also back into an earlier month.
-        EXPECT_EQ(StandInCalls("CAnimalMgr::HandleNewMonth"), c.month != 0 ? 1 : 0);
+        EXPECT_EQ(AnimalMonthChanges(), c.month != 0 ? 1 : 0);
         EXPECT_FLOAT_EQ(ConsoleGetTarget(EConsoleTarget::DayOfYear) + 1.0f, static_cast<float>(c.dayOfYear + 1));
     }
     // Back from month 3 to month 0: the new-year hooks run, the year stays.

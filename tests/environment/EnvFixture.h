@@ -8,10 +8,12 @@
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/Engine.h"
 #include "core/engine/StandInCalls.h"
+#include "farm/AnimalMgr.h"
 #include "environment/Env.h"
 #include "multiplayer/Multi.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
+#include "tests/TestSupport.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"
 
@@ -41,8 +43,14 @@ protected:
         Engine.m_FrameTime = 0.0f;
         g_GameState = strGameState{};
         ClearStandInCalls();
+        CAnimalMgr::Reset();   // one cow of age 0: each month change ages it by one
         plat::RemoveFile("!console.txt");
     }
+
+    // The month changes the animals saw since Clean (their cow's age), and
+    // their day steps of one day each (their log lines).
+    static int AnimalMonthChanges() { return CAnimalMgr::m_Cows[0].iAge; }
+    static int AnimalDaySteps() { return testsupport::LoggedCount("HandleNowyDzien 1"); }
 
     // Reads the text as "scripts\pory.txt" would be read.
     static void ReadPory(const std::string& text)

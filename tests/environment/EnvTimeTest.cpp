@@ -262,6 +262,7 @@ TEST_F(EnvTime, TheDayRollsOverPast24)
     for (float& factor : PlantMgr.m_fCropPriceFactor)
         factor = 0.5f;   // below the walk's floor: one walk lifts crops 0-9 to 0.7
     ClearStandInCalls();
+    const int months = AnimalMonthChanges();
     RunFrames(1, 1.0f);
     EXPECT_EQ(Env.m_dwYear, 1u);
     EXPECT_EQ(Env.m_dwDayOfYear, 0u);
@@ -269,7 +270,7 @@ TEST_F(EnvTime, TheDayRollsOverPast24)
     EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[0], 0.7f);
     EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[9], 0.7f);
     EXPECT_FLOAT_EQ(PlantMgr.m_fCropPriceFactor[10], 0.5f);
-    EXPECT_EQ(StandInCalls("CAnimalMgr::HandleNewMonth"), 1);
+    EXPECT_EQ(AnimalMonthChanges(), months + 1);
 }
 
 TEST_F(EnvTime, InterpolationBetweenTwoHours)
@@ -497,7 +498,7 @@ TEST_F(EnvTime, TheMorningStepsRunOnceADayAlsoAsleep)
             }
             EXPECT_EQ(Player.m_bSleeping, 0);
             EXPECT_FLOAT_EQ(Env.m_fPora, 6.0f);
-            EXPECT_EQ(StandInCalls("CAnimalMgr::HandleNowyDzien"), 1);
+            EXPECT_EQ(AnimalDaySteps(), 1);
             EXPECT_EQ(StandInCalls("FBMgr::ProcessFruitDaily"), 1);
             EXPECT_EQ(PlantMgr.m_bRefreshOrchards, 1);
             EXPECT_TRUE(Logged("Dzien #" + std::to_string(Env.m_dwDayOfYear) + ", godzina 6"));
@@ -505,7 +506,7 @@ TEST_F(EnvTime, TheMorningStepsRunOnceADayAlsoAsleep)
             const uint32_t firstDay = Env.m_dwDayOfYear;
             while (Env.m_dwDayOfYear < firstDay + 3)
                 Env.Update(0);
-            EXPECT_EQ(StandInCalls("CAnimalMgr::HandleNowyDzien"), 3);
+            EXPECT_EQ(AnimalDaySteps(), 3);
             EXPECT_EQ(StandInCalls("FBMgr::ProcessFruitDaily"), 3);
         }
     }

@@ -10,6 +10,7 @@
 #include "core/engine/Settings.h"
 #include "core/input/Mouse.h"
 #include "environment/Env.h"
+#include "farm/AnimalMgr.h"
 #include "farm/FBMgr.h"
 #include "farm/PlantMgr.h"
 #include "farm/TreeDefs.h"
@@ -187,7 +188,20 @@ Fields NewGameImage()
             {"camera move position", F3(0, 0, 0)},
             {"camera move speed", F32(0)},
             {"look-at name", Str("")}});
-    // 9 animals and 10 physics: their owners write nothing yet.
+    // 9 animals: the start stocks, then 1 cow, 5 ducks and 5 hens in use
+    // (36 bytes each: the in-use byte, then zeros), the other entries zeros.
+    const std::string inUse = U8(1) + Zeros(35);
+    Append(&f, "9 animals ",
+           {{"grass, capacity", F32(1000.0f) + F32(80000.0f)},
+            {"poultry feed, capacity", F32(100.0f) + F32(5000.0f)},
+            {"liquid manure, capacity", F32(1000.0f) + F32(50000.0f)},
+            {"cows", inUse + Zeros(36 * 49)},
+            {"ducks", Repeat(inUse, 5) + Zeros(36 * 95)},
+            {"hens", Repeat(inUse, 5) + Zeros(36 * 95)},
+            {"goats", Zeros(36 * 50)},
+            {"horses", Zeros(36 * 30)},
+            {"sheep", Zeros(36 * 50)}});
+    // 10 physics: its owner writes nothing yet.
     Append(&f, "11 player ",
            {{"1 statistics", Repeat(F32(0), 11)},
             {"2 driving", U8(0)},
@@ -405,6 +419,7 @@ protected:
         for (int32_t& count : TreeDefs::SeedlingStock)
             count = 0;
         g_FBMgr.Reset();
+        CAnimalMgr::Reset();
         PlantMgr.m_dwGrass = 0;
         PlantMgr.m_fReserved = 80.0f;
         PlantMgr.FieldStatesBlock = {};
@@ -437,7 +452,7 @@ TEST_F(SaveImageTest, ANewGameIsSavedByteForByte)
         at += f.bytes.size();
     }
     EXPECT_EQ(stream.size(), at);
-    EXPECT_EQ(stream.size(), 17769u);   // with section 12's count and section 13's end marker
+    EXPECT_EQ(stream.size(), 31473u);   // with section 9's 13,704 bytes, 12's count and 13's end marker
 }
 
 // The same image, with the values the save manager and the stand-in owners

@@ -84,4 +84,8 @@ std::vector<SampleFile> TractorBodyFiles(const char* meshFile, const char* socke
 // pivot), its arm with the tool's socket and its bale grab.
 std::vector<SampleFile> BuildLoaderModels();
 
+// The six farm animals' rigs with all their clips, the pen marker and the
+// three heaps of the yard's service places.
+std::vector<SampleFile> BuildAnimalModels();
+
 } // namespace xgen

@@ -343,6 +343,52 @@ void Music(const fs::path& game, const std::string& name, const strPcm& pcm)
 
 } // namespace
 
+// The farm animals' calls, five of each kind, each a little different: a
+// cow's low moo with a slow vibrato, a hen's run of clucks, a duck's nasal
+// quacks.
+strPcm Moo(int n)
+{
+    const float length = 1.0f + 0.15f * static_cast<float>(n);
+    const float pitch = 95.0f + 8.0f * static_cast<float>(n);
+    return Mono(length, [=](float t) {
+        const float bend = pitch * (1.0f + 0.25f * std::sin(TWO_PI * 0.7f * t / length));
+        const float voice = Sine(bend, t) + 0.5f * Sine(2.0f * bend, t) + 0.25f * Sine(3.0f * bend, t);
+        const float swell = std::sin(3.14159265f * t / length);
+        return 0.3f * voice * swell * (1.0f + 0.1f * Sine(5.0f, t)) * Edges(t, length);
+    });
+}
+
+strPcm Cluck(int n)
+{
+    const int clucks = 2 + n % 3;
+    const float gap = 0.16f + 0.02f * static_cast<float>(n);
+    const float length = gap * static_cast<float>(clucks) + 0.1f;
+    return Mono(length, [=](float t) {
+        const float at = std::fmod(t, gap);
+        if (t > gap * static_cast<float>(clucks) || at > 0.08f)
+            return 0.0f;
+        const float hz = 620.0f + 40.0f * static_cast<float>(n) - 1500.0f * at;
+        return 0.4f * (Sine(hz, t) + 0.4f * Sine(2.3f * hz, t)) * Decay(at, 40.0f) * Edges(t, length);
+    });
+}
+
+strPcm Quack(int n)
+{
+    const int quacks = 1 + n % 3;
+    const float gap = 0.3f;
+    const float length = gap * static_cast<float>(quacks) + 0.05f;
+    return Mono(length, [=](float t) {
+        const float at = std::fmod(t, gap);
+        if (t > gap * static_cast<float>(quacks) || at > 0.22f)
+            return 0.0f;
+        const float hz = 260.0f + 15.0f * static_cast<float>(n) - 200.0f * at;
+        float buzz = 0.0f;
+        for (int h = 1; h <= 6; ++h)
+            buzz += Sine(hz * static_cast<float>(h), t) / static_cast<float>(h);
+        return 0.3f * buzz * std::sin(3.14159265f * at / 0.22f) * Edges(t, length);
+    });
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -409,6 +455,12 @@ int main(int argc, char** argv)
              return 0.4f * (t < 0.2f ? Sine(880.0f, t) : Sine(1320.0f, t)) * Decay(std::fmod(t, 0.2f), 5.0f) *
                     Edges(t, 0.6f);
          }));
+
+    for (int n = 1; n <= 5; ++n) {
+        Wave(game, "sounds/animals/cow" + std::to_string(n) + ".wav", Moo(n));
+        Wave(game, "sounds/animals/hen" + std::to_string(n) + ".wav", Cluck(n));
+        Wave(game, "sounds/animals/duck" + std::to_string(n) + ".wav", Quack(n));
+    }
 
     Wave(game, "sounds/ambient/HeavyRain.wav", Rain(true));
     Wave(game, "sounds/ambient/LightRain.wav", Rain(false));

@@ -5,6 +5,7 @@
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
+#include "farm/AnimalMgr.h"
 #include "tests/core/base/TempStartFolder.h"
 #include "world/GameState.h"
 
@@ -567,6 +568,7 @@ TEST_F(ConsoleVariablesTest, ReapplyRoundsSettingsAndRunsNoCommand)
     g_Settings.runworld[0] = 0;
     g_Settings.Mucha = 1;
     ResetConsoleTargets();
+    CAnimalMgr::m_fDung = 0.0f;   // the animals' stock of the new world ("Dung 5" set it above)
     ConsoleSetTarget(EConsoleTarget::FogG, 0.5f);
     const int logLines = [&] {
         int n = 0;
