@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using namespace physicstest;
 
 constexpr char kRoundBale[] = "prefabs\\pojazdy\\baller01_A\\hay.X";
+constexpr char kOtherRoundBale[] = "models\\ps_round.x";   // a round bale of a mesh of its own
 constexpr char kSmallBale[] = "models\\ps_small.x";
 constexpr char kBox[] = "models\\ps_box.x";
 constexpr char kTrailerMesh[] = "models\\ps_bales.x";
@@ -100,7 +101,7 @@ void VehicleHead(Bytes& b, const char* name, const char* mesh, float y, uint32_t
 
 // The test's whole stream: the bale trailer with a grid of three (a bale, a
 // pallet box, a bale), the tractor, the lorry; no hitches; round bales
-// wrapped 0.05 (grass) and 0.3; a small bale and a grass one; a loose box.
+// wrapped 0.05 (grass) and 0.3 and one of another mesh; a small bale and a grass one; a loose box.
 // Written back, the vehicles stand 0.1 higher and the 0.3 wrap is whole.
 std::string Stream(bool writtenBack)
 {
@@ -122,6 +123,7 @@ std::string Stream(bool writtenBack)
     b.U8(0);   // hitches
     b.U8(2).Str(kRoundBale).Pose(-5.0f, 0.6f, 7.0f).F32(0.05f);
     b.U8(1).Str(kRoundBale).Pose(-8.0f, 0.6f, 7.0f).F32(writtenBack ? 1.0f : 0.3f);
+    b.U8(1).Str(kOtherRoundBale).Pose(-11.0f, 0.6f, 7.0f).F32(0.0f);
     b.U8(0);
     b.U8(1).Str(kSmallBale).Pose(3.0f, 0.25f, 12.0f);
     b.U8(2).Str(kSmallBale).Pose(4.0f, 0.25f, 12.0f);
@@ -306,10 +308,10 @@ TEST_F(PhysicsSave, HandWrittenStreamLoadsAndIsWrittenBackTheSame)
     EXPECT_EQ(t.LoadedBaleObjects[1]->iPalletTotal, 36);
     EXPECT_EQ(t.LoadedBaleObjects[1]->dwFlags & 0x1000001u, 0x1000001u);
 
-    // Loose goods: two round bales (the grass one textured, 0.05 kept, 0.3
-    // whole), two small bales, one box; each with a body.
+    // Loose goods: three round bales (the grass one textured, 0.05 kept, 0.3
+    // whole, the third bare), two small bales, one box; each with a body.
     const auto loose = [](const strObject& o) { return !o.bOnLoader && (o.bBale || o.bSmallBale || o.bPalletBox); };
-    EXPECT_EQ(Count(loose), 5);
+    EXPECT_EQ(Count(loose), 6);
     int grass = 0;
     for (int32_t slot = FIRST_MESH; slot < Engine.m_MeshMark; ++slot) {
         const strObject& o = Engine.m_hObjects[slot];
@@ -317,7 +319,7 @@ TEST_F(PhysicsSave, HandWrittenStreamLoadsAndIsWrittenBackTheSame)
             continue;
         EXPECT_TRUE(o.pBody) << o.szFileName;
         if (o.bBale) {
-            EXPECT_EQ(o.fShaderValue, o.bGrass ? 0.05f : 1.0f);
+            EXPECT_EQ(o.fShaderValue, o.bGrass ? 0.05f : std::strcmp(o.szFileName, kRoundBale) == 0 ? 1.0f : 0.0f);
         }
         if (o.bPalletBox) {
             EXPECT_EQ(o.iPalletTotal, 35);
@@ -520,7 +522,7 @@ TEST_F(PhysicsSave, LoadIntoAWorldWithGoodsDoesNotDoubleThem)
     ASSERT_TRUE(LoadBytes(stream));
     const auto goods = [](const strObject& o) { return IsGoodsObject(&o); };
     const int after = Count(goods);
-    ASSERT_EQ(after, 8);   // 5 loose, 3 in the grid
+    ASSERT_EQ(after, 9);   // 6 loose, 3 in the grid
     // A loose bale made since.
     HOBJECT extra = Add(kRoundBale, {30.0f, 1.0f, 30.0f}, 0x1000001);
     Physics.AddPhysicsObject(extra, nullptr);
