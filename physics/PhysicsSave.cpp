@@ -385,6 +385,15 @@ void RemoveUnknownVehicles()
             o.bRestored = 0;
         }
     });
+    // No hitch waits for an object that is about to be deleted.
+    ForEachMeshObject([](strObject& o) {
+        strTruck* t = o.hTruck;
+        if (!t)
+            return;
+        for (HOBJECT* pending : {&t->hPendingRearPartner, &t->hPendingHeader, &t->hPending3PPartner})
+            if (*pending && (*pending)->bDeleteMe)
+                *pending = nullptr;
+    });
 }
 
 void BaleTrailersTakeTheirLoads()

@@ -471,6 +471,7 @@ TEST_F(PhysicsSave, VehiclesAreMatchedCreatedOrRemovedAndHitchesBecomePending)
     b.U8(2).Str("Kombajn01").Str("Heder01");       // a header
     b.U8(2).Str("Ciagnik01").Str("Przyczepa01");   // any other
     b.U8(2).Str("Brak01").Str("Plug01");           // no such vehicle: skipped
+    b.U8(2).Str("Kombajn01").Str("Stara01");       // a vehicle that goes: no request
     b.U8(0).U8(0).U8(0).U8(0);
     ASSERT_TRUE(LoadBytes(b.str()));
 
