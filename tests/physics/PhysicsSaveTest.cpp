@@ -465,6 +465,8 @@ TEST_F(PhysicsSave, VehiclesAreMatchedCreatedOrRemovedAndHitchesBecomePending)
     VehicleHead(b, "Kombajn01", "models\\ps_combine.x", 1.0f, 0, 0, "");
     VehicleHead(b, "Heder01", "models\\ps_header.x", 1.0f, 0, 0, "");
     VehicleHead(b, "Plug01", "models\\ps_plough.x", 1.0f, 0, 0, "");
+    VehicleHead(b, "Zepsuty01", "models\\missing_truck.x", 1.0f, 0, 0, "");   // cannot be made
+    VehicleHead(b, "Kamien01", "models\\ps_rock.x", 1.0f, 0, 0, "");        // no vehicle description
     VehicleHead(b, "Przyczepa01", kTrailerMesh, 1.0f, 0, 0, "");
     b.U8(0);
     b.U8(1).Str("ciagnik01").Str("Plug01");        // three-point, names ignoring case
@@ -475,6 +477,9 @@ TEST_F(PhysicsSave, VehiclesAreMatchedCreatedOrRemovedAndHitchesBecomePending)
     b.U8(0).U8(0).U8(0).U8(0);
     ASSERT_TRUE(LoadBytes(b.str()));
 
+    EXPECT_TRUE(Logged("FATAL! no truck models\\missing_truck.x"));
+    EXPECT_TRUE(Logged("Brak HTRUCK dla models\\ps_rock.x"));
+    EXPECT_EQ(Named("Zepsuty01"), nullptr);
     EXPECT_EQ(Named("Ciagnik01"), stays);
     EXPECT_EQ(stays->bRestored, 1);
     EXPECT_EQ(goes->bDeleteMe, 1);
