@@ -33,6 +33,8 @@
 #include "physics/Truck.h"
 #include "render/Renderer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -418,12 +420,13 @@ void BaleTrailersTakeTheirLoads()
             if (t->LoadedCrateFlags[s]) {
                 item->bPalletBox = 1;
                 item->bLoaded = 1;
-                int32_t total = 0;
+                // Saved counters may be anything: the sum stays within int32.
+                int64_t total = 0;
                 for (int32_t k = 0; k < TRUCK_CRATE_VALUES; ++k) {
                     item->iPalletContents[k] = t->LoadedCrateData[s][k];
                     total += t->LoadedCrateData[s][k];
                 }
-                item->iPalletTotal = total;
+                item->iPalletTotal = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
             } else if (roundBales) {
                 item->bBale = 1;
             } else {
