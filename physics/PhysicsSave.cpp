@@ -221,9 +221,16 @@ void RestoreVehicle(const strSavedVehicle& v)
                                           &v.orientation);
     vm::Float3 raised = v.position;
     raised.y += RESTORE_RAISE;
-    if (object && object->hTruck)
-        Physics.PlaceTruck(&raised, object, &v.orientation);   // the chassis moves with it
-    else
+    if (object && object->hTruck) {
+        // The chassis moves with it; a bale trailer's walls, bodies of their
+        // own tied to it, are made again where it stands.
+        const bool walls = object->hTruck->Walls[0].pBody || object->hTruck->Walls[1].pBody;
+        if (walls)
+            DeleteVerticalLimits(object, &Physics);
+        Physics.PlaceTruck(&raised, object, &v.orientation);
+        if (walls)
+            Physics.AddVerticalLimits(&Physics, object);
+    } else
         Engine.SetObjectTransform(object, &raised, &v.orientation, false, true);
     if (!object) {
         LogStr2("FATAL! no truck ", v.mesh);

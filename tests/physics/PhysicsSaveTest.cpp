@@ -175,7 +175,7 @@ protected:
         meshes().SetBox(kTrailerMesh, {{-1.25f, 0.0f, -3.0f}, {1.25f, 1.0f, 3.0f}});
         meshes().SetBox(kRoundBale, {{-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}});
         const char* sockets = "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\n";
-        LoadSocketFiles("physsave", {{kTrailerMesh, "socket hak 0 3 0.7\r\n"},
+        LoadSocketFiles("physsave", {{kTrailerMesh, "socket hak 0 3 0.7\r\nsocket phys0 -1.3 0 1\r\nsocket phys1 1.3 0 1\r\n"},
                                      {kTractorMesh, sockets},
                                      {kLorryMesh, sockets},
                                      {"models\\ps_combine.x", sockets},
@@ -529,12 +529,26 @@ TEST_F(PhysicsSave, LoadIntoAWorldWithGoodsDoesNotDoubleThem)
     const auto goods = [](const strObject& o) { return IsGoodsObject(&o); };
     const int after = Count(goods);
     ASSERT_EQ(after, 9);   // 6 loose, 3 in the grid
-    // A loose bale made since.
+    // A loose bale made since; the trailer driven away.
     HOBJECT extra = Add(kRoundBale, {30.0f, 1.0f, 30.0f}, 0x1000001);
     Physics.AddPhysicsObject(extra, nullptr);
+    HOBJECT trailer = Named("Przyczepa01");
+    const strTruck& t = *trailer->hTruck;
+    ASSERT_TRUE(t.Walls[0].pBody && t.Walls[1].pBody);
+    const vm::Float3 away{40.0f, 1.0f, 40.0f};
+    DeleteVerticalLimits(trailer, &Physics);
+    Physics.PlaceTruck(&away, trailer, &trailer->Orientation);
+    Physics.AddVerticalLimits(&Physics, trailer);
     ASSERT_TRUE(LoadBytes(stream));
     EXPECT_EQ(Count(goods), after);
-    EXPECT_EQ(Named("Przyczepa01")->hTruck->LoadedBales, 3u);
+    EXPECT_EQ(t.LoadedBales, 3u);
+    // Back where it was saved, its walls with it.
+    EXPECT_NEAR(trailer->vPosition.x, 10.0f, 1e-4f);
+    for (const strTruckBody& wall : t.Walls) {
+        strBodyInfo body;
+        ASSERT_TRUE(GetBodyInfo(wall.pBody, &body));
+        EXPECT_LT(std::hypot(body.vPosition.x - 10.0f, body.vPosition.z + 4.0f), 2.0f);
+    }
 }
 
 } // namespace
