@@ -187,7 +187,9 @@ Fields NewGameImage()
             {"camera move position", F3(0, 0, 0)},
             {"camera move speed", F32(0)},
             {"look-at name", Str("")}});
-    // 9 animals and 10 physics: their owners write nothing yet.
+    // 9 animals: its owner writes nothing yet. 10 physics: no vehicles,
+    // hitches or goods, so each of its five runs is its end byte alone.
+    Append(&f, "10 physics ", {{"five empty runs", Zeros(5)}});
     Append(&f, "11 player ",
            {{"1 statistics", Repeat(F32(0), 11)},
             {"2 driving", U8(0)},
@@ -437,7 +439,7 @@ TEST_F(SaveImageTest, ANewGameIsSavedByteForByte)
         at += f.bytes.size();
     }
     EXPECT_EQ(stream.size(), at);
-    EXPECT_EQ(stream.size(), 17769u);   // with section 12's count and section 13's end marker
+    EXPECT_EQ(stream.size(), 17774u);   // with section 10's five end bytes, section 12's count and section 13's end marker
 }
 
 // The same image, with the values the save manager and the stand-in owners
