@@ -46,6 +46,7 @@ constexpr int TRUCK_BALE_SOCKET_NAME = 64;
 constexpr int TRUCK_BALE_SLOTS = 128;         // slots of a bale trailer's grid
 constexpr int TRUCK_CRATE_VALUES = 8;         // a loaded pallet box's values kept per slot
 constexpr int TRUCK_BALE_KIND_NAME = 256;
+constexpr int TRUCK_FRUIT_CRATE_KINDS = 4;     // a lorry's fruit-crate kinds
 
 // Bullet's suspension tuning, as the raycast vehicle takes it.
 struct strVehicleTuning {
@@ -550,4 +551,6 @@ struct strTruck {
     int32_t LoadedCrateData[TRUCK_BALE_SLOTS][TRUCK_CRATE_VALUES] = {};
     char BaleKindName[TRUCK_BALE_KIND_NAME] = {};
     float BaleGridQuarter = 0.0f;
+    // A lorry's fruit crates by crate kind (kept in ".sav.frt").
+    int32_t FruitCrateCounts[TRUCK_FRUIT_CRATE_KINDS] = {};
 };

@@ -5,6 +5,9 @@
 #include "core/console/Console.h"
 #include "core/engine/Engine.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr uint32_t PALLET_SURFACE_FLAGS = 129;
@@ -34,7 +37,9 @@ void UpdatePalletBoxContents(HOBJECT object)
 {
     if (!object || !object->bActive || !object->bPalletBox)
         return;
-    int32_t total = 0;
+    // Counters read from a saved game may be anything: their sum is kept
+    // within the int32 range instead of overflowing.
+    int64_t total = 0;
     int32_t largest = 0;
     int32_t kind = 0;
     for (int32_t i = 0; i < PALLET_COUNTERS; ++i) {
@@ -44,7 +49,7 @@ void UpdatePalletBoxContents(HOBJECT object)
             kind = i;
         }
     }
-    object->iPalletTotal = total;
+    object->iPalletTotal = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
     if (largest == 0) {
         DeletePalletSurface(Engine, object);
         return;

@@ -201,7 +201,9 @@ Fields NewGameImage()
             {"goats", Zeros(36 * 50)},
             {"horses", Zeros(36 * 30)},
             {"sheep", Zeros(36 * 50)}});
-    // 10 physics: its owner writes nothing yet.
+    // 10 physics: no vehicles, hitches or goods, so each of its five runs is
+    // its end byte alone.
+    Append(&f, "10 physics ", {{"five empty runs", Zeros(5)}});
     Append(&f, "11 player ",
            {{"1 statistics", Repeat(F32(0), 11)},
             {"2 driving", U8(0)},
@@ -452,7 +454,7 @@ TEST_F(SaveImageTest, ANewGameIsSavedByteForByte)
         at += f.bytes.size();
     }
     EXPECT_EQ(stream.size(), at);
-    EXPECT_EQ(stream.size(), 31473u);   // with section 9's 13,704 bytes, 12's count and 13's end marker
+    EXPECT_EQ(stream.size(), 31478u);   // with section 9's 13,704 bytes, section 10's five end bytes, 12's count and 13's end marker
 }
 
 // The same image, with the values the save manager and the stand-in owners
