@@ -73,4 +73,8 @@ std::vector<SampleFile> BuildHiredModels();
 // rake with its rotor, and their socket files.
 std::vector<SampleFile> BuildGrassMachineModels();
 
+// The upgradeable buildings' level meshes (plain boxes; the cowshed's with
+// an "info" socket), the fruit factories' meshes and the four conveyor crates.
+std::vector<SampleFile> BuildBuildingModels();
+
 } // namespace xgen
