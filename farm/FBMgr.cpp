@@ -211,6 +211,14 @@ void FBMgr::SetUpgradeLevel(int32_t kind, int32_t level)
     }
 }
 
+void FBMgr::ClearProducts()
+{
+    for (uint32_t& stock : m_ProductStock)
+        stock = 0;
+    for (uint32_t& input : m_FruitInput)
+        input = 0;
+}
+
 void FBMgr::ProcessFruitDaily()
 {
     const bool canned = m_UpgradeLevels[FB_KIND_CANNED_FRUIT] != 0;

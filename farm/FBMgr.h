@@ -94,6 +94,9 @@ public:
     void DeleteConveyors();
     // The crates move while the camera is within 80 of an end of their belt.
     void AnimateConveyors();
+    // A new game: product stocks and fruit inputs 0 (a world entry keeps
+    // them; a loaded game takes them from its side file).
+    void ClearProducts();
     // The game day changed: the fruit inputs become products.
     void ProcessFruitDaily();
     // Each game frame: the levels again at frame 30 of a loaded game, the

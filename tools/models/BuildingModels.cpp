@@ -58,7 +58,8 @@ std::vector<SampleFile> BuildBuildingModels()
             files.push_back({BuildingPath(mesh), WriteXText(Block(mesh.c_str(), size, kind.paint))});
             if (mesh.rfind("cowshed", 0) == 0) {
                 const std::string game = "prefabs\\world\\buildings\\" + mesh + "_nocenter.x";
-                files.push_back({"scripts/mesh_sockets/" + mesh + ".txt",
+                // Named to sort after the test fixtures' socket files ("f000"...).
+                files.push_back({"scripts/mesh_sockets/yard_" + mesh + ".txt",
                                  SocketFile(game.c_str(), {{"info", {0.0f, 0.0f, -size.z * 0.5f - 1.5f}}})});
             }
         }
