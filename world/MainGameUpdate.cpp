@@ -53,6 +53,8 @@ void SetUpNewGameSilo()
     } else {
         Console.Print("NIE ZNALEZIONO silo!");
     }
+    // A new game's factories start without products or unprocessed fruit.
+    g_FBMgr.ClearProducts();
     if (g_Settings.WorldIndex == WORLD_INDEX_FRUIT) {
         TraceEngineStep("FBMgr::SetUpgradeLevel");
         g_FBMgr.SetUpgradeLevel(FB_KIND_FROZEN_FRUIT, 1);

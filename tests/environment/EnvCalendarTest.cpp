@@ -4,6 +4,7 @@
 #include "tests/environment/EnvFixture.h"
 
 #include "core/base/TextMgr.h"
+#include "farm/FBMgr.h"
 #include "farm/PlantMgr.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
@@ -59,13 +60,16 @@ TEST_F(EnvCalendar, TheDayAndYearCommands)
         SCOPED_TRACE(c.value);
         Clean();
         Env.m_fPora = 15.0f;
+        g_FBMgr.Reset();
+        g_FBMgr.m_ProductStock[FB_PRODUCT_FROZEN] = 0;
+        g_FBMgr.m_FruitInput[0] = 2;   // one unit of frozen fruit a processed day
         Console.SetVariable("day", c.value, 0);
         EXPECT_EQ(Env.m_dwDayOfYear, c.dayOfYear);
         EXPECT_EQ(Env.m_dwMonth, c.month);
         EXPECT_EQ(Env.m_dwDayInMonth, c.dayInMonth);
         EXPECT_FLOAT_EQ(Env.m_fPora, 6.0f);
         EXPECT_EQ(Env.m_dwYear, 0u);
-        EXPECT_EQ(StandInCalls("FBMgr::ProcessFruitDaily"), 1);
+        EXPECT_EQ(g_FBMgr.m_ProductStock[FB_PRODUCT_FROZEN], 1u);
         EXPECT_EQ(AnimalDaySteps(), 0);   // the day step is not run
         // A month change runs its hooks, also back into an earlier month.
         EXPECT_EQ(AnimalMonthChanges(), c.month != 0 ? 1 : 0);

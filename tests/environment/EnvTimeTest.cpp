@@ -4,6 +4,7 @@
 #include "tests/environment/EnvFixture.h"
 
 #include "core/engine/Settings.h"
+#include "farm/FBMgr.h"
 #include "farm/PlantMgr.h"
 #include "tests/TestSupport.h"
 
@@ -489,6 +490,10 @@ TEST_F(EnvTime, TheMorningStepsRunOnceADayAlsoAsleep)
         Env.m_fPoraTimeMultiplier = c.multiplier;
         Player.m_bSleeping = c.asleep ? 1 : 0;
         PlantMgr.m_bRefreshOrchards = 0;
+        // Each morning turns an input of 2 into one unit of frozen fruit.
+        g_FBMgr.Reset();
+        g_FBMgr.m_ProductStock[FB_PRODUCT_FROZEN] = 0;
+        g_FBMgr.m_FruitInput[0] = 2;
         Engine.m_FrameTime = c.frameTime;
         if (c.asleep) {
             int frames = 0;
@@ -499,15 +504,17 @@ TEST_F(EnvTime, TheMorningStepsRunOnceADayAlsoAsleep)
             EXPECT_EQ(Player.m_bSleeping, 0);
             EXPECT_FLOAT_EQ(Env.m_fPora, 6.0f);
             EXPECT_EQ(AnimalDaySteps(), 1);
-            EXPECT_EQ(StandInCalls("FBMgr::ProcessFruitDaily"), 1);
+            EXPECT_EQ(g_FBMgr.m_ProductStock[FB_PRODUCT_FROZEN], 1u);
             EXPECT_EQ(PlantMgr.m_bRefreshOrchards, 1);
             EXPECT_TRUE(Logged("Dzien #" + std::to_string(Env.m_dwDayOfYear) + ", godzina 6"));
         } else {
             const uint32_t firstDay = Env.m_dwDayOfYear;
-            while (Env.m_dwDayOfYear < firstDay + 3)
+            while (Env.m_dwDayOfYear < firstDay + 3) {
+                g_FBMgr.m_FruitInput[0] = 2;
                 Env.Update(0);
+            }
             EXPECT_EQ(AnimalDaySteps(), 3);
-            EXPECT_EQ(StandInCalls("FBMgr::ProcessFruitDaily"), 3);
+            EXPECT_EQ(g_FBMgr.m_ProductStock[FB_PRODUCT_FROZEN], 3u);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/EngineTrace.h"
 #include "core/engine/Settings.h"
+#include "farm/FBMgr.h"
 #include "multiplayer/Multi.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
@@ -180,6 +181,8 @@ TEST_F(MainGameTest, WorldStartLandmarks)
         g_DialogState.bPhaseActive = true;
         GameAI::SetActive(false);
         MainGame.m_StartupFrames = c.frame - 1;
+        g_FBMgr.m_FruitInput[0] = 5;
+        g_FBMgr.m_ProductStock[0] = 7;
         m_Trace.clear();
         MainGame.UpdateWorldStart();
         const std::string at = "frame " + std::to_string(c.frame);
@@ -198,6 +201,12 @@ TEST_F(MainGameTest, WorldStartLandmarks)
         EXPECT_EQ(Panel.m_fScreenFade, 1.2f) << at;
         EXPECT_EQ(Menu.m_bShown != 0, c.frame == 21 && !c.worldLoaded) << at;
         Menu.m_bShown = 0;
+        // A new game's factories start without fruit or products; a loaded one keeps its own.
+        const bool newGame = c.frame == 50 && !c.fromSave;
+        EXPECT_EQ(g_FBMgr.m_FruitInput[0], newGame ? 0u : 5u) << at;
+        EXPECT_EQ(g_FBMgr.m_ProductStock[0], newGame ? 0u : 7u) << at;
+        g_FBMgr.m_FruitInput[0] = 0;
+        g_FBMgr.m_ProductStock[0] = 0;
     }
 }
 

@@ -47,6 +47,8 @@ int main(int argc, char** argv)
         files.push_back(std::move(f));
     for (xgen::SampleFile& f : xgen::BuildAnimalModels())
         files.push_back(std::move(f));
+    for (xgen::SampleFile& f : xgen::BuildBuildingModels())
+        files.push_back(std::move(f));
     for (const xgen::SampleFile& f : files) {
         if (!xgen::SaveFile(folder + "/" + f.path, f.text)) {
             std::fprintf(stderr, "make_models: cannot write %s/%s\n", folder.c_str(), f.path.c_str());

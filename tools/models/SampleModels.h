@@ -88,4 +88,8 @@ std::vector<SampleFile> BuildLoaderModels();
 // three heaps of the yard's service places.
 std::vector<SampleFile> BuildAnimalModels();
 
+// The upgradeable buildings' level meshes (plain boxes; the cowshed's with
+// an "info" socket), the fruit factories' meshes and the four conveyor crates.
+std::vector<SampleFile> BuildBuildingModels();
+
 } // namespace xgen
