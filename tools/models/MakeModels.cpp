@@ -14,41 +14,32 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    std::vector<xgen::SampleFile> files = xgen::BuildStaticModels();
-    for (xgen::SampleFile& f : xgen::BuildFigure())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildDrivers())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildVehicleModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildHarvestModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildYardModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildSkyModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildPlayerModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildPlantModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildGrassModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildFieldModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildSiloModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildHiredModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildGrassMachineModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildLoaderModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildOrchardModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildAnimalModels())
-        files.push_back(std::move(f));
-    for (xgen::SampleFile& f : xgen::BuildBuildingModels())
-        files.push_back(std::move(f));
+    // Every generator's files, in this order.
+    using Builder = std::vector<xgen::SampleFile> (*)();
+    const Builder builders[] = {
+        xgen::BuildStaticModels,
+        xgen::BuildFigure,
+        xgen::BuildDrivers,
+        xgen::BuildVehicleModels,
+        xgen::BuildHarvestModels,
+        xgen::BuildYardModels,
+        xgen::BuildSkyModels,
+        xgen::BuildPlayerModels,
+        xgen::BuildPlantModels,
+        xgen::BuildGrassModels,
+        xgen::BuildFieldModels,
+        xgen::BuildSiloModels,
+        xgen::BuildHiredModels,
+        xgen::BuildGrassMachineModels,
+        xgen::BuildLoaderModels,
+        xgen::BuildOrchardModels,
+        xgen::BuildAnimalModels,
+        xgen::BuildBuildingModels,
+    };
+    std::vector<xgen::SampleFile> files;
+    for (const Builder build : builders)
+        for (xgen::SampleFile& f : build())
+            files.push_back(std::move(f));
     for (const xgen::SampleFile& f : files) {
         if (!xgen::SaveFile(folder + "/" + f.path, f.text)) {
             std::fprintf(stderr, "make_models: cannot write %s/%s\n", folder.c_str(), f.path.c_str());
