@@ -1,6 +1,7 @@
 // A yard saved and loaded back, through the game's own window and frames:
-// "plough01" on "tractor01"'s three-point hitch, round bales on the sockets
-// of "trailer01" (pulled by a second tractor made at run time, which the
+// "plough01" on the front-loader tractor "loader01"'s three-point hitch,
+// round bales on the sockets of "trailer01" (pulled by a second tractor made
+// at run time from "tractor01"'s mesh, which the
 // world file does not have) and in its grid with a pallet box, loose bales bare
 // and wrapped, a loose pallet box, a dirty tractor. Saved through the save
 // manager, loaded into a fresh start of the world and run 60 frames: the
@@ -282,17 +283,18 @@ TEST_F(SaveScenePlay, TheYardComesBackFromASaveIntoAFreshStartAndIntoTheRunningW
 {
     const UserFolder user;
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_NEW_GAME) + 2));
-    HOBJECT tractor = Named("tractor01");
+    HOBJECT tractor = Named("loader01");
     HOBJECT trailer = Named("trailer01");
     HOBJECT plough = Named("plough01");
-    ASSERT_TRUE(tractor && tractor->hTruck && trailer && trailer->hTruck && plough && plough->hTruck);
+    const HOBJECT model = Named("tractor01");
+    ASSERT_TRUE(tractor && tractor->hTruck && trailer && trailer->hTruck && plough && plough->hTruck && model);
     g_GameState.FreePlayFlag = 1;   // the quest script stands still
     ProfileMgr.m_CurrentIndex = 0;
 
     // A second tractor, made now (the save knows it, the world does not),
     // pulls the trailer in the yard's free south-east corner.
     const vm::Float3 start{18.0f, 0.0f, 0.0f};
-    HOBJECT puller = Engine.AddObjectFromFile(OBJECT_MESH, tractor->szFileName, 5, 0, &start, nullptr, nullptr);
+    HOBJECT puller = Engine.AddObjectFromFile(OBJECT_MESH, model->szFileName, 5, 0, &start, nullptr, nullptr);
     ASSERT_TRUE(puller);
     std::snprintf(puller->szName, sizeof(puller->szName), "%s", "tractor02");
     FinalizeObject(puller);
@@ -311,7 +313,7 @@ TEST_F(SaveScenePlay, TheYardComesBackFromASaveIntoAFreshStartAndIntoTheRunningW
     const vm::Float4& hook = puller->hTruck->Hak.vLocal;
     PlaceOnYard(puller, {eye.x - hook.x, 0.0f, eye.z + DRAWBAR_GAP - hook.z}, north);
 
-    // The plough on tractor01's three-point hitch, just behind it.
+    // The plough on loader01's three-point hitch, just behind it.
     strTruck& t = *tractor->hTruck;
     strTruck& p = *plough->hTruck;
     const strOrientation heading = tractor->Orientation;
@@ -378,11 +380,11 @@ TEST_F(SaveScenePlay, TheYardComesBackFromASaveIntoAFreshStartAndIntoTheRunningW
 
     // A fresh start of the world from the save, 60 frames.
     ASSERT_TRUE(StartWorld(&Engine, "*"));
-    ASSERT_EQ(Named("tractor01"), nullptr);
+    ASSERT_EQ(Named("loader01"), nullptr);
     SaveMgr.Load();
     ASSERT_TRUE(testsupport::Logged("Saved game loaded."));
     ASSERT_NO_FATAL_FAILURE(Frames(60));
-    tractor = Named("tractor01");
+    tractor = Named("loader01");
     plough = Named("plough01");
     trailer = Named("trailer01");
     puller = Named("tractor02");
