@@ -278,6 +278,9 @@ void EPhysics::EjectSquareBale(HOBJECT baler, const vm::Float3* position, const 
     }
     if (t->bGrassHay)
         UseTexture(bale, GRASS_BOX_TEXTURE);
+    // A small bale (of grass when the hay is): goods that saved games keep.
+    bale->bSmallBale = 1;
+    bale->bGrass = t->bGrassHay ? 1 : 0;
     strObjectPhysics body;
     body.iBodyKind = EJECTED_BODY_KIND;
     body.fMass = EJECTED_MASS;

@@ -258,6 +258,21 @@ TEST_F(Balers, ASquareBalerSlidesItsBaleAndEjectsItPast098)
     EXPECT_EQ(body.Shape, BodyShape::Box);
     EXPECT_FLOAT_EQ(body.fMass, 80.0f);
     EXPECT_NEAR(body.vPosition.z, -1.5f - 0.781f, 1e-4f);
+    // A small bale, goods a saved game keeps; of hay, not grass.
+    EXPECT_EQ(ejected->bSmallBale, 1);
+    EXPECT_EQ(ejected->bGrass, 0);
+    // One of grass hay is a grass bale.
+    t.bGrassHay = 1;
+    t.BalerFill = 0.99;
+    Physics.UpdateBalerOutput(baler);
+    HOBJECT grass = nullptr;
+    for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i)
+        if (Engine.m_hObjects[i].bActive && &Engine.m_hObjects[i] != chamber && &Engine.m_hObjects[i] != ejected &&
+            StrCmpNoCase(Engine.m_hObjects[i].szFileName, "models\\b_box.x") == 0)
+            grass = &Engine.m_hObjects[i];
+    ASSERT_TRUE(grass);
+    EXPECT_EQ(grass->bSmallBale, 1);
+    EXPECT_EQ(grass->bGrass, 1);
 
     // A square baler drops no round bale.
     Physics.DropBale(baler);
