@@ -22,8 +22,6 @@
 #include "core/base/SaveStream.h"
 #include "core/engine/Engine.h"
 #include "platform/os/Os.h"
-#include "world/GameState.h"
-#include "world/ProfileMgr.h"
 #include "world/SaveMgr.h"
 
 #include <cstring>
@@ -106,10 +104,7 @@ bool WriteSideFile()
 void ReadSideFile()
 {
     char path[SAVE_PATH_CHARS];
-    if (!SaveMgr.GetUserSlotPath(SIDE_SUFFIX, path, sizeof(path)) || !plat::FileExists(path))
-        std::snprintf(path, sizeof(path), "save\\save%i%i%s", ProfileMgr.m_CurrentIndex, g_GameState.FreePlayFlag,
-                      SIDE_SUFFIX);
-    FILE* file = plat::OpenFile(path, "rb");
+    FILE* file = SaveMgr.OpenSlotFileForReading(SIDE_SUFFIX, path, sizeof(path));
     if (!file)
         return;
     float values[4] = {};

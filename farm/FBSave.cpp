@@ -12,9 +12,6 @@
 #include "farm/FBMgr.h"
 
 #include "core/base/SaveStream.h"
-#include "platform/os/Os.h"
-#include "world/GameState.h"
-#include "world/ProfileMgr.h"
 #include "world/SaveMgr.h"
 
 #include <cstdio>
@@ -80,10 +77,7 @@ bool FBMgr::Load()
 {
     // The per-user file when there is one, else the game folder's.
     char path[SAVE_PATH_CHARS];
-    if (!SaveMgr.GetUserSlotPath(SIDE_FILE_SUFFIX, path, sizeof(path)) || !plat::FileExists(path))
-        std::snprintf(path, sizeof(path), "save\\save%i%i%s", ProfileMgr.m_CurrentIndex, g_GameState.FreePlayFlag,
-                      SIDE_FILE_SUFFIX);
-    FILE* file = plat::OpenFile(path, "rb");
+    FILE* file = SaveMgr.OpenSlotFileForReading(SIDE_FILE_SUFFIX, path, sizeof(path));
     if (!file)
         return true;
     ReadSideFile(file);

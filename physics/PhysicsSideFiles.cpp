@@ -8,9 +8,6 @@
 #include "physics/MachineParts.h"
 #include "physics/Physics.h"
 #include "physics/Truck.h"
-#include "platform/os/Os.h"
-#include "world/GameState.h"
-#include "world/ProfileMgr.h"
 #include "world/SaveMgr.h"
 
 #include <cstring>
@@ -65,18 +62,6 @@ float ClampPriceFactor(float factor)
     return factor > PHYSICS_PRICE_FACTOR_MAX ? PHYSICS_PRICE_FACTOR_MAX : factor;
 }
 
-// The per-user file of the slot when it opens for reading, else the game
-// folder's.
-FILE* OpenForReading(const char* suffix)
-{
-    char path[SAVE_PATH_CHARS];
-    if (SaveMgr.GetUserSlotPath(suffix, path, sizeof(path)))
-        if (FILE* file = plat::OpenFile(path, "rb"))
-            return file;
-    std::snprintf(path, sizeof(path), "save\\save%i%i%s", ProfileMgr.m_CurrentIndex, g_GameState.FreePlayFlag, suffix);
-    return plat::OpenFile(path, "rb");
-}
-
 void WriteSideFile(const char* suffix, bool (*body)(FILE*))
 {
     char path[SAVE_PATH_CHARS];
@@ -89,7 +74,8 @@ void WriteSideFile(const char* suffix, bool (*body)(FILE*))
 
 void ReadSideFile(const char* suffix, void (*body)(FILE*))
 {
-    FILE* file = OpenForReading(suffix);
+    char path[SAVE_PATH_CHARS];
+    FILE* file = SaveMgr.OpenSlotFileForReading(suffix, path, sizeof(path));
     if (!file)
         return;
     body(file);

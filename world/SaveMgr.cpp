@@ -88,6 +88,11 @@ void ResetSaveOwnerSections()
 CSaveMgr::CSaveMgr() = default;
 CSaveMgr::~CSaveMgr() = default;
 
+FILE* CSaveMgr::OpenSlotFileForReading(const char* suffix, char* path, size_t size) const
+{
+    return plat::OpenFile(SlotPath(path, size, suffix, true), "rb");
+}
+
 bool CSaveMgr::GetUserSlotPath(const char* suffix, char* path, size_t size) const
 {
     // Formed even without a per-user folder, for the log lines.

@@ -57,6 +57,10 @@ public:
     // The per-user path of the slot's file with the suffix ("%s\save\save%i%i"
     // and the suffix, ".sav.ans", ".fbm" ...); false without a per-user folder.
     bool GetUserSlotPath(const char* suffix, char* path, size_t size) const;
+    // Opens the slot's file with the suffix for binary reading: the per-user
+    // file when it is there, else "save\save%i%i" and the suffix in the game
+    // folder; `path` gets the path tried last. Null when neither opens.
+    FILE* OpenSlotFileForReading(const char* suffix, char* path, size_t size) const;
     // The game mode stored in the slot, or -1 when the file is missing or
     // not of version 38.
     int32_t PeekSave();
