@@ -122,13 +122,6 @@ Mesh Body(const std::vector<strBone>& bones, const std::string& material)
     return mesh;
 }
 
-Quat AxisAngle(Vec3 axis, float degrees)
-{
-    const float half = degrees * PI / 360.0f;
-    const float s = std::sin(half);
-    return Quat{std::cos(half), axis.x * s, axis.y * s, axis.z * s};
-}
-
 // Builds one species' clips on its skeleton.
 class Clips {
 public:

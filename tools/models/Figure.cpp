@@ -86,13 +86,6 @@ Mesh Body()
     return mesh;
 }
 
-Quat AxisAngle(Vec3 axis, float degrees)
-{
-    const float half = degrees * PI / 360.0f;
-    const float s = std::sin(half);
-    return Quat{std::cos(half), axis.x * s, axis.y * s, axis.z * s};
-}
-
 // A track that turns a bone about an axis through the given angles at evenly
 // spaced ticks, keeping its rest translation.
 BoneTrack Swing(const char* bone, Vec3 axis, std::initializer_list<float> degrees, uint32_t step)

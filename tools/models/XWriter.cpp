@@ -1,5 +1,6 @@
 #include "tools/models/XWriter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,13 @@ Matrix16 Translation(float x, float y, float z)
     m[13] = y;
     m[14] = z;
     return m;
+}
+
+Quat AxisAngle(Vec3 axis, float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    const float s = std::sin(half);
+    return Quat{std::cos(half), axis.x * s, axis.y * s, axis.z * s};
 }
 
 std::string WriteXText(const XFile& file)

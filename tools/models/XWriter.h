@@ -19,6 +19,8 @@ using Matrix16 = std::array<float, 16>;   // row by row, translation in the four
 
 Matrix16 Identity();
 Matrix16 Translation(float x, float y, float z);
+// The rotation by the angle in degrees about the unit axis.
+Quat AxisAngle(Vec3 axis, float degrees);
 
 struct Material {
     std::string name;
