@@ -3,6 +3,7 @@
 // numbers, hay bales eaten at the grass place, the heaps, the console's
 // stocks and the saved game's section 9 with its side file ".sav.ans",
 // whose images are written out by hand below.
+#include "tests/farm/FarmTestSupport.h"
 #include "farm/AnimalMgr.h"
 
 #include "core/app/App.h"
@@ -180,30 +181,12 @@ protected:
     }
 
     std::string SideFile() const { return m_User + "/save/save00.sav.ans"; }
-    static std::string Saved()
-    {
-        FILE* file = std::tmpfile();
-        SaveBytesWritten = 0;
-        EXPECT_TRUE(CAnimalMgr::Save(file));
-        std::string bytes(static_cast<size_t>(std::ftell(file)), '\0');
-        std::rewind(file);
-        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-        std::fclose(file);
-        return bytes;
-    }
+    static std::string Saved() { return farmtest::SectionBytes<std::string>(CAnimalMgr::Save); }
     // Loads the image followed by a marker of the next section; the bytes
     // left unread (the marker's 4 when the section was read exactly).
     static long Load(const std::string& image, bool* loaded)
     {
-        FILE* file = std::tmpfile();
-        std::fwrite(image.data(), 1, image.size(), file);
-        std::fwrite("NEXT", 1, 4, file);
-        std::rewind(file);
-        SaveBytesRead = 0;
-        *loaded = CAnimalMgr::Load(file);
-        const long left = static_cast<long>(image.size()) + 4 - std::ftell(file);
-        std::fclose(file);
-        return left;
+        return farmtest::ReadSectionImage(image, CAnimalMgr::Load, loaded);
     }
 
     AnimalMeshes m_Meshes;

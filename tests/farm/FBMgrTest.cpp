@@ -6,6 +6,7 @@
 // section, 32 bytes) and side file ".fbm" (88 bytes), whose images are
 // written out by hand below. Every model file is a box of the test's mesh
 // manager.
+#include "tests/farm/FarmTestSupport.h"
 #include "farm/FBMgr.h"
 
 #include "core/app/App.h"
@@ -608,31 +609,21 @@ TEST_F(FBMgrSaveTest, TheLevelsSectionLoadsAndSavesItsOwnImage)
     ASSERT_EQ(image.size(), 32u);
     for (int32_t k = 8; k < FB_KINDS; ++k)
         g_FBMgr.m_UpgradeLevels[k] = 40 + k;
-    FILE* file = std::tmpfile();
-    std::fwrite(image.data(), 1, image.size(), file);
-    std::fwrite("NEXT", 1, 4, file);
-    std::rewind(file);
-    SaveBytesRead = 0;
-    EXPECT_TRUE(g_FBMgr.LoadUpgradeLevels(file));
-    EXPECT_EQ(std::ftell(file), 32);
-    std::fclose(file);
+    bool loaded = false;
+    EXPECT_EQ(farmtest::ReadSectionImage(image, [](FILE* f) { return g_FBMgr.LoadUpgradeLevels(f); }, &loaded), 4);
+    EXPECT_TRUE(loaded);
     EXPECT_EQ(SaveBytesRead, 32u);
     const int32_t levels[FB_KINDS] = {1, 0, 1, 2, 1, 2, 0, 1, 48, 49, 50, 51, 52};
     for (int k = 0; k < FB_KINDS; ++k)
         EXPECT_EQ(g_FBMgr.m_UpgradeLevels[k], levels[k]) << k;
 
-    file = std::tmpfile();
-    SaveBytesWritten = 0;
-    EXPECT_TRUE(g_FBMgr.SaveUpgradeLevels(file));
+    const std::vector<uint8_t> saved =
+        farmtest::SectionBytes<std::vector<uint8_t>>([](FILE* f) { return g_FBMgr.SaveUpgradeLevels(f); });
     EXPECT_EQ(SaveBytesWritten, 32u);
-    std::vector<uint8_t> saved(static_cast<size_t>(std::ftell(file)));
-    std::rewind(file);
-    ASSERT_EQ(std::fread(saved.data(), 1, saved.size(), file), saved.size());
-    std::fclose(file);
     EXPECT_EQ(saved, image);
 
     // A stream that ends inside the section leaves the levels as they were.
-    file = std::tmpfile();
+    FILE* file = std::tmpfile();
     std::fwrite(image.data(), 1, 31, file);
     std::rewind(file);
     g_FBMgr.m_UpgradeLevels[0] = 9;

@@ -3,12 +3,16 @@
 // since a mark.
 #pragma once
 
+#include "core/base/SaveStream.h"
 #include "core/objects/Object.h"
 #include "farm/PlantMgr.h"
 #include "farm/SiloMgr.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -136,5 +140,37 @@ private:
     std::string m_Path;
     size_t m_Size;
 };
+
+// What a section writer puts into a fresh file, as `Bytes` (a byte vector or
+// a string); SaveBytesWritten is reset first.
+template <class Bytes, class Writer>
+Bytes SectionBytes(Writer write)
+{
+    FILE* file = std::tmpfile();
+    SaveBytesWritten = 0;
+    EXPECT_TRUE(write(file));
+    Bytes bytes(static_cast<size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    return bytes;
+}
+
+// Reads the image followed by a marker of the next section with the reader
+// (SaveBytesRead reset first); the bytes left unread (the marker's 4 when the
+// section was read exactly).
+template <class Bytes, class Reader>
+long ReadSectionImage(const Bytes& image, Reader read, bool* loaded)
+{
+    FILE* file = std::tmpfile();
+    std::fwrite(image.data(), 1, image.size(), file);
+    std::fwrite("NEXT", 1, 4, file);
+    std::rewind(file);
+    SaveBytesRead = 0;
+    *loaded = read(file);
+    const long left = static_cast<long>(image.size()) + 4 - std::ftell(file);
+    std::fclose(file);
+    return left;
+}
 
 } // namespace farmtest

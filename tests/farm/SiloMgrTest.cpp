@@ -4,6 +4,7 @@
 // Silo meshes are boxes of the test's mesh manager with the sockets of the
 // sample silo: "parking" 8.5 m west of the origin, the spout "wsyp" 8.5 m
 // east at 4 m, the bins' sockets "1"-"6" in two rows around the origin.
+#include "tests/farm/FarmTestSupport.h"
 #include "farm/SiloMgr.h"
 
 #include "core/base/SaveStream.h"
@@ -114,30 +115,12 @@ protected:
         UpdateObjectMatrix(object);
     }
 
-    static std::vector<uint8_t> Saved()
-    {
-        FILE* file = std::tmpfile();
-        SaveBytesWritten = 0;
-        EXPECT_TRUE(SiloMgr::Save(file));
-        std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(file)));
-        std::rewind(file);
-        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-        std::fclose(file);
-        return bytes;
-    }
+    static std::vector<uint8_t> Saved() { return farmtest::SectionBytes<std::vector<uint8_t>>(SiloMgr::Save); }
     // Loads the image followed by a marker of the next section; the bytes
     // left unread (the marker's 4 when the section was read exactly).
     static long Load(const std::vector<uint8_t>& image, bool* loaded)
     {
-        FILE* file = std::tmpfile();
-        std::fwrite(image.data(), 1, image.size(), file);
-        std::fwrite("NEXT", 1, 4, file);
-        std::rewind(file);
-        SaveBytesRead = 0;
-        *loaded = SiloMgr::Load(file);
-        const long left = static_cast<long>(image.size()) + 4 - std::ftell(file);
-        std::fclose(file);
-        return left;
+        return farmtest::ReadSectionImage(image, SiloMgr::Load, loaded);
     }
 
     HOBJECT m_hHome = nullptr;
