@@ -101,14 +101,6 @@ void ApplyVisibility(HOBJECT vehicle, const strTruck* t, const strVehicleDsc& d,
         SetVisible(part, Visible(vehicle));
 }
 
-void UseTexture(HOBJECT object, const char* texture)
-{
-    const TextureSlot slot = texture ? Renderer.GetTexture(texture, true) : 0;
-    object->bTextureOverride = slot > 0 ? 1 : 0;
-    object->bOverrideSubset = 0;
-    object->iOverrideTexture = slot > 0 ? static_cast<int32_t>(slot) : 0;
-}
-
 const char* HeapTexture(const strVehicleDsc& d, int32_t kind)
 {
     if (!d.grain)
@@ -144,7 +136,7 @@ void UpdateHayLoad(HOBJECT vehicle, strTruck* t, const strVehicleDsc& d)
     t->HayAngle = std::min(t->HayAngle + HAY_TURN_PER_SECOND * Engine.m_FrameTime, t->HayAngleMax);
     const vm::Float3 right = vehicle->Orientation.vRight;
     RotateOrientationAxis(&right, &O, t->HayAngle);
-    UseTexture(hay, t->bGrassHay ? HAY_GRASS_TEXTURE : nullptr);
+    UseTexture(hay, t->bGrassHay ? HAY_GRASS_TEXTURE : nullptr, true);
     Engine.SetObjectTransform(hay, &P, &O, false, false);
 }
 
@@ -260,7 +252,7 @@ void EPhysics::PlaceAttachments(HOBJECT vehicle)
             lift *= 0.5f;
         const vm::Float3 at = Along(P, O.vUp, lift);
         Engine.SetObjectTransform(heap, &at, &O, false, false);
-        UseTexture(heap, HeapTexture(d, t->iCargoKind));
+        UseTexture(heap, HeapTexture(d, t->iCargoKind), true);
         SetVisible(heap, fill >= HEAP_HIDDEN_BELOW);
     }
 }

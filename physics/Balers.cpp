@@ -84,15 +84,6 @@ void SetDrawable(HOBJECT object, bool shown)
         object->dwFlags &= ~OBJFLAG_DRAWABLE;
 }
 
-// Hay pressed from grass: the bale is drawn with the grass texture.
-void UseTexture(HOBJECT object, const char* texture)
-{
-    const TextureSlot slot = Renderer.GetTexture(texture, false);
-    object->bTextureOverride = slot > 0 ? 1 : 0;
-    object->bOverrideSubset = 0;
-    object->iOverrideTexture = static_cast<int32_t>(slot);
-}
-
 void Place(HOBJECT object, const vm::Float3& position, const strOrientation& orientation)
 {
     const vm::Float3 one{1.0f, 1.0f, 1.0f};

@@ -1,5 +1,6 @@
 // What the machines' parts share: a vehicle's description (or none), a point
-// moved along an axis, a part shown or hidden, and the glow sprite of a light
+// moved along an axis, a part shown or hidden or drawn with another texture,
+// and the glow sprite of a light
 // or an alarm lamp.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include "environment/FX.h"
 #include "physics/Truck.h"
 #include "physics/VehicleDsc.h"
+#include "render/Renderer.h"
 
 #include <cstdio>
 
@@ -33,6 +35,16 @@ inline void SetVisible(HOBJECT part, bool visible)
 }
 
 inline bool Visible(HOBJECT object) { return (object->dwFlags & OBJFLAG_DRAWABLE) != 0; }
+
+// Draws the object with the texture instead of its own (none when the
+// texture is null or cannot be had).
+inline void UseTexture(HOBJECT object, const char* texture, bool withNormalMap = false)
+{
+    const TextureSlot slot = texture ? Renderer.GetTexture(texture, withNormalMap) : 0;
+    object->bTextureOverride = slot > 0 ? 1 : 0;
+    object->bOverrideSubset = 0;
+    object->iOverrideTexture = slot > 0 ? static_cast<int32_t>(slot) : 0;
+}
 
 // An endless additive light sprite of the texture at full colour, facing the
 // light, and backwards too for a work light.

@@ -64,16 +64,12 @@ static_assert(TRUCK_CRATE_VALUES == PALLET_COUNTERS);
 
 // ---- Primitives --------------------------------------------------------------
 
-bool WriteByte(FILE* file, uint8_t value) { return WriteBytes(file, &value, 1); }
-bool WriteDouble(FILE* file, double value) { return WriteBytes(file, &value, sizeof(value)); }
-bool ReadByte(FILE* file, uint8_t* value) { return ReadBytes(value, file, 1); }
-bool ReadDouble(FILE* file, double* value) { return ReadBytes(value, file, sizeof(*value)); }
 
 // A record's first byte; false at the run's end byte 0. A read past the end
 // of the file is damage.
 bool NextRecord(FILE* file, uint8_t* mark, bool* ok)
 {
-    if (!ReadByte(file, mark)) {
+    if (!ReadByte(mark, file)) {
         *ok = false;
         return false;
     }
@@ -118,14 +114,6 @@ void ForEachMeshObject(Visit visit)
 HOBJECT AddGoods(const char* mesh, uint32_t flags, const vm::Float3* position, const strOrientation* orientation)
 {
     return Engine.AddObjectFromFile(OBJECT_MESH, mesh, flags, 0, position, nullptr, orientation);
-}
-
-void UseTexture(HOBJECT object, const char* texture)
-{
-    const TextureSlot slot = Renderer.GetTexture(texture, false);
-    object->bTextureOverride = slot > 0 ? 1 : 0;
-    object->bOverrideSubset = 0;
-    object->iOverrideTexture = static_cast<int32_t>(slot);
 }
 
 void GiveBody(HOBJECT object, int32_t kind, float mass)
@@ -189,12 +177,12 @@ bool ReadVehicle(FILE* file, strSavedVehicle* v)
     if (!ReadField(file, v->name) || !ReadField(file, v->mesh) || !ReadPose(file, &v->position, &v->orientation))
         return false;
     for (double* value : {&v->tankContent, &v->fillFactor, &v->balerFill, &v->cargoMass, &v->cargoFill})
-        if (!ReadDouble(file, value))
+        if (!ReadDouble(value, file))
             return false;
     int32_t loaded = 0;
     int32_t capacity = 0;
     if (!ReadFloat(&v->fuel, file) || !ReadInt32(&v->gear, file) || !ReadInt32(&v->cargoKind, file) ||
-        !ReadByte(file, &v->owned) || !ReadInt32(&loaded, file) || !ReadInt32(&capacity, file))
+        !ReadByte(&v->owned, file) || !ReadInt32(&loaded, file) || !ReadInt32(&capacity, file))
         return false;
     // The counts are unsigned: a stored count above 128 (or "negative") is damage.
     v->loaded = static_cast<uint32_t>(loaded);
@@ -207,7 +195,7 @@ bool ReadVehicle(FILE* file, strSavedVehicle* v)
         !ReadFloat(&v->quarter, file))
         return false;
     for (uint32_t s = 0; s < v->loaded; ++s)
-        if (!ReadByte(file, &v->crateFlags[s]) || !ReadInt32s(v->crateData[s], file, TRUCK_CRATE_VALUES))
+        if (!ReadByte(&v->crateFlags[s], file) || !ReadInt32s(v->crateData[s], file, TRUCK_CRATE_VALUES))
             return false;
     return true;
 }

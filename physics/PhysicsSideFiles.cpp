@@ -27,13 +27,11 @@ void ForEachOwnedVehicle(Visit visit)
     }
 }
 
-bool WriteMark(FILE* file, uint8_t mark) { return WriteBytes(file, &mark, 1); }
-
 // A record's mark: false at the end byte 0 or when the file ends.
 bool NextRecord(FILE* file)
 {
     uint8_t mark = 0;
-    return ReadBytes(&mark, file, 1) && mark != 0;
+    return ReadByte(&mark, file) && mark != 0;
 }
 
 // A stored name, cut to the name field; false when the string is damaged.
@@ -88,15 +86,15 @@ bool WriteDirtFile(FILE* file)
 {
     bool ok = true;
     ForEachOwnedVehicle([&](const strObject& o) {
-        ok = WriteMark(file, 1) && ok;
+        ok = WriteByte(file, 1) && ok;
         ok = WriteString(file, o.szName) && ok;
         ok = WriteFloat(file, o.fDirt) && ok;
         ok = WriteFloat(file, o.fWear) && ok;
     });
-    ok = WriteMark(file, 0) && ok;
+    ok = WriteByte(file, 0) && ok;
     for (int i = 0; i < PHYSICS_SAVED_PRICE_FACTORS; ++i)
         ok = WriteFloat(file, PlantMgr.m_fCropPriceFactor[i]) && ok;
-    return WriteMark(file, 0) && ok;
+    return WriteByte(file, 0) && ok;
 }
 
 bool WriteCratesFile(FILE* file)
@@ -105,11 +103,11 @@ bool WriteCratesFile(FILE* file)
     ForEachOwnedVehicle([&](const strObject& o) {
         if (!DescriptionOf(o.hTruck).truck_only)
             return;
-        ok = WriteMark(file, 1) && ok;
+        ok = WriteByte(file, 1) && ok;
         ok = WriteString(file, o.szName) && ok;
         ok = WriteInt32s(file, o.hTruck->FruitCrateCounts, TRUCK_FRUIT_CRATE_KINDS) && ok;
     });
-    return WriteMark(file, 0) && ok;
+    return WriteByte(file, 0) && ok;
 }
 
 void ReadDirtFile(FILE* file)

@@ -18,9 +18,6 @@ namespace {
 
 constexpr int RESERVED_LINE_CHARS = 256;
 
-bool WriteByte(FILE* file, uint8_t value) { return WriteBytes(file, &value, 1); }
-bool ReadByte(FILE* file, uint8_t* value) { return ReadBytes(value, file, 1); }
-
 // A boolean of the stream into a byte field (any non-zero byte is 1).
 bool ReadFlag(FILE* file, uint8_t* flag)
 {
@@ -112,7 +109,7 @@ bool CPlayer::Load(FILE* file)
     char vehicleName[PLAYER_NAME_CHARS] = {};
     uint8_t reserved = 0;
     if (!ReadFlag(file, &wasDriving) || !ReadFloat(&timeInVehicle, file) ||
-        !ReadString(file, vehicleName, sizeof(vehicleName)) || !ReadByte(file, &reserved))
+        !ReadString(file, vehicleName, sizeof(vehicleName)) || !ReadByte(&reserved, file))
         return false;
     if (reserved) {
         // An old writer's text line and 4 bytes, skipped.

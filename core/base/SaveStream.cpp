@@ -6,6 +6,7 @@
 #include "platform/math/VMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,22 @@ bool WriteFloat(FILE* file, float value)
     uint8_t bytes[4];
     PutFloat(bytes, value);
     return WriteRaw(file, bytes, 4);
+}
+
+bool WriteByte(FILE* file, uint8_t value)
+{
+    return file && WriteRaw(file, &value, 1);
+}
+
+bool WriteDouble(FILE* file, double value)
+{
+    if (!file)
+        return false;
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    uint8_t bytes[8];
+    PutU32(bytes, static_cast<uint32_t>(bits));
+    PutU32(bytes + 4, static_cast<uint32_t>(bits >> 32));
+    return WriteRaw(file, bytes, 8);
 }
 
 bool WriteInt32(FILE* file, int32_t value)
@@ -154,6 +171,22 @@ bool ReadInt32s(int32_t* values, FILE* file, size_t n)
         if (!ReadInt32(&value, file))
             return false;
     std::copy(read.begin(), read.end(), values);
+    return true;
+}
+
+bool ReadByte(uint8_t* buffer, FILE* file)
+{
+    return buffer && file && ReadRaw(buffer, file, 1);
+}
+
+bool ReadDouble(double* buffer, FILE* file)
+{
+    if (!buffer || !file)
+        return false;
+    uint8_t bytes[8];
+    if (!ReadRaw(bytes, file, 8))
+        return false;
+    *buffer = std::bit_cast<double>(static_cast<uint64_t>(GetU32(bytes)) | static_cast<uint64_t>(GetU32(bytes + 4)) << 32);
     return true;
 }
 

@@ -27,6 +27,9 @@ extern uint32_t SaveBytesWritten;
 extern uint32_t SaveBytesRead;
 
 bool WriteBool(FILE* file, bool flag);
+bool WriteByte(FILE* file, uint8_t value);
+// 8 bytes, IEEE double.
+bool WriteDouble(FILE* file, double value);
 bool WriteFloat(FILE* file, float value);
 bool WriteInt32(FILE* file, int32_t value);
 // n int32 values one after another (every one is tried; false when any fails).
@@ -47,6 +50,8 @@ bool ReadInt32(int32_t* buffer, FILE* file);
 // were.
 bool ReadInt32s(int32_t* values, FILE* file, size_t n);
 bool ReadFloat(float* buffer, FILE* file);
+bool ReadByte(uint8_t* buffer, FILE* file);
+bool ReadDouble(double* buffer, FILE* file);
 // Any non-zero byte reads as true.
 bool ReadBool(bool* buffer, FILE* file);
 bool ReadVector3(vm::Float3* vector, FILE* file);

@@ -81,6 +81,8 @@ TEST_F(SaveStream, WritesLittleEndianFieldByField)
     EXPECT_TRUE(WriteBool(m_File, false));
     EXPECT_TRUE(WriteVector3(&v, m_File));
     EXPECT_TRUE(WriteString(m_File, "abc"));
+    EXPECT_TRUE(WriteByte(m_File, 0xA5));
+    EXPECT_TRUE(WriteDouble(m_File, -2.5));
     const Bytes expected = {
         0x04, 0x03, 0x02, 0x01,              // int32
         0xFE, 0xFF, 0xFF, 0xFF,              // -2
@@ -88,6 +90,8 @@ TEST_F(SaveStream, WritesLittleEndianFieldByField)
         0x01, 0x00,                          // booleans
         0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F,   // 1, -2, 0.5
         0x03, 0x00, 0x00, 0x00, 'a', 'b', 'c',                                     // string
+        0xA5,                                                                      // byte
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0,                            // -2.5 as a double
     };
     EXPECT_EQ(Contents(), expected);
     EXPECT_EQ(SaveBytesWritten, expected.size());
@@ -97,6 +101,8 @@ TEST_F(SaveStream, WritesLittleEndianFieldByField)
     bool b1 = false, b2 = true;
     vm::Float3 r{};
     char text[8] = "zzzzzzz";
+    uint8_t byte = 0;
+    double d = 0.0;
     EXPECT_TRUE(ReadInt32(&i1, m_File));
     EXPECT_TRUE(ReadInt32(&i2, m_File));
     EXPECT_TRUE(ReadFloat(&f, m_File));
@@ -104,6 +110,8 @@ TEST_F(SaveStream, WritesLittleEndianFieldByField)
     EXPECT_TRUE(ReadBool(&b2, m_File));
     EXPECT_TRUE(ReadVector3(&r, m_File));
     EXPECT_TRUE(ReadString(m_File, text, sizeof(text)));
+    EXPECT_TRUE(ReadByte(&byte, m_File));
+    EXPECT_TRUE(ReadDouble(&d, m_File));
     EXPECT_EQ(i1, 0x01020304);
     EXPECT_EQ(i2, -2);
     EXPECT_EQ(f, 1.0f);
@@ -111,6 +119,8 @@ TEST_F(SaveStream, WritesLittleEndianFieldByField)
     EXPECT_FALSE(b2);
     ExpectNear3(r, 1.0f, -2.0f, 0.5f, 0.0f);
     EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(byte, 0xA5);
+    EXPECT_EQ(d, -2.5);
     EXPECT_EQ(SaveBytesRead, expected.size());
 }
 
