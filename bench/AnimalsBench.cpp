@@ -3,9 +3,10 @@
 // game's update, the camera pass with its skinned meshes; nothing drawn)
 // with every table full (50 cows, 100 hens, 100 ducks, 30 horses, 50 goats,
 // 50 sheep: 380 animals in every pen of the six species) against the same
-// frames with no animals. The camera is held 420 m from the pens (every
-// animal beyond the 240 m show range: hidden, its clip held) or 30 m from
-// them (every animal shown and playing). The sample world has the pens
+// frames with no animals. The camera is held at least 380 m from the pens
+// (every animal beyond the 240 m show range, hidden) or among them (every
+// animal shown and playing); the animals drawn (visible to the engine and
+// not hidden) are reported as a counter. The sample world has the pens
 // "cow1", "hen1" and "duck1"; the others are laid out beside "cow1" as
 // marker objects with a 20 x 20 m ground box. The ratios are printed at the
 // end. A program of its own on the game's device: ./bench/tillvane_animals_bench
@@ -36,7 +37,7 @@ constexpr int MAX_START_FRAMES = 2000;
 constexpr int MAX_SPAWN_FRAMES = 600;
 constexpr float PEN_SIZE = 20.0f;
 constexpr float PEN_STEP = 22.0f;
-constexpr float FAR_OFFSET = 300.0f;   // x and z: about 420 m from "cow1"
+constexpr float FAR_OFFSET = 400.0f;   // x and z: about 565 m from "cow1", 380 m from the farthest pen
 constexpr float NEAR_OFFSET = 30.0f;
 constexpr char MARKER_FILE[] = "prefabs\\special\\marker.x";
 constexpr const char* PEN_SUFFIXES[ANIMAL_PENS] = {"1", "2", "2a", "3", "3a", "3b"};
@@ -78,12 +79,14 @@ void Frame(const vm::Float3& view)
     Engine.UpdateCamera();
 }
 
-int LiveAnimals()
+int LiveAnimals(bool shownOnly = false)
 {
     int live = 0;
     for (int s = 0; s < ANIMAL_SPECIES; ++s)
-        for (int i = 0; i < CAnimalMgr::TableSize(s); ++i)
-            live += CAnimalMgr::Table(s)[i].hObject != nullptr;
+        for (int i = 0; i < CAnimalMgr::TableSize(s); ++i) {
+            const HOBJECT object = CAnimalMgr::Table(s)[i].hObject;
+            live += object && (!shownOnly || (object->bVisible && (object->dwFlags & OBJFLAG_DRAWABLE)));
+        }
     return live;
 }
 
@@ -111,6 +114,7 @@ void Frames(benchmark::State& state, bool full, bool nearView)
     for (auto _ : state)
         Frame(view);
     state.counters["animals"] = live;
+    state.counters["shown"] = LiveAnimals(true);
 }
 
 void BM_FarNone(benchmark::State& state) { Frames(state, false, false); }
