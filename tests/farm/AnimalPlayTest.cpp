@@ -3,16 +3,25 @@
 // their heaps; the starting cow, five hens and five ducks get their figures
 // in the pens "cow1", "hen1" and "duck1" and play their clips; a day step
 // (a direct call) moves the stocks and the money by the daily formulas.
+// With the console's "PoraTimeMultiplier" at 43,200 (a day in 2 s) and a
+// frame of 1/60 s (0.2 h), 600 frames pass 6:00 five times: each morning
+// the herd eats, produces and pays once, and the midnight that starts a
+// new month ages every animal.
 #include "tests/player/PlayTestSupport.h"
 
+#include "core/app/Automation.h"
+#include "core/console/Console.h"
 #include "core/objects/Object.h"
+#include "environment/Env.h"
 #include "farm/AnimalMgr.h"
 #include "render/SkinMesh.h"
 #include "tests/TestSupport.h"
+#include "platform/window/KeyCodes.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace playtest {
@@ -90,6 +99,106 @@ TEST_F(AnimalPlay, TheStartingHerdStandsInItsPens)
     EXPECT_NEAR(CAnimalMgr::m_fPoultryFeed, poultry - 1.0f, 1e-3f);
     EXPECT_EQ(g_GameState.Money, money + 70);
     EXPECT_TRUE(testsupport::Logged("HandleNowyDzien 1"));
+}
+
+// The console line typed and run as the player does.
+void RunConsoleLine(const char* line)
+{
+    Console.ResetInput();
+    for (const char* c = line; *c; ++c)
+        Console.OnKey(*c >= 'a' && *c <= 'z' ? static_cast<uint32_t>(*c - 'a' + 'A') : static_cast<uint32_t>(*c));
+    Console.OnKey(plat::VK_RETURN);
+}
+
+TEST_F(AnimalPlay, FiveMorningsInSixHundredFramesFeedPayAndAgeTheHerd)
+{
+    constexpr double FAST_FRAME = 1.0 / 60.0;   // 0.2 game hours at 43,200
+    constexpr int STEPS_FRAMES = 600;           // 120 game hours
+    ASSERT_GE(FramesUntil(int(STARTUP_NEW_GAME) + 200,
+                          [] { return Engine.m_bWorldReady && CAnimalMgr::m_Cows[0].hObject != nullptr; }),
+              0);
+    ASSERT_EQ(CAnimalMgr::m_iCount[ANIMAL_COW], 1);
+    ASSERT_EQ(CAnimalMgr::m_iCount[ANIMAL_HEN], 5);
+    ASSERT_EQ(CAnimalMgr::m_iCount[ANIMAL_DUCK], 5);
+    for (int s : {ANIMAL_HORSE, ANIMAL_GOAT, ANIMAL_SHEEP})
+        ASSERT_EQ(CAnimalMgr::m_iCount[s], 0);
+
+    // Noon of the last day of the second month, first year of a career game
+    // (no loan instalment at the month change).
+    const double frameTimeBefore = g_Automation.fixedFrameTime;
+    const float multiplierBefore = Env.m_fPoraTimeMultiplier;
+    g_Automation.fixedFrameTime = FAST_FRAME;
+    g_GameState.FreePlayFlag = 0;
+    Env.m_dwYear = 0;
+    Env.m_dwDayOfYear = Env.m_dwMonthStart[2] - 1;
+    Env.UpdateMonth();
+    ASSERT_EQ(Env.m_dwMonth, 1u);
+    Env.m_fPora = 12.0f;
+    RunConsoleLine("poratimemultiplier 43200");
+    ASSERT_FLOAT_EQ(Env.m_fPoraTimeMultiplier, 43200.0f);
+
+    int32_t ages[ANIMAL_SPECIES][MAX_ANIMALS_OF_SPECIES] = {};
+    for (int s = 0; s < ANIMAL_SPECIES; ++s)
+        for (int i = 0; i < CAnimalMgr::TableSize(s); ++i)
+            ages[s][i] = CAnimalMgr::Table(s)[i].iAge;
+
+    // One morning, C = 1, H = 5, K = 5, no horses, goats or sheep, feed left:
+    // manure and dung +(C + R) x 20 = 20; grass -(3C + 2G + 2R + 2S) = 3;
+    // silage -(3C + 2G) = 3; poultry feed -(H + K) x 0.1 = 1; money: the cow
+    // 20 x C = 20 (grass and silage above 0), the hens 10 x H = 50.
+    const int linesBefore = testsupport::LoggedCount("HandleNowyDzien 1");
+    float grass = CAnimalMgr::m_fGrass, silage = CAnimalMgr::m_fSilage, manure = CAnimalMgr::m_fManure;
+    float dung = CAnimalMgr::m_fDung, poultry = CAnimalMgr::m_fPoultryFeed;
+    int32_t money = g_GameState.Money;
+    ASSERT_GT(grass, 15.0f);
+    ASSERT_GT(silage, 15.0f);
+    ASSERT_GT(poultry, 5.0f);
+    int mornings = 0, monthChangeFrame = -1;
+    for (int f = 0; f < STEPS_FRAMES && !HasFatalFailure(); ++f) {
+        const uint32_t hour = static_cast<uint32_t>(Env.m_fPora);
+        const uint32_t month = Env.m_dwMonth;
+        MainLoopFrame(std::chrono::milliseconds(0));   // no wait for messages: the run stays short
+        if (Env.m_dwMonth != month)
+            monthChangeFrame = f;
+        if (hour == 6 || static_cast<uint32_t>(Env.m_fPora) != 6) {
+            // Between mornings nothing moves the stocks or the money.
+            EXPECT_EQ(g_GameState.Money, money) << "frame " << f;
+            EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, grass) << "frame " << f;
+            continue;
+        }
+        ++mornings;
+        const std::string what = "morning " + std::to_string(mornings);
+        EXPECT_EQ(testsupport::LoggedCount("HandleNowyDzien 1"), linesBefore + mornings) << what;
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fManure, manure + 20.0f) << what;
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, dung + 20.0f) << what;
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, grass - 3.0f) << what;
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilage, silage - 3.0f) << what;
+        EXPECT_NEAR(CAnimalMgr::m_fPoultryFeed, poultry - 1.0f, 1e-3f) << what;
+        EXPECT_EQ(g_GameState.Money, money + 70) << what;
+        grass = CAnimalMgr::m_fGrass;
+        silage = CAnimalMgr::m_fSilage;
+        manure = CAnimalMgr::m_fManure;
+        dung = CAnimalMgr::m_fDung;
+        poultry = CAnimalMgr::m_fPoultryFeed;
+        money = g_GameState.Money;
+    }
+    EXPECT_EQ(mornings, 5);
+    EXPECT_EQ(testsupport::LoggedCount("HandleNowyDzien 1"), linesBefore + 5);
+
+    // The first midnight (12 h, frame 60, give or take the clock's float
+    // sums) started the third month: one month older.
+    EXPECT_NEAR(monthChangeFrame, 59, 1);
+    EXPECT_EQ(Env.m_dwMonth, 2u);
+    for (int s = 0; s < ANIMAL_SPECIES; ++s)
+        for (int i = 0; i < CAnimalMgr::TableSize(s); ++i) {
+            const strAnimal& a = CAnimalMgr::Table(s)[i];
+            EXPECT_EQ(a.iAge, ages[s][i] + (a.bInUse ? 1 : 0)) << AnimalSpeciesWord(s) << " " << i;
+        }
+    EXPECT_EQ(CAnimalMgr::m_iCount[ANIMAL_COW] + CAnimalMgr::m_iCount[ANIMAL_HEN] + CAnimalMgr::m_iCount[ANIMAL_DUCK],
+              11);
+
+    Env.m_fPoraTimeMultiplier = multiplierBefore;
+    g_Automation.fixedFrameTime = frameTimeBefore;
 }
 
 } // namespace
