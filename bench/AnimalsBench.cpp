@@ -11,6 +11,7 @@
 // marker objects with a 20 x 20 m ground box. The ratios are printed at the
 // end. A program of its own on the game's device: ./bench/tillvane_animals_bench
 #include "bench/RatioBench.h"
+#include "bench/SampleWorldStart.h"
 #include "core/app/App.h"
 #include "core/app/Automation.h"
 #include "core/app/WinMain.h"
@@ -133,24 +134,10 @@ int main(int argc, char** argv)
     CBenchProgram program(&argc, argv, CBenchProgram::Folder::Game, "tillvane_animals_bench");
     if (!program.Started())
         return 1;
-    g_Automation.width = WIDTH;
-    g_Automation.height = HEIGHT;
-    g_Automation.fixedFrameTime = FRAME_TIME;
-    InitApplication();
-    ProfileMgr.LoadAll();
-    if (Failed(InitWindow("Tillvane animals bench")) || Failed(InitDevice())) {
-        std::fprintf(stderr, "no headless device\n");
+    if (!StartSampleWorld("Tillvane animals bench", WIDTH, HEIGHT, FRAME_TIME, READY_FRAMES, MAX_START_FRAMES))
         return 1;
-    }
-    Engine.Init();
-    MainGame.Init();
-    for (int i = 0; i < MAX_START_FRAMES && !(Engine.m_bWorldReady && MainGame.m_StartupFrames > READY_FRAMES); ++i) {
-        while (!Engine.UpdateFrameTime()) {
-        }
-        RunFrame();
-    }
-    if (!Engine.m_bWorldReady || !LayOutPens()) {
-        std::fprintf(stderr, "the sample world did not start, or has no pen \"cow1\"\n");
+    if (!LayOutPens()) {
+        std::fprintf(stderr, "the sample world has no pen \"cow1\"\n");
         return 1;
     }
 

@@ -5,6 +5,7 @@
 // Each benchmark is measured against a reference in the same run; the ratios
 // are printed at the end (see the ratio list below).
 #include "bench/RatioBench.h"
+#include "bench/SampleWorldStart.h"
 #include "core/app/App.h"
 #include "core/app/Automation.h"
 #include "core/app/WinMain.h"
@@ -30,26 +31,8 @@ int main(int argc, char** argv)
     CBenchProgram program(&argc, argv, CBenchProgram::Folder::Game, "tillvane_field_draw_bench");
     if (!program.Started())
         return 1;
-    g_Automation.width = WIDTH;
-    g_Automation.height = HEIGHT;
-    g_Automation.fixedFrameTime = FRAME_TIME;
-    InitApplication();
-    ProfileMgr.LoadAll();
-    if (Failed(InitWindow("Tillvane field draw bench")) || Failed(InitDevice())) {
-        std::fprintf(stderr, "no headless device\n");
+    if (!StartSampleWorld("Tillvane field draw bench", WIDTH, HEIGHT, FRAME_TIME, READY_FRAMES, MAX_START_FRAMES))
         return 1;
-    }
-    Engine.Init();
-    MainGame.Init();
-    for (int i = 0; i < MAX_START_FRAMES && !(Engine.m_bWorldReady && MainGame.m_StartupFrames > READY_FRAMES); ++i) {
-        while (!Engine.UpdateFrameTime()) {
-        }
-        RunFrame();
-    }
-    if (!Engine.m_bWorldReady) {
-        std::fprintf(stderr, "the sample world did not start\n");
-        return 1;
-    }
 
     ratiobench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

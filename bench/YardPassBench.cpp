@@ -10,6 +10,7 @@
 // Runs on a private copy of the assembled game folder ("<build>/game" beside
 // the bench folder, or $TILLVANE_GAME_DIR).
 #include "bench/BenchProgram.h"
+#include "bench/SampleWorldStart.h"
 #include "bench/ReferenceCopy.h"
 #include "core/app/App.h"
 #include "core/app/Automation.h"
@@ -142,18 +143,8 @@ int main(int argc, char** argv)
         return 1;
     const char* framesText = std::getenv("TILLVANE_YARD_FRAMES");
     const int frames = framesText ? std::max(1, std::atoi(framesText)) : 40;
-    g_Automation.width = WIDTH;
-    g_Automation.height = HEIGHT;
-    g_Automation.fixedFrameTime = FRAME_TIME;
-
-    InitApplication();
-    ProfileMgr.LoadAll();
-    if (Failed(InitWindow("Tillvane yard bench")) || Failed(InitDevice())) {
-        std::fprintf(stderr, "no headless device\n");
+    if (!StartGameHeadless("Tillvane yard bench", WIDTH, HEIGHT, FRAME_TIME))
         return 1;
-    }
-    Engine.Init();
-    MainGame.Init();
     ERenderPassTimes::Request(true);
 
     const strBlock shipped = RunBlock(frames);
