@@ -130,17 +130,7 @@ public:
     // Turns a bone about an axis through the angles at evenly spaced ticks.
     BoneTrack Swing(const char* bone, Vec3 axis, std::initializer_list<float> degrees, uint32_t step) const
     {
-        BoneTrack track;
-        track.bone = bone;
-        uint32_t time = 0;
-        for (float d : degrees) {
-            track.rotations.push_back(RotationKey{time, AxisAngle(axis, d)});
-            time += step;
-        }
-        const Vec3 rest = LocalJoint(m_Bones, BoneIndex(m_Bones, bone));
-        track.positions.push_back(PositionKey{0, rest});
-        track.positions.push_back(PositionKey{time - step, rest});
-        return track;
+        return SwingTrack(bone, axis, degrees, step, LocalJoint(m_Bones, BoneIndex(m_Bones, bone)));
     }
     // Lowers the body by the fractions of the leg length at evenly spaced ticks.
     BoneTrack Sink(std::initializer_list<float> fractions, uint32_t step) const

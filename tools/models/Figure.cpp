@@ -90,17 +90,7 @@ Mesh Body()
 // spaced ticks, keeping its rest translation.
 BoneTrack Swing(const char* bone, Vec3 axis, std::initializer_list<float> degrees, uint32_t step)
 {
-    BoneTrack track;
-    track.bone = bone;
-    uint32_t time = 0;
-    for (float d : degrees) {
-        track.rotations.push_back(RotationKey{time, AxisAngle(axis, d)});
-        time += step;
-    }
-    const Vec3 rest = LocalJoint(BoneIndex(bone));
-    track.positions.push_back(PositionKey{0, rest});
-    track.positions.push_back(PositionKey{time - step, rest});
-    return track;
+    return SwingTrack(bone, axis, degrees, step, LocalJoint(BoneIndex(bone)));
 }
 
 AnimationSet Walk()

@@ -213,6 +213,20 @@ Quat AxisAngle(Vec3 axis, float degrees)
     return Quat{std::cos(half), axis.x * s, axis.y * s, axis.z * s};
 }
 
+BoneTrack SwingTrack(const char* bone, Vec3 axis, std::initializer_list<float> degrees, uint32_t step, Vec3 rest)
+{
+    BoneTrack track;
+    track.bone = bone;
+    uint32_t time = 0;
+    for (float d : degrees) {
+        track.rotations.push_back(RotationKey{time, AxisAngle(axis, d)});
+        time += step;
+    }
+    track.positions.push_back(PositionKey{0, rest});
+    track.positions.push_back(PositionKey{time - step, rest});
+    return track;
+}
+
 std::string WriteXText(const XFile& file)
 {
     CText t;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct AnimationSet {
     std::string name;
     std::vector<BoneTrack> tracks;
 };
+
+// A track that turns a bone about the unit axis through the angles (degrees)
+// at ticks `step` apart, keeping the bone's rest translation.
+BoneTrack SwingTrack(const char* bone, Vec3 axis, std::initializer_list<float> degrees, uint32_t step, Vec3 rest);
 
 struct XFile {
     std::vector<Material> materials;
