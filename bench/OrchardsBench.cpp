@@ -86,6 +86,18 @@ struct CameraPath {
     }
 };
 
+// Undoes MakeOrchard and DefineApple: the trees, the field, the kinds and
+// every object made.
+void ClearOrchard()
+{
+    PlantMgr.ReleaseOrchardTrees();
+    delete[] PlantMgr.m_Grass[0].pPlants;
+    PlantMgr.m_Grass[0] = strField{};
+    PlantMgr.m_dwGrass = 0;
+    TreeDefs::Reset();
+    Engine.DeleteAllObjects();
+}
+
 void BM_OrchardUpdate(benchmark::State& state)
 {
     CBenchBoxMeshes meshes([](CBenchBoxMeshMgr&) {});
@@ -117,12 +129,7 @@ void BM_OrchardUpdate(benchmark::State& state)
     }
     state.counters["objects_made_per_call"] = static_cast<double>(made) / COUNTED_CALLS;
     state.counters["slots"] = count;
-    PlantMgr.ReleaseOrchardTrees();
-    delete[] PlantMgr.m_Grass[0].pPlants;
-    PlantMgr.m_Grass[0] = strField{};
-    PlantMgr.m_dwGrass = 0;
-    TreeDefs::Reset();
-    Engine.DeleteAllObjects();
+    ClearOrchard();
 }
 BENCHMARK(BM_OrchardUpdate)->Name("orchard_update")->Unit(benchmark::kMicrosecond);
 
@@ -138,12 +145,7 @@ void BM_OrchardUpdateStill(benchmark::State& state)
         PlantMgr.m_bRefreshOrchards = 1;
         PlantMgr.UpdateOrchards();
     }
-    PlantMgr.ReleaseOrchardTrees();
-    delete[] PlantMgr.m_Grass[0].pPlants;
-    PlantMgr.m_Grass[0] = strField{};
-    PlantMgr.m_dwGrass = 0;
-    TreeDefs::Reset();
-    Engine.DeleteAllObjects();
+    ClearOrchard();
 }
 BENCHMARK(BM_OrchardUpdateStill)->Name("orchard_update_still")->Unit(benchmark::kMicrosecond);
 
