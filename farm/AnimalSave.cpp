@@ -18,7 +18,6 @@
 
 #include "core/app/App.h"
 #include "core/base/Log.h"
-#include "core/base/SaveFile.h"
 #include "core/base/SaveStream.h"
 #include "core/engine/Engine.h"
 #include "platform/os/Os.h"
@@ -86,13 +85,7 @@ bool WriteSideFile()
         return false;
     }
     MakeUserSaveFolder();
-    if (SaveMgr.m_bWriting) {
-        FILE* side = SaveMgr.OpenSideFile(path);
-        return side && WriteSideBody(side);
-    }
-    CSaveFileWriter writer;
-    if (!writer.Open(path) || !WriteSideBody(writer.File()) || !writer.Commit()) {
-        writer.Abandon();
+    if (!WriteSaveFile(path, WriteSideBody)) {
         LogStr2("Can't write ", path);
         return false;
     }

@@ -19,7 +19,6 @@
 #include "core/app/App.h"
 #include "core/base/LittleEndian.h"
 #include "core/base/Log.h"
-#include "core/base/SaveFile.h"
 #include "core/base/SaveStream.h"
 #include "core/base/TextCase.h"
 #include "core/base/TextMgr.h"
@@ -262,19 +261,7 @@ bool EPlantMgr::WriteGrsHeld()
         return false;
     }
     MakeUserFolders(path);
-    // During a save the file is one of its side files: renamed with the
-    // stream, abandoned with it.
-    if (SaveMgr.m_bWriting) {
-        FILE* side = SaveMgr.OpenSideFile(path);
-        if (!side || !WriteGrsBody(side, *this)) {
-            LogStr2("Can't write field cells file ", path);
-            return false;
-        }
-        return true;
-    }
-    CSaveFileWriter writer;
-    if (!writer.Open(path) || !WriteGrsBody(writer.File(), *this) || !writer.Commit()) {
-        writer.Abandon();
+    if (!WriteSaveFile(path, [this](FILE* file) { return WriteGrsBody(file, *this); })) {
         LogStr2("Can't write field cells file ", path);
         return false;
     }

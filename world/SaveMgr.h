@@ -100,3 +100,22 @@ private:
 };
 
 extern CSaveMgr& SaveMgr;
+
+// Writes a file of the saved game with `body` (bool(FILE*)): during a save
+// as one of its side files (renamed with the stream, abandoned with it),
+// otherwise on its own through a temporary file; false when it could not be
+// written.
+template <class Body>
+bool WriteSaveFile(const char* path, Body body)
+{
+    if (SaveMgr.m_bWriting) {
+        FILE* side = SaveMgr.OpenSideFile(path);
+        return side && body(side);
+    }
+    CSaveFileWriter writer;
+    if (!writer.Open(path) || !body(writer.File()) || !writer.Commit()) {
+        writer.Abandon();
+        return false;
+    }
+    return true;
+}
