@@ -392,9 +392,9 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
 TEST_F(VehicleScripts, TheSampleMachines)
 {
     Physics.ReadVehicleScripts();
-    // The ten sample machines, the hired workers' six ("worker_*"), then
-    // the wrapper.
-    ASSERT_EQ(Physics.m_dwVehicleDsc, 17u);
+    // The thirteen sample machines, the hired workers' six ("worker_*"),
+    // then the wrapper.
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 20u);
     const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
     const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
     const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
@@ -408,18 +408,25 @@ TEST_F(VehicleScripts, TheSampleMachines)
     const strVehicleDsc* loader = FindVehicleDsc("prefabs\\pojazdy\\loader01\\loader_nocenter.x");
     ASSERT_TRUE(tractor && trailer && plough && grain && cultivator && combine && header && seeder && rake && wrapper);
     ASSERT_TRUE(loader);
+    const strVehicleDsc* harvester = FindVehicleDsc("prefabs\\pojazdy\\bushharvester01\\bushharvester_nocenter.x");
+    const strVehicleDsc* planter = FindVehicleDsc("prefabs\\pojazdy\\planter01\\planter_nocenter.x");
+    const strVehicleDsc* platform = FindVehicleDsc("prefabs\\pojazdy\\platform01\\platform_nocenter.x");
+    ASSERT_TRUE(harvester && planter && platform);
     // Name order of the files.
     EXPECT_EQ(combine, &Dsc(0));
     EXPECT_EQ(cultivator, &Dsc(1));
     EXPECT_EQ(grain, &Dsc(2));
     EXPECT_EQ(header, &Dsc(3));
     EXPECT_EQ(loader, &Dsc(4));
-    EXPECT_EQ(plough, &Dsc(5));
-    EXPECT_EQ(rake, &Dsc(6));
-    EXPECT_EQ(seeder, &Dsc(7));
-    EXPECT_EQ(tractor, &Dsc(8));
-    EXPECT_EQ(trailer, &Dsc(9));
-    EXPECT_EQ(wrapper, &Dsc(16));
+    EXPECT_EQ(harvester, &Dsc(5));
+    EXPECT_EQ(planter, &Dsc(6));
+    EXPECT_EQ(platform, &Dsc(7));
+    EXPECT_EQ(plough, &Dsc(8));
+    EXPECT_EQ(rake, &Dsc(9));
+    EXPECT_EQ(seeder, &Dsc(10));
+    EXPECT_EQ(tractor, &Dsc(11));
+    EXPECT_EQ(trailer, &Dsc(12));
+    EXPECT_EQ(wrapper, &Dsc(19));
 
     EXPECT_STREQ(tractor->name, "Tractor T-40");
     EXPECT_STREQ(tractor->source, "tractor.txt");
@@ -575,6 +582,26 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_EQ(loader->attachment[1].frontloader_ext, 1);
     EXPECT_STREQ(loader->attachment[1].socket, "tool");
     EXPECT_EQ(loader->attachment[1].parent, 1);
+    // The orchard machines: each an orchard machine of its own kind; the
+    // planter on the three-point linkage with room for 20 saplings, the
+    // platform towed on its hook, the bush harvester driven.
+    for (const strVehicleDsc* d : {planter, platform, harvester})
+        EXPECT_EQ(d->orchard, 1) << d->name;
+    EXPECT_EQ(planter->sadzi_drzewka, 1);
+    EXPECT_EQ(planter->tree_platform + planter->bush_harvester, 0);
+    EXPECT_EQ(planter->przyczepa, 1);
+    EXPECT_EQ(planter->zaczep3p, 1);
+    EXPECT_DOUBLE_EQ(planter->grain_capacity, 20.0);
+    EXPECT_EQ(platform->tree_platform, 1);
+    EXPECT_EQ(platform->sadzi_drzewka + platform->bush_harvester, 0);
+    EXPECT_EQ(platform->przyczepa, 1);
+    EXPECT_EQ(platform->hak, 1);
+    EXPECT_EQ(platform->dwWheels, 4u);
+    EXPECT_EQ(harvester->bush_harvester, 1);
+    EXPECT_EQ(harvester->sadzi_drzewka + harvester->tree_platform, 0);
+    EXPECT_EQ(harvester->player_can_drive, 1);
+    EXPECT_EQ(harvester->przyczepa, 0);
+    EXPECT_EQ(harvester->dwWheels, 4u);
     EXPECT_FALSE(Logged("MAX_VEHICLES exceeded!"));
 }
 

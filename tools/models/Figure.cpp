@@ -2,7 +2,9 @@
 // one bone of a nine-bone skeleton, with a walk cycle and four idles
 // ("walk1", "idle1" to "idle4") at 30 ticks a second, and its sockets; the
 // three vehicle drivers on the same rig, seated ("drive") and turning the
-// wheel ("drive_left", "drive_right").
+// wheel ("drive_left", "drive_right"); the two orchard workers on the same
+// rig, seated on a tree planter or standing on a picking platform, with
+// their hand sockets "Reka" and "RekaL".
 #include "tools/models/SampleModels.h"
 #include "tools/models/Shapes.h"
 
@@ -172,6 +174,105 @@ AnimationSet DriveTurn(bool left)
     return set;
 }
 
+// ---- Orchard workers -------------------------------------------------------------
+
+// A bone's turn through keyed angles: (tick, degrees) pairs.
+struct strKey {
+    uint32_t tick;
+    float degrees;
+};
+
+BoneTrack Keyed(const char* bone, Vec3 axis, std::initializer_list<strKey> keys)
+{
+    BoneTrack track;
+    track.bone = bone;
+    for (const strKey& k : keys)
+        track.rotations.push_back(RotationKey{k.tick, AxisAngle(axis, k.degrees)});
+    const Vec3 rest = LocalJoint(BoneIndex(bone));
+    track.positions.push_back(PositionKey{0, rest});
+    track.positions.push_back(PositionKey{track.rotations.back().time, rest});
+    return track;
+}
+
+// The seated legs: thighs forward, shins down, over `ticks`.
+void SeatedLegs(AnimationSet* set, uint32_t ticks)
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    set->tracks.push_back(Keyed("LeftUpLeg", x, {{0, -85.0f}, {ticks, -85.0f}}));
+    set->tracks.push_back(Keyed("RightUpLeg", x, {{0, -85.0f}, {ticks, -85.0f}}));
+    set->tracks.push_back(Keyed("LeftLeg", x, {{0, 80.0f}, {ticks, 80.0f}}));
+    set->tracks.push_back(Keyed("RightLeg", x, {{0, 80.0f}, {ticks, 80.0f}}));
+}
+
+// Seated on the planter, hands on the knees, breathing (2 s, looped).
+AnimationSet WorkerSitting()
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    AnimationSet set;
+    set.name = "W_idle_siedzi";
+    SeatedLegs(&set, 60);
+    set.tracks.push_back(Keyed("LeftArm", x, {{0, -35.0f}, {60, -35.0f}}));
+    set.tracks.push_back(Keyed("RightArm", x, {{0, -35.0f}, {60, -35.0f}}));
+    set.tracks.push_back(Keyed("Spine", x, {{0, 4.0f}, {30, 7.0f}, {60, 4.0f}}));
+    return set;
+}
+
+// Seated, bending down to one side and setting a sapling into the ground
+// with that hand: 4 s at 30 ticks a second. The planter plays it at 2.7
+// and holds it at 3.1 s until the slot is reached, so the hand is lowest
+// from 3.1 s on; it reaches out from 0.7 s and comes back after 3.1 s.
+AnimationSet WorkerPlanting(bool right)
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    const Vec3 z{0.0f, 0.0f, 1.0f};
+    const float side = right ? -1.0f : 1.0f;   // the lean about z towards the hand's side
+    AnimationSet set;
+    set.name = right ? "W_sadzi_drzewo_prawo" : "W_sadzi_drzewo_lewo";
+    SeatedLegs(&set, 120);
+    const char* hand = right ? "RightArm" : "LeftArm";
+    const char* other = right ? "LeftArm" : "RightArm";
+    set.tracks.push_back(Keyed("Spine", z, {{0, 0.0f}, {21, 8.0f * side}, {60, 25.0f * side}, {93, 35.0f * side},
+                                            {105, 20.0f * side}, {120, 0.0f}}));
+    set.tracks.push_back(Keyed(hand, x, {{0, -35.0f}, {21, -50.0f}, {60, -30.0f}, {93, -15.0f}, {105, -25.0f},
+                                         {120, -35.0f}}));
+    set.tracks.push_back(Keyed(other, x, {{0, -35.0f}, {120, -35.0f}}));
+    set.tracks.push_back(Keyed("Head", z, {{0, 0.0f}, {93, 10.0f * side}, {120, 0.0f}}));
+    return set;
+}
+
+// Standing on the platform: breathing, or looking round (2 s each).
+AnimationSet WorkerStanding(bool lookRound)
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    const Vec3 y{0.0f, 1.0f, 0.0f};
+    AnimationSet set;
+    set.name = lookRound ? "W_idle_stoi2" : "W_idle_stoi";
+    if (lookRound)
+        set.tracks.push_back(Keyed("Head", y, {{0, 0.0f}, {20, 30.0f}, {40, -30.0f}, {60, 0.0f}}));
+    else
+        set.tracks.push_back(Keyed("Spine", x, {{0, 0.0f}, {30, 3.0f}, {60, 0.0f}}));
+    set.tracks.push_back(Keyed("LeftArm", x, {{0, 0.0f}, {60, 0.0f}}));
+    set.tracks.push_back(Keyed("RightArm", x, {{0, 0.0f}, {60, 0.0f}}));
+    return set;
+}
+
+// Standing, reaching up into the crown and bringing the fruit down to the
+// box (2 s): both hands, or the right hand while the left holds a branch.
+AnimationSet WorkerPicking(bool bothHands)
+{
+    const Vec3 x{1.0f, 0.0f, 0.0f};
+    AnimationSet set;
+    set.name = bothHands ? "W_zbiera_jablko1" : "W_zbiera_jablko2";
+    set.tracks.push_back(Keyed("RightArm", x, {{0, 0.0f}, {15, -150.0f}, {30, -160.0f}, {45, -60.0f}, {60, 0.0f}}));
+    if (bothHands)
+        set.tracks.push_back(Keyed("LeftArm", x, {{0, 0.0f}, {15, -150.0f}, {30, -160.0f}, {45, -60.0f}, {60, 0.0f}}));
+    else
+        set.tracks.push_back(Keyed("LeftArm", x, {{0, 0.0f}, {15, -140.0f}, {45, -140.0f}, {60, 0.0f}}));
+    set.tracks.push_back(Keyed("Head", x, {{0, 0.0f}, {20, -20.0f}, {40, -20.0f}, {60, 0.0f}}));
+    set.tracks.push_back(Keyed("Spine", x, {{0, 0.0f}, {20, -6.0f}, {45, 6.0f}, {60, 0.0f}}));
+    return set;
+}
+
 // The figure's rig and body in one colour.
 XFile FigureFile(const Material& material)
 {
@@ -205,6 +306,32 @@ std::vector<SampleFile> BuildDrivers()
         file.animations.push_back(DriveTurn(false));
         const std::string name = "driver" + std::to_string(i + 1);
         files.push_back({"models/postacie/kierowcy/" + name + "/" + name + ".x", WriteXText(file)});
+    }
+    return files;
+}
+
+std::vector<SampleFile> BuildWorkers()
+{
+    // Overalls: worker1 green, worker2 blue.
+    const Material colours[2] = {Painted("mat_worker1", samplepaint::GREEN),
+                                 Painted("mat_worker2", samplepaint::CLOTHES)};
+    // The hands at the arms' ends, as the citizen's.
+    const std::string sockets = "Reka RightArm 0 -0.56 0 0 0 0\r\n"
+                                "RekaL LeftArm 0 -0.56 0 0 0 0\r\n";
+    std::vector<SampleFile> files;
+    for (int i = 0; i < 2; ++i) {
+        XFile file = FigureFile(colours[i]);
+        file.animations.push_back(WorkerSitting());
+        file.animations.push_back(WorkerStanding(false));
+        file.animations.push_back(WorkerStanding(true));
+        file.animations.push_back(WorkerPlanting(true));
+        file.animations.push_back(WorkerPlanting(false));
+        file.animations.push_back(WorkerPicking(true));
+        file.animations.push_back(WorkerPicking(false));
+        const std::string name = "worker" + std::to_string(i + 1);
+        const std::string folder = "models/postacie/workers/" + name + "/";
+        files.push_back({folder + name + ".x", WriteXText(file)});
+        files.push_back({folder + "sockets.txt", sockets});
     }
     return files;
 }

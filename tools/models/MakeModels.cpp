@@ -35,6 +35,8 @@ int main(int argc, char** argv)
         xgen::BuildOrchardModels,
         xgen::BuildAnimalModels,
         xgen::BuildBuildingModels,
+        xgen::BuildWorkers,
+        xgen::BuildOrchardMachineModels,
     };
     std::vector<xgen::SampleFile> files;
     for (const Builder build : builders)

@@ -92,4 +92,12 @@ std::vector<SampleFile> BuildAnimalModels();
 // an "info" socket), the fruit factories' meshes and the four conveyor crates.
 std::vector<SampleFile> BuildBuildingModels();
 
+// The two orchard workers (the citizen's rig in two colours) with their
+// seated, standing, planting and picking clips and their hand sockets.
+std::vector<SampleFile> BuildWorkers();
+
+// The orchard machines: the tree planter, the picking platform and the bush
+// harvester, with their socket files.
+std::vector<SampleFile> BuildOrchardMachineModels();
+
 } // namespace xgen
