@@ -14,6 +14,7 @@
 // vehicles work.
 #pragma once
 
+#include "core/base/Random.h"
 #include "core/objects/Object.h"
 #include "physics/TruckHandle.h"
 #include "physics/VehicleDsc.h"
@@ -322,10 +323,10 @@ public:
     // refreshed and sent. Only for an active object with a vehicle record.
     void SendMachineStateIfChanged(HOBJECT vehicle);
 
-    // ---- Machine behaviours run by the update, not built yet (MachineBehaviourStandIns.cpp) ----
-    // Each does nothing; while m_bNoteMachineBehaviours is set (tests of
-    // their order) each notes its call with the vehicle's name in the
-    // stand-in journal.
+    // ---- Machine behaviours run by the update ----
+    // While m_bNoteMachineBehaviours is set (tests of their order) each
+    // notes its call with the vehicle's name in the stand-in journal. The
+    // front-loader grab (FrontLoaderGrab.cpp, below).
     void UpdateFrontLoaderGrab(HOBJECT vehicle);
     // ---- The bale wrapper (RakeWrapper.cpp) ----
     // For a "bale_wrapper": while it holds no bale, the elevator and table
@@ -403,9 +404,43 @@ public:
     void UpdateTrackScroll(HOBJECT vehicle);
     void UpdateOperateScroll(HOBJECT vehicle);
     void UpdateUnloadScroll(HOBJECT vehicle);
+    // ---- The orchard machines (OrchardMachines.cpp) ----
+    // Each step works only on an active vehicle with a record whose
+    // description has "orchard" and the machine's own keyword, and still
+    // notes its call while m_bNoteMachineBehaviours is set.
+    // The tree planter ("sadzi_drzewka"): while hitched, a seated worker at
+    // "w1" and one sapling per unit of load at "plant1" / "plant2"; on an
+    // orchard with a load of at least 0.9 it marks the empty slots ahead
+    // (20 m) every 0.5 s and, while the tractor's rear lift is lowered,
+    // plants the nearest slot within 8 m once it is nearer than 0.75 m.
+    // PlaceSaplingInHand puts sapling 0 into the worker's "Reka" / "RekaL".
     void UpdateTreePlanter(HOBJECT vehicle);
+    void PlaceSaplingInHand(HOBJECT vehicle);
+    // The picking platform ("tree_platform"): while hitched, a standing
+    // worker at each "w1".."w8" and a loaded box at each "palletbox1".."8";
+    // each worker whose clip ended picks up to 10 fruit of a grown tree
+    // within 3.2 of the point 1.5 in front of him into a random box.
+    // Unhitched, the workers go and the boxes too (those above 10 set down
+    // first).
     void UpdateTreePlatform(HOBJECT vehicle);
+    // The bush harvester ("bush_harvester"): while it is the player's
+    // vehicle, boxes at its box sockets; while lowered, every fruit of a
+    // grown bush within 1.2 of "fx0" is stripped, one unit in six going into
+    // a random box. Otherwise its boxes go as the platform's do.
     void UpdateBushHarvester(HOBJECT vehicle);
+    // Box `index` of the machine sets its fruit down as a new box with a
+    // body, 6 behind the machine (2 to its right for a bush harvester), when
+    // ground is found there and no pallet box lies within 2; the carried box
+    // is then empty.
+    void DropPalletBox(HOBJECT vehicle, uint32_t index);
+    // An object being deleted leaves every machine's worker, sapling and
+    // box handles (only objects with the machine-work byte are looked for).
+    void ForgetMachineObject(HOBJECT object);
+    // The orchard machines' random numbers (0..32767): the game's generator;
+    // tests script it.
+    int (*m_pOrchardRand)() = GameRand;
+    // The planters' slot-marker timer, one for all planters (seconds).
+    float TreePlantEffectTimer = 0.0f;
     uint8_t m_bNoteMachineBehaviours = 0;
     // While m_bNoteMachineBehaviours is set: the behaviour's call noted in
     // the stand-in journal with the vehicle's name (MachineUpdate.cpp).

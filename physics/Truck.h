@@ -307,6 +307,8 @@ struct strTruck {
     // The pallet boxes riding at an orchard machine's box sockets (null when
     // none): cargo of the machine, not loose goods.
     HOBJECT PalletBoxes[TRUCK_PALLET_BOXES] = {};
+    // The box sockets found in the present frame: the boxes in use.
+    uint32_t PalletBoxCount = 0;
     // The header bar's travel phase of its first part (0..1), and a
     // sprayer's time to its next spray (HeaderBarSprayers.cpp).
     float BarPhase = 0.0f;
@@ -335,7 +337,10 @@ struct strTruck {
     int32_t LiftState[2] = {};          // rear, front three-point linkage (LIFT_*)
     int32_t PloughSide = -1;
     float WheelRollDistance = 0.0f;
-    uint8_t PlanterState = 0;
+    // The tree planter: 0 idle, 1 reaching, 2 planting, 3 finishing; and
+    // whether the running planting clip is the right-hand one.
+    int32_t PlanterState = 0;
+    uint8_t PlanterRightHand = 0;
     int32_t iBaleEjectPhase = -1;       // -1 idle; 0 door opening, 1 bale rolling out, 2 door closing
     // The balers (Balers.cpp): BalerFill at a square baler's last working
     // effect; the round bale being ejected (null once it is a body, deleted

@@ -96,6 +96,8 @@ void DeletePart(HOBJECT* part)
     if (*part) {
         HOBJECT object = *part;
         *part = nullptr;   // cleared first: each part is deleted once
+        // Its one handle is cleared already: no machine needs to forget it.
+        object->bMachineWork = 0;
         Engine.DeleteObject(object);
     }
 }
@@ -897,11 +899,15 @@ void DestroyTruck(EPhysics* physics, HOBJECT object)
     strTruck* t = object->hTruck;
     btDiscreteDynamicsWorld* world = physics ? physics->m_dynamicsWorld : nullptr;
 
-    // 1. The machine's work objects.
+    // 1. The machine's work objects: the orchard machines' figures,
+    // saplings and the boxes riding on them too.
     for (HOBJECT& part : t->OrchardWorkers)
         DeletePart(&part);
     for (HOBJECT& part : t->Saplings)
         DeletePart(&part);
+    for (HOBJECT& part : t->PalletBoxes)
+        DeletePart(&part);
+    t->PalletBoxCount = 0;
     for (HOBJECT& part : t->BarParts)
         DeletePart(&part);
     // A bale still being ejected (not yet a body of its own) goes with its

@@ -290,6 +290,9 @@ struct alignas(64) strObject {
     uint8_t bLoaded;
     uint8_t bOnTrailer;
     uint8_t bOnLoader;
+    // A worker figure, sapling or riding pallet box of an orchard machine:
+    // its deletion clears the machine's handle of it.
+    uint8_t bMachineWork;
     // Set on a vehicle that the last loaded game recreated or found; the
     // vehicles without it are removed after the load.
     uint8_t bRestored;

@@ -317,6 +317,9 @@ void EEngine::DeleteObject(HOBJECT object)
     // A bale on a trailer's socket or grid slot leaves it (later slots move down).
     if (object->bOnTrailer || object->bOnLoader)
         Physics.ForgetTrailerBale(object);
+    // A machine's worker, sapling or riding box leaves the machine's handles.
+    if (object->bMachineWork)
+        Physics.ForgetMachineObject(object);
     Physics.RemoveObjectBody(object);
     if (object->hTruck)
         DestroyTruck(&Physics, object);

@@ -555,6 +555,14 @@ TEST_F(MachineUpdate, BehavioursRunInTheirOrder)
     for (const char* name : order)
         want.push_back(std::string(name) + " Przyczepa0");
     EXPECT_EQ(Calls(), want);
+    // The orchard rows run, but without "orchard" in the description they
+    // make no worker, sapling or box.
+    for (HOBJECT part : t.OrchardWorkers)
+        EXPECT_EQ(part, nullptr);
+    for (HOBJECT part : t.Saplings)
+        EXPECT_EQ(part, nullptr);
+    for (HOBJECT part : t.PalletBoxes)
+        EXPECT_EQ(part, nullptr);
 
     // A held bale is wrapped; a sprayer without bars; nothing changed, so
     // nothing is sent.
