@@ -822,3 +822,21 @@ ypos 0
 zpos 17
 flags 129
 invisible_in_game 1
+
+// The orchard machines south of "orchard01", their fronts towards it: the
+// picking platform, towed on the hook, and the tree planter, carried on the
+// three-point linkage.
+
+mesh prefabs\pojazdy\platform01\platform_nocenter.x
+name platform01
+xpos -52
+ypos 0
+zpos 36
+flags 5
+
+mesh prefabs\pojazdy\planter01\planter_nocenter.x
+name planter01
+xpos -46
+ypos 0
+zpos 38
+flags 5
