@@ -840,3 +840,51 @@ xpos -46
 ypos 0
 zpos 38
 flags 5
+
+// The cowshed north-east of the yard, beyond field04b: the first level of the
+// upgradeable cowshed (a building of the yard, registered within 250 m of
+// "home"); its info point stands at its "info" socket before its front.
+
+mesh prefabs\world\buildings\cowshed_upg1_nocenter.x
+name cowshed01
+xpos 50
+ypos 0
+zpos 60
+flags 13
+disappear_range 600
+
+// Stations: markers whose "disappear_range" is the radius within which the
+// player is at the station. The fuel station between the rake and the silo
+// (used while driving), the agricultural shop west of the gate beside the
+// grain buyer's track, and the bale buyer south-east of the silo, on the flat
+// ground east of field01: a sale there takes every bale and crate within
+// 28 m (its radius + 20), so it stands more than 38 m from the machines, the
+// other stations, the silo and the goods of the yard, and out of the fuel
+// station's reach.
+
+mesh prefabs\special\marker.x
+name shop_fuel01
+xpos 28
+ypos 0
+zpos -28
+flags 129
+invisible_in_game 1
+disappear_range 5
+
+mesh prefabs\special\marker.x
+name shop_agro01
+xpos -32
+ypos 0
+zpos -22
+flags 129
+invisible_in_game 1
+disappear_range 5
+
+mesh prefabs\special\marker.x
+name bale_buyer01
+xpos 66
+ypos 0
+zpos -48
+flags 129
+invisible_in_game 1
+disappear_range 8

@@ -246,10 +246,12 @@ Fields NewGameImage()
             {"38 walk vector", F3(0, 0, 0)}});
     Append(&f, "11 player 39 record ", NewGameRecord());
     // 12 silos: no silo is registered, the count 0 alone. 13 ground decals:
-    // no kind holds a decal, only the end marker 8. 14 task news, 15
-    // stations: nothing yet.
+    // no kind holds a decal, only the end marker 8. 14 task news: nothing
+    // yet. 15 stations: the home tank's 1000, then fertiliser, the second
+    // supply and ten seed stocks, all 0.
     f.push_back({"12 silos: count 0", I32(0)});
     f.push_back({"13 ground decals: end marker", I32(8)});
+    f.push_back({"15 stations: home fuel 1000, other stocks 0", F32(1000.0f) + Repeat(F32(0.0f), 12)});
     f.push_back({"16 fields: reserved 80, no fields, progress block", F32(80.0f) + I32(0) + Zeros(72)});
     f.push_back({"17 seedling stock", Repeat(I32(0), 16)});
     Append(&f, "18 quests ",
@@ -454,7 +456,9 @@ TEST_F(SaveImageTest, ANewGameIsSavedByteForByte)
         at += f.bytes.size();
     }
     EXPECT_EQ(stream.size(), at);
-    EXPECT_EQ(stream.size(), 31478u);   // with section 9's 13,704 bytes, section 10's five end bytes, 12's count and 13's end marker
+    // With section 9's 13,704 bytes, section 10's five end bytes, 12's count,
+    // 13's end marker and 15's 52 bytes.
+    EXPECT_EQ(stream.size(), 31530u);
 }
 
 // The same image, with the values the save manager and the stand-in owners
