@@ -222,6 +222,31 @@ bool Loaded()
     return testsupport::LoggedCount("Saved game loaded.") == before + 1;
 }
 
+// The farm's values in memory made other than any saved, as in a process
+// that never held them: a load has to bring each back.
+void ForgetFarm()
+{
+    for (int32_t& count : TreeDefs::SeedlingStock)
+        count = -1;
+    for (int32_t& level : g_FBMgr.m_UpgradeLevels)
+        level = 3;
+    for (uint32_t& stock : g_FBMgr.m_ProductStock)
+        stock = 7;
+    for (uint32_t& input : g_FBMgr.m_FruitInput)
+        input = 7;
+    for (float* stock : {&CAnimalMgr::m_fGrass, &CAnimalMgr::m_fSilage, &CAnimalMgr::m_fManure,
+                         &CAnimalMgr::m_fPoultryFeed, &CAnimalMgr::m_fDung, &CAnimalMgr::m_fGrassCapacity,
+                         &CAnimalMgr::m_fSilageCapacity, &CAnimalMgr::m_fManureCapacity,
+                         &CAnimalMgr::m_fPoultryFeedCapacity, &CAnimalMgr::m_fDungCapacity})
+        *stock = 1.0f;
+    for (int s = 0; s < ANIMAL_SPECIES; ++s)
+        for (int i = 0; i < CAnimalMgr::TableSize(s); ++i) {
+            strAnimal& a = CAnimalMgr::Table(s)[i];
+            a.bInUse = 1;
+            a.iAge = 99;
+        }
+}
+
 // A private per-user folder for the saved game while it lives.
 class UserFolder {
 public:
@@ -321,17 +346,23 @@ TEST_F(FarmSavePlay, TheFarmSectionsComeBackByteForByteAndALoadKeepsOneHerd)
     // Saved, loaded into a fresh start and run: a loaded game.
     SaveGame();
     ASSERT_TRUE(StartWorld(&Engine, "*"));
+    ForgetFarm();
     ASSERT_TRUE(Loaded());
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, 30000.0f);
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, 30000.0f);
     ASSERT_NO_FATAL_FAILURE(DrawUntilWorldReady());
+    // The orchard shows its trees (the camera stands still: a refresh).
+    PlantMgr.m_bRefreshOrchards = 1;
     ASSERT_NO_FATAL_FAILURE(Frames(3 * SECOND));
     EXPECT_EQ(AnimalFigures(), IN_PENS);
+    EXPECT_NE(PlantMgr.m_pOrchardTrees[field][0].hDrzewko, 0u);
+    EXPECT_NE(PlantMgr.m_pOrchardTrees[field][5].hDrzewko, 0u);
 
     // The loaded game saved, loaded into a fresh start and saved again
     // before its first update.
     const strSavedGame first = SaveGame();
     ASSERT_TRUE(StartWorld(&Engine, "*"));
+    ForgetFarm();
     ASSERT_TRUE(Loaded());
     const strSavedGame second = SaveGame();
 
