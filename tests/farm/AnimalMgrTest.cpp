@@ -725,6 +725,189 @@ TEST_F(AnimalMgrTest, ConsoleStocksAreTheAnimalsOwn)
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, 0.0f);
 }
 
+// ---- The slurry tanker and the forage wagon ------------------------------------------
+
+// A vehicle of the test's own: an object with a truck record and a
+// description, its truck let go before the world's objects are deleted.
+struct OwnVehicle {
+    std::unique_ptr<strVehicleDsc> dsc = std::make_unique<strVehicleDsc>();
+    strTruck truck;
+    HOBJECT object = nullptr;
+
+    OwnVehicle(HOBJECT o) : object(o)
+    {
+        truck.pDsc = dsc.get();
+        object->hTruck = &truck;
+    }
+    ~OwnVehicle() { object->hTruck = nullptr; }
+    OwnVehicle(const OwnVehicle&) = delete;
+    OwnVehicle& operator=(const OwnVehicle&) = delete;
+};
+
+constexpr char SLURRY_PIPE_FILE[] = "models\\slurry_pipe.x";
+
+// The filling point "tankowanie_nawozu" stands at (90, 0, 0). With dt 0.5 a
+// frame moves 1000 x 0.5 = 500 of manure into a tank of 10,000.
+TEST_F(AnimalMgrTest, TheSlurryTankerFillsAtTheFillingPoint)
+{
+    Places();
+    ASSERT_TRUE(CAnimalMgr::m_ManurePlace.bExists);
+    LoadSocketFiles("slurry", {{SLURRY_PIPE_FILE, "socket pipe 0.5 0 0\r\n"}});
+    Engine.m_FrameTime = 0.5f;
+    OwnVehicle tractor(Add("models\\an_tractor.x", {80.0f, 0.0f, 0.0f}));
+    OwnVehicle tanker(Add("models\\an_tanker.x", {0.0f, 0.0f, 0.0f}));
+    tractor.truck.hRearPartner = tanker.object;
+    // Attachment 0 has no "pipe" socket, attachment 1 has one at +0.5 on x.
+    HOBJECT plain = Add("models\\an_tanker_lid.x", {0.0f, 0.0f, 0.0f});
+    HOBJECT pipe = Add(SLURRY_PIPE_FILE, {0.0f, 0.0f, 0.0f});
+
+    struct Case {
+        const char* what;
+        bool liquid, driving;
+        vm::Float3 tanker;
+        bool attachments;
+        vm::Float3 pipeAt;   // the pipe attachment's own position
+        double tank;
+        float manure;
+        double wantTank;
+        float wantManure;
+    };
+    const Case cases[] = {
+        // 1.2 and 1.5 away: 1.92 m.
+        {"within 2 m", true, true, {91.2f, 0.0f, 1.5f}, false, {}, 100.0, 1000.0f, 600.0, 500.0f},
+        // Only the horizontal distance counts.
+        {"2 m exactly, 5 m above", true, true, {90.0f, 5.0f, 2.0f}, false, {}, 100.0, 1000.0f, 600.0, 500.0f},
+        {"2.01 m away", true, true, {92.01f, 0.0f, 0.0f}, false, {}, 100.0, 1000.0f, 100.0, 1000.0f},
+        // 9,800 + 500 is cut to 10,000; the stock still gives the frame's 500.
+        {"filled up to its capacity", true, true, {90.0f, 0.0f, 0.0f}, false, {}, 9800.0, 1000.0f, 10000.0, 500.0f},
+        {"tank already full", true, true, {90.0f, 0.0f, 0.0f}, false, {}, 10000.0, 1000.0f, 10000.0, 1000.0f},
+        {"stock runs out", true, true, {90.0f, 0.0f, 0.0f}, false, {}, 100.0, 200.0f, 600.0, 0.0f},
+        {"no manure", true, true, {90.0f, 0.0f, 0.0f}, false, {}, 100.0, 0.0f, 100.0, 0.0f},
+        {"a solid fertiliser spreader", false, true, {90.0f, 0.0f, 0.0f}, false, {}, 100.0, 1000.0f, 100.0, 1000.0f},
+        {"the player on foot", true, false, {90.0f, 0.0f, 0.0f}, false, {}, 100.0, 1000.0f, 100.0, 1000.0f},
+        // The pipe's socket at (88.5, 0, 1): 1.80 m, the tanker itself 10 m away.
+        {"pipe within 2 m", true, true, {100.0f, 0.0f, 0.0f}, true, {88.0f, 0.0f, 1.0f}, 100.0, 1000.0f, 600.0,
+         500.0f},
+        // The pipe's socket at (92.5, 0, 0): 2.5 m, though the tanker stands on the point.
+        {"pipe 2.5 m away", true, true, {90.0f, 0.0f, 0.0f}, true, {92.0f, 0.0f, 0.0f}, 100.0, 1000.0f, 100.0,
+         1000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        strVehicleDsc& d = *tanker.dsc;
+        d.nawoz = 1;
+        d.plynny = c.liquid ? 1 : 0;
+        d.grain_capacity = 10000.0;
+        Player.m_bJazda = c.driving ? 1 : 0;
+        Player.m_hObject = tractor.object;
+        SetObjectPosition(&c.tanker, tanker.object, false);
+        // The lid stands on the filling point: only a "pipe" socket counts.
+        SetObjectPosition(&CAnimalMgr::m_ManurePlace.vPosition, plain, false);
+        SetObjectPosition(&c.pipeAt, pipe, false);
+        tanker.truck.hAttachments[0] = c.attachments ? plain : nullptr;
+        tanker.truck.hAttachments[1] = c.attachments ? pipe : nullptr;
+        tanker.truck.dwAttachments = c.attachments ? 2 : 0;
+        tanker.truck.dTankContent = c.tank;
+        tanker.truck.dFillFactor = c.tank / 10000.0;
+        CAnimalMgr::m_fManure = c.manure;
+        CAnimalMgr::FillSlurryTanker();
+        EXPECT_DOUBLE_EQ(tanker.truck.dTankContent, c.wantTank);
+        EXPECT_DOUBLE_EQ(tanker.truck.dFillFactor, c.wantTank / 10000.0);
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fManure, c.wantManure);
+    }
+    // Without the filling point nothing is filled.
+    CAnimalMgr::m_ManurePlace.bExists = 0;
+    tanker.truck.dwAttachments = 0;
+    SetObjectPosition(&CAnimalMgr::m_ManurePlace.vPosition, tanker.object, false);
+    Player.m_bJazda = 1;
+    tanker.truck.dTankContent = 100.0;
+    CAnimalMgr::m_fManure = 1000.0f;
+    CAnimalMgr::FillSlurryTanker();
+    EXPECT_DOUBLE_EQ(tanker.truck.dTankContent, 100.0);
+    EXPECT_FLOAT_EQ(CAnimalMgr::m_fManure, 1000.0f);
+    Player.m_bJazda = 0;
+    Player.m_hObject = nullptr;
+}
+
+// The grass place "wysyp_trawy" stands at (0, 0, 0). With dt 0.5 a frame
+// gives 1000 x 0.5 = 500 of grass feed and takes 0.1 x 0.5 = 0.05 of the load.
+TEST_F(AnimalMgrTest, TheForageWagonUnloadsAtTheGrassPlace)
+{
+    Places();
+    ASSERT_TRUE(CAnimalMgr::m_GrassPlace.bExists);
+    Engine.m_FrameTime = 0.5f;
+    OwnVehicle tractor(Add("models\\an_tractor.x", {-20.0f, 0.0f, 0.0f}));
+    OwnVehicle wagon(Add("models\\an_wagon.x", {0.0f, 0.0f, 0.0f}));
+    tractor.truck.hRearPartner = wagon.object;
+    // Attachments 0 and 2 are flaps, 1 is not.
+    HOBJECT flaps[3] = {Add("models\\an_flap.x", {0.0f, 0.0f, 0.0f}), Add("models\\an_roller.x", {0.0f, 0.0f, 0.0f}),
+                        Add("models\\an_flap.x", {0.0f, 0.0f, 0.0f})};
+
+    struct Case {
+        const char* what;
+        bool selfLoading, driving;
+        vm::Float3 wagon;
+        bool attachments;
+        vm::Float3 firstFlap, lastFlap;
+        double load;
+        float grass, capacity;
+        bool unloads;
+        float wantFlap;   // the flap angle after the frame
+    };
+    const Case cases[] = {
+        // 3 and 4 away: 5 m exactly; the height does not count.
+        {"5 m away", true, true, {3.0f, 7.0f, 4.0f}, false, {}, {}, 0.5, 1000.0f, 30000.0f, true, 0.1f},
+        // Loaded but too far: the flap is closed.
+        {"5.01 m away", true, true, {3.0f, 0.0f, 4.01f}, false, {}, {}, 0.5, 1000.0f, 30000.0f, false, 0.0f},
+        {"nearly empty", true, true, {0.0f, 0.0f, 0.0f}, false, {}, {}, 0.0004, 1000.0f, 30000.0f, false, 0.7f},
+        {"the last crumbs", true, true, {0.0f, 0.0f, 0.0f}, false, {}, {}, 0.0005, 1000.0f, 30000.0f, true, 0.1f},
+        {"the stock at its capacity", true, true, {0.0f, 0.0f, 0.0f}, false, {}, {}, 0.5, 30000.0f, 30000.0f, true,
+         0.1f},
+        {"the stock above its capacity", true, true, {0.0f, 0.0f, 0.0f}, false, {}, {}, 0.5, 30000.5f, 30000.0f,
+         false, 0.7f},
+        {"a baler that does not load itself", false, true, {0.0f, 0.0f, 0.0f}, false, {}, {}, 0.5, 1000.0f, 30000.0f,
+         false, 0.7f},
+        {"the player on foot", true, false, {0.0f, 0.0f, 0.0f}, false, {}, {}, 0.5, 1000.0f, 30000.0f, false, 0.7f},
+        // The point is the last flap: within 5 m though the wagon is 20 m away.
+        {"last flap within", true, true, {20.0f, 0.0f, 0.0f}, true, {10.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, 0.5,
+         1000.0f, 30000.0f, true, 0.1f},
+        // The first flap stands on the place, the last one 6 m away.
+        {"last flap away", true, true, {0.0f, 0.0f, 0.0f}, true, {0.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f}, 0.5,
+         1000.0f, 30000.0f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        strVehicleDsc& d = *wagon.dsc;
+        d.prasa = 1;
+        d.samozbierajaca = c.selfLoading ? 1 : 0;
+        d.dwAttachments = 3;
+        d.attachment[0].baler_flap = 1;
+        d.attachment[2].baler_flap = 1;
+        Player.m_bJazda = c.driving ? 1 : 0;
+        Player.m_hObject = tractor.object;
+        SetObjectPosition(&c.wagon, wagon.object, false);
+        SetObjectPosition(&c.firstFlap, flaps[0], false);
+        SetObjectPosition(&c.lastFlap, flaps[2], false);
+        // The middle attachment, no flap, stands on the place.
+        SetObjectPosition(&CAnimalMgr::m_GrassPlace.vPosition, flaps[1], false);
+        for (int i = 0; i < 3; ++i)
+            wagon.truck.hAttachments[i] = c.attachments ? flaps[i] : nullptr;
+        wagon.truck.dwAttachments = c.attachments ? 3 : 0;
+        wagon.truck.BalerFill = c.load;
+        wagon.truck.fBalerFlapAngle = 0.7f;
+        wagon.truck.dwAwakeCounter = 0;
+        CAnimalMgr::m_fGrass = c.grass;
+        CAnimalMgr::m_fGrassCapacity = c.capacity;
+        CAnimalMgr::UnloadForageWagon();
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, c.unloads ? c.grass + 500.0f : c.grass);
+        EXPECT_DOUBLE_EQ(wagon.truck.BalerFill, c.unloads ? c.load - 0.05 : c.load);
+        EXPECT_FLOAT_EQ(wagon.truck.fBalerFlapAngle, c.wantFlap);
+        EXPECT_EQ(wagon.truck.dwAwakeCounter > 0, c.unloads);   // kept awake while it unloads
+    }
+    Player.m_bJazda = 0;
+    Player.m_hObject = nullptr;
+}
+
 // ---- The sample rigs ----------------------------------------------------------------
 
 // Every species' model of the game folder holds every clip its description names.
