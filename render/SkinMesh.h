@@ -67,21 +67,23 @@ public:
     // last update posed it; each output is optional.
     bool GetSocket(const char* name, vm::Float3* position, strOrientation* orientation) const;
 
+    // The clock and the model first: the game asks every instance each frame
+    // whether its animation finished, and these share the first cache line.
     uint8_t m_bValid = 0;                          // loaded
-    vm::Float4x4 m_mSkinning[MAX_BONES] = {};      // bone palette of the last update, transposed as uploaded
-    vm::Float4x4 m_mBoneWorld[MAX_BONES] = {};     // each bone's world transform of the last update
-    vm::Float3 m_vBonePositions[MAX_BONES] = {};   // their translations
-    const strSkinAnimation* m_pAnimation = nullptr;
-    float m_fSpeed = 1.0f;
     uint8_t m_bLoop = 0;
     uint8_t m_bHold = 0;                           // the clock stands still
     float m_fTime = 0.0f;                          // seconds
+    float m_fSpeed = 1.0f;
+    const strSkinAnimation* m_pAnimation = nullptr;
+    strSkinMesh* m_pStr = nullptr;                 // the shared model
+    HOBJECT m_hObject = nullptr;                   // the owning object
+    float m_fRadius = 1.0f;                        // bounding radius the object takes
     plat::gpu::Buffer* m_pBoneBuffer = nullptr;        // 8,192-byte bone constant buffer
     plat::gpu::Buffer* m_pSkeletonBuffer = nullptr;    // two line vertices, skeleton drawing
-    float m_fRadius = 1.0f;                        // bounding radius the object takes
-    strSkinMesh* m_pStr = nullptr;                 // the shared model
+    vm::Float4x4 m_mSkinning[MAX_BONES] = {};      // bone palette of the last update, transposed as uploaded
+    vm::Float4x4 m_mBoneWorld[MAX_BONES] = {};     // each bone's world transform of the last update
+    vm::Float3 m_vBonePositions[MAX_BONES] = {};   // their translations
     char m_szFileName[SKIN_NAME] = {};
-    HOBJECT m_hObject = nullptr;                   // the owning object
 
 private:
     const strSkinAnimation* FindAnimation(const char* name) const;

@@ -20,6 +20,7 @@
 #include "core/objects/ObjectHandle.h"
 #include "platform/gpu/GpuTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class ESkinMesh;
@@ -45,6 +46,13 @@ constexpr int32_t SEASON_SPRING = 0;
 constexpr int32_t SEASON_NORMAL = 1;
 constexpr int32_t SEASON_AUTUMN = 2;
 
+// The user nodes below come from pools of their own (TextureUserPool.cpp):
+// every frame the draw lists walk each texture's whole list, and nodes made
+// one after another lie side by side in a few pages instead of between the
+// objects and meshes made with them, so the walk streams through memory.
+void* AllocateTextureUserNode(std::size_t size);
+void FreeTextureUserNode(void* node, std::size_t size) noexcept;
+
 // One (object, subset) drawing with a texture.
 struct strTextureUserNode {
     HOBJECT hObject;
@@ -53,6 +61,9 @@ struct strTextureUserNode {
     int32_t subsetAgain;        // the subset once more (read by the draw lists)
     strTextureUserNode* next;
     strTextureUserNode* prev;
+
+    static void* operator new(std::size_t size) { return AllocateTextureUserNode(size); }
+    static void operator delete(void* node, std::size_t size) noexcept { FreeTextureUserNode(node, size); }
 };
 
 // One skinned-mesh material drawing with a texture.
@@ -62,6 +73,9 @@ struct strSkinTextureUserNode {
     int32_t key;                // the subset of the skinned model the material covers
     strSkinTextureUserNode* next;
     strSkinTextureUserNode* prev;
+
+    static void* operator new(std::size_t size) { return AllocateTextureUserNode(size); }
+    static void operator delete(void* node, std::size_t size) noexcept { FreeTextureUserNode(node, size); }
 };
 
 // The eight values of CBTextureParams, in the buffer's order.

@@ -6,7 +6,9 @@
 // With the console's "PoraTimeMultiplier" at 43,200 (a day in 2 s) and a
 // frame of 1/60 s (0.2 h), 600 frames pass 6:00 five times: each morning
 // the herd eats, produces and pays once, and the midnight that starts a
-// new month ages every animal.
+// new month ages every animal. A picture of the pens with the herd differs
+// from the same frame drawn without it where the animals stand, and nowhere
+// else.
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/app/Automation.h"
@@ -17,12 +19,17 @@
 #include "render/SkinMesh.h"
 #include "tests/TestSupport.h"
 #include "platform/window/KeyCodes.h"
+#include "render/D3DMain.h"
+#include "render/Renderer.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace playtest {
 
@@ -199,6 +206,163 @@ TEST_F(AnimalPlay, FiveMorningsInSixHundredFramesFeedPayAndAgeTheHerd)
 
     Env.m_fPoraTimeMultiplier = multiplierBefore;
     g_Automation.fixedFrameTime = frameTimeBefore;
+}
+
+// The wind's phases and speeds: each drawing advances them, so a frame drawn
+// again gets them back as they were when it was drawn first.
+struct WindPhases {
+    float phases[4][2];
+    void Keep()
+    {
+        for (int c = 0; c < 2; ++c) {
+            phases[0][c] = Renderer.m_WindMainPhase[c];
+            phases[1][c] = Renderer.m_WindSecondPhase[c];
+            phases[2][c] = Renderer.m_WindMainSpeed[c];
+            phases[3][c] = Renderer.m_WindSecondSpeed[c];
+        }
+    }
+    void Restore() const
+    {
+        for (int c = 0; c < 2; ++c) {
+            Renderer.m_WindMainPhase[c] = phases[0][c];
+            Renderer.m_WindSecondPhase[c] = phases[1][c];
+            Renderer.m_WindMainSpeed[c] = phases[2][c];
+            Renderer.m_WindSecondSpeed[c] = phases[3][c];
+        }
+    }
+};
+
+// The frame the last update prepared, drawn once more (the trees and the
+// grass standing as they stood), kept and written as a PNG.
+Picture DrawAgain(const WindPhases& wind, const std::string& path)
+{
+    wind.Restore();
+    D3DMain::Render();
+    Picture picture;
+    EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
+    EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;
+    return picture;
+}
+
+// The screen box of an animal: `reach` to each side of its position, from
+// the ground of the pens (height 0) to two metres above its position.
+void AddAnimal(ScreenBox& box, HOBJECT object, float reach)
+{
+    const vm::Float3& p = object->vPosition;
+    for (int i = 0; i < 8; ++i)
+        box.Add({p.x + ((i & 1) ? reach : -reach), (i & 2) ? p.y + 2.0f : 0.0f, p.z + ((i & 4) ? reach : -reach)});
+}
+
+bool InBox(const ScreenBox& box, int x, int y) { return x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1; }
+
+// Pixels outside every box whose colour differs by more than 24 in a channel.
+size_t DifferingOutside(const Picture& a, const Picture& b, const std::vector<const ScreenBox*>& boxes)
+{
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty())
+        return a.rgba.size() / 4;
+    size_t differing = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            bool inside = false;
+            for (const ScreenBox* box : boxes)
+                inside = inside || InBox(*box, x, y);
+            if (inside)
+                continue;
+            const size_t p = (size_t(y) * size_t(a.w) + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 24) {
+                    ++differing;
+                    break;
+                }
+        }
+    return differing;
+}
+
+TEST_F(AnimalPlay, ThePensPictureDiffersWhereTheAnimalsStand)
+{
+    const std::string output = FARM_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(output);
+    ASSERT_GE(FramesUntil(int(STARTUP_NEW_GAME) + 200,
+                          [] { return Engine.m_bWorldReady && CAnimalMgr::m_Cows[0].hObject != nullptr; }),
+              0);
+    const int species[3] = {ANIMAL_COW, ANIMAL_HEN, ANIMAL_DUCK};
+    std::vector<HOBJECT> herd[3];
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < CAnimalMgr::TableSize(species[k]); ++i)
+            if (const HOBJECT object = CAnimalMgr::Table(species[k])[i].hObject)
+                herd[k].push_back(object);
+    ASSERT_EQ(herd[0].size(), 1u);
+    ASSERT_EQ(herd[1].size(), 5u);
+    ASSERT_EQ(herd[2].size(), 5u);
+
+    // Noon without rain; the player in the yard's south-west corner, looking
+    // north-west over the fence at the hens' and ducks' pens with the cow's
+    // behind them.
+    Env.m_fPora = 12.0f;
+    Env.m_fRain = 0.0f;
+    Env.m_fRainTarget = 0.0f;
+    vm::Float3 at{-20.0f, 1.8f, -12.0f};
+    Player.TeleportTo(&at);
+    ASSERT_NO_FATAL_FAILURE(Frames(15));
+    TurnLookTo({-33.0f, 0.5f, 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Frames(15));
+    // Frames drawn until the black screen of the start is gone.
+    for (int i = 0; i < 200 && Panel.m_fScreenFade > 0.0f; ++i) {
+        HandleMessages();
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        ASSERT_TRUE(RunFrame());
+    }
+    ASSERT_LE(Panel.m_fScreenFade, 0.0f);
+
+    WindPhases wind;
+    wind.Keep();
+    const Picture with = Shoot(output + "/pens_1_animals.png");
+    // Each animal's box (the cow 1.5 m to each side of its position, the
+    // poultry 0.4 m) and each kind's, two metres to each side: their
+    // shadows fall within those.
+    ScreenBox kinds[3] = {{with.w, with.h}, {with.w, with.h}, {with.w, with.h}};
+    std::vector<ScreenBox> animals;
+    for (int k = 0; k < 3; ++k)
+        for (HOBJECT object : herd[k]) {
+            EXPECT_TRUE(object->bVisible) << AnimalSpeciesWord(species[k]);
+            AddAnimal(kinds[k], object, 2.0f);
+            animals.emplace_back(with.w, with.h);
+            AddAnimal(animals.back(), object, k == 0 ? 1.5f : 0.4f);
+        }
+
+    // The same frame without the animals: hidden as the show range hides
+    // them, and out of this frame's visibility.
+    std::vector<std::array<uint32_t, 2>> kept;
+    for (const auto& group : herd)
+        for (HOBJECT object : group) {
+            kept.push_back({object->dwFlags, object->bVisible});
+            object->dwFlags &= ~OBJFLAG_DRAWABLE;
+            object->bVisible = 0;
+        }
+    const Picture without = DrawAgain(wind, output + "/pens_2_no_animals.png");
+    size_t n = 0;
+    for (const auto& group : herd)
+        for (HOBJECT object : group) {
+            object->dwFlags = kept[n][0];
+            object->bVisible = static_cast<uint8_t>(kept[n][1]);
+            ++n;
+        }
+
+    // Where each animal stands the pictures differ (the cow covers a good
+    // part of its box, a hen or a duck at 15 to 20 m a few dozen pixels).
+    n = 0;
+    for (int k = 0; k < 3; ++k)
+        for (size_t i = 0; i < herd[k].size(); ++i, ++n) {
+            const ScreenBox& box = animals[n];
+            ASSERT_LT(box.x0, box.x1) << AnimalSpeciesWord(species[k]) << " " << i << " in the picture";
+            ASSERT_LT(box.y0, box.y1) << AnimalSpeciesWord(species[k]) << " " << i << " in the picture";
+            EXPECT_GE(box.Differing(with, without), k == 0 ? box.Area() / 20 : 8u)
+                << AnimalSpeciesWord(species[k]) << " " << i << ": box " << box.x0 << "," << box.y0 << " - "
+                << box.x1 << "," << box.y1;
+        }
+    // And nowhere else.
+    EXPECT_LE(DifferingOutside(with, without, {&kinds[0], &kinds[1], &kinds[2]}),
+              size_t(with.w) * size_t(with.h) / 2000);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -282,6 +284,40 @@ TEST_F(DrawListsTest, TranslucentEntriesSwapWithTheLastOpaqueOne)
     m_r->BuildDrawLists();
     // b swaps with e; d is then behind every other entry.
     EXPECT_EQ(MeshList(), "a e c d b");
+}
+
+// The lists are walked whole every frame: user nodes of both kinds made one
+// after another lie side by side in memory, and a freed node is the next
+// one made.
+template <typename Node>
+void ExpectNodesSideBySide()
+{
+    constexpr int NODES = 2048;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < NODES; ++i)
+        nodes.push_back(new Node{});
+    int run = 1, longest = 1;
+    for (int i = 1; i < NODES; ++i) {
+        // Nodes freed together come back in the opposite order.
+        const uintptr_t a = reinterpret_cast<uintptr_t>(nodes[i - 1]), b = reinterpret_cast<uintptr_t>(nodes[i]);
+        run = (b > a ? b - a : a - b) == sizeof(Node) ? run + 1 : 1;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GE(longest, 256);
+    Node* last = nodes.back();
+    delete last;
+    nodes.pop_back();
+    Node* again = new Node{};
+    EXPECT_EQ(again, last);
+    nodes.push_back(again);
+    for (Node* n : nodes)
+        delete n;
+}
+
+TEST(TextureUserNodes, NodesMadeInARowLieSideBySide)
+{
+    ExpectNodesSideBySide<strTextureUserNode>();
+    ExpectNodesSideBySide<strSkinTextureUserNode>();
 }
 
 } // namespace
