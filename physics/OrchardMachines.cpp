@@ -109,12 +109,14 @@ strTruck* OrchardMachine(HOBJECT vehicle, uint8_t strVehicleDsc::*keyword)
     return t;
 }
 
-// The trees of the orchard the player stands on and their count; null when
-// the current field is none or no orchard with a tree array.
-strDrzewko* CurrentOrchard(uint32_t* count)
+// The trees of the orchard the player stands on, their count and the field;
+// null when the current field is none or no orchard with a tree array.
+strDrzewko* CurrentOrchard(uint32_t* count, uint32_t* fieldOut = nullptr)
 {
     *count = 0;
     const uint32_t field = PlantMgr.m_dwCurrentField.load();
+    if (fieldOut)
+        *fieldOut = field;
     if (field >= PlantMgr.m_dwGrass.load() || field >= static_cast<uint32_t>(MAX_GRASS))
         return nullptr;
     const strOrchard& orchard = PlantMgr.m_Orchards[field];
@@ -245,8 +247,8 @@ void EPhysics::UpdateTreePlanter(HOBJECT vehicle)
         DeleteWork(&t->Saplings[i]);
 
     // 5. Planting: on an orchard, with a sapling's worth of load.
-    uint32_t trees = 0;
-    strDrzewko* orchard = CurrentOrchard(&trees);
+    uint32_t trees = 0, fieldIndex = 0;
+    strDrzewko* orchard = CurrentOrchard(&trees, &fieldIndex);
     if (!orchard || !(t->CargoMass >= LEAST_PLANTING_LOAD))
         return;
 
@@ -321,7 +323,7 @@ void EPhysics::UpdateTreePlanter(HOBJECT vehicle)
         t->PlanterState = PLANTER_FINISHING;
         skin->m_bHold = 0;
         // Planting into ground neither fertilised nor sprayed is warned of.
-        const strField& field = PlantMgr.m_Grass[PlantMgr.m_dwCurrentField.load()];
+        const strField& field = PlantMgr.m_Grass[fieldIndex];
         if (field.pPlants && candidate->iCell >= 0 && static_cast<uint32_t>(candidate->iCell) < field.dwPlants) {
             const uint32_t flags = PlantFlagsOf(field.pPlants[candidate->iCell]);
             if (!(flags & PF_FERTILISED) && !(flags & PF_SPRAYED)) {
