@@ -211,7 +211,7 @@ TEST_F(MeshSockets, TooManyFilesAreLoggedAndTheRestLeftOut)
 {
     char name[32];
     for (uint32_t i = 0; i <= MAX_FILES_WITH_SOCKETS; ++i) {
-        std::snprintf(name, sizeof(name), "f%03u", i);
+        std::snprintf(name, sizeof(name), "0%03u", i);
         WriteSocketFile(std::string(name) + ".txt", "mesh_filename models\\" + std::string(name) + ".x\r\nsocket s 1 2 3\r\n");
     }
     const CLogMark mark("too many files");
@@ -219,11 +219,11 @@ TEST_F(MeshSockets, TooManyFilesAreLoggedAndTheRestLeftOut)
     EXPECT_EQ(MAX_FILES_WITH_SOCKETS, 640u);
     EXPECT_TRUE(mark.LoggedSince("ERROR in  MeshSocketsMgr: MAX_FILES_WITH_SOCKETS exceeded!"));
     vm::Float3 out{};
-    std::snprintf(name, sizeof(name), "models\\f%03u.x", MAX_FILES_WITH_SOCKETS - 1);
+    std::snprintf(name, sizeof(name), "models\\0%03u.x", MAX_FILES_WITH_SOCKETS - 1);
     EXPECT_TRUE(MeshSocketsMgr::GetSocketOffset(AddPlaced(name), "s", &out));
-    std::snprintf(name, sizeof(name), "models\\f%03u.x", MAX_FILES_WITH_SOCKETS);
+    std::snprintf(name, sizeof(name), "models\\0%03u.x", MAX_FILES_WITH_SOCKETS);
     EXPECT_FALSE(MeshSocketsMgr::GetSocketOffset(AddPlaced(name), "s", &out));
-    // The sample file sorts after them and was left out too.
+    // The sample files sort after them (digits before letters) and were left out too.
     EXPECT_FALSE(MeshSocketsMgr::GetSocketOffset(AddPlaced("prefabs\\pojazdy\\palletbox\\palletbox.x"), "loading", &out));
     // Reading one more file into the full table is refused.
     EXPECT_FALSE(MeshSocketsMgr::ReadFile("scripts\\mesh_sockets\\palletbox.txt"));
