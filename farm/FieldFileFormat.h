@@ -280,8 +280,9 @@ inline void EncodeTree(const strDrzewko& t, uint8_t* p)
     p[21] = t.byFruitStage;
     p[22] = t.Unused22[0];
     p[23] = t.Unused22[1];
-    PutU32(p + 24, t.hDrzewko);
-    PutU32(p + 28, t.hFruit);
+    // The shown tree and fruit objects mean nothing in a saved game.
+    PutU32(p + 24, 0);
+    PutU32(p + 28, 0);
     PutFloat(p + 32, t.fAngle);
     PutFloat(p + 36, t.fDistance);
     PutI32(p + 40, t.iCell);

@@ -147,9 +147,9 @@ strSavedGame SaveGame()
     return saved;
 }
 
-// The fields section with the trees' object words zeroed: they name the
-// running world's objects (its slots), which a load never reads and the
-// orchard update makes again.
+// The fields section with the trees' object words zeroed. A save writes them
+// as 0: they would name the running world's objects (its slots), which a load
+// never reads and the orchard update makes again.
 std::string WithoutTreeObjects(std::string bytes)
 {
     const uint32_t fields = U32At(bytes, 4);
@@ -371,7 +371,8 @@ TEST_F(FarmSavePlay, TheFarmSectionsComeBackByteForByteAndALoadKeepsOneHerd)
         EXPECT_EQ(second.sections.at(number), first.sections.at(number)) << "section " << number;
     }
     const std::string& fields = second.sections.at(SECTION_FIELDS);
-    EXPECT_EQ(WithoutTreeObjects(fields), WithoutTreeObjects(first.sections.at(SECTION_FIELDS)));
+    EXPECT_EQ(fields, first.sections.at(SECTION_FIELDS));
+    EXPECT_EQ(WithoutTreeObjects(fields), fields);
     EXPECT_EQ(second.ans, first.ans);
     EXPECT_EQ(second.fbm, first.fbm);
 
