@@ -153,11 +153,6 @@ std::array<PoseSet, 2> g_Poses;
 bool g_Built = false;
 int g_Fillers = -1;   // the further socket files of the world built
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 // Each chained part hangs 0.5 along its parent: the last one far out.
 bool ChainsHang()
 {

@@ -47,13 +47,6 @@ void ShowWarning(uint32_t warning)
     Panel.m_fWarningTime = WARNING_SECONDS;
 }
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // A vehicle that takes loose goods: a grain trailer or a seeder.
 strTruck* LooseGoodsVehicle(HOBJECT object)
 {

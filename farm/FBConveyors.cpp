@@ -31,14 +31,6 @@ constexpr const char* CRATE_FILES[FB_PRODUCTS] = {
     "prefabs\\world\\objects\\fruit_conv_jam_nocenter.x",
 };
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 vm::Float3 AlongBelt(const strFBConveyor& belt, float progress)
 {
     return vm::Float3{belt.vStart.x + (belt.vStop.x - belt.vStart.x) * progress,

@@ -72,13 +72,6 @@ constexpr strFBConveyorSet CONVEYOR_SETS[] = {
 
 bool IsFruitFactory(int32_t kind) { return kind >= FB_KIND_FROZEN_FRUIT && kind <= FB_KIND_SYRUP; }
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 void MeshPath(char* path, size_t size, const char* mesh, const char* suffix)
 {
     std::snprintf(path, size, "prefabs\\world\\buildings\\%s%s_nocenter.x", mesh, suffix);

@@ -545,12 +545,6 @@ void BindBuffer(gpu::Context* ctx, gpu::Stage stage, uint32_t reg, gpu::Buffer* 
     ctx->SetConstantBuffers(stage, reg, 1, &buffer);
 }
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 } // namespace
 
 // The three passes share their field loop; they differ in the pass kind.

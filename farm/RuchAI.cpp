@@ -175,11 +175,6 @@ void QueueWork(const strRuchAIJob& s, HOBJECT vehicle, HOBJECT implement)
     PlantMgr.QueueToolWork(kind, static_cast<uint8_t>(s.iField), &a, &b, &forward, crop, 0);
 }
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
-}
-
 } // namespace
 
 // ---- Hiring ----------------------------------------------------------------------

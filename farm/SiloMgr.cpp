@@ -36,13 +36,6 @@ constexpr const char* STORE_FILE = "beets_storage";
 // The goods of the bins, for the purchase line and the mesh files.
 constexpr const char* BIN_GOODS[SILO_BINS] = {"wheat", "corn", "barley", "rape", "pea", "soya"};
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // The table index of a registered silo object, -1 when it is not one.
 int32_t FindEntry(HOBJECT object)
 {

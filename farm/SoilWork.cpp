@@ -50,11 +50,6 @@ constexpr float STRIP_STEP_PLOUGH = 0.6f, STRIP_STEP_DRILL = 1.6f, STRIP_STEP_CU
 
 strTruck* TruckOf(HOBJECT object) { return object ? object->hTruck : nullptr; }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
-}
-
 // The plough's work points, from its furrow attachment when it has one.
 bool PloughPoints(HOBJECT plough, const strTruck* t, vm::Float3* a, vm::Float3* b)
 {

@@ -33,21 +33,6 @@ constexpr float WRAPPED_ABOVE = 0.1f;
 constexpr int32_t CRATE_TENTHS[STATION_FRUIT_KINDS] = {12, 13, 14, 16, 15};
 constexpr uint32_t DEALER_SKILL = 9;            // the player's skill that is his dealer bonus
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // The player's dealer bonus in percent, 0-100.
 int32_t DealerBonus() { return static_cast<int32_t>(Player.m_fStatistics[DEALER_SKILL]); }
 

@@ -40,21 +40,6 @@ constexpr float MARKER_EVERY = 2.13f;           // seconds between two marker ef
 constexpr float SEARCH_EVERY = 0.125f;          // the station search: 0.125-0.25 s
 constexpr const char* MARKER_EFFECT = "afx_info";
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // ---- Info points ----------------------------------------------------------------
 
 enum class EInfoPlace { Object, Socket, OptionalSocket, Ground };

@@ -45,12 +45,6 @@ strTruck* TrolleyCombine(HOBJECT combine)
     return c && c->kombajn && CombineId(c) != GRAIN_COMBINE_ID ? c : nullptr;
 }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 float Dot(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace

@@ -82,13 +82,6 @@ constexpr int32_t NO_GOODS_KIND = -1;         // the silo only answers
 constexpr uint32_t WARNING_SILO_FULL = 17;
 constexpr float WARNING_SECONDS = 5.0f;
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // The trailer's tractor is driven: by the player, or by another player.
 bool TractorDriven(const strTruck* t)
 {

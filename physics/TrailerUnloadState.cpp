@@ -32,13 +32,6 @@ constexpr float TICK_BASE = 0.2f;
 constexpr float TICK_SPREAD = 0.25f;
 constexpr float DRAWBAR_COS_MIN = 0.6f;         // the steering turn stays within acos(0.6)
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 bool IsUnloadPointName(const char* name)
 {
     return (name[0] == 'w' || name[0] == 'W') && std::strstr(name, "wysyp") != nullptr;

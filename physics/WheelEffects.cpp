@@ -81,12 +81,6 @@ float FlatDistance(const vm::Float3& a, const vm::Float3& b)
     return std::sqrt(x * x + z * z);
 }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return std::sqrt(x * x + y * y + z * z);
-}
-
 // The vector turned a quarter about the world's up axis, backwards (-pi/2):
 // x' = -z, z' = x.
 vm::Float3 QuarterTurnBack(const vm::Float3& v) { return vm::Float3{-v.z, v.y, v.x}; }

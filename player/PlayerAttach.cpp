@@ -67,13 +67,6 @@ float Horizontal(const vm::Float3& a, const vm::Float3& b)
     return std::sqrt(dx * dx + dz * dz);
 }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dy = a.y - b.y;
-    const float h = Horizontal(a, b);
-    return std::sqrt(h * h + dy * dy);
-}
-
 // The dot of two forward axes laid flat (0 when one stands on end).
 float FlatDot(const vm::Float3& fa, const vm::Float3& fb)
 {
@@ -98,7 +91,6 @@ strTruck* CommonCandidate(HOBJECT object, HOBJECT vehicle, float upright)
         return nullptr;
     return t;
 }
-
 
 // The nearest object of the vehicle list that meets the common conditions
 // and the check's own: `measure` gives the distance the check compares, or

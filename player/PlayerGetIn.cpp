@@ -87,8 +87,6 @@ constexpr char DOOR_SOCKET[] = "in_out";
 constexpr char DOOR_OPEN_SOUND[] = "sounds\\door_open.wav";
 constexpr char DOOR_CLOSE_SOUND[] = "sounds\\door_close.wav";
 
-float HorizontalDistance(const vm::Float3& a, const vm::Float3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 // Half the width (x) of the object's mesh box, scaled.
 float HalfWidth(HOBJECT object)
 {

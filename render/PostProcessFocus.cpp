@@ -24,12 +24,6 @@ constexpr float NEAR_SPEED = 3200.0f;
 constexpr float NEAR_FAST_GAP = 4200.0f;
 constexpr float FAR_MIN_SPEED = 2600.0f;
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return std::sqrt(x * x + y * y + z * z);
-}
-
 } // namespace
 
 void EPostProcess::UpdateSunScreenPosition()

@@ -50,12 +50,6 @@ constexpr char COMBINE_PREFAB_NAME[] = "tt_combine02a";
 
 HOBJECT FindNamed(const char* name) { return Engine.FindObjectByName(name, false, false); }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 float DistanceToPlayer(HOBJECT object)
 {
     vm::Float3 p{};

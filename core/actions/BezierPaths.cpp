@@ -31,11 +31,6 @@ vm::Float3 Store(vm::Vector v)
     return f;
 }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    return vm::Vector3Length(vm::VectorSubtract(Load(a), Load(b)));
-}
-
 vm::Float3 Lerp(const vm::Float3& a, const vm::Float3& b, float h)
 {
     return Store(vm::VectorLerp(Load(a), Load(b), h));

@@ -56,11 +56,6 @@ constexpr uint32_t EXTRA_UPDATE_VALUE = 8;
 constexpr uint32_t EXTRA_UPDATE_BIT = 0x1000;
 constexpr uint32_t FLAGS2_FACE_CAMERA = 0x80000000u;
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    return vm::Vector3Length(vm::VectorSubtract(vm::LoadFloat3(a), vm::LoadFloat3(b)));
-}
-
 vm::Float3 Offset(const vm::Float3& p, float dx, float dy, float dz) { return vm::Float3{p.x + dx, p.y + dy, p.z + dz}; }
 
 bool IsModel(const strObject& object)

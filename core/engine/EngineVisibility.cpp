@@ -33,11 +33,6 @@ constexpr int32_t SECOND_RANGE_COUNT = FIRST_SPRITE - FIRST_SKINMESH;
 
 vm::Vector Load(const vm::Float3& v) { return vm::LoadFloat3(v); }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    return vm::Vector3Length(vm::VectorSubtract(Load(a), Load(b)));
-}
-
 float SkyShadowLimit(float radius)
 {
     if (radius < 4.0f)

@@ -106,6 +106,18 @@ inline float Vector3LengthSq(Vector v) { return Vector3Dot(v, v); }
 inline float Vector3Length(Vector v) { return std::sqrt(Vector3Dot(v, v)); }
 inline float Vector4Length(Vector v) { return std::sqrt(Vector4Dot(v, v)); }
 
+// Distance between two points, and along the ground (x and z only).
+inline float Distance(const Float3& a, const Float3& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+inline float HorizontalDistance(const Float3& a, const Float3& b)
+{
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 // x = y1 z2 - z1 y2, y = z1 x2 - x1 z2, z = x1 y2 - y1 x2; w = 0.
 inline Vector Vector3Cross(Vector a, Vector b)
 {

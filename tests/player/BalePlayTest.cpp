@@ -63,11 +63,6 @@ HOBJECT MakeBale(const vm::Float3& at)
     return bale;
 }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 // The mouse turns and tilts the player's look onto the point: yaw and pitch
 // (positive looking down) of the mouse, moved and measured again until they
 // stay, the mouse's counts weighed by what the last move did.

@@ -55,11 +55,6 @@ vm::Float3 World(HOBJECT object, const vm::Float4& local)
     return out;
 }
 
-float Distance(const vm::Float3& a, const vm::Float3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 // The tractor's heading laid flat.
 strOrientation Heading(HOBJECT vehicle)
 {
@@ -69,7 +64,6 @@ strOrientation Heading(HOBJECT vehicle)
     SetOrientationDirection(&forward, &o);
     return o;
 }
-
 
 // A quest command naming a vehicle, followed by a wait: the quest hook that
 // sees the command's event moves the quest on to the wait.

@@ -131,8 +131,6 @@ int FramesUntil(int limit, Done done)
     return done() ? limit : -1;
 }
 
-inline float HorizontalDistance(const vm::Float3& a, const vm::Float3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 // The mouse turns the player's look onto the point.
 inline void TurnLookTo(const vm::Float3& target)
 {
