@@ -631,6 +631,9 @@ bool EPlantMgr::Load(FILE* file)
         m_Orchards[i] = copy->Orchards[i];
         m_pOrchardTrees[i] = copy->Trees[i].release();
     }
+    // The loaded trees are shown at the next orchard update, wherever the
+    // camera stands.
+    m_bRefreshOrchards = true;
     m_bFieldDataReady.store(false);
     return true;
 }

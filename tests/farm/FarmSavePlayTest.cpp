@@ -351,8 +351,7 @@ TEST_F(FarmSavePlay, TheFarmSectionsComeBackByteForByteAndALoadKeepsOneHerd)
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, 30000.0f);
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, 30000.0f);
     ASSERT_NO_FATAL_FAILURE(DrawUntilWorldReady());
-    // The orchard shows its trees (the camera stands still: a refresh).
-    PlantMgr.m_bRefreshOrchards = 1;
+    // The orchard shows its loaded trees though the camera stands still.
     ASSERT_NO_FATAL_FAILURE(Frames(3 * SECOND));
     EXPECT_EQ(AnimalFigures(), IN_PENS);
     EXPECT_NE(PlantMgr.m_pOrchardTrees[field][0].hDrzewko, 0u);

@@ -373,7 +373,9 @@ TEST_F(Orchards, ALoadedSectionTakesTheOldTreesObjectsWithThem)
     std::fclose(file);
     EXPECT_EQ(ActiveMeshes(), 0);
     EXPECT_EQ(PlantMgr.m_pOrchardTrees[0][0].hDrzewko, 0u);
-    UpdateNow({0.0f, 0.0f, 1.0f});
+    // The next update shows the loaded tree though the camera has not moved.
+    PlantMgr.m_fFrameTime = 0.0f;
+    PlantMgr.UpdateOrchards();
     EXPECT_EQ(ActiveMeshes(), 1);
 }
 
