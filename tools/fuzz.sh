@@ -59,8 +59,8 @@ run_target() {
       "$work/corpus" "$work/seeds" "$regress" >"$work/log.txt" 2>&1 || status=$?
 
   local runs cov
-  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || true)"
-  cov="$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/log.txt" | tail -1 || true)"
+  runs="$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || true)"
+  cov="$(grep -ao 'cov: [0-9]* ft: [0-9]*' "$work/log.txt" | tail -1 || true)"
   echo "$name: ${runs:-?} runs in $secs s, $cov, corpus $(ls "$work/corpus" | wc -l) files, exit $status"
   local found=0 artifact
   for artifact in "$work"/artifacts/*; do
@@ -71,7 +71,7 @@ run_target() {
     found=1
   done
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
-    grep -E 'ERROR|SUMMARY|fuzz check failed|Test unit written' "$work/log.txt" | head -20 || true
+    grep -aE 'ERROR|SUMMARY|fuzz check failed|Test unit written' "$work/log.txt" | head -20 || true
     echo "  log: $work/log.txt"
     return 1
   fi
