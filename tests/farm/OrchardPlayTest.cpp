@@ -52,15 +52,12 @@ constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
 constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_USE = 18, CMD_ATTACH = 33;
 constexpr uint8_t APPLE = 0;   // the first kind of "scripts\orchard.txt"
-constexpr float EYE = 1.8f;    // a teleport's height above the ground
 // The tree columns and rows planted: tree slots (every fourth column of
 // every second row), the two rows with one row of slots between them.
 constexpr uint32_t COLUMNS[] = {8, 12, 16, 20};
 constexpr uint32_t ROWS[] = {2, 4};
 const char* const CLIPS[] = {"W_idle_siedzi",        "W_idle_stoi",         "W_idle_stoi2",    "W_sadzi_drzewo_prawo",
                              "W_sadzi_drzewo_lewo", "W_zbiera_jablko1", "W_zbiera_jablko2"};
-
-void ClearLog() { testsupport::WriteWholeFile(plat::NativePath("!console.txt"), ""); }
 
 // The amounts of the log's "PlantMgr::ZbierzOwoce <n>" lines.
 std::vector<int> PickedAmounts()
@@ -72,45 +69,6 @@ std::vector<int> PickedAmounts()
         if (line.rfind(prefix, 0) == 0)
             amounts.push_back(std::atoi(line.c_str() + prefix.size()));
     return amounts;
-}
-
-// The mouse turns and tilts the player's look onto the point (as the bale
-// play test does: moved and measured again until it stays).
-void LookAt(const vm::Float3& target)
-{
-    const double perCount = 0.01 * g_Settings.MSensitivity;
-    double gain[2] = {1.0, 1.0};
-    for (int i = 0; i < 6; ++i) {
-        const vm::Float3 eye = g_Camera.vPosition;
-        double yaw = std::atan2(target.x - eye.x, target.z - eye.z) - Mouse.m_State.yaw;
-        while (yaw > M_PI)
-            yaw -= 2.0 * M_PI;
-        while (yaw < -M_PI)
-            yaw += 2.0 * M_PI;
-        const double pitch = -std::atan2(target.y - eye.y, HorizontalDistance(target, eye)) - Mouse.m_State.pitch;
-        const int dx = static_cast<int>(std::lround(yaw / (perCount * gain[0])));
-        const int dy = static_cast<int>(std::lround(pitch / (perCount * gain[1])));
-        if (std::abs(dx) < 1 && std::abs(dy) < 1)
-            return;
-        const double yawBefore = Mouse.m_State.yaw, pitchBefore = Mouse.m_State.pitch;
-        sdltest::PushMouseMotion(dx, dy);
-        EXPECT_TRUE(frametest::HandleMessagesUntil(
-            [&] { return Mouse.m_State.yaw != yawBefore || Mouse.m_State.pitch != pitchBefore; }));
-        Frames(2);
-        if (dx != 0 && Mouse.m_State.yaw != yawBefore)
-            gain[0] = (Mouse.m_State.yaw - yawBefore) / (dx * perCount);
-        if (dy != 0 && Mouse.m_State.pitch != pitchBefore)
-            gain[1] = (Mouse.m_State.pitch - pitchBefore) / (dy * perCount);
-    }
-}
-
-void StandAndLook(const vm::Float3& at, const vm::Float3& target)
-{
-    vm::Float3 p{at.x, at.y + EYE, at.z};
-    Player.TeleportTo(&p);
-    Frames(SECOND / 2);   // down on his feet
-    LookAt(target);
-    Frames(2);
 }
 
 // On foot beside the vehicle's left door, looking at its cab, E climbs in.

@@ -48,11 +48,8 @@ constexpr int SECOND = 30;   // frames
 constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_USE = 18, CMD_ATTACH = 33, CMD_DIRECTION = 80;
 constexpr int MOUSE_LEFT = 1;   // SDL's numbering
 constexpr char kBale[] = "prefabs\\pojazdy\\baller01_A\\hay.X";
-constexpr float EYE = 1.8f;     // a teleport's height above the ground
 
 bool Logged(const std::string& line) { return testsupport::Logged(line); }
-
-void ClearLog() { testsupport::WriteWholeFile(plat::NativePath("!console.txt"), ""); }
 
 // A round bale made as the game makes one at run time, with its body.
 HOBJECT MakeBale(const vm::Float3& at)
@@ -61,47 +58,6 @@ HOBJECT MakeBale(const vm::Float3& at)
     if (bale)
         Physics.AddPhysicsObject(bale, nullptr);
     return bale;
-}
-
-// The mouse turns and tilts the player's look onto the point: yaw and pitch
-// (positive looking down) of the mouse, moved and measured again until they
-// stay, the mouse's counts weighed by what the last move did.
-void LookAt(const vm::Float3& target)
-{
-    const double perCount = 0.01 * g_Settings.MSensitivity;
-    double gain[2] = {1.0, 1.0};
-    for (int i = 0; i < 6; ++i) {
-        const vm::Float3 eye = g_Camera.vPosition;
-        double yaw = std::atan2(target.x - eye.x, target.z - eye.z) - Mouse.m_State.yaw;
-        while (yaw > M_PI)
-            yaw -= 2.0 * M_PI;
-        while (yaw < -M_PI)
-            yaw += 2.0 * M_PI;
-        const double pitch = -std::atan2(target.y - eye.y, HorizontalDistance(target, eye)) - Mouse.m_State.pitch;
-        const int dx = static_cast<int>(std::lround(yaw / (perCount * gain[0])));
-        const int dy = static_cast<int>(std::lround(pitch / (perCount * gain[1])));
-        if (std::abs(dx) < 1 && std::abs(dy) < 1)
-            return;
-        const double yawBefore = Mouse.m_State.yaw, pitchBefore = Mouse.m_State.pitch;
-        sdltest::PushMouseMotion(dx, dy);
-        EXPECT_TRUE(frametest::HandleMessagesUntil(
-            [&] { return Mouse.m_State.yaw != yawBefore || Mouse.m_State.pitch != pitchBefore; }));
-        Frames(2);
-        if (dx != 0 && Mouse.m_State.yaw != yawBefore)
-            gain[0] = (Mouse.m_State.yaw - yawBefore) / (dx * perCount);
-        if (dy != 0 && Mouse.m_State.pitch != pitchBefore)
-            gain[1] = (Mouse.m_State.pitch - pitchBefore) / (dy * perCount);
-    }
-}
-
-// The hero on foot at the point, looking at the target.
-void StandAndLook(const vm::Float3& at, const vm::Float3& target)
-{
-    vm::Float3 p{at.x, at.y + EYE, at.z};
-    Player.TeleportTo(&p);
-    Frames(SECOND / 2);   // down on his feet
-    LookAt(target);
-    Frames(2);
 }
 
 // E held until the condition holds (at most `limit` frames), then let go.

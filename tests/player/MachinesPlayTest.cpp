@@ -85,8 +85,6 @@ struct QuestStepThenWait {
 
 bool Logged(const std::string& line) { return testsupport::Logged(line); }
 
-void ClearLog() { testsupport::WriteWholeFile(plat::NativePath("!console.txt"), ""); }
-
 // Drives forward for the frames, then brakes to a stop.
 void Drive(int frames)
 {

@@ -20,6 +20,9 @@
 #include "core/input/Mouse.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Screenshot.h"
+#include "platform/os/Os.h"
+#include "render/Camera.h"
+#include "tests/TestSupport.h"
 #include "player/Player.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"
@@ -144,6 +147,53 @@ inline void TurnLookTo(const vm::Float3& target)
     sdltest::PushMouseMotion(static_cast<int>(std::lround(turn / perCount)), 0);
     EXPECT_TRUE(
         frametest::HandleMessagesUntil([&] { return Mouse.m_State.yaw != yawBefore || std::abs(turn) < perCount; }));
+}
+
+// The game's log emptied, so that a test reads only the lines it caused.
+inline void ClearLog() { testsupport::WriteWholeFile(plat::NativePath("!console.txt"), ""); }
+
+// The mouse turns and tilts the player's look onto the point: yaw and pitch
+// (positive looking down) of the mouse, moved and measured again until they
+// stay, the mouse's counts weighed by what the last move did.
+inline void LookAt(const vm::Float3& target)
+{
+    const double perCount = 0.01 * g_Settings.MSensitivity;
+    double gain[2] = {1.0, 1.0};
+    for (int i = 0; i < 6; ++i) {
+        const vm::Float3 eye = g_Camera.vPosition;
+        double yaw = std::atan2(target.x - eye.x, target.z - eye.z) - Mouse.m_State.yaw;
+        while (yaw > M_PI)
+            yaw -= 2.0 * M_PI;
+        while (yaw < -M_PI)
+            yaw += 2.0 * M_PI;
+        const double pitch = -std::atan2(target.y - eye.y, HorizontalDistance(target, eye)) - Mouse.m_State.pitch;
+        const int dx = static_cast<int>(std::lround(yaw / (perCount * gain[0])));
+        const int dy = static_cast<int>(std::lround(pitch / (perCount * gain[1])));
+        if (std::abs(dx) < 1 && std::abs(dy) < 1)
+            return;
+        const double yawBefore = Mouse.m_State.yaw, pitchBefore = Mouse.m_State.pitch;
+        sdltest::PushMouseMotion(dx, dy);
+        EXPECT_TRUE(frametest::HandleMessagesUntil(
+            [&] { return Mouse.m_State.yaw != yawBefore || Mouse.m_State.pitch != pitchBefore; }));
+        Frames(2);
+        if (dx != 0 && Mouse.m_State.yaw != yawBefore)
+            gain[0] = (Mouse.m_State.yaw - yawBefore) / (dx * perCount);
+        if (dy != 0 && Mouse.m_State.pitch != pitchBefore)
+            gain[1] = (Mouse.m_State.pitch - pitchBefore) / (dy * perCount);
+    }
+}
+
+// The hero on foot at the point (teleported 1.8 above it, then half a second
+// at 30 frames a second to get down on his feet), looking at the target.
+inline void StandAndLook(const vm::Float3& at, const vm::Float3& target)
+{
+    constexpr float TELEPORT_EYE = 1.8f;
+    constexpr int SETTLE_FRAMES = 15;
+    vm::Float3 p{at.x, at.y + TELEPORT_EYE, at.z};
+    Player.TeleportTo(&p);
+    Frames(SETTLE_FRAMES);
+    LookAt(target);
+    Frames(2);
 }
 
 inline vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
