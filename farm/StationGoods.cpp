@@ -27,7 +27,6 @@ constexpr float TRAILER_REACH = 1.1f;           // bale trailers: within 1.1 x (
 constexpr int32_t SMALL_BALE_VALUE = 150;
 constexpr int32_t ROUND_BALE_VALUE = 200;
 constexpr int32_t WRAP_BONUS = 100;
-constexpr float WRAPPED_ABOVE = 0.1f;
 // A crate's fruit amounts are worth amount x these tenths (each term rounded
 // toward zero).
 constexpr int32_t CRATE_TENTHS[STATION_FRUIT_KINDS] = {12, 13, 14, 16, 15};
@@ -47,7 +46,7 @@ int32_t GoodsValue(const strObject& o, uint8_t* crates)
             value += o.iPalletContents[k] * CRATE_TENTHS[k] / 10;
         return value;
     }
-    return o.fShaderValue > WRAPPED_ABOVE ? ROUND_BALE_VALUE + WRAP_BONUS : ROUND_BALE_VALUE;
+    return o.fShaderValue > BALE_WRAPPED_ABOVE ? ROUND_BALE_VALUE + WRAP_BONUS : ROUND_BALE_VALUE;
 }
 
 // A goods object goes: the player lets go of it first when he carries it.

@@ -849,6 +849,11 @@ bool GetBodyInfo(const btRigidBody* body, strBodyInfo* info);
 // it releases the mesh).
 void ReleaseMeshPhysics(strMesh* mesh);
 
+// A round bale whose wrap level (fShaderValue, 0-1) is above this counts as
+// wrapped: worth more at a sale, restored whole from a save, no longer taken
+// by a wrapper.
+constexpr float BALE_WRAPPED_ABOVE = 0.1f;
+
 // Goods: an active object of the mesh range, not made by the world and not
 // a vehicle, that is a round bale, a small bale or a pallet box (not one
 // riding an orchard machine).

@@ -46,7 +46,6 @@ constexpr uint8_t HITCH_THREE_POINT = 1;
 constexpr uint8_t HITCH_OTHER = 2;
 constexpr int32_t PENDING_HITCH_DELAY = 8;
 constexpr float RESTORE_RAISE = 0.1f;
-constexpr float WRAPPED_ABOVE = 0.1f;   // a wrap level above it comes back whole
 constexpr uint32_t RESTORED_VEHICLE_FLAGS = 5;
 constexpr uint32_t RESTORED_GOODS_FLAGS = 1;
 constexpr uint32_t GRID_OBJECT_FLAGS = 0x1000001;
@@ -321,7 +320,7 @@ void RestoreRoundBale(uint8_t kind, const strSavedGoods& g, float wrap)
     GiveBody(bale, BODY_CYLINDER, ROUND_BALE_MASS);
     // Every mesh read back here is a round bale, whatever body it got.
     bale->bBale = 1;
-    bale->fShaderValue = wrap > WRAPPED_ABOVE ? 1.0f : wrap;
+    bale->fShaderValue = wrap > BALE_WRAPPED_ABOVE ? 1.0f : wrap;
     if (kind == GRASS_KIND) {
         bale->bGrass = 1;
         UseTexture(bale, GRASS_BALE_TEXTURE);

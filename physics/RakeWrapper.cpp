@@ -48,7 +48,6 @@ constexpr float SEARCH_INTERVAL_RANDOM = 0.2f;
 constexpr float SEARCH_REACH = 3.0f;
 constexpr float SEARCH_ANY_DIRECTION = 0.6f;
 constexpr float SEARCH_LEAST_COSINE = 0.6f;
-constexpr float TAKEABLE_WRAP = 0.1f;        // greatest wrap level of a bale it takes
 
 // The wrapper's states and their rates.
 constexpr int32_t WRAPPER_IDLE = 0, WRAPPER_LIFTING = 1, WRAPPER_PASSING = 2, WRAPPER_WRAPPING = 3,
@@ -135,7 +134,7 @@ bool EPhysics::IsWrappableBale(HOBJECT bale)
 {
     if (!bale || !bale->bActive || bale->ObjectType != OBJECT_MESH || !bale->bBale || !bale->pBody)
         return false;
-    if (bale->fShaderValue > TAKEABLE_WRAP)
+    if (bale->fShaderValue > BALE_WRAPPED_ABOVE)
         return false;
     if (bale == Player.m_hCarriedObject)
         return false;
