@@ -220,9 +220,11 @@ TEST_F(OrchardPlay, PlantedTreesBearFruitAndThePlatformPicksThemIntoItsBoxes)
     ASSERT_NO_FATAL_FAILURE(RefreshOrchards());
     const HOBJECT fruit = TreeObject(pictured.hFruit);
     ASSERT_NE(fruit, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DrawFrames(SECOND));
+    // The box from the view the pictures are taken with (the look may still
+    // have eased on while the frames were drawn).
     ScreenBox fruitBox(WIDTH, HEIGHT);
     fruitBox.AddCorners(fruit);
-    ASSERT_NO_FATAL_FAILURE(DrawFrames(SECOND));
     const Picture withFruit = Shoot(output + "/orchard_1_fruit.png");
     Env.m_dwDayOfYear = 110;
     ASSERT_NO_FATAL_FAILURE(RefreshOrchards());

@@ -245,8 +245,9 @@ TEST_F(BalePlay, ByHandByTheLoaderAndBehindTheTractor)
     EXPECT_GE(DriveUntil(10 * SECOND, [&] { return l.GrabbedObject != nullptr; }), 0);
     ASSERT_EQ(l.GrabbedObject, lifted);
     EXPECT_EQ(Physics.NumConstraints(), constraints + 3);
-    // The mouse raises the arm.
-    WorkArm(40, -4, [&] { return l.fLoaderArmAngle <= -0.7f; });
+    // The mouse raises the arm (a frame whose motion arrives late moves it
+    // one step, not two, so the budget is generous).
+    WorkArm(2 * SECOND, -4, [&] { return l.fLoaderArmAngle <= -0.7f; });
     EXPECT_LE(l.fLoaderArmAngle, -0.7f);
     EXPECT_GT(lifted->vPosition.y, 1.6f);
     // Up beside the trailer, the bale over its deck (the arm rises by
