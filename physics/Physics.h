@@ -690,6 +690,21 @@ public:
     void TurnWheelAttachment(HOBJECT vehicle, int32_t wheelAttachment, strOrientation* orientation);
     void CompleteFold(HOBJECT vehicle);
 
+    // ---- Townspeople's bodies (CivilianBodies.cpp) ----
+    // A static upright cylinder (half extents 0.5, 3.8, 0.5, mass 0,
+    // friction 0.41, the object as its user pointer) at the position, added
+    // to the world ("!m_dynamicsWorld - CRASH in 3... 2... 1..." and left
+    // out without one); its motion state, shape and body go to the outputs.
+    void CreateCivilianBody(HOBJECT object, const vm::Float3* position, btMotionState** motionState,
+                            btCollisionShape** shape, btRigidBody** body);
+    // The motion state's and the body's transform: the position, no rotation.
+    void MoveCivilianBody(btMotionState* motionState, btRigidBody* body, const vm::Float3* position);
+    // Takes the body out of the world and frees the three; the pointers are nulled.
+    void DestroyCivilianBody(btMotionState** motionState, btCollisionShape** shape, btRigidBody** body);
+    // The body's position; false without a body.
+    bool CivilianBodyPosition(const btRigidBody* body, vm::Float3* position) const;
+    bool IsCivilianBodyInWorld(const btRigidBody* body) const;
+
     // ---- Inspection (PhysicsInspect.cpp) ----
     // Collision objects in the world (0 without one).
     int NumCollisionObjects() const;

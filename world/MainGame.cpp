@@ -148,9 +148,9 @@ void CMainGame::OnEnterWorld()
     SoundMgr.Music_Delete();
     MusicPlaylist::s_Index = MUSIC_LIST_RESTART;
 
-    TraceEngineStep("CCivilians::OnEnterWorld");
+    TraceEngineStep("CCivilians::CreateBodies");
     CCivilians::ResetZones();
-    CCivilians::OnEnterWorld();
+    CCivilians::CreateBodies();
 
     TraceEngineStep("CFX::OnEnterWorld");
     FX.OnEnterWorld();
@@ -199,6 +199,8 @@ void CMainGame::OnLeaveWorld()
     CStations::ClearInfoPoints();
     TraceEngineStep("CCivilians::RemoveAll");
     CCivilians::RemoveAll();
+    TraceEngineStep("CCivilians::DestroyBodies");
+    CCivilians::DestroyBodies();
     TraceEngineStep("CAnimalMgr::OnLeaveWorld");
     CAnimalMgr::OnLeaveWorld();
 

@@ -888,3 +888,18 @@ zpos -48
 flags 129
 invisible_in_game 1
 disappear_range 8
+
+// The townspeople's zone "spawn_yard01" north of the cowshed: a flat box of
+// prefabs\special\pen.x scaled to 20 x 20 m on the flat ground at the yard's
+// north-east corner, never drawn; five townspeople idle and walk in it while the camera is within
+// 140 m. It keeps 15 m and more from the parked machines and off the
+// machines' drives.
+
+mesh prefabs\special\pen.x
+name spawn_yard01
+xpos 60
+ypos 0
+zpos 75
+scaling_axis 20 1 20
+flags 0
+invisible_in_game 1

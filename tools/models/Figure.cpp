@@ -4,7 +4,8 @@
 // three vehicle drivers on the same rig, seated ("drive") and turning the
 // wheel ("drive_left", "drive_right"); the two orchard workers on the same
 // rig, seated on a tree planter or standing on a picking platform, with
-// their hand sockets "Reka" and "RekaL".
+// their hand sockets "Reka" and "RekaL"; the eight townspeople ("man1" to
+// "man4", "woman1" to "woman4"): the citizen in other colours and builds.
 #include "tools/models/SampleModels.h"
 #include "tools/models/Shapes.h"
 
@@ -48,11 +49,22 @@ int BoneIndex(const char* name)
     return 0;
 }
 
+// The figure's build: widths (x, z) and heights (y) of the rig scaled. The
+// citizens come in several builds; every other figure has the plain one.
+struct strBuild {
+    float width = 1.0f;
+    float height = 1.0f;
+};
+strBuild g_Build;
+
+Vec3 Built(Vec3 v) { return Vec3{v.x * g_Build.width, v.y * g_Build.height, v.z * g_Build.width}; }
+Vec3 Joint(int bone) { return Built(BONES[bone].joint); }
+
 // The joint relative to its parent: the bone's rest translation.
 Vec3 LocalJoint(int bone)
 {
     const int parent = BONES[bone].parent;
-    return parent < 0 ? BONES[bone].joint : Sub(BONES[bone].joint, BONES[parent].joint);
+    return parent < 0 ? Joint(bone) : Sub(Joint(bone), Joint(parent));
 }
 
 Frame BoneFrame(int bone)
@@ -74,14 +86,14 @@ Mesh Body()
     mesh.materialRefs = {"mat_citizen"};
     for (int bone = 0; bone < BONE_COUNT; ++bone) {
         const uint32_t first = static_cast<uint32_t>(mesh.positions.size());
-        AddBox(mesh, BONES[bone].boxCentre, BONES[bone].boxSize, 0);
+        AddBox(mesh, Built(BONES[bone].boxCentre), Built(BONES[bone].boxSize), 0);
         SkinWeights skin;
         skin.bone = BONES[bone].name;
         for (uint32_t v = first; v < mesh.positions.size(); ++v) {
             skin.vertices.push_back(v);
             skin.weights.push_back(1.0f);
         }
-        const Vec3 j = BONES[bone].joint;
+        const Vec3 j = Joint(bone);
         skin.offset = Translation(-j.x, -j.y, -j.z);
         mesh.skin.push_back(std::move(skin));
     }
@@ -347,10 +359,37 @@ std::vector<SampleFile> BuildFigure()
     const std::string sockets = "hand_l LeftArm 0 -0.56 0 0 0 0\r\n"
                                 "hand_r RightArm 0 -0.56 0 0 0 0\r\n"
                                 "head Head 0 0.25 0 0 0 0\r\n";
-    return {
+    std::vector<SampleFile> files = {
         {"models/postacie/citizens/man/man1.x", WriteXText(file)},
         {"models/postacie/citizens/man/sockets.txt", sockets},
     };
+
+    // The other townspeople: the rig in their own colours and builds, with
+    // the same walk and idles.
+    struct strCitizen {
+        const char* name;   // folder/name
+        samplepaint::Paint paint;
+        strBuild build;
+    };
+    const strCitizen citizens[] = {
+        {"man/man2", samplepaint::BLUE, {1.1f, 1.04f}},      {"man/man3", samplepaint::DARK, {0.95f, 1.08f}},
+        {"man/man4", samplepaint::GREEN, {1.2f, 0.97f}},     {"woman/woman1", samplepaint::RED, {0.88f, 0.95f}},
+        {"woman/woman2", samplepaint::YELLOW, {0.85f, 0.98f}}, {"woman/woman3", samplepaint::CLOTHES, {0.92f, 0.93f}},
+        {"woman/woman4", samplepaint::SKIN, {0.9f, 1.0f}},
+    };
+    for (const strCitizen& c : citizens) {
+        g_Build = c.build;
+        const std::string name = c.name;
+        const std::string material = "mat_" + name.substr(name.find('/') + 1);
+        XFile citizen = FigureFile(Painted(material.c_str(), c.paint));
+        citizen.animations.push_back(Walk());
+        for (AnimationSet& idle : Idles())
+            citizen.animations.push_back(std::move(idle));
+        files.push_back({"models/postacie/citizens/" + name + ".x", WriteXText(citizen)});
+        g_Build = strBuild{};
+    }
+    files.push_back({"models/postacie/citizens/woman/sockets.txt", sockets});
+    return files;
 }
 
 } // namespace xgen
