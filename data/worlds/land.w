@@ -890,10 +890,10 @@ invisible_in_game 1
 disappear_range 8
 
 // The townspeople's zone "spawn_yard01" north of the cowshed: a flat box of
-// prefabs\special\pen.x scaled to 20 x 20 m on the flat ground at the yard's
-// north-east corner, never drawn; five townspeople idle and walk in it while the camera is within
-// 140 m. It keeps 15 m and more from the parked machines and off the
-// machines' drives.
+// prefabs\special\pen.x scaled to 20 x 20 m (x 50..70, z 65..85) on the flat
+// ground off the yard's north-east corner, never drawn; five townspeople
+// idle and walk in it while the camera is within 140 m. It keeps 15 m and
+// more from the parked machines and off the machines' drives.
 
 mesh prefabs\special\pen.x
 name spawn_yard01

@@ -2,8 +2,9 @@
 // window and frames (fixed frame time and seed, frames stepped undrawn): the
 // zone "spawn_yard01" (20 x 20 m north of the cowshed) gets five
 // townspeople on citizen figures standing on the ground inside it; over
-// 30 s they stay inside and on the ground, and they move; with the player
-// more than 140 m away they are taken away, their figures hidden.
+// 30 s, with the player looking at them from the south, they stay inside and
+// on the ground, and they move; with the player more than 140 m away they
+// are taken away, their figures hidden.
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/objects/Object.h"
@@ -21,7 +22,15 @@
 
 namespace playtest {
 
-void Frames(int count) { MainLoopFrames(count); }
+// Undrawn frames; the skinned figures' clips advance in the frame's camera
+// step, which a drawn frame runs before it draws, so it runs here too.
+void Frames(int count)
+{
+    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
+        MainLoopFrame();
+        Engine.UpdateCamera();
+    }
+}
 
 } // namespace playtest
 
@@ -96,6 +105,12 @@ TEST_F(CiviliansPlay, FiveTownspeopleIdleAndWalkInTheYardZone)
         figures.push_back(person.hObject);
         start.push_back(person.hObject->vPosition);
     }
+
+    // The player south of the zone, looking at it: skinned figures play
+    // their clips only while in view.
+    ASSERT_NO_FATAL_FAILURE(StandAndLook({62.0f, 0.0f, 48.0f}, {60.0f, 1.0f, 75.0f}));
+    for (uint32_t p = 0; p < 5; ++p)
+        EXPECT_TRUE(zone->Civilians[p].hObject && zone->Civilians[p].hObject->bVisible) << "townsperson " << p;
 
     // 30 s: inside and on the ground every second; they walk.
     float moved = 0.0f;

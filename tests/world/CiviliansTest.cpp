@@ -181,7 +181,8 @@ TEST_F(Civilians, EighteenPlusTwoBodies)
     EXPECT_EQ(CCivilians::s_Zones[1].dwCreated, 9u);
     EXPECT_EQ(CCivilians::s_Zones[2].dwCreated, 2u);
     EXPECT_EQ(BodiesInUse(), 20);
-    EXPECT_TRUE(Logged("CCivilians::CreateCivilians time "));
+    EXPECT_NE(testsupport::ReadWholeFile(plat::NativePath("!console.txt")).find("CCivilians::CreateCivilians time "),
+              std::string::npos);
     // Each townsperson on a body of its own, drawn, on the ground (y 0).
     for (uint32_t z = 0; z < 3; ++z)
         for (uint32_t p = 0; p < CCivilians::s_Zones[z].dwCreated; ++p) {
