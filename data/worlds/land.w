@@ -891,7 +891,7 @@ disappear_range 8
 
 // The country road north of the yard: an asphalt strip 6 m wide along the
 // traffic's loop "ruch001" (worlds\land.bzr), its points in world
-// coordinates (so it stands at the origin), 8 cm over the ground, which lies
+// coordinates (so it stands at the origin), 10 cm over the ground, which lies
 // flat across the road's band. A road mesh with a triangle-mesh body: the
 // wheels and the ground probes (RayFilterGround) find its surface.
 

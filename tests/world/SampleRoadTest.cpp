@@ -371,7 +371,7 @@ TEST_F(SampleRoadGame, TheRoadMeshLiesJustOverTheGroundAlongTheLoop)
         highest = std::max(highest, over);
     }
     EXPECT_GT(lowest, 0.01f);
-    EXPECT_LT(highest, 0.15f);
+    EXPECT_LT(highest, 0.2f);
     // Every path point has a point of the strip within 1.5 m, so the strip
     // covers the loop.
     for (const P3& p : PathPoints(RoadLoop())) {
@@ -382,7 +382,7 @@ TEST_F(SampleRoadGame, TheRoadMeshLiesJustOverTheGroundAlongTheLoop)
     }
 }
 
-// A ground probe over the loop stops on the road mesh, 8 cm over the ground.
+// A ground probe over the loop stops on the road mesh, 10 cm over the ground.
 TEST_F(SampleRoadGame, GroundProbesFindTheRoadSurface)
 {
     const std::vector<BzrNode> loop = RoadLoop();
@@ -394,7 +394,7 @@ TEST_F(SampleRoadGame, GroundProbesFindTheRoadSurface)
         ASSERT_TRUE(Physics.GroundHitAt(&point, 5.0f, 20.0f, &hit)) << loop[k].name;
         ASSERT_NE(hit.hObject, nullptr);
         EXPECT_STREQ(hit.hObject->szName, "road01") << loop[k].name;
-        EXPECT_NEAR(hit.vPoint.y, p.y + 0.08f, 0.2f) << loop[k].name;
+        EXPECT_NEAR(hit.vPoint.y, p.y + 0.1f, 0.2f) << loop[k].name;
     }
 }
 
@@ -451,7 +451,7 @@ TEST_F(SampleRoadGame, ThePickupIsAVehicleWithItsSocketsAndStandsOnTheRoad)
     EXPECT_NEAR(at.y, 0.5f * (wheel->vBoxMax.y - wheel->vBoxMin.y), 0.02f);
 
     frametest::CRunningGame::RunFrames(150);   // 3 s
-    EXPECT_NEAR(car->vPosition.y, p.y + 0.08f, 0.3f);
+    EXPECT_NEAR(car->vPosition.y, p.y + 0.1f, 0.3f);
     EXPECT_NEAR(car->vPosition.x, p.x, 1.0f);
     EXPECT_NEAR(car->vPosition.z, p.z, 1.0f);
     EXPECT_GT(car->Orientation.vUp.y, 0.95f);

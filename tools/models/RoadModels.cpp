@@ -28,7 +28,7 @@ namespace {
 
 // ---- Road ---------------------------------------------------------------------
 
-constexpr float ROAD_LIFT = 0.08f;          // metres above the terrain
+constexpr float ROAD_LIFT = 0.10f;          // metres above the terrain
 constexpr float ROAD_STEP = 2.0f;           // metres between cross sections
 constexpr int ROAD_ACROSS = 4;              // quads across the road
 constexpr float ASPHALT_REPEAT = 6.0f;      // metres along the road per texture repeat

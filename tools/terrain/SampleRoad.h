@@ -42,9 +42,12 @@ inline constexpr size_t SAMPLE_ROAD_NODES = sizeof(SAMPLE_ROAD) / sizeof(SAMPLE_
 
 // The band the terrain lies flat across, at the road's height, out to
 // ROAD_FLAT_HALF_WIDTH from the centre line; it blends back into the hills
-// over ROAD_BLEND beyond. The asphalt is 2 x ROAD_HALF_WIDTH wide.
+// over ROAD_BLEND beyond. Its whole reach stays under 10 m, so the grid row
+// at z = 100 (10 m south of the road's south side) and all the ground south
+// of it, the yard's collision strips, keep their heights. The asphalt is
+// 2 x ROAD_HALF_WIDTH wide.
 inline constexpr float ROAD_FLAT_HALF_WIDTH = 4.5f;
-inline constexpr float ROAD_BLEND = 10.0f;
+inline constexpr float ROAD_BLEND = 5.4f;
 inline constexpr float ROAD_HALF_WIDTH = 3.0f;
 // Points a node's curve is sampled at, as the game samples it (i / 199).
 inline constexpr int ROAD_POINTS_PER_NODE = 200;
