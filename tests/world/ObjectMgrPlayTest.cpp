@@ -388,11 +388,18 @@ float FromCamera(const strPlacedInstance& o)
 }
 
 // Stands and looks, then waits out the manager's next pass (at most 0.8 s
-// after a move of 10 m or more) and the billboards' rebuild.
+// after a move of 10 m or more) and the billboards' rebuild; then a few
+// drawn frames, so that what builds up as frames are drawn (the grass) is
+// in both pictures the test compares.
 void StandAndWait(const vm::Float3& at, const vm::Float3& target)
 {
     StandAndLook(at, target);
     Frames(60);
+    for (int i = 0; i < 3; ++i) {
+        HandleMessages();
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        ASSERT_TRUE(RunFrame());
+    }
 }
 
 // A pine as a picture box: its foot and its top (the model is 12 m high,
