@@ -381,7 +381,7 @@ bool CPlayer::GetIn()
     if (truck->potatoes_harvester && truck->CmdLowerOn == 0)
         Physics.MachineCmdLowerRaise(vehicle, true);
 
-    g_ObjectMgr.m_fUpdateMark = -9999.0f;
+    g_ObjectMgr.m_vLastUpdatePos.y = -9999.0f;
     Console.Print("W srodku");
     return true;
 }

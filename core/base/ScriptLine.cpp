@@ -176,6 +176,17 @@ void CScriptFile::ReadLine(char* buffer, int maxChars, const ETextMgr& keys)
 
 void CScriptFile::ReadLine(char* buffer, int maxChars) { ReadLine(buffer, maxChars, TextMgr); }
 
+void CScriptFile::ReadLineNoKeys(char* buffer, int maxChars)
+{
+    if (!buffer)
+        return;
+    if (maxChars < 0) {
+        buffer[0] = 0;
+        return;
+    }
+    ReadLineChars(buffer, strTextChars{m_Text.data(), m_Text.size(), &m_Pos, &m_bEnd}, maxChars, true);
+}
+
 void CScriptFile::ReadRawLine(char* buffer)
 {
     if (buffer)

@@ -47,6 +47,9 @@ public:
     void ReadLine(char* buffer, int maxChars);
     void ReadLine(char* buffer, int maxChars, const ETextMgr& keys);
     void ReadRawLine(char* buffer);
+    // ReadLine without key expansion (for readers that run before the text
+    // keys exist).
+    void ReadLineNoKeys(char* buffer, int maxChars);
     // ReadLine for reading loops: false (and the buffer empty) when the text
     // has ended, as ReadNextScriptLine.
     bool ReadNextLine(char* buffer, int maxChars);

@@ -16,6 +16,7 @@
 #include "render/Camera.h"
 #include "render/PostProcess.h"
 #include "world/GameState.h"
+#include "world/ObjectMgr.h"
 #include "world/QuestSystem.h"
 
 #include <cstdint>
@@ -299,7 +300,11 @@ void ConsoleQuestReport() { QuestSystem::PrintStatus(); }
 void ConsoleNextQuest() { QuestSystem::Next(); }
 
 // Repeated-object manager.
-void ConsoleDumpOm() { Note("DumpOm", nullptr, 0.0f); }
+void ConsoleDumpOm()
+{
+    Note("DumpOm", nullptr, 0.0f);
+    g_ObjectMgr.Dump();
+}
 
 // World changes (engine objects, bezier camera).
 void ConsoleWipeOut(float distance)

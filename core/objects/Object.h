@@ -95,7 +95,7 @@ struct strRoadParams;            // fence and road description of the world read
 struct strAction;                // action record of the world reader
 struct strBezierMovingParameter; // bezier movers
 struct strBezierMovingState;
-struct strRepeatedInstance;      // instance of the repeated-object manager
+struct strObjectInstance;        // instance of the repeated-object manager
 namespace plat::gpu { struct Buffer; }   // a constant buffer of the GPU layer
 class btRigidBody;               // the physics world's body, shape and motion state
 class btCollisionShape;
@@ -159,7 +159,7 @@ struct alignas(64) strObject {
     uint8_t bStaticBody;
     uint8_t bKinematic;      // a static body the engine moved: made kinematic
 
-    strRepeatedInstance* pRepeatedInstance;
+    strObjectInstance* pRepeatedInstance;
     HTRUCK hTruck;
     uint8_t bVehicle;
     uint8_t bAIVehicle;

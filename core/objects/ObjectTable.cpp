@@ -21,6 +21,7 @@
 #include "render/Renderer.h"
 #include "render/SkinMesh.h"
 #include "world/MainGame.h"
+#include "world/ObjectMgr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -298,6 +299,13 @@ void EEngine::DeleteObject(HOBJECT object)
         m_hForcedLookFrom = nullptr;
         m_hForcedLookAt = nullptr;
     }
+
+    // An object of a repeated instance, whoever deletes it (a world action, a
+    // quest), leaves its instance without an object: the repeated-object
+    // manager makes it again instead of later moving or deleting whatever
+    // object takes the slot next.
+    if (object->pRepeatedInstance && object->pRepeatedInstance->hObject == object)
+        object->pRepeatedInstance->hObject = nullptr;
 
     if (object->pLamp)
         RemoveLamp(object);

@@ -38,6 +38,7 @@ int main(int argc, char** argv)
         xgen::BuildWorkers,
         xgen::BuildOrchardMachineModels,
         xgen::BuildRoadModels,
+        xgen::BuildSceneryModels,
     };
     std::vector<xgen::SampleFile> files;
     for (const Builder build : builders)

@@ -104,4 +104,8 @@ std::vector<SampleFile> BuildOrchardMachineModels();
 // pickup with its wheel and socket file.
 std::vector<SampleFile> BuildRoadModels();
 
+// The repeated scenery of "worlds\land.w.om": "prefabs\trees\pine01.x",
+// "prefabs\trees\bush01.x" and "prefabs\fences\fence_post01.x".
+std::vector<SampleFile> BuildSceneryModels();
+
 } // namespace xgen

@@ -145,7 +145,7 @@ TEST_F(DebugStats, MeshDumpStopsAtTheFirstFreeSlot)
         std::snprintf(o.szName, sizeof(o.szName), "%s", names[i]);
         std::snprintf(o.szFileName, sizeof(o.szFileName), "models\\%s.x", names[i]);
     }
-    Engine.m_hObjects[1].pRepeatedInstance = reinterpret_cast<strRepeatedInstance*>(&Engine.m_hObjects[1]);
+    Engine.m_hObjects[1].pRepeatedInstance = reinterpret_cast<strObjectInstance*>(&Engine.m_hObjects[1]);
     EDebug::DumpMeshes();
     for (int i = 0; i < 4; ++i)
         std::memset(static_cast<void*>(&Engine.m_hObjects[i]), 0, sizeof(strObject));
