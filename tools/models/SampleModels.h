@@ -100,4 +100,8 @@ std::vector<SampleFile> BuildWorkers();
 // harvester, with their socket files.
 std::vector<SampleFile> BuildOrchardMachineModels();
 
+// The repeated scenery of "worlds\land.w.om": "prefabs\trees\pine01.x",
+// "prefabs\trees\bush01.x" and "prefabs\fences\fence_post01.x".
+std::vector<SampleFile> BuildSceneryModels();
+
 } // namespace xgen

@@ -10,6 +10,7 @@
 #include "tools/textures/Image.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
+#include "tools/textures/SceneryPictures.h"
 #include "tools/textures/SkyPictures.h"
 #include "tools/textures/YardPictures.h"
 
@@ -470,6 +471,22 @@ void WriteSkyTextures(TextureFolder& out)
     out.Save2D("water_normal.dds", FMT_B8G8R8A8_UNORM, WaterNormalPicture(128, 215), true, false, true);
 }
 
+// The repeated scenery: the pine's needles and bark, and the billboard atlas
+// "multiple_objects.dds" with its normal map (the atlas the repeated objects'
+// billboards are drawn from, the pine in cell (0, 0), the bush in (1, 0)).
+void WriteSceneryTextures(TextureFolder& out)
+{
+    const Picture needles = PineNeedlesPicture(128);
+    out.Save2D("pine_needles.dds", FMT_BC1_UNORM, needles.colour);
+    out.SaveNormalMap("pine_needles_normal.dds", FMT_BC7_UNORM, needles.height, 3.0f);
+    const Picture bark = PineBarkPicture(128);
+    out.Save2D("pine_bark.dds", FMT_BC1_UNORM, bark.colour);
+    out.SaveNormalMap("pine_bark_normal.dds", FMT_BC7_UNORM, bark.height, 4.0f);
+    const Picture atlas = SceneryAtlasPicture(512);
+    out.Save2D("multiple_objects.dds", FMT_BC3_UNORM, atlas.colour, true, true);
+    out.SaveNormalMap("multiple_objects_normal.dds", FMT_BC7_UNORM, atlas.height, 3.0f);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -492,6 +509,7 @@ int main(int argc, char** argv)
     WriteYardTextures(out);
     WriteEffectTextures(out);
     WriteSkyTextures(out);
+    WriteSceneryTextures(out);
     if (!out.Ok())
         return 1;
     std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());
