@@ -101,6 +101,7 @@ const vm::Float3 STEPS[2] = {{-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}};
 void BM_OmUpdate(benchmark::State& state)
 {
     auto mgr = NewMgr({{"prefabs\\bench\\rock.x", StreamPositions()}});
+    mgr->m_vLastUpdatePos.y = OBJECTMGR_FORCE_UPDATE_Y;
     Pass(*mgr, STEPS[0]);
     uint32_t step = 1;
     for (auto _ : state) {
@@ -141,6 +142,7 @@ std::vector<vm::Float3> MadePositions()
 void BM_OmMakeAndDelete(benchmark::State& state)
 {
     auto mgr = NewMgr({{"prefabs\\bench\\post.x", MadePositions()}});
+    mgr->m_vLastUpdatePos = vm::Float3{5000.0f, 0.0f, 0.0f};
     for (auto _ : state) {
         Pass(*mgr, {0.0f, 0.0f, 0.0f});
         Pass(*mgr, {5000.0f, 0.0f, 0.0f});
