@@ -888,3 +888,17 @@ zpos -48
 flags 129
 invisible_in_game 1
 disappear_range 8
+
+// The country road north of the yard: an asphalt strip 6 m wide along the
+// traffic's loop "ruch001" (worlds\land.bzr), its points in world
+// coordinates (so it stands at the origin), 8 cm over the ground, which lies
+// flat across the road's band. A road mesh with a triangle-mesh body: the
+// wheels and the ground probes (RayFilterGround) find its surface.
+
+mesh models\road\road_loop01_nocenter.x
+name road01
+xpos 0
+ypos 0
+zpos 0
+flags 13
+road_mesh

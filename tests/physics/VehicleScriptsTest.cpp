@@ -392,9 +392,9 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
 TEST_F(VehicleScripts, TheSampleMachines)
 {
     Physics.ReadVehicleScripts();
-    // The thirteen sample machines, the hired workers' six ("worker_*"),
-    // then the wrapper.
-    ASSERT_EQ(Physics.m_dwVehicleDsc, 20u);
+    // The thirteen sample machines, the traffic's pickup, the hired
+    // workers' six ("worker_*"), then the wrapper.
+    ASSERT_EQ(Physics.m_dwVehicleDsc, 21u);
     const strVehicleDsc* tractor = FindVehicleDsc("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x");
     const strVehicleDsc* trailer = FindVehicleDsc("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x");
     const strVehicleDsc* plough = FindVehicleDsc("prefabs\\pojazdy\\plough01\\plough_nocenter.x");
@@ -425,8 +425,9 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_EQ(rake, &Dsc(9));
     EXPECT_EQ(seeder, &Dsc(10));
     EXPECT_EQ(tractor, &Dsc(11));
-    EXPECT_EQ(trailer, &Dsc(12));
-    EXPECT_EQ(wrapper, &Dsc(19));
+    EXPECT_EQ(trailer, &Dsc(13));
+    EXPECT_EQ(wrapper, &Dsc(20));
+    EXPECT_EQ(FindVehicleDsc("prefabs\\pojazdy\\cars\\pickup01\\pickup01_nocenter.x"), &Dsc(12));
 
     EXPECT_STREQ(tractor->name, "Tractor T-40");
     EXPECT_STREQ(tractor->source, "tractor.txt");

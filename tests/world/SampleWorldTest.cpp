@@ -46,6 +46,7 @@ struct strPlaced {
     float scale[3] = {1.0f, 1.0f, 1.0f};
     float angles[3] = {0.0f, 0.0f, 0.0f};
     bool invisible = false;
+    bool road = false;   // "road_mesh": lies on the rolling ground (SampleRoadTest checks it)
 };
 
 std::vector<strPlaced> ReadSections(const std::string& text)
@@ -76,6 +77,8 @@ std::vector<strPlaced> ReadSections(const std::string& text)
             words >> o.scale[0] >> o.scale[1] >> o.scale[2];
         else if (keyword == "rotation_angles")
             words >> o.angles[0] >> o.angles[1] >> o.angles[2];
+        else if (keyword == "road_mesh")
+            o.road = true;
         else if (keyword == "invisible_in_game") {
             int value = 0;
             words >> value;
@@ -176,7 +179,8 @@ float VehicleBottom(const strVehicleDsc& dsc, const strPlaced& o, EMeshMgr& mesh
 // its box centre: the bottom of each visible upright mesh must be at ground
 // level (0) or on the top of another object, never sunk or floating. The
 // field squares are flat and never drawn: they lie on the rolling ground
-// around the yard at its height at their centres.
+// around the yard at its height at their centres; so does the road mesh,
+// its points in world coordinates.
 TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
 {
     constexpr float TOLERANCE = 0.02f;
@@ -192,7 +196,7 @@ TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
         std::vector<strSpan> spans;
         for (const strPlaced& o : ReadSections(GameFile(world))) {
             if (o.kind != "mesh" || o.invisible || o.angles[0] != 0.0f || o.angles[2] != 0.0f ||
-                o.file == FIELD_SQUARE)
+                o.file == FIELD_SQUARE || o.road)
                 continue;
             const strMesh* mesh = meshes->GetMesh(o.file.c_str());
             ASSERT_NE(mesh, nullptr) << o.file;

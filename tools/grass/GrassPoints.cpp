@@ -66,7 +66,7 @@ void OffsetOf(uint8_t offset, float* x, float* z)
 }
 
 std::vector<uint8_t> BuildPgr(const GrassGrid& grid, const std::vector<Area>& bare, const std::vector<Tuft>& tufts,
-                              const HeightFn& height, float sink)
+                              const HeightFn& height, float sink, const BareFn& bareAlso)
 {
     const uint32_t entries = grid.columns * grid.rows;
     std::vector<uint8_t> out(4 + HEADER_BYTES + size_t{entries} * POINT_BYTES, 0);
@@ -100,7 +100,8 @@ std::vector<uint8_t> BuildPgr(const GrassGrid& grid, const std::vector<Area>& ba
             const float y = height(x, z) - sink;
             std::memcpy(p, &y, sizeof(y));
             p[8] = offset;
-            if (std::any_of(bare.begin(), bare.end(), [&](const Area& a) { return a.Contains(x, z); })) {
+            if (std::any_of(bare.begin(), bare.end(), [&](const Area& a) { return a.Contains(x, z); }) ||
+                (bareAlso && bareAlso(x, z))) {
                 p[4] = NO_GRASS;
                 continue;
             }

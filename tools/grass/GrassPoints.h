@@ -42,15 +42,17 @@ struct Tuft {
 };
 
 using HeightFn = std::function<float(float x, float z)>;
+// True where no grass may stand besides the bare areas (a road's asphalt).
+using BareFn = std::function<bool(float x, float z)>;
 
 // The x and z offset of an offset byte, in metres.
 void OffsetOf(uint8_t offset, float* x, float* z);
 
 // The whole file. Each grid point is moved by its offset; where the moved
-// point lies in any `bare` area it gets prefab 0, else a tuft or (seldom)
-// 255 for a gap, its height the ground's at the moved point less `sink`,
+// point lies in any `bare` area or `bareAlso` holds there it gets prefab 0,
+// else a tuft or (seldom) 255 for a gap, its height the ground's at the moved point less `sink`,
 // a direction, offset and height scale that vary from point to point.
 std::vector<uint8_t> BuildPgr(const GrassGrid& grid, const std::vector<Area>& bare, const std::vector<Tuft>& tufts,
-                              const HeightFn& height, float sink);
+                              const HeightFn& height, float sink, const BareFn& bareAlso = {});
 
 } // namespace ggen

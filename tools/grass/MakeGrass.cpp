@@ -3,10 +3,12 @@
 // 400 x 400 m centred on the farm yard, grass on every point outside the
 // yard and the fields (the field squares read from "worlds\land.w" in the
 // data folder, each kept bare over its whole world box, where its cells
-// lie), each point on the terrain that make_terrain writes (tgen::LandGrid).
+// lie) and the country road's asphalt (with a tuft's reach), each point on
+// the terrain that make_terrain writes (tgen::LandGrid).
 #include "tools/fields/FieldCells.h"
 #include "tools/grass/GrassPoints.h"
 #include "tools/terrain/GroundHeight.h"
+#include "tools/terrain/SampleRoad.h"
 #include "tools/terrain/TerrainWriter.h"
 
 #include <algorithm>
@@ -27,6 +29,7 @@ constexpr float CENTRE_X = 0.0f, CENTRE_Z = 6.0f;
 constexpr float SPAN = 400.0f;                  // metres each way
 constexpr float MARGIN = 0.5f;                  // bare ground kept round the yard and each field
 constexpr float SINK = 0.03f;                   // tufts stand a little into the ground on slopes
+constexpr float TUFT_REACH = 0.25f;             // a tuft reaches this far out from where it stands
 // Prefab numbers of scripts\grass\land.txt's "prefab" lines: 1 short, 2 tall,
 // 3 dry tufts, 5 the short tuft again by another spelling (4 is reserved).
 const std::vector<ggen::Tuft> TUFTS = {{1, 0.3f}, {5, 0.15f}, {2, 0.3f}, {3, 0.25f}};
@@ -72,8 +75,17 @@ int main(int argc, char** argv)
     grid.minX = CENTRE_X - static_cast<float>(grid.columns / 2) * ggen::GRID_PITCH;
     grid.minZ = CENTRE_Z - static_cast<float>(grid.rows / 2) * ggen::GRID_PITCH;
     const tgen::GroundHeight ground(tgen::LandGrid());
+    const std::vector<tgen::Vec3> road = tgen::RoadPolyline();
+    const float roadReach = tgen::ROAD_HALF_WIDTH + TUFT_REACH;
+    ggen::Area roadBox{1e9f, -1e9f, 1e9f, -1e9f};
+    for (const tgen::Vec3& p : road)
+        roadBox = {std::min(roadBox.minX, p.x - roadReach), std::max(roadBox.maxX, p.x + roadReach),
+                   std::min(roadBox.minZ, p.z - roadReach), std::max(roadBox.maxZ, p.z + roadReach)};
+    const auto onRoad = [&](float x, float z) {
+        return roadBox.Contains(x, z) && tgen::NearestOnRoad(road, x, z).distance < roadReach;
+    };
     const std::vector<uint8_t> bytes =
-        ggen::BuildPgr(grid, bare, TUFTS, [&](float x, float z) { return ground(x, z); }, SINK);
+        ggen::BuildPgr(grid, bare, TUFTS, [&](float x, float z) { return ground(x, z); }, SINK, onRoad);
 
     const std::filesystem::path out = game / (fgen::Native(WORLD) + ".pgr");
     std::error_code ec;

@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         xgen::BuildBuildingModels,
         xgen::BuildWorkers,
         xgen::BuildOrchardMachineModels,
+        xgen::BuildRoadModels,
     };
     std::vector<xgen::SampleFile> files;
     for (const Builder build : builders)

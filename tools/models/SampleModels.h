@@ -100,4 +100,8 @@ std::vector<SampleFile> BuildWorkers();
 // harvester, with their socket files.
 std::vector<SampleFile> BuildOrchardMachineModels();
 
+// The country road along the sample world's loop "ruch001" and the civilian
+// pickup with its wheel and socket file.
+std::vector<SampleFile> BuildRoadModels();
+
 } // namespace xgen

@@ -124,6 +124,21 @@ strPcm EngineLoop()
     }, ENGINE_RATE);
 }
 
+// The pickup's engine: a smoother, busier four-cylinder hum (60 Hz firing,
+// 30 whole cycles in 0.5 s) at the effects' rate; the traffic plays it from
+// 10,000 Hz standing to 40,000 Hz at 10 m/s.
+strPcm CarEngineLoop()
+{
+    Noise noise(78);
+    return Mono(0.5f, [&](float t) {
+        const float fire = 60.0f;
+        float v = 0.0f;
+        for (int h = 1; h <= 6; ++h)
+            v += Sine(fire * static_cast<float>(h), t) / static_cast<float>(h * h);
+        return 0.45f * v + 0.15f * Sine(fire * 0.5f, t) + 0.02f * noise.Next();
+    });
+}
+
 // The barn's hum: 100 Hz mains with its harmonics, 100 whole cycles.
 strPcm Hum()
 {
@@ -437,7 +452,7 @@ int main(int argc, char** argv)
          }));
     Wave(game, "sounds/combine_mowing.wav", Rain(true));
     Wave(game, "sounds/engine_idle02.wav", EngineLoop());
-    Wave(game, "sounds/engine_idle03.wav", EngineLoop());
+    Wave(game, "sounds/engine_idle03.wav", CarEngineLoop());
     Wave(game, "sounds/hum.wav", Hum());
     Wave(game, "sounds/attach_machine.wav", HitchClunk(0.6f, 420.0f, 51, 0.15f));
     Wave(game, "sounds/attach_fwd.wav", HitchClunk(0.4f, 640.0f, 52, 0.08f));

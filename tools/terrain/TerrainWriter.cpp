@@ -1,5 +1,7 @@
 #include "tools/terrain/TerrainWriter.h"
 
+#include "tools/terrain/SampleRoad.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -153,6 +155,30 @@ float LandHeight(float x, float z)
     return Smoothstep(0.0f, YARD_BLEND, d) * (land * (1.0f - valley) - RIVER_DEPTH * valley);
 }
 
+// The road loop's band: level across at the road's height out to the flat
+// half-width, easing back into the hills over the blend. Only the vertices
+// near the loop are looked at.
+void FlattenRoadBand(Grid& g)
+{
+    const std::vector<Vec3> line = RoadPolyline();
+    float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+    for (const Vec3& p : line) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        z0 = std::min(z0, p.z);
+        z1 = std::max(z1, p.z);
+    }
+    const float reach = ROAD_FLAT_HALF_WIDTH + ROAD_BLEND;
+    for (Vec3& p : g.positions) {
+        if (p.x < x0 - reach || p.x > x1 + reach || p.z < z0 - reach || p.z > z1 + reach)
+            continue;
+        const RoadNearest road = NearestOnRoad(line, p.x, p.z);
+        const float w = RoadBandWeight(road.distance);
+        if (w > 0.0f)
+            p.y += w * (road.height - p.y);
+    }
+}
+
 } // namespace
 
 std::vector<uint8_t> FileBytes(const Grid& grid, const std::vector<uint32_t>& patches)
@@ -223,6 +249,7 @@ Grid LandGrid()
     Grid g = FlatGrid(side, side, LAND_SPACING, -LAND_HALF, -LAND_HALF);
     for (Vec3& p : g.positions)
         p.y = LandHeight(p.x, p.z);
+    FlattenRoadBand(g);
     ComputeNormals(g);
     for (size_t i = 0; i < g.positions.size(); ++i) {
         const Vec3& p = g.positions[i];

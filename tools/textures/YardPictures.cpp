@@ -136,4 +136,27 @@ Image LightSpotPicture(uint32_t size)
     return image;
 }
 
+Picture AsphaltPicture(uint32_t size)
+{
+    Picture p{Image(size, size), HeightField(size, size)};
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float u = U(x, size), v = U(y, size);
+            const float wear = TileFbm(u, v, 4, 3, 311);
+            const float grit = TileNoise(u, v, static_cast<int32_t>(size / 2), 313);
+            Colour c = Mix({52, 52, 54}, {84, 84, 86}, 0.5f * wear + 0.5f * grit);
+            const bool stone = Hash01(static_cast<int32_t>(x), static_cast<int32_t>(y), 5, 317) > 0.97f;
+            if (stone)
+                c = {118, 116, 112};
+            // Lines: along both edges, and a dash in the middle.
+            const float edge = std::min(std::fabs(u - 0.05f), std::fabs(u - 0.95f));
+            const bool line = edge < 0.02f || (std::fabs(u - 0.5f) < 0.015f && v < 0.5f);
+            if (line)
+                c = Mix({214, 214, 206}, c, 0.25f * wear);
+            p.colour.At(x, y) = ToRgba(c);
+            p.height.At(x, y) = 0.5f * grit + (stone ? 0.3f : 0.0f) + (line ? 0.1f : 0.0f);
+        }
+    return p;
+}
+
 } // namespace ddsw

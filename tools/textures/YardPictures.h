@@ -17,6 +17,10 @@ Picture RoofTilesPicture(uint32_t size, int32_t rows);
 Picture ShedBoardsPicture(uint32_t size);
 // Rough grey-brown wood, the grain along the rows.
 Picture FenceWoodPicture(uint32_t size);
+// The country road's asphalt: dark grey grit with lighter stones and worn
+// patches, a white line along each edge (u near 0 and 1) and a dashed
+// centre line, the dash filling the first half of the picture along v.
+Picture AsphaltPicture(uint32_t size);
 // A four-pane window: white frame and bars, dark glass with a sky reflection.
 Image WindowPicture(uint32_t size);
 // A round spot of light fading to black at the rim, for a lamp's projector.

@@ -307,6 +307,11 @@ void WriteYardTextures(TextureFolder& out)
     out.Save2D("fence_wood.dds", FMT_BC1_UNORM, fence.colour);
     out.SaveNormalMap("fence_wood_normal.dds", FMT_BC7_UNORM, fence.height, 3.0f);
 
+    // The country road's asphalt (models\road\road_loop01_nocenter.x).
+    const Picture asphalt = AsphaltPicture(256);
+    out.Save2D("asphalt_road.dds", FMT_BC1_UNORM, asphalt.colour);
+    out.SaveNormalMap("asphalt_road_normal.dds", FMT_BC7_UNORM, asphalt.height, 2.0f);
+
     out.Save2D("house_window.dds", FMT_BC1_UNORM, WindowPicture(64));
     out.Save2D("yard_lamp_spot.dds", FMT_BC1_UNORM, LightSpotPicture(64));
 }
