@@ -108,6 +108,14 @@ public:
     void RemoveAll();
     // World entry: the traffic may start again.
     void ResetSpawnCursors() { m_bStarted = 0; }
+    // Whether the object is one of the cars.
+    bool OwnsObject(HOBJECT object) const
+    {
+        for (const strTrafficCar& car : m_Cars)
+            if (car.bUsed && object && car.hObject == object)
+                return true;
+        return false;
+    }
 
     float m_fFrameTime = 0.0f;
     strTrafficCar m_Cars[MAX_TRAFFIC_CARS];
