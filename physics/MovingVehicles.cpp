@@ -17,6 +17,7 @@
 #include "core/base/Orientation.h"
 #include "core/console/Console.h"
 #include "core/engine/Engine.h"
+#include "world/TrafficMgr.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -112,7 +113,10 @@ void EPhysics::TowToRoad(HOBJECT object)
     strBezierNode* path = nullptr;
     double distance = 0.0;
     vm::Float3 nearest{0.0f, 0.0f, 0.0f};
-    if (ZnajdzNajblizszegoBeziera(&object->vPosition, &path, &distance, &nearest) && path) {
+    char name[BEZIER_NODE_NAME] = {};
+    if (ZnajdzNajblizszegoBeziera(&g_TrafficMgr, &nearest, &distance, name))
+        path = FindBezierNode(name);
+    if (path) {
         // 2.
         vm::Float3 direction{0.0f, 0.0f, 1.0f};
         GetBezierPoint(path, &target, &direction, distance);

@@ -9,7 +9,6 @@
 
 class EPhysics;
 struct strOrientation;
-struct strBezierNode;
 namespace vm { struct Float3; }
 
 // Moves the vehicle (0.1 above the position) with its hitched chain: the
@@ -19,13 +18,3 @@ namespace vm { struct Float3; }
 // object, position or orientation, or an object without a vehicle, ends
 // the call at once.
 void TeleportTruck(EPhysics* physics, HOBJECT object, const vm::Float3* position, const strOrientation* orientation);
-
-// The nearest point of the traffic road network to `point`: its path, the
-// distance along the path and the position. Stand-in until the living
-// world's traffic roads: the answer of g_pNearestRoadPoint, which tests
-// set; false (no road network) while it is null.
-bool ZnajdzNajblizszegoBeziera(const vm::Float3* point, strBezierNode** path, double* distance,
-                               vm::Float3* position);
-using NearestRoadPointFn = bool (*)(const vm::Float3* point, strBezierNode** path, double* distance,
-                                    vm::Float3* position);
-extern NearestRoadPointFn g_pNearestRoadPoint;

@@ -289,6 +289,12 @@ public:
     // lamp projectors; false when nothing was done (no chassis, or asleep
     // without a pending refresh outside a menu).
     bool RefreshMachine(HOBJECT object);
+    // A traffic car's object follows its chassis (TrafficVehicles.cpp) when
+    // the chassis is awake, a menu is shown or the vehicle was just placed:
+    // the placed mark cleared, the wheel transforms refreshed, the object at
+    // the chassis's pose, its pistons and attachments placed and its machine
+    // updated. False when nothing was done.
+    bool SyncTrafficVehicle(HOBJECT object);
     // ---- The per-frame machine update (MachineUpdate.cpp) ----
     // Brings a vehicle object's looks and machine work up to date, once a
     // frame and whenever it is moved: the wheel meshes on the ground under

@@ -88,7 +88,9 @@ void EPhysics::PushObjectAtPoint(const vm::Float3* point, HOBJECT object, const 
 
 bool EPhysics::TestObjectsTouch(HOBJECT a, HOBJECT b, vm::Float3* point)
 {
-    if (!point || !a || !b || !a->pBody || !b->pBody)
+    // A vehicle's rigid body is its chassis.
+    const auto hasBody = [](HOBJECT o) { return o->pBody || (o->hTruck && o->hTruck->m_carChassis); };
+    if (!point || !a || !b || !hasBody(a) || !hasBody(b))
         return false;
     const float reach = TOUCH_FACTOR * (std::max(a->fRadius, TOUCH_MIN_RADIUS) + std::max(b->fRadius, TOUCH_MIN_RADIUS));
     const vm::Float3 d{b->vPosition.x - a->vPosition.x, b->vPosition.y - a->vPosition.y,

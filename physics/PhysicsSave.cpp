@@ -32,6 +32,7 @@
 #include "physics/Physics.h"
 #include "physics/Truck.h"
 #include "render/Renderer.h"
+#include "world/TrafficMgr.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -374,7 +375,9 @@ void DeleteLiveGoods()
 void RemoveUnknownVehicles()
 {
     ForEachMeshObject([](strObject& o) {
-        if (!FindVehicleDsc(o.szFileName))
+        // The traffic's cars are not the save's (it writes none of them);
+        // deleted here they would leave the traffic holding freed objects.
+        if (!FindVehicleDsc(o.szFileName) || g_TrafficMgr.OwnsObject(&o))
             return;
         if (!o.hTruck || !o.bRestored) {
             o.bDeleteMe = 1;

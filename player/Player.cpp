@@ -217,7 +217,7 @@ void CPlayer::OnEnterWorld()
         UpdateObjectMatrix(light);
     }
 
-    CTrafficMgr::ResetSpawnCursors();
+    g_TrafficMgr.ResetSpawnCursors();
     m_bSleeping = 0;
 
     m_hHome = FindActiveNamed("home");
@@ -287,7 +287,7 @@ void CPlayer::OnLeaveWorld()
     }
     if (m_bJazda)
         GetOut(&m_vPosition);
-    CTrafficMgr::RemoveAll();
+    g_TrafficMgr.RemoveAll();
     g_Settings.CurrentFOV = g_Settings.FOV;
     g_GameState.GameFailed = 0;
     // While driving GetOut made the hero current again; a vehicle left as
@@ -336,15 +336,15 @@ void CPlayer::Update()
 
     if (m_bTransition) {
         UpdateGettingIn();
-        CTrafficMgr::SyncVehicles();
-        CTrafficMgr::Update();
+        g_TrafficMgr.SyncVehicles();
+        g_TrafficMgr.Update();
         Physics.Update();
         return;
     }
     if (m_bJazda) {
         UpdateDriving();
-        CTrafficMgr::SyncVehicles();
-        CTrafficMgr::Update();
+        g_TrafficMgr.SyncVehicles();
+        g_TrafficMgr.Update();
         return;
     }
 
@@ -399,8 +399,8 @@ void CPlayer::Update()
             g_Settings.Mucha = 1;
     }
     m_fStandingTime = m_bCrouched ? 0.0f : m_fStandingTime + dt;
-    CTrafficMgr::SyncVehicles();
-    CTrafficMgr::Update();
+    g_TrafficMgr.SyncVehicles();
+    g_TrafficMgr.Update();
     if (m_hHeroLight) {
         const vm::Float3 eye = g_Camera.vPosition;
         SetObjectPosition(&eye, m_hHeroLight, false);

@@ -222,9 +222,9 @@ void CMainGame::UpdateWorldStart()
         }
     }
 
-    if (frame > STARTUP_TRAFFIC_AFTER && !Multi.m_bMultiOn && !CTrafficMgr::AreCarsCreated()) {
+    if (frame > STARTUP_TRAFFIC_AFTER && !Multi.m_bMultiOn && !g_TrafficMgr.AreCarsCreated()) {
         TraceEngineStep("CTrafficMgr::Start");
-        CTrafficMgr::Start();
+        g_TrafficMgr.Start();
     }
     if (frame == STARTUP_MULTI_RUNNING && Engine.m_bWorldLoaded) {
         TraceEngineStep("CMulti::SendUpAndRunning");

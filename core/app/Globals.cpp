@@ -35,6 +35,7 @@
 #include "world/MainGame.h"
 #include "world/ObjectMgr.h"
 #include "world/SaveMgr.h"
+#include "world/TrafficMgr.h"
 #include "world/WorldMgr.h"
 
 #include <cassert>
@@ -80,6 +81,7 @@ GlobalStorage<CSlady> s_Slady;
 GlobalStorage<CSoundMgr> s_SoundMgr;
 GlobalStorage<ETerrain> s_Terrain;
 GlobalStorage<ETextMgr> s_TextMgr;
+GlobalStorage<CTrafficMgr> s_TrafficMgr;
 GlobalStorage<EWorldMgr> s_WorldMgr;
 
 bool s_Constructed = false;
@@ -118,6 +120,7 @@ CSlady& Slady = s_Slady.Get();
 CSoundMgr& SoundMgr = s_SoundMgr.Get();
 ETerrain& Terrain = s_Terrain.Get();
 ETextMgr& TextMgr = s_TextMgr.Get();
+CTrafficMgr& g_TrafficMgr = s_TrafficMgr.Get();
 EWorldMgr& WorldMgr = s_WorldMgr.Get();
 
 void ConstructGlobals()
@@ -155,6 +158,7 @@ void ConstructGlobals()
     new (&SoundMgr) CSoundMgr();
     new (&Terrain) ETerrain();
     new (&TextMgr) ETextMgr();
+    new (&g_TrafficMgr) CTrafficMgr();
     new (&WorldMgr) EWorldMgr();
     s_Constructed = true;
 }
@@ -166,6 +170,7 @@ void DestroyGlobals()
     // The text keys go before the renderer, the physics and the object
     // table; those steps are named to the engine trace for tests.
     WorldMgr.~EWorldMgr();
+    g_TrafficMgr.~CTrafficMgr();
     TraceEngineStep("~ETextMgr");
     TextMgr.~ETextMgr();
     Terrain.~ETerrain();

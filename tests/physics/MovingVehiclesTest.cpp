@@ -46,16 +46,6 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Heder", "prefab models\\m_header.x\nheder\nMass 900\n"},
 };
 
-// The road the towing stand-in answers with: its first node, at distance 0.
-strBezierNode* g_Road = nullptr;
-bool RoadStart(const vm::Float3*, strBezierNode** path, double* distance, vm::Float3* position)
-{
-    *path = g_Road;
-    *distance = 0.0;
-    *position = g_Road->pos;
-    return true;
-}
-
 class MovingVehicles : public PhysicsWorld {
 protected:
     void SetUp() override
@@ -64,7 +54,6 @@ protected:
         Multi.m_bMultiOn = 0;
         ClearStandInCalls();
         FreeBezierNodes();
-        g_pNearestRoadPoint = nullptr;
         meshes().SetBox("models\\m_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
         meshes().SetBox("models\\m_tractor.x", {{-1.0f, -0.5f, -2.5f}, {1.0f, 0.5f, 2.5f}});
         meshes().SetBox("models\\m_grain.x", {{-1.0f, -0.5f, -3.0f}, {1.0f, 0.5f, 3.0f}});
@@ -76,8 +65,6 @@ protected:
     }
     void TearDown() override
     {
-        g_pNearestRoadPoint = nullptr;
-        g_Road = nullptr;
         FreeBezierNodes();
         ClearStandInCalls();
         PhysicsWorld::TearDown();
@@ -86,13 +73,14 @@ protected:
 
     static HOBJECT Vehicle(const char* name, vm::Float3 at) { return FixtureVehicle(name, at); }
 
-    // A straight road from (0, 0, 0) to (length, 0, 0), control points at
-    // thirds, ending in a node of its own.
+    // A straight traffic road "ruch001" from (0, 0, 0) to (length, 0, 0),
+    // control points at thirds, ending in a node of its own; the player at
+    // its start, so that the traffic's entry point is the road's start.
     static void Road(float length)
     {
         char text[1024];
         std::snprintf(text, sizeof(text),
-                      "bezier_node road0\r\nnr 0\r\npos 0 0 0\r\nksztalt1 %g 0 0\r\nksztalt2 %g 0 0\r\n"
+                      "bezier_node ruch001\r\nnr 0\r\npos 0 0 0\r\nksztalt1 %g 0 0\r\nksztalt2 %g 0 0\r\n"
                       "next_in_path_nr 1\r\nvalues 10 0 0 0 0\r\n\r\n"
                       "bezier_node road_end\r\nnr 1\r\npos %g 0 0\r\nksztalt1 %g 0 0\r\nksztalt2 %g 0 0\r\n"
                       "next_in_path_nr 99\r\nvalues 10 0 0 0 0\r\n\r\n",
@@ -100,9 +88,8 @@ protected:
         std::filesystem::create_directories(plat::NativePath("worlds"));
         testsupport::WriteWholeFile(plat::NativePath("worlds\\mv_road.bzr"), text);
         ASSERT_TRUE(LoadBezierNodes(plat::OpenFile("worlds\\mv_road.bzr", "rt")));
-        g_Road = FindBezierNode("road0");
-        ASSERT_NE(g_Road, nullptr);
-        g_pNearestRoadPoint = RoadStart;
+        ASSERT_NE(FindBezierNode("ruch001"), nullptr);
+        Player.m_vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
     }
 
     static strBodyInfo Chassis(HOBJECT vehicle)

@@ -1,1 +1,564 @@
-// Filled by the work on the living world.
+// The civilian traffic on fixture paths and a fixture car built from box
+// meshes over a flat box ground (Bullet, no GL): the entry point nearest the
+// player (340 behind, 180 further back beside another car, nothing beyond
+// 4000 or without a traffic path), the start, the first placement upright on
+// the path, engine force and brake against speed, target and stop flag, the
+// player ahead or aside, the curve test, lights by the hour, the car on its
+// roof taken back near the player, the engine sound's pitch, and one "hitbig"
+// per touch of the player's vehicle.
+#include "tests/physics/PhysicsTestSupport.h"
+
+#include "core/actions/BezierMovers.h"
+#include "core/base/Random.h"
+#include "core/input/Controllers.h"
+#include "environment/Env.h"
+#include "multiplayer/Multi.h"
+#include "physics/MovingVehicles.h"
+#include "physics/Truck.h"
+#include "tests/core/input/ScriptedJoystick.h"
+#include "world/TrafficMgr.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace physicstest;
+
+constexpr char kPickup[] = "prefabs\\pojazdy\\cars\\pickup01\\pickup01_nocenter.x";
+constexpr float DT = 0.02f;
+
+// A straight path of one segment from `from` to `to` (control points at
+// thirds), ending in a node of its own.
+std::string StraightPath(const char* name, int nr, vm::Float3 from, vm::Float3 to)
+{
+    char text[1024];
+    const vm::Float3 c1{from.x + (to.x - from.x) / 3, from.y + (to.y - from.y) / 3, from.z + (to.z - from.z) / 3};
+    const vm::Float3 c2{from.x + 2 * (to.x - from.x) / 3, from.y + 2 * (to.y - from.y) / 3,
+                        from.z + 2 * (to.z - from.z) / 3};
+    std::snprintf(text, sizeof(text),
+                  "bezier_node %s\r\nnr %d\r\npos %g %g %g\r\nksztalt1 %g %g %g\r\nksztalt2 %g %g %g\r\n"
+                  "next_in_path_nr %d\r\nvalues 10 0 0 0 0\r\n\r\n"
+                  "bezier_node %s_end\r\nnr %d\r\npos %g %g %g\r\nnext_in_path_nr 9999\r\n\r\n",
+                  name, nr, from.x, from.y, from.z, c1.x, c1.y, c1.z, c2.x, c2.y, c2.z, nr + 1, name, nr + 1,
+                  to.x, to.y, to.z);
+    return text;
+}
+
+// An L: 100 east from the origin, then 100 north, each leg straight.
+std::string LPath()
+{
+    return "bezier_node ruch001\r\nnr 0\r\npos 0 0 0\r\nksztalt1 33.3333 0 0\r\nksztalt2 66.6667 0 0\r\n"
+           "next_in_path_nr 1\r\n\r\n"
+           "bezier_node corner\r\nnr 1\r\npos 100 0 0\r\nksztalt1 100 0 33.3333\r\nksztalt2 100 0 66.6667\r\n"
+           "next_in_path_nr 2\r\n\r\n"
+           "bezier_node l_end\r\nnr 2\r\npos 100 0 100\r\nnext_in_path_nr 9999\r\n\r\n";
+}
+
+// The sampled point nearest along a straight 1000 path: point i of 199.
+double Sample1000(int i) { return 1000.0 * i / 199.0; }
+
+class Traffic : public PhysicsWorld {
+protected:
+    void SetUp() override
+    {
+        PhysicsWorld::SetUp();
+        Multi.m_bMultiOn = 0;
+        FreeBezierNodes();
+        g_TrafficMgr.RemoveAll();
+        g_TrafficMgr = CTrafficMgr();
+        Player.m_vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
+        Player.m_bJazda = 0;
+        Env.m_fPora = 12.0f;
+        FixRandomSeed(5);
+        meshes().SetBox(kPickup, {{-1.0f, 0.0f, -2.4f}, {1.0f, 1.4f, 2.4f}});
+        meshes().SetBox("models\\t_wheel.x", {{-0.15f, -0.35f, -0.35f}, {0.15f, 0.35f, 0.35f}});
+        // Socket lines give x, then z (along), then y (up).
+        LoadSocketFiles("traffic", {{kPickup, "socket fl -0.9 1.5 0.35\r\nsocket fr 0.9 1.5 0.35\r\n"
+                                              "socket rl -0.9 -1.5 0.35\r\nsocket rr 0.9 -1.5 0.35\r\n"
+                                              "socket rura 0.5 -2.4 0.3\r\n"}});
+        LoadFixtureVehicles("traffic.txt", std::string("Vehicle Pickup\nprefab ") + kPickup +
+                                               "\ntraffic\nMass 1500\n"
+                                               "front_wheel models\\t_wheel.x fl 1\nfront_wheel models\\t_wheel.x fr 1\n"
+                                               "rear_wheel models\\t_wheel.x rl 1\nrear_wheel models\\t_wheel.x rr 1\n");
+    }
+    void TearDown() override
+    {
+        g_TrafficMgr.RemoveAll();
+        g_TrafficMgr = CTrafficMgr();
+        FreeBezierNodes();
+        Player.m_bJazda = 0;
+        Player.m_hObject = nullptr;
+        ReleaseFixedRandomSeed();
+        PhysicsWorld::TearDown();
+        Physics.m_dwVehicleDsc = 0;
+    }
+
+    static void Paths(const std::string& text)
+    {
+        std::filesystem::create_directories(plat::NativePath("worlds"));
+        testsupport::WriteWholeFile(plat::NativePath("worlds\\traffic_test.bzr"), text);
+        ASSERT_TRUE(LoadBezierNodes(plat::OpenFile("worlds\\traffic_test.bzr", "rt")));
+    }
+
+    // Entry point of the traffic for the player at the point.
+    struct Entry {
+        bool found;
+        vm::Float3 point;
+        double distance;
+        std::string name;
+    };
+    static Entry EntryFor(vm::Float3 player)
+    {
+        Player.m_vPosition = player;
+        Entry e{false, {0.0f, 0.0f, 0.0f}, -1.0, ""};
+        char name[BEZIER_NODE_NAME] = {};
+        e.found = ZnajdzNajblizszegoBeziera(&g_TrafficMgr, &e.point, &e.distance, name);
+        e.name = name;
+        return e;
+    }
+
+    // Runs the traffic's frame (after the game object's 30th frame).
+    static void Frames(int count)
+    {
+        Engine.m_FrameTime = DT;
+        for (int i = 0; i < count; ++i)
+            g_TrafficMgr.Update();
+    }
+
+    // A car in slot 0 on the 1000 straight "ruch001" along +x at the
+    // distance, put on the ground by its first frame.
+    static strTrafficCar& PlacedCar(double distance)
+    {
+        g_TrafficMgr.InitCar(0, "ruch001", distance);
+        strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+        EXPECT_NE(car.hObject, nullptr);
+        Frames(1);
+        return car;
+    }
+};
+
+TEST_F(Traffic, EntryPointLiesBehindTheNearestPathPoint)
+{
+    AddGround(100.0f);
+    // Two paths: "ruch001" along x at z 0, "ruch002" along x at z 50; a path
+    // of another name and a 0.5 "ruch003" are no traffic paths.
+    Paths(StraightPath("ruch001", 0, {0, 0, 0}, {1000, 0, 0}) + StraightPath("ruch002", 10, {0, 0, 50}, {1000, 0, 50}) +
+          StraightPath("road9", 20, {0, 0, 10}, {1000, 0, 10}) + StraightPath("ruch003", 30, {600, 0, 4}, {600.5f, 0, 4}));
+    struct Case {
+        vm::Float3 player;
+        const char* name;
+        double along;   // the closest sampled point's distance
+        double entry;
+    };
+    const Case cases[] = {
+        // 600 lies nearest point 119 of 199: 597.99, 340 behind.
+        {{600.0f, 0.0f, 5.0f}, "ruch001", Sample1000(119), Sample1000(119) - 340.0},
+        {{600.0f, 0.0f, 30.0f}, "ruch002", Sample1000(119), Sample1000(119) - 340.0},
+        // Less than 340 along: the path's start.
+        {{100.0f, 0.0f, -3.0f}, "ruch001", Sample1000(20), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Entry e = EntryFor(c.player);
+        ASSERT_TRUE(e.found);
+        EXPECT_EQ(e.name, c.name);
+        EXPECT_NEAR(e.distance, c.entry, 1e-3);
+        EXPECT_NEAR(e.point.x, c.along, 1e-3);
+    }
+
+    // A car of the same path (names compared ignoring case) within 20 of the
+    // entry moves it 180 back; a car of another path or farther away does not.
+    strTrafficCar& other = g_TrafficMgr.m_Cars[7];
+    other.bUsed = 1;
+    std::snprintf(other.szPath, sizeof(other.szPath), "RUCH001");
+    struct CarCase {
+        const char* path;
+        double at;
+        double entry;
+    };
+    const double entry = Sample1000(119) - 340.0;   // 257.99
+    const CarCase carCases[] = {
+        {"RUCH001", entry + 19.9, entry - 180.0},
+        {"ruch001", entry - 19.9, entry - 180.0},
+        {"ruch001", entry + 20.1, entry},
+        {"ruch002", entry, entry},
+    };
+    for (const CarCase& c : carCases) {
+        std::snprintf(other.szPath, sizeof(other.szPath), "%s", c.path);
+        other.dDistance = c.at;
+        const Entry e = EntryFor({600.0f, 0.0f, 5.0f});
+        EXPECT_NEAR(e.distance, c.entry, 1e-3) << c.path << " " << c.at;
+    }
+    // Moved back past the start, the entry wraps by the path's length.
+    std::snprintf(other.szPath, sizeof(other.szPath), "ruch001");
+    other.dDistance = Sample1000(80) - 340.0 + 25.0;
+    EXPECT_NEAR(EntryFor({402.0f, 0.0f, 0.0f}).distance, Sample1000(80) - 340.0, 1e-3);   // 62.01: the car 25 away
+    other.dDistance = 70.0;
+    EXPECT_NEAR(EntryFor({402.0f, 0.0f, 0.0f}).distance, Sample1000(80) - 340.0 - 180.0 + 1000.0, 1e-3);
+}
+
+TEST_F(Traffic, NoEntryBeyond4000OrWithoutTrafficPaths)
+{
+    // Only a path of another name and a traffic path shorter than 1.0.
+    Paths(StraightPath("road9", 0, {0, 0, 0}, {100, 0, 0}) + StraightPath("ruch001", 10, {0, 0, 5}, {0.5f, 0, 5}));
+    EXPECT_FALSE(EntryFor({0.0f, 0.0f, 0.0f}).found);
+    g_TrafficMgr.Start();
+    EXPECT_TRUE(g_TrafficMgr.AreCarsCreated());
+    EXPECT_EQ(g_TrafficMgr.m_Cars[0].bUsed, 0);
+    EXPECT_EQ(Engine.FindObjectByName("CivilianCar0", false, false), nullptr);
+
+    // The nearest path's point 4000.5 from the origin: none; the same path
+    // nearer the origin: found, though the player stands far out.
+    FreeBezierNodes();
+    Paths(StraightPath("ruch004", 0, {4000.5f, 0, 0}, {4100, 0, 0}) + StraightPath("ruch005", 10, {0, 0, 3000}, {0, 0, 3999}));
+    EXPECT_FALSE(EntryFor({4050.0f, 0.0f, 0.0f}).found);
+    const Entry near = EntryFor({500.0f, 0.0f, 4050.0f});
+    EXPECT_TRUE(near.found);
+    EXPECT_EQ(near.name, "ruch005");
+
+    // The world entry lets the traffic start again.
+    g_TrafficMgr.ResetSpawnCursors();
+    EXPECT_FALSE(g_TrafficMgr.AreCarsCreated());
+}
+
+TEST_F(Traffic, StartPutsAVehicleOnThePathAndItsFirstFrameStandsItOnTheGround)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 20}, {500, 0, 20}));
+    // The player by 100 (along 600 - sample 119 = 597.99): entry 257.99,
+    // the car 120 behind it.
+    Player.m_vPosition = vm::Float3{100.0f, 0.0f, 0.0f};
+    MainGame.m_StartupFrames = 100;
+    g_TrafficMgr.Start();
+    const strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+    ASSERT_EQ(car.bUsed, 1);
+    ASSERT_NE(car.hObject, nullptr);
+    EXPECT_EQ(car.hObject, Engine.FindObjectByName("CivilianCar0", false, false));
+    EXPECT_NE(car.hObject->hTruck, nullptr);
+    EXPECT_EQ(car.hObject->bAIVehicle, 1);
+    EXPECT_EQ(car.hObject->hTruck->bDriven, 1);
+    EXPECT_EQ(car.hObject->hTruck->bParked, 0);
+    EXPECT_EQ(std::string(car.szPath), "ruch001");
+    EXPECT_NEAR(car.dDistance, Sample1000(119) - 340.0 - 120.0, 1e-3);
+    EXPECT_NEAR(car.dPathLength, 1000.0, 1e-2);
+    EXPECT_DOUBLE_EQ(car.dSpeed, 4.0);
+    EXPECT_DOUBLE_EQ(car.dTargetSpeed, 15.0);
+    EXPECT_LE(car.fAge, -10.0f);
+    EXPECT_GE(car.fAge, -30.0f);
+    // Made 0.5 above the ground at its distance (x = -500 + 137.99), facing +x.
+    EXPECT_NEAR(car.hObject->vPosition.x, -500.0f + 137.99f, 0.05f);
+    EXPECT_NEAR(car.hObject->vPosition.z, 20.0f, 1e-3f);
+    EXPECT_NEAR(car.hObject->Orientation.vForward.x, 1.0f, 1e-4f);
+
+    // Nothing before the game object's 30th frame.
+    MainGame.m_StartupFrames = 29;
+    Frames(1);
+    EXPECT_EQ(car.bPlaced, 0);
+    // The first frame: 2 ahead on the ground (0.1 over it), upright, along +x.
+    MainGame.m_StartupFrames = 30;
+    Frames(1);
+    EXPECT_EQ(car.bPlaced, 1);
+    ExpectNear3(car.hObject->vPosition, {-500.0f + 137.99f + 2.0f, 0.1f, 20.0f}, "placed");
+    EXPECT_NEAR(car.hObject->Orientation.vForward.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(car.hObject->Orientation.vUp.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(car.Orientation.vRight.z, -1.0f, 1e-4f);
+}
+
+TEST_F(Traffic, ForceAndBrakeFollowSpeedTargetAndStop)
+{
+    struct Case {
+        double target, speed;
+        bool stop;
+        float force, brake;
+    };
+    // Brake scale 20 x 3 x frame time (0.02): 1.2 per m/s.
+    const Case cases[] = {
+        {10.0, 5.0, false, 480.0f * 5.0f, 0.0f},
+        {10.0, 2.0, false, 480.0f * 8.0f * 1.6f, 0.0f},   // below 3 m/s: x 1.6
+        {2.0, 2.5, false, 0.0f, 0.5f * 1.2f},              // slowing down is never boosted
+        {6.0, 9.0, false, 0.0f, 3.0f * 1.2f},
+        {10.0, 10.0, false, 0.0f, 0.0f},
+        {10.0, 2.0, true, 0.0f, 200.0f * 1.2f},
+        {2.0, 9.0, true, 0.0f, 200.0f * 1.2f},
+    };
+    for (const Case& c : cases) {
+        float force = -1.0f;
+        float brake = -1.0f;
+        TrafficControls(TrafficDrive(c.target, c.speed), c.stop, DT, &force, &brake);
+        EXPECT_NEAR(force, c.force, 1e-3f) << c.target << " " << c.speed << " " << c.stop;
+        EXPECT_NEAR(brake, c.brake, 1e-4f) << c.target << " " << c.speed << " " << c.stop;
+    }
+}
+
+TEST_F(Traffic, PlayerStraightAheadStopsTheCarButNotBeside)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(500.0);   // at x = 2, facing +x, standing
+    const vm::Float3 at = car.hObject->vPosition;
+    struct Case {
+        const char* what;
+        vm::Float3 player;
+        uint8_t driving;
+        bool stop;
+    };
+    const Case cases[] = {
+        {"7 ahead", {at.x + 7.0f, at.y + 1.0f, at.z}, 0, true},
+        {"7 beside", {at.x, at.y + 1.0f, at.z + 7.0f}, 0, false},
+        {"9 ahead on foot", {at.x + 9.0f, at.y, at.z}, 0, false},
+        {"19 ahead driving", {at.x + 19.0f, at.y, at.z}, 1, true},
+        {"7 ahead, 3 aside", {at.x + 7.0f, at.y, at.z + 3.0f}, 0, false},   // dot 0.919
+    };
+    for (const Case& c : cases) {
+        Player.m_vPosition = c.player;
+        Player.m_bJazda = c.driving;
+        car.bStop = 0;
+        car.dSpeed = 1.0;   // last frame's: no new target
+        car.dTargetSpeed = 12.0;
+        car.fTargetTimer = 5.0f;
+        g_TrafficMgr.m_fFrameTime = DT;
+        g_TrafficMgr.DriveCar(&car);
+        EXPECT_EQ(car.bStop, c.stop ? 1 : 0) << c.what;
+        // Standing: the drive is 12 x 1.6.
+        EXPECT_NEAR(car.fEngineForce, c.stop ? 0.0f : 480.0f * 12.0f * 1.6f, 1e-2f) << c.what;
+        EXPECT_NEAR(car.fBrake, c.stop ? 200.0f * 1.2f : 0.0f, 1e-4f) << c.what;
+    }
+    Player.m_bJazda = 0;
+
+    // A vehicle 15 ahead stops it at the next scan, and the scan after it is
+    // gone lets it drive.
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    HOBJECT parked = FixtureVehicle("Pickup", {at.x + 15.0f, 0.0f, at.z});
+    car.fObstacleTimer = 1.0f;
+    g_TrafficMgr.DriveCar(&car);
+    EXPECT_EQ(car.bStop, 1);
+    Engine.DeleteObject(parked);
+    car.fObstacleTimer = 1.0f;
+    g_TrafficMgr.DriveCar(&car);
+    EXPECT_EQ(car.bStop, 0);
+}
+
+TEST_F(Traffic, CurveAheadSlowsTheCarAndDropsTheLane)
+{
+    AddGround(200.0f);
+    Paths(LPath());
+    Player.m_vPosition = vm::Float3{50.0f, 0.0f, 300.0f};
+    g_TrafficMgr.InitCar(0, "ruch001", 10.0);
+    strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+    ASSERT_NE(car.hObject, nullptr);
+    // From 2 before to 20 beyond: the corner at 100 lies ahead of 85 and
+    // of 101 (from 99), not of 75 nor of 103 (from 101, all north).
+    struct Case {
+        double at;
+        bool curve;
+    };
+    for (const Case& c : {Case{75.0, false}, Case{85.0, true}, Case{101.0, true}, Case{103.0, false}}) {
+        car.dDistance = c.at;
+        car.fCurveTimer = 5.0f;
+        car.fTargetTimer = 5.0f;
+        car.fPlacedTime = 20.0f;
+        car.dTargetSpeed = 12.0;
+        car.dSpeed = 4.0;
+        car.bPlaced = 1;
+        g_TrafficMgr.m_fFrameTime = DT;
+        car.vLastSample = car.hObject->vPosition;   // no new path sample
+        g_TrafficMgr.DriveCar(&car);
+        EXPECT_EQ(car.bCurveAhead, c.curve ? 1 : 0) << c.at;
+        EXPECT_DOUBLE_EQ(car.dTargetSpeed, c.curve ? 6.0 : 12.0) << c.at;
+        EXPECT_FLOAT_EQ(car.fTargetTimer, c.curve ? 2.0f : 5.0f - DT) << c.at;
+    }
+}
+
+TEST_F(Traffic, SteersTowardsTheLaneRightOfThePath)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(400.0);   // at x = -98, on the centre line, facing +x (right is -z)
+    car.fPathSampleTimer = 1.0f;
+    car.vLastSample = vm::Float3{0.0f, 0.0f, 1000.0f};
+    // In its first 8 s the car keeps to the centre line: no steering.
+    g_TrafficMgr.DriveCar(&car);
+    EXPECT_NEAR(car.fSteering, 0.0f, 1e-4f);
+    // Later the lane lies 2 to its right, 4 ahead: b = r . (4, 0, -2)/|..| = 0.447.
+    car.fPlacedTime = 20.0f;
+    g_TrafficMgr.DriveCar(&car);
+    EXPECT_NEAR(car.fSteering, 0.3f * 0.4472f, 2e-3f);
+}
+
+TEST_F(Traffic, LightsAreOnBefore5AndAfter20)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(500.0);
+    struct Case {
+        float hour;
+        uint8_t on;
+    };
+    for (const Case& c : {Case{12.0f, 0}, Case{4.0f + 59.0f / 60.0f, 1}, Case{5.0f, 0}, Case{20.0f, 0},
+                          Case{20.0f + 1.0f / 60.0f, 1}, Case{0.0f, 1}, Case{6.0f, 0}}) {
+        Env.m_fPora = c.hour;
+        Frames(1);
+        EXPECT_EQ(car.bLightsOn, c.on) << c.hour;
+    }
+}
+
+TEST_F(Traffic, CarOnItsRoofFarAwayComesBackNearThePlayer)
+{
+    AddGround(1000.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(900.0);   // at x = 402
+    HOBJECT object = car.hObject;
+    // Seen close by, it stays while it lies on its roof; after 6 s it is marked.
+    object->bVisible = 1;
+    object->fCameraDistance = 10.0f;
+    strOrientation roof;
+    const vm::Float3 forward{1.0f, 0.0f, 0.0f};
+    SetOrientationDirection(&forward, &roof);
+    RotateOrientationAxis(&forward, &roof, vm::PI);
+    Engine.SetObjectTransform(object, &object->vPosition, &roof, false, true);
+    Engine.m_FrameTime = 0.1f;
+    for (int i = 0; i < 59; ++i)
+        g_TrafficMgr.Update();
+    EXPECT_EQ(car.bRecycle, 0);
+    g_TrafficMgr.Update();
+    g_TrafficMgr.Update();
+    EXPECT_EQ(car.bRecycle, 1);
+    EXPECT_NEAR(object->vPosition.x, 402.0f, 0.5f);
+    // Marked, it has no engine force and no steering.
+    g_TrafficMgr.Update();
+    EXPECT_EQ(car.fEngineForce, 0.0f);
+    EXPECT_EQ(car.fSteering, 0.0f);
+    // Young it stays; older than 5 s and over 600 from the player it comes
+    // back at the path point nearest him, upright, and drives again.
+    Player.m_vPosition = vm::Float3{-450.0f, 0.0f, 10.0f};
+    car.fAge = 4.9f;
+    g_TrafficMgr.Update();
+    EXPECT_EQ(car.bRecycle, 1);
+    car.fAge = 5.5f;
+    g_TrafficMgr.Update();
+    EXPECT_EQ(car.bRecycle, 0);
+    EXPECT_EQ(car.hObject, object);
+    EXPECT_NEAR(object->vPosition.x, -450.0f, 3.0f);
+    EXPECT_NEAR(object->vPosition.z, 0.0f, 0.01f);
+    EXPECT_NEAR(object->Orientation.vUp.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(object->Orientation.vForward.x, 1.0f, 1e-3f);
+    EXPECT_EQ(car.dDistance, 0.0);   // 50.25 along, 340 behind: the start
+    EXPECT_EQ(std::string(car.szPath), "ruch001");
+}
+
+TEST_F(Traffic, RespawnWithoutPathLogsIt)
+{
+    AddGround(100.0f);
+    Paths(StraightPath("ruch001", 0, {0, 0, 0}, {100, 0, 0}));
+    strTrafficCar& car = PlacedCar(50.0);
+    const vm::Float3 before = car.hObject->vPosition;
+    FreeBezierNodes();
+    g_TrafficMgr.Respawn(&car);
+    EXPECT_TRUE(Logged("ZnajdzNajblizszegoBeziera false"));
+    ExpectNear3(car.hObject->vPosition, before, "stays");
+}
+
+TEST_F(Traffic, EngineFrequencyFollowsSpeed)
+{
+    struct Case {
+        double speed;
+        uint32_t hz;
+    };
+    for (const Case& c : {Case{0.0, 10000}, Case{10.0, 40000}, Case{5.0, 17500}, Case{-10.0, 40000},
+                          Case{30.0, 200000}, Case{25.0, 197500}})
+        EXPECT_EQ(TrafficEngineFrequency(c.speed), c.hz) << c.speed;
+}
+
+TEST_F(Traffic, RemoveAllDeletesTheCars)
+{
+    AddGround(100.0f);
+    Paths(StraightPath("ruch001", 0, {0, 0, 0}, {100, 0, 0}));
+    PlacedCar(50.0);
+    ASSERT_NE(Engine.FindObjectByName("CivilianCar0", false, false), nullptr);
+    g_TrafficMgr.RemoveAll();
+    EXPECT_EQ(Engine.FindObjectByName("CivilianCar0", false, false), nullptr);
+    EXPECT_EQ(g_TrafficMgr.m_Cars[0].bUsed, 0);
+    EXPECT_EQ(g_TrafficMgr.m_Cars[0].hObject, nullptr);
+}
+
+TEST_F(Traffic, EachTouchOfThePlayersVehicleStartsHitbigOnce)
+{
+    constexpr const char* HITBIG = "effects\\ff\\hitbig.ffe";
+    const std::string saved = testsupport::ReadWholeFile(plat::NativePath(HITBIG));
+    plat::CreateFolder("effects\\ff");
+    testsupport::WriteWholeFile(plat::NativePath(HITBIG), "constant 100 10000 0 0 0 0 5000 0 0 0\r\n");
+    ReleaseDirectInput();
+    testjoy::EffectLog log;
+    ASSERT_TRUE(AddJoystickDevice(std::make_unique<testjoy::ScriptedJoystick>("wheel", false, &log)));
+    SelectJoystick(0);
+    ASSERT_GE(log.Count("create"), 1);
+    const int before = log.Count("start");   // an endless "spring" starts on selection
+
+    AddGround(100.0f);
+    Paths(StraightPath("ruch001", 0, {-90, 0, 0}, {90, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 60.0f};
+    strTrafficCar& car = PlacedCar(10.0);
+    HOBJECT mine = FixtureVehicle("Pickup", {0.0f, 0.0f, 60.0f});
+    ASSERT_NE(mine, nullptr);
+    Player.m_hObject = mine;
+    Player.m_bJazda = 1;
+    const vm::Float3 at = car.hObject->vPosition;
+    strOrientation o;
+    // Far, touching for three frames, far, touching again; on foot nothing.
+    const struct {
+        float dz;
+        int starts;
+    } steps[] = {{60.0f, 0}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {60.0f, 1}, {1.0f, 2}};
+    for (const auto& s : steps) {
+        const vm::Float3 p{at.x, at.y, at.z + s.dz};
+        Engine.SetObjectTransform(mine, &p, &o, false, true);
+        Player.m_vPosition = p;
+        car.bStop = 0;
+        Frames(1);
+        EXPECT_EQ(log.Count("start"), before + s.starts) << s.dz;
+    }
+    const vm::Float3 away{at.x, at.y, at.z + 60.0f};
+    Engine.SetObjectTransform(mine, &away, &o, false, true);
+    Frames(1);
+    Player.m_bJazda = 0;
+    const vm::Float3 close{at.x, at.y, at.z + 1.0f};
+    Engine.SetObjectTransform(mine, &close, &o, false, true);
+    Frames(1);
+    EXPECT_EQ(log.Count("start"), before + 2);
+
+    Player.m_hObject = nullptr;
+    ReleaseDirectInput();
+    if (saved.empty())
+        plat::RemoveFile(HITBIG);
+    else
+        testsupport::WriteWholeFile(plat::NativePath(HITBIG), saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Traffic, TheGameStartsTheTrafficOutsideAMultiplayerGameOnly)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Engine.m_bWorldReady = 1;
+    // In a multiplayer game the frames after the 22nd start nothing.
+    Multi.m_bMultiOn = 1;
+    MainGame.m_StartupFrames = 39;
+    MainGame.UpdateWorldStart();
+    EXPECT_FALSE(g_TrafficMgr.AreCarsCreated());
+    EXPECT_EQ(Engine.FindObjectByName("CivilianCar0", false, false), nullptr);
+    // Alone, the next frame starts it.
+    Multi.m_bMultiOn = 0;
+    MainGame.UpdateWorldStart();
+    EXPECT_TRUE(g_TrafficMgr.AreCarsCreated());
+    EXPECT_NE(Engine.FindObjectByName("CivilianCar0", false, false), nullptr);
+    MainGame.m_StartupFrames = 100;
+}
+
+} // namespace
