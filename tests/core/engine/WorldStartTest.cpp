@@ -18,6 +18,7 @@
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
 #include "ui/AutoMap.h"
+#include "world/Civilians.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,9 @@ protected:
         testsupport::WriteWholeFile(plat::NativePath(gamePath), text);
     }
     static bool Logged(const std::string& line) { return testsupport::Logged(line); }
-    // The player's own objects in every world: the hero and its light.
-    static constexpr int PLAYER_OBJECTS = 2;
+    // The objects every world gets at its entry: the hero and its light, and
+    // the townspeople's pool of bodies.
+    static constexpr int ENTRY_OBJECTS = 2 + static_cast<int>(MAX_CIVILIAN_BODIES);
     static int ActiveObjects()
     {
         int count = 0;
@@ -117,7 +119,7 @@ TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
     EXPECT_EQ(g_Settings.GameActive, 1);
     EXPECT_STREQ(Engine.m_CurrentWorld, FIRST_WORLD);
     EXPECT_STREQ(Engine.m_WorldToStart, "");
-    EXPECT_EQ(ActiveObjects(), 3 + PLAYER_OBJECTS);
+    EXPECT_EQ(ActiveObjects(), 3 + ENTRY_OBJECTS);
     EXPECT_NE(Engine.FindObjectByName("ws_box_a", false, false), nullptr);
     EXPECT_TRUE(Physics.HasWorld());
     EXPECT_TRUE(Logged("EEngine::OnEnterWorld"));
@@ -130,7 +132,7 @@ TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
     EXPECT_EQ(Filter(m_Trace, second), second);
     EXPECT_STREQ(Engine.m_CurrentWorld, SECOND_WORLD);
     EXPECT_STREQ(Engine.m_WorldToStart, "");
-    EXPECT_EQ(ActiveObjects(), 3 + PLAYER_OBJECTS);
+    EXPECT_EQ(ActiveObjects(), 3 + ENTRY_OBJECTS);
 }
 
 TEST_F(WorldStart, WorldsAreRecognisedByPartsOfTheirNames)
@@ -166,7 +168,7 @@ TEST_F(WorldStart, WorldsAreRecognisedByPartsOfTheirNames)
 TEST_F(WorldStart, EmptyWorldLeavesTheCurrentOneAndCreatesNothing)
 {
     ASSERT_TRUE(StartWorld(&Engine, FIRST_WORLD));
-    ASSERT_EQ(ActiveObjects(), 3 + PLAYER_OBJECTS);
+    ASSERT_EQ(ActiveObjects(), 3 + ENTRY_OBJECTS);
 
     InstallEngineTrace(&m_Trace);
     EXPECT_TRUE(StartWorld(&Engine, "*"));
@@ -186,7 +188,7 @@ TEST_F(WorldStart, EmptyWorldLeavesTheCurrentOneAndCreatesNothing)
     EXPECT_EQ(CountSteps(m_Trace, "EEngine::LeaveWorld"), 0);
     EXPECT_EQ(CountSteps(m_Trace, "EPhysics::Create"), 1);
     EXPECT_EQ(CountSteps(m_Trace, "ERenderer::Create"), 1);
-    EXPECT_EQ(ActiveObjects(), 3 + PLAYER_OBJECTS);
+    EXPECT_EQ(ActiveObjects(), 3 + ENTRY_OBJECTS);
 }
 
 TEST_F(WorldStart, FailedWorldLeavesNoWorldAndNoObjects)
