@@ -2,9 +2,10 @@
 // farm yard and the test world started in turn, each run through the main
 // loop's frames until it is ready and its worker threads run, then the empty
 // world "*". Every start leaves and enters in order, the worker threads are
-// stopped and started again, the object, effect and texture tables do not
-// grow from round to round, and without a world the game object opens the
-// menu. Each world gets ground decals (added, hidden, moved) and tyre tracks
+// stopped and started again, the object, effect, texture and physics tables
+// do not grow from round to round (the yard with its traffic car,
+// townspeople and streamed scenery), nothing of them remains without a
+// world, and without a world the game object opens the menu. Each world gets ground decals (added, hidden, moved) and tyre tracks
 // of both tyres, drawn for some frames; the next start takes the decals
 // away, leaving the test world only its row of 800.
 #include "tests/core/engine/WorldStartSteps.h"
@@ -18,7 +19,11 @@
 #include "environment/GroundMgr.h"
 #include "environment/Slady.h"
 #include "render/EffectMgr.h"
+#include "physics/Physics.h"
 #include "render/Renderer.h"
+#include "world/Civilians.h"
+#include "world/ObjectMgr.h"
+#include "world/TrafficMgr.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +73,7 @@ struct strTableCounts {
     int32_t effects = 0;
     int textures = 0;       // entries of the renderer's texture list
     int textureSlots = 0;   // slots of the texture table in use
+    int physicsBodies = 0;  // collision objects of the physics world
 
     bool operator==(const strTableCounts&) const = default;
 };
@@ -75,7 +81,8 @@ struct strTableCounts {
 std::ostream& operator<<(std::ostream& out, const strTableCounts& c)
 {
     return out << "{objects " << c.activeObjects << ", total " << c.totalObjects << ", effects " << c.effects
-               << ", textures " << c.textures << ", slots " << c.textureSlots << "}";
+               << ", textures " << c.textures << ", slots " << c.textureSlots << ", bodies " << c.physicsBodies
+               << "}";
 }
 
 strTableCounts CountTables()
@@ -89,6 +96,7 @@ strTableCounts CountTables()
         ++counts.textures;
     for (const strTexture* slot : Renderer.m_pTextureSlots)
         counts.textureSlots += slot ? 1 : 0;
+    counts.physicsBodies = Physics.HasWorld() ? Physics.NumCollisionObjects() : 0;
     return counts;
 }
 
@@ -212,8 +220,16 @@ TEST_F(WorldSwitch, WorldsAlternateWithoutGrowthThenNoWorldOpensTheMenu)
             EXPECT_EQ(g_PGroundMgr.EffectCount(HAY), worlds[w] == TEST_WORLD ? TEST_WORLD_ROW : 0u);
             EXPECT_EQ(g_PGroundMgr.EffectCount(GRASS), 0u);
             LayDecalsAndTracks();
+            if (worlds[w] == LAND) {
+                // The farm yard's living world is up: its car, the
+                // townspeople's bodies and the streamed scenery.
+                EXPECT_EQ(g_TrafficMgr.m_Cars[0].bUsed, 1);
+                EXPECT_NE(CCivilians::s_Bodies[0].pBody, nullptr);
+                EXPECT_GT(g_ObjectMgr.m_iNumDefs, 0);
+            }
             const strTableCounts counts = CountTables();
             EXPECT_GT(counts.activeObjects, 0);
+            EXPECT_GT(counts.physicsBodies, 0);
             EXPECT_GT(counts.effects, 0);
             EXPECT_GT(counts.textures, 0);
             if (round == COMPARED_ROUND) {
@@ -239,6 +255,17 @@ TEST_F(WorldSwitch, WorldsAlternateWithoutGrowthThenNoWorldOpensTheMenu)
     EXPECT_STREQ(Engine.m_CurrentWorld, "");
     EXPECT_EQ(CountTables().activeObjects, 0);
     EXPECT_EQ(Engine.m_TotalObjects, 0u);
+    // Nothing of the living world remains: no repeated-object instances, no
+    // townsperson's body, no traffic car.
+    EXPECT_EQ(g_ObjectMgr.m_iNumDefs, 0);
+    for (const ObjectDef& def : g_ObjectMgr.m_Defs)
+        EXPECT_EQ(def.pInstances, nullptr);
+    for (const strCivilianBody& body : CCivilians::s_Bodies) {
+        EXPECT_EQ(body.hObject, nullptr);
+        EXPECT_EQ(body.pBody, nullptr);
+    }
+    for (const strTrafficCar& car : g_TrafficMgr.m_Cars)
+        EXPECT_EQ(car.bUsed, 0);
 
     // The game object's start-up frames run on; the menu opens at the frame
     // where a world would have become ready.
