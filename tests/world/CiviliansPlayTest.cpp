@@ -1,6 +1,6 @@
 // The townspeople of the sample world in a new game, through the game's own
 // window and frames (fixed frame time and seed, frames stepped undrawn): the
-// zone "spawn_yard01" (20 x 20 m north of the cowshed) gets five
+// zone "spawn_yard01" (20 x 20 m north of the shed, in view from the start) gets five
 // townspeople on citizen figures standing on the ground inside it; over
 // 30 s, with the player looking at them from the south, they stay inside and
 // on the ground, and they move; with the player more than 140 m away they
@@ -108,7 +108,9 @@ TEST_F(CiviliansPlay, FiveTownspeopleIdleAndWalkInTheYardZone)
 
     // The player south of the zone, looking at it: skinned figures play
     // their clips only while in view.
-    ASSERT_NO_FATAL_FAILURE(StandAndLook({62.0f, 0.0f, 48.0f}, {60.0f, 1.0f, 75.0f}));
+    const vm::Float3 centre = marker->vPosition;
+    ASSERT_NO_FATAL_FAILURE(
+        StandAndLook({centre.x + 2.0f, 0.0f, centre.z - 27.0f}, {centre.x, centre.y + 1.0f, centre.z}));
     for (uint32_t p = 0; p < 5; ++p)
         EXPECT_TRUE(zone->Civilians[p].hObject && zone->Civilians[p].hObject->bVisible) << "townsperson " << p;
 
@@ -136,7 +138,7 @@ TEST_F(CiviliansPlay, FiveTownspeopleIdleAndWalkInTheYardZone)
 
     // The player 150 m and more from the zone: the townspeople go, their
     // figures hidden.
-    vm::Float3 away{-90.0f, 0.0f, 0.0f};
+    vm::Float3 away{marker->vPosition.x - 160.0f, 0.0f, marker->vPosition.z};
     vm::Float3 ground = away;
     ASSERT_TRUE(Physics.ProbeGround(&away, &ground));
     vm::Float3 at{away.x, ground.y + 1.8f, away.z};

@@ -13,6 +13,7 @@
 #include "tests/TestSupport.h"
 
 #include "core/app/Automation.h"
+#include "core/base/Random.h"
 #include "core/app/WinMain.h"
 #include "core/engine/EngineTrace.h"
 #include "core/engine/WorkerThreads.h"
@@ -45,6 +46,7 @@ constexpr const char* LAND = "worlds\\land.w";
 constexpr const char* TEST_WORLD = "worlds\\test.w";
 constexpr const char* NO_WORLD = "*";
 constexpr int ROUNDS = 10;
+constexpr uint32_t WORLD_SEED = 4242;
 // Hay decals the test world lays at its entry; lying grass (moved by machines).
 constexpr uint32_t TEST_WORLD_ROW = 800;
 constexpr uint32_t HAY = 0;
@@ -111,6 +113,7 @@ protected:
     static void TearDownTestSuite()
     {
         InstallEngineTrace(nullptr);
+        ReleaseFixedRandomSeed();
         frametest::CRunningGame::Close();
     }
 
@@ -184,6 +187,10 @@ protected:
     static void StartAndRunWorld(const char* world)
     {
         const bool loadedBefore = Engine.m_bWorldLoaded != 0;
+        // The same random numbers every round: the townspeople's bodies take
+        // the same citizen models, so no round loads a model the compared
+        // round had not seen.
+        FixRandomSeed(WORLD_SEED);
         const EngineTraceList steps = Start(world);
         const EngineTraceList expected = worldsteps::WorldStartSteps(loadedBefore);
         EXPECT_EQ(worldsteps::Filter(steps, expected), expected);

@@ -62,6 +62,9 @@ struct P2 {
 // A grove on the hill 400 m east of the road loop's middle (0, 140), in open
 // view from there: far pines seen as billboards.
 constexpr P2 VIEW_GROVE{400.0f, 140.0f};
+// A grove on the hill 380 m north of the game's start point, seen past the
+// shed from there as billboards.
+constexpr P2 START_VIEW_GROVE{31.0f, 366.0f};
 
 // A small fixed generator (the same numbers on every machine).
 class Random {
@@ -326,11 +329,14 @@ int main(int argc, char** argv)
 
     // Pines: groves of a dozen round hill-top centres 200-850 m out, each
     // pine on ground at least 6 m high and no steeper than 1 in 3 under it.
-    // The first grove is the one in open view east of the road's loop.
+    // The first grove is the one in open view east of the road's loop, the
+    // second the one north of the start.
     Kind& pines = kinds[0];
     for (int attempt = 0; attempt < 200000 && pines.instances.size() < static_cast<size_t>(PINE_COUNT); ++attempt) {
         const float a = random.Range(0.0f, 2.0f * PI), r = random.Range(200.0f, 850.0f);
-        const P2 centre = attempt == 0 ? VIEW_GROVE : P2{r * std::cos(a), r * std::sin(a)};
+        const P2 centre = attempt == 0   ? VIEW_GROVE
+                          : attempt == 1 ? START_VIEW_GROVE
+                                         : P2{r * std::cos(a), r * std::sin(a)};
         if (!clear(centre, ROAD_CLEAR + 30.0f) || ground(centre.x, centre.z) < 10.0f)
             continue;
         const size_t grove = 10 + static_cast<size_t>(random.Next() * 6.0f);
