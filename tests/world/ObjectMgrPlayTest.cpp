@@ -8,6 +8,7 @@
 // from the same frame with "DrawOM" 0, a near grove's does not. Its pictures
 // go to the test's output folder.
 #include "tests/player/PlayTestSupport.h"
+#include "tools/terrain/SampleRoad.h"
 
 #include "core/console/Console.h"
 #include "core/engine/Settings.h"
@@ -145,74 +146,6 @@ const strPlacedKind* Kind(const char* file)
     return nullptr;
 }
 
-// The centre line of the road "ruch001", from the bezier nodes of
-// "worlds\land.bzr": each node's curve through its pos, ksztalt1, ksztalt2
-// and the next node's pos, 50 points a curve, x and z.
-std::vector<std::pair<float, float>> RoadLine()
-{
-    struct strNode {
-        std::string name;
-        int nr = -1, next = -1;
-        float pos[3] = {}, k1[3] = {}, k2[3] = {};
-    };
-    std::vector<strNode> nodes;
-    std::istringstream lines(GameFile("worlds\\land.bzr"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        if (key == "bezier_node") {
-            nodes.emplace_back();
-            words >> nodes.back().name;
-        } else if (!nodes.empty() && key == "nr") {
-            words >> nodes.back().nr;
-        } else if (!nodes.empty() && key == "next_in_path_nr") {
-            words >> nodes.back().next;
-        } else if (!nodes.empty() && (key == "pos" || key == "ksztalt1" || key == "ksztalt2")) {
-            float* v = key == "pos" ? nodes.back().pos : key == "ksztalt1" ? nodes.back().k1 : nodes.back().k2;
-            words >> v[0] >> v[1] >> v[2];
-        }
-    }
-    std::map<int, const strNode*> byNr;
-    const strNode* first = nullptr;
-    for (const strNode& n : nodes) {
-        byNr[n.nr] = &n;
-        if (n.name == "ruch001")
-            first = &n;
-    }
-    std::vector<std::pair<float, float>> road;
-    const strNode* n = first;
-    for (size_t guard = 0; n && guard < nodes.size(); ++guard) {
-        const auto next = byNr.find(n->next);
-        if (next == byNr.end())
-            break;
-        const strNode& m = *next->second;
-        for (int i = 0; i < 50; ++i) {
-            const float t = float(i) / 50.0f, u = 1.0f - t;
-            const float w[4] = {u * u * u, 3.0f * u * u * t, 3.0f * u * t * t, t * t * t};
-            road.emplace_back(w[0] * n->pos[0] + w[1] * n->k1[0] + w[2] * n->k2[0] + w[3] * m.pos[0],
-                              w[0] * n->pos[2] + w[1] * n->k1[2] + w[2] * n->k2[2] + w[3] * m.pos[2]);
-        }
-        n = &m;
-        if (n == first)
-            break;
-    }
-    return road;
-}
-
-float RoadDistance(const std::vector<std::pair<float, float>>& road, float x, float z)
-{
-    float best = 1e9f;
-    for (size_t i = 0; i < road.size(); ++i) {
-        const auto [ax, az] = road[i];
-        const auto [bx, bz] = road[(i + 1) % road.size()];
-        const float dx = bx - ax, dz = bz - az, len2 = dx * dx + dz * dz;
-        const float t = len2 > 0.0f ? std::clamp(((x - ax) * dx + (z - az) * dz) / len2, 0.0f, 1.0f) : 0.0f;
-        best = std::min(best, std::hypot(x - ax - t * dx, z - az - t * dz));
-    }
-    return best;
-}
 
 // The terrain's height under a point (the game's terrain alone, not the
 // objects standing on it).
@@ -291,7 +224,9 @@ TEST_F(ObjectMgrPlay, SceneryStandsOnTheGroundClearOfRoadFieldsYardAndRiver)
     // Drawn (0x1); pines collide by their triangles (0x4 | 0x8), posts by
     // their box (0x4); pines and bushes are vegetation.
     const strExpect expected[] = {{PINE, "pine", 150, 13, 1}, {BUSH, "bush", 60, 1, 1}, {POST, "post", 120, 5, 0}};
-    const auto road = RoadLine();
+    // The road's centre line (the sample road test keeps it equal to
+    // "worlds\\land.bzr").
+    const std::vector<tgen::Vec3> road = tgen::RoadPolyline();
     ASSERT_GT(road.size(), 100u);
     const char* fieldNames[] = {"field01", "field02", "field03", "field04a", "field04b", "orchard01"};
     std::vector<HOBJECT> fields;
@@ -329,7 +264,7 @@ TEST_F(ObjectMgrPlay, SceneryStandsOnTheGroundClearOfRoadFieldsYardAndRiver)
             const float foot = o.pos[1] + mesh->vBoxMin.y;
             EXPECT_LE(foot, ground + 0.05f);
             EXPECT_GE(foot, ground - 0.6f);
-            const float fromRoad = RoadDistance(road, x, z);
+            const float fromRoad = tgen::NearestOnRoad(road, x, z).distance;
             if (e.file == POST) {
                 EXPECT_GE(fromRoad, 4.0f);
                 EXPECT_LE(fromRoad, 6.0f);

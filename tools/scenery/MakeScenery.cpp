@@ -1,8 +1,8 @@
 // make_scenery <game folder> <data folder>: writes the sample world's
 // placement file of repeated scenery, "worlds\land.w.om", into the game
 // folder: groves of pines on the hills, bushes in small clumps, and fence
-// posts along the outer side of the traffic's road "ruch001" (its cubic
-// bezier nodes read from "worlds\land.bzr" in the data folder). Everything
+// posts along the outer side of the traffic's road "ruch001" (the nodes the
+// terrain generator flattens its band by, equal to "worlds\land.bzr"). Everything
 // stands on the terrain make_terrain writes (tgen::LandGrid, so a road band
 // flattened there is followed), clear of the yard's flat ground, the field
 // squares of "worlds\land.w", the river valley and the road. Fixed seed: the
@@ -17,6 +17,7 @@
 #include "tools/fields/FieldCells.h"
 #include "tools/scenery/SceneryShapes.h"
 #include "tools/terrain/GroundHeight.h"
+#include "tools/terrain/SampleRoad.h"
 #include "tools/terrain/TerrainWriter.h"
 
 #include <algorithm>
@@ -25,17 +26,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* WORLD = "worlds\\land.w";
-constexpr const char* BEZIER = "worlds\\land.bzr";
 constexpr const char* SQUARE_MESH = "models\\fields\\field_square.x";
-constexpr const char* ROAD = "ruch001";
 constexpr float PI = 3.14159265f;
 
 constexpr size_t DEF_BYTES = 280;
@@ -101,70 +98,6 @@ Area AroundSquare(const fgen::Square& q, float margin)
             box = {std::min(box.minX, x), std::max(box.maxX, x), std::min(box.minZ, z), std::max(box.maxZ, z)};
         }
     return {box.minX - margin, box.maxX + margin, box.minZ - margin, box.maxZ + margin};
-}
-
-// The bezier nodes of a path file: name, pos, ksztalt1, ksztalt2, next.
-struct Node {
-    std::string name;
-    int nr = -1, next = -1;
-    float pos[3] = {}, k1[3] = {}, k2[3] = {};
-};
-
-std::vector<Node> ReadNodes(const std::string& text)
-{
-    std::vector<Node> nodes;
-    for (const std::string& line : fgen::Lines(text)) {
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        if (key == "bezier_node") {
-            nodes.emplace_back();
-            words >> nodes.back().name;
-        } else if (nodes.empty()) {
-            continue;
-        } else if (key == "nr") {
-            words >> nodes.back().nr;
-        } else if (key == "next_in_path_nr") {
-            words >> nodes.back().next;
-        } else if (key == "pos" || key == "ksztalt1" || key == "ksztalt2") {
-            float* v = key == "pos" ? nodes.back().pos : key == "ksztalt1" ? nodes.back().k1 : nodes.back().k2;
-            words >> v[0] >> v[1] >> v[2];
-        }
-    }
-    return nodes;
-}
-
-// The closed road from the named node, each node's curve (pos, ksztalt1,
-// ksztalt2, the next node's pos) evaluated in `steps` steps; the points in
-// order, the first not repeated at the end.
-bool RoadPoints(const std::vector<Node>& nodes, const char* start, int steps, std::vector<P2>* points)
-{
-    std::map<int, const Node*> byNr;
-    const Node* first = nullptr;
-    for (const Node& n : nodes) {
-        byNr[n.nr] = &n;
-        if (n.name == start)
-            first = &n;
-    }
-    if (!first)
-        return false;
-    const Node* n = first;
-    for (size_t guard = 0; guard < nodes.size(); ++guard) {
-        const auto next = byNr.find(n->next);
-        if (next == byNr.end())
-            return false;
-        const Node& m = *next->second;
-        for (int i = 0; i < steps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(steps), u = 1.0f - t;
-            const float a = u * u * u, b = 3.0f * u * u * t, c = 3.0f * u * t * t, d = t * t * t;
-            points->push_back({a * n->pos[0] + b * n->k1[0] + c * n->k2[0] + d * m.pos[0],
-                               a * n->pos[2] + b * n->k1[2] + c * n->k2[2] + d * m.pos[2]});
-        }
-        if (&m == first)
-            return true;
-        n = &m;
-    }
-    return false;
 }
 
 float SegmentDistance(P2 p, P2 a, P2 b)
@@ -290,10 +223,8 @@ int main(int argc, char** argv)
     for (const fgen::Square& q : squares)
         fields.push_back(AroundSquare(q, FIELD_MARGIN));
     std::vector<P2> road;
-    if (!RoadPoints(ReadNodes(fgen::ReadAll(data / fgen::Native(BEZIER))), ROAD, 64, &road)) {
-        std::fprintf(stderr, "make_scenery: %s: no closed path from \"%s\"\n", BEZIER, ROAD);
-        return 1;
-    }
+    for (const tgen::Vec3& point : tgen::RoadPolyline())
+        road.push_back({point.x, point.z});
 
     const tgen::GroundHeight ground(tgen::LandGrid());
     const Area yard{YARD_X0 - YARD_MARGIN, YARD_X1 + YARD_MARGIN, YARD_Z0 - YARD_MARGIN, YARD_Z1 + YARD_MARGIN};
