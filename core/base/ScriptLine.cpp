@@ -164,14 +164,9 @@ bool CScriptFile::Read(FILE* file)
 
 void CScriptFile::ReadLine(char* buffer, int maxChars, const ETextMgr& keys)
 {
-    if (!buffer)
-        return;
-    if (maxChars < 0) {
-        buffer[0] = 0;
-        return;
-    }
-    ReadLineChars(buffer, strTextChars{m_Text.data(), m_Text.size(), &m_Pos, &m_bEnd}, maxChars, true);
-    keys.ExpandKeys(buffer, static_cast<size_t>(maxChars) + 1);
+    ReadLineNoKeys(buffer, maxChars);
+    if (buffer && maxChars >= 0)
+        keys.ExpandKeys(buffer, static_cast<size_t>(maxChars) + 1);
 }
 
 void CScriptFile::ReadLine(char* buffer, int maxChars) { ReadLine(buffer, maxChars, TextMgr); }
