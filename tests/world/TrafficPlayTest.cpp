@@ -144,7 +144,7 @@ TEST_F(TrafficPlay, TheCivilianCarDrivesTheLoopAndStopsForThePlayer)
     EXPECT_EQ(object, car.hObject);
     EXPECT_GT(driven, 300.0f);
     // The car keeps its lane 2 m right of the centre line and runs up to
-    // about 1.1 m wider out of the corners (3.11 m at the south-west one).
+    // about 1.3 m wider out of the corners (3.31 m at the south-west one).
     EXPECT_LT(worstOff, 3.5f);
     EXPECT_TRUE(smoked);
     EXPECT_GT(pitched, 0);
