@@ -48,12 +48,6 @@ int Rand() { return CCivilians::m_pRand(); }
 // [0, 1) from the low 15 bits of a draw.
 float RandUnit() { return static_cast<float>(Rand() & 0x7FFF) / 32768.0f; }
 
-float Flat(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 float Length(const vm::Float3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 vm::Float3 Lerp(const vm::Float3& a, const vm::Float3& b, float t)
@@ -213,7 +207,7 @@ void CCivilians::CreateCivilians()
         return;
     }
     const vm::Float3 camera = g_Camera.vPosition;
-    if (Flat(camera, s_vLastCheck) < CIVILIAN_CHECK_MOVE)
+    if (vm::HorizontalDistance(camera, s_vLastCheck) < CIVILIAN_CHECK_MOVE)
         return;
     s_fCreateInterval -= s_fFrameTime;
     if (s_fCreateInterval > 0.0f)
@@ -225,7 +219,7 @@ void CCivilians::CreateCivilians()
         strCivilianZone& zone = s_Zones[z];
         if (!zone.hObject)
             continue;
-        if (Flat(zone.hObject->vPosition, camera) > CIVILIAN_SPAWN_RANGE) {
+        if (vm::HorizontalDistance(zone.hObject->vPosition, camera) > CIVILIAN_SPAWN_RANGE) {
             if (zone.dwCreated)
                 DespawnZone(z);
         } else if (ZoneAllowed(&zone) && !zone.dwCreated) {
@@ -259,7 +253,7 @@ void CCivilians::SpawnZone(uint32_t index)
                 break;
             bool crowded = false;
             for (uint32_t q = 0; q < p && !crowded; ++q)
-                crowded = Flat(zone.Civilians[q].vPosition, at) < PLACE_SPACING;
+                crowded = vm::HorizontalDistance(zone.Civilians[q].vPosition, at) < PLACE_SPACING;
             if (!crowded)
                 break;
         }
@@ -369,7 +363,7 @@ bool CCivilians::IsVehicleNear(const strCivilian* person)
     const uint32_t count = Physics.m_dwTrucks < MAX_VEHICLES ? Physics.m_dwTrucks : MAX_VEHICLES;
     for (uint32_t i = 0; i < count; ++i) {
         const HOBJECT vehicle = Physics.m_hTrucks[i];
-        if (vehicle && Flat(vehicle->vPosition, person->vPosition) < CIVILIAN_VEHICLE_RANGE)
+        if (vehicle && vm::HorizontalDistance(vehicle->vPosition, person->vPosition) < CIVILIAN_VEHICLE_RANGE)
             return true;
     }
     return false;
@@ -383,7 +377,7 @@ void CCivilians::StartWalk(strCivilian* person, strCivilianZone* zone)
         BeginIdle(zone, person);
         return;
     }
-    if (Flat(target, person->vPosition) < MIN_WALK) {
+    if (vm::HorizontalDistance(target, person->vPosition) < MIN_WALK) {
         BeginIdle(zone, person);
         return;
     }

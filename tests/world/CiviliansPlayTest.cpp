@@ -131,7 +131,7 @@ TEST_F(CiviliansPlay, FiveTownspeopleIdleAndWalkInTheYardZone)
     }
     for (uint32_t p = 0; p < 5; ++p) {
         const vm::Float3& now = figures[p]->vPosition;
-        moved = std::max(moved, std::hypot(now.x - start[p].x, now.z - start[p].z));
+        moved = std::max(moved, HorizontalDistance(now, start[p]));
     }
     EXPECT_TRUE(walked);
     EXPECT_GT(moved, 1.0f);
@@ -144,7 +144,7 @@ TEST_F(CiviliansPlay, FiveTownspeopleIdleAndWalkInTheYardZone)
     vm::Float3 at{away.x, ground.y + 1.8f, away.z};
     Player.TeleportTo(&at);
     ASSERT_GE(FramesUntil(5 * SECOND, [zone] { return zone->dwCreated == 0; }), 0);
-    EXPECT_GT(std::hypot(g_Camera.vPosition.x - marker->vPosition.x, g_Camera.vPosition.z - marker->vPosition.z),
+    EXPECT_GT(HorizontalDistance(g_Camera.vPosition, marker->vPosition),
               140.0f);
     for (HOBJECT figure : figures)
         EXPECT_EQ(figure->dwFlags & OBJFLAG_DRAWABLE, 0u);
