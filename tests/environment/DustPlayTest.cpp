@@ -1,0 +1,1 @@
+// Dust on the sample world.

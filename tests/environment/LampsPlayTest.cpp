@@ -1,0 +1,1 @@
+// Lamps on the sample world.

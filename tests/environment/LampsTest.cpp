@@ -1,0 +1,1 @@
+// Lamps unit tests.

@@ -1,0 +1,1 @@
+// LensFlare on the sample world.

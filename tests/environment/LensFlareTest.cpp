@@ -1,0 +1,1 @@
+// LensFlare unit tests.

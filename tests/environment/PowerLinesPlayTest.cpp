@@ -1,0 +1,1 @@
+// PowerLines on the sample world.

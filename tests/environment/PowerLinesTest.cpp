@@ -1,0 +1,1 @@
+// PowerLines unit tests.

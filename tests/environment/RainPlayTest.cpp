@@ -1,0 +1,1 @@
+// Rain on the sample world.

@@ -1,0 +1,1 @@
+// Rain unit tests.

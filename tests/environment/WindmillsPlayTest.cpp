@@ -1,0 +1,1 @@
+// Windmills on the sample world.

@@ -1,0 +1,1 @@
+// Windmills unit tests.
