@@ -1,7 +1,7 @@
 // The civilian car on the sample world's road loop "ruch001", in the game's
 // own frames (fixed frame time and seed; frames stepped undrawn but for the
 // pictures): once the world has started, "CivilianCar0" is a vehicle on the
-// loop; for a minute it drives on along it, never 3.5 m off it, its
+// loop; for a minute it drives on along it, never 3 m off it, its
 // engine sound's pitch following its speed and its exhaust smoking near the
 // player. The player stepping onto the road 7 m ahead of it brakes it to a
 // standstill; stepping 7 m aside lets it drive on. A picture of the standing
@@ -143,19 +143,19 @@ TEST_F(TrafficPlay, TheCivilianCarDrivesTheLoopAndStopsForThePlayer)
     }
     EXPECT_EQ(object, car.hObject);
     EXPECT_GT(driven, 300.0f);
-    // The car keeps its lane 2 m right of the centre line and runs up to
-    // about 1.3 m wider out of the corners (3.31 m at the south-west one).
-    EXPECT_LT(worstOff, 3.5f);
+    // The car keeps its lane 2 m right of the centre line, the inner one of
+    // the loop, and takes the corners on the centre line.
+    EXPECT_LT(worstOff, 3.0f);
     EXPECT_TRUE(smoked);
     EXPECT_GT(pitched, 0);
     EXPECT_EQ(car.bRecycle, 0);
     EXPECT_LT(std::fabs(object->Orientation.vUp.y - 1.0f), 0.2f);
 
-    // On the south straight, driving east: the player steps onto the road
+    // On the south straight, driving west: the player steps onto the road
     // 7 m ahead of it.
     const int reached = FramesUntil(90 * FRAMES_PER_SECOND, [&] {
         const vm::Float3 p = object->vPosition;
-        return p.x > -90.0f && p.x < -20.0f && std::fabs(p.z - 110.0f) < 4.0f && object->Orientation.vForward.x > 0.9f &&
+        return p.x > -90.0f && p.x < -20.0f && std::fabs(p.z - 110.0f) < 4.0f && object->Orientation.vForward.x < -0.9f &&
                car.dSpeed > 4.0;
     });
     ASSERT_GE(reached, 0);

@@ -23,20 +23,22 @@ struct RoadNode {
 
 // A closed loop north of the yard (each node's next is the following one,
 // the last one's the first): a rounded rectangle x -125..125, z 110..175,
-// corners of 25 m radius but a sharp one of 6 m at the north-east. Its
-// heights follow the ground smoothly (a least-squares fit of the cubic
-// heights, kept smooth through every node, to the hills before the band was
-// flattened).
+// corners of 25 m radius but a sharp one of 12 m at the north-west, run from
+// the middle of its south side towards the west, so the traffic's lane
+// (right of the centre line) is the inner one and a car running wide out of
+// a corner runs across the centre line, not away from it. Its heights
+// follow the ground smoothly (a least-squares fit of the cubic heights, kept
+// smooth through every node, to the hills before the band was flattened).
 inline constexpr RoadNode SAMPLE_ROAD[] = {
-    {"ruch001", 60, {0.0f, 2.31f, 110.0f}, {33.33f, 2.01f, 110.0f}, {66.67f, 1.42f, 110.0f}},
-    {"road_se_in", 61, {100.0f, 4.08f, 110.0f}, {113.81f, 5.18f, 110.0f}, {125.0f, 7.02f, 121.19f}},
-    {"road_east", 62, {125.0f, 8.30f, 135.0f}, {125.0f, 9.34f, 146.33f}, {125.0f, 10.00f, 157.67f}},
-    {"road_bend", 63, {125.0f, 10.69f, 169.0f}, {125.0f, 10.90f, 172.31f}, {122.31f, 11.08f, 175.0f}},
-    {"road_north", 64, {119.0f, 11.49f, 175.0f}, {46.0f, 20.38f, 175.0f}, {-27.0f, 19.70f, 175.0f}},
-    {"road_nw", 65, {-100.0f, 13.82f, 175.0f}, {-113.81f, 12.70f, 175.0f}, {-125.0f, 13.64f, 163.81f}},
-    {"road_west", 66, {-125.0f, 12.85f, 150.0f}, {-125.0f, 12.57f, 145.0f}, {-125.0f, 12.21f, 140.0f}},
-    {"road_sw", 67, {-125.0f, 11.70f, 135.0f}, {-125.0f, 10.30f, 121.19f}, {-113.81f, 7.20f, 110.0f}},
-    {"road_south", 68, {-100.0f, 5.40f, 110.0f}, {-66.67f, 1.07f, 110.0f}, {-33.33f, 2.60f, 110.0f}},
+    {"ruch001", 60, {0.00f, 2.27f, 110.00f}, {-33.33f, 2.52f, 110.00f}, {-66.67f, 1.37f, 110.00f}},
+    {"road_south", 61, {-100.00f, 5.18f, 110.00f}, {-113.81f, 6.76f, 110.00f}, {-125.00f, 11.22f, 121.19f}},
+    {"road_sw", 62, {-125.00f, 11.83f, 135.00f}, {-125.00f, 12.24f, 144.33f}, {-125.00f, 12.84f, 153.67f}},
+    {"road_bend", 63, {-125.00f, 13.89f, 163.00f}, {-125.00f, 14.65f, 169.63f}, {-119.63f, 13.79f, 175.00f}},
+    {"road_nw", 64, {-113.00f, 14.00f, 175.00f}, {-42.00f, 16.24f, 175.00f}, {29.00f, 23.23f, 175.00f}},
+    {"road_north", 65, {100.00f, 12.78f, 175.00f}, {113.81f, 10.74f, 175.00f}, {125.00f, 12.07f, 163.81f}},
+    {"road_ne", 66, {125.00f, 9.66f, 150.00f}, {125.00f, 8.79f, 145.00f}, {125.00f, 8.64f, 140.00f}},
+    {"road_east", 67, {125.00f, 8.32f, 135.00f}, {125.00f, 7.44f, 121.19f}, {113.81f, 5.06f, 110.00f}},
+    {"road_se_in", 68, {100.00f, 4.01f, 110.00f}, {66.67f, 1.48f, 110.00f}, {33.33f, 2.02f, 110.00f}},
 };
 inline constexpr size_t SAMPLE_ROAD_NODES = sizeof(SAMPLE_ROAD) / sizeof(SAMPLE_ROAD[0]);
 
