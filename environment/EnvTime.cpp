@@ -106,10 +106,6 @@ bool LookUpSkyTexture(const char* file, plat::gpu::ShaderResourceView** view)
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-vm::Float3 Lerp(const vm::Float3& a, const vm::Float3& b, float t)
-{
-    return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t)};
-}
 
 // A console value only when it changed (setting the ambient-occlusion power
 // sends the kit its parameters again).

@@ -50,10 +50,6 @@ gpu::Buffer* CreateDynamicVB(uint32_t bytes)
     return g_pDevice->CreateBuffer({bytes, gpu::Usage::Dynamic, gpu::BIND_VERTEX_BUFFER}, nullptr);
 }
 
-vm::Float3 Scaled(const vm::Float3& v, float s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
 
 // A packed 0xAARRGGBB colour's channels, each 0..1.
 void UnpackColour(uint32_t colour, float rgba[4])
@@ -104,14 +100,14 @@ void WriteSprite(const strFXInstance& fx, const strSheetCell& cell, strFXSpriteV
     const float w = fx.m_vBaseScale.x * k;
     vm::Float3 a, b;
     if (fx.m_dwTexFlags & FX_TEX_ROTATED) {
-        a = Scaled(fx.m_vRight, h);
-        b = Scaled(fx.m_vUp, w);
+        a = Scale(fx.m_vRight, h);
+        b = Scale(fx.m_vUp, w);
     } else if (fx.m_bFlatRotation) {
         a = {h, 0.0f, 0.0f};
         b = {0.0f, 0.0f, w};
     } else {
-        a = Scaled(g_Camera.vUp, h);
-        b = Scaled(g_Camera.vRight, w);
+        a = Scale(g_Camera.vUp, h);
+        b = Scale(g_Camera.vRight, w);
     }
     const vm::Float3& c = fx.m_vWorldPos;
     float rgba[4];

@@ -37,11 +37,6 @@ constexpr float FX_PARENT_NEAR = 512.0f;        // a parent this near runs sub-e
 constexpr uint32_t FX_MESH_FLAGS = 0x81;
 constexpr uint32_t FX_MESH_FLAGS2 = 0x18010020;
 
-vm::Float3 Add(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vm::Float3 Scale(const vm::Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const vm::Float3& a) { return std::sqrt(Dot(a, a)); }
 bool IsZero(const vm::Float3& a) { return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f; }
 
 // The vector turned by the orientation, keeping its length.
@@ -124,16 +119,7 @@ void ReadSocket(HOBJECT parent, const char* socket, vm::Float3* position, strOri
     CopyOrientation(orientation, &parent->Orientation);
 }
 
-vm::Float3 Cross(const vm::Float3& a, const vm::Float3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
-vm::Float3 Unit(const vm::Float3& a)
-{
-    const float length = Length(a);
-    return length > 0.0f ? Scale(a, 1.0f / length) : a;
-}
 
 // The right and up axes of an orientation whose forward axis runs along the
 // direction, its up axis leaning to the world's up; straight up or down the
@@ -149,11 +135,11 @@ void AxesAlong(const vm::Float3& direction, vm::Float3* right, vm::Float3* up)
     }
     // The particle's direction is a unit vector already.
     const float lengthSq = Dot(direction, direction);
-    const vm::Float3 forward = std::fabs(lengthSq - 1.0f) < 1e-6f ? direction : Unit(direction);
+    const vm::Float3 forward = std::fabs(lengthSq - 1.0f) < 1e-6f ? direction : Normalised(direction);
     vm::Float3 side{forward.z, 0.0f, -forward.x};   // (0, 1, 0) x forward
     if (Dot(side, side) < PARALLEL_LIMIT_SQ)
-        side = Cross(Unit(Cross(forward, {1.0f, 0.0f, 0.0f})), forward);
-    *right = Unit(side);
+        side = Cross(Normalised(Cross(forward, {1.0f, 0.0f, 0.0f})), forward);
+    *right = Normalised(side);
     *up = Cross(forward, *right);   // of unit length: forward and right are unit and square
 }
 

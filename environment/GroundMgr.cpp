@@ -53,13 +53,6 @@ vm::Float3 TurnY(const vm::Float3& v, float angle)
     return {v.x * c + v.z * s, 0.0f, -v.x * s + v.z * c};
 }
 
-vm::Float3 Normalised(const vm::Float3& v)
-{
-    float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length == 0.0f)
-        length = 1.0f;
-    return {v.x / length, v.y / length, v.z / length};
-}
 
 strGroundVertex Vertex(const vm::Float3& p, float u, float v) { return {p, {1.0f, 1.0f, 1.0f, 1.0f}, u, v}; }
 
@@ -229,7 +222,7 @@ void PGroundMgr::AddEffect(const vm::Float3* direction, const vm::Float3* positi
 
     vm::Float3 facing{1.0f, 0.0f, 0.0f};
     if (direction)
-        facing = Normalised({direction->x, 0.0f, direction->z});
+        facing = vm::Normalised({direction->x, 0.0f, direction->z});
     e.vNormal = Normalised(*normal);
 
     float turn = QUARTER_TURN / 2.0f;
@@ -391,7 +384,7 @@ bool PGroundMgr::Load(FILE* file)
                 dx = -dx;
             if (GameRand() & 1)
                 dz = -dz;
-            const vm::Float3 direction = Normalised({dx, 0.0f, dz});
+            const vm::Float3 direction = vm::Normalised({dx, 0.0f, dz});
             point.y -= kind.fLift;
             const vm::Float3 up{0.0f, 1.0f, 0.0f};
             const uint32_t before = kind.dwCount;

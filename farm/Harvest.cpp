@@ -135,10 +135,6 @@ inline int CompareFlat(float dx, float dz, float r)
     const float d = std::hypot(dx, dz);
     return d > r ? 1 : d < r ? -1 : 0;
 }
-float Length3(const vm::Float3& a, const vm::Float3& b)
-{
-    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
-}
 
 bool Fieldworthy(const EPlantMgr& mgr, uint32_t field)
 {
@@ -327,7 +323,7 @@ void EPlantMgr::WypelnijScinalne(uint32_t slot, uint32_t field)
                            (a.z + b.z) * 0.5f + forward.z * AHEAD_OF_BAR};
     if (!IsPointOnField(field, a) && !IsPointOnField(field, b) && !IsPointOnField(field, ahead))
         return;
-    const float reach = REACH_OF_BAR * Length3(a, b);
+    const float reach = REACH_OF_BAR * vm::Distance(a, b);
     // Only the grid window around the bar's ends can hold cells in reach;
     // walked row by row it keeps the order of the whole array.
     uint32_t x0 = 0, x1 = rec.dwSzer, z0 = 0, z1 = rec.dwWys;
@@ -407,7 +403,7 @@ void EPlantMgr::HarvestCutList(uint32_t slot, uint32_t field)
     if (!t || !(t->kombajn || t->potatoes_harvester) || !list || list[0] < 0)
         return;
     const vm::Float3 a = t->WorkLineStart, b = t->WorkLineEnd;
-    const float length = Length3(a, b);
+    const float length = vm::Distance(a, b);
     if (!(length - BAR_END_MARGIN > BAR_STEP))
         return;
     const vm::Float3 u{(b.x - a.x) / length, (b.y - a.y) / length, (b.z - a.z) / length};

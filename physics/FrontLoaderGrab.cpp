@@ -49,7 +49,6 @@ constexpr float GROUND_BELOW = 0.1f;
 
 enum GrabJoint { LEFT = 0, RIGHT = 1, CENTRE = 2 };
 
-vm::Float3 Plus(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 vm::Float3 Times(const vm::Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 btVector3 Bt(const vm::Float3& v) { return {v.x, v.y, v.z}; }
 
@@ -109,9 +108,9 @@ vm::Float3 EPhysics::GrabPoint(HOBJECT vehicle, float side)
     if (!t || !t->FrontLoaderTool)
         return m_vLastGrabPoint;
     const strOrientation& o = vehicle->Orientation;
-    vm::Float3 p = Plus(t->FrontLoaderTool->vPosition, Times(o.vForward, TOOL_REACH));
+    vm::Float3 p = vm::Add(t->FrontLoaderTool->vPosition, Times(o.vForward, TOOL_REACH));
     p.y += TOOL_LIFT;
-    m_vLastGrabPoint = Plus(p, Times(o.vRight, side));
+    m_vLastGrabPoint = vm::Add(p, Times(o.vRight, side));
     return m_vLastGrabPoint;
 }
 

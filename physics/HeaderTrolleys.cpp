@@ -45,7 +45,6 @@ strTruck* TrolleyCombine(HOBJECT combine)
     return c && c->kombajn && CombineId(c) != GRAIN_COMBINE_ID ? c : nullptr;
 }
 
-float Dot(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace
 

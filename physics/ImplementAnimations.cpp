@@ -77,8 +77,6 @@ bool PloughAnimationDone(const strTruck* t)
 
 int32_t Sign(int32_t side) { return side > 0 ? 1 : -1; }
 
-vm::Float3 Plus(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vm::Float3 Scaled(const vm::Float3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 
 void ShowWarning(uint32_t warning)
 {
@@ -237,7 +235,7 @@ void EPhysics::UpdateSpreader(HOBJECT vehicle)
     const vm::Float3 forward = vehicle->Orientation.vForward;
     vm::Float3 work{point.x, vehicle->vPosition.y, point.z};
     if (d.plynny)
-        work = Plus(work, Scaled(forward, -LIQUID_WORK_BEHIND));
+        work = Add(work, Scale(forward, -LIQUID_WORK_BEHIND));
     PlantMgr.QueueToolWork(WK_FERTILISE, static_cast<uint8_t>(PlantMgr.m_dwCurrentField.load()), &work, &work,
                            &forward, 0, 1);
     t->SpreaderToggle = t->SpreaderToggle ? 0 : 1;

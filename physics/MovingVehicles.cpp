@@ -33,9 +33,6 @@ constexpr float HOOK_SOCKET_BACK = 0.1f;
 constexpr float PARTNER_GAP = 1.0f;
 constexpr int32_t REHITCH_DELAY = 4;
 
-vm::Float3 Add(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vm::Float3 Scale(const vm::Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // The body set to the pose, still.
 void PlaceBody(btRigidBody* body, const btTransform& pose)

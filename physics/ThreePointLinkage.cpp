@@ -70,10 +70,7 @@ bool MoveToward(float* value, float target, float step)
     return false;
 }
 
-vm::Float3 Plus(vm::Float3 a, vm::Float3 b) { return vm::Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-vm::Float3 Minus(vm::Float3 a, vm::Float3 b) { return vm::Float3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 vm::Float3 Times(vm::Float3 a, float s) { return vm::Float3{a.x * s, a.y * s, a.z * s}; }
-float Length(vm::Float3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 void Show(HOBJECT part, bool shown) { SetObjectFlags(shown ? FLAG_VISIBLE : 0u, part, FLAG_VISIBLE); }
 
@@ -95,7 +92,7 @@ strOrientation Pointing(const strOrientation& start, vm::Float3 from, vm::Float3
 {
     strOrientation o;
     CopyOrientation(&o, &start);
-    const vm::Float3 d = Minus(to, from);
+    const vm::Float3 d = vm::Sub(to, from);
     const float length = Length(d);
     const vm::Float3 direction = Times(d, 1.0f / (length > 0.0f ? length : 1.0f));
     SetOrientationDirection(&direction, &o);
@@ -112,7 +109,7 @@ void PoseArms(HOBJECT tractor, const strTruck& t, HOBJECT const* parts, float r)
 
     ReadSocketOrOrigin(tractor, "z3p2", &at, &o);
     RotateOrientationAxis(&axis, &o, (r - 1.0f) * t.Wahanie3P2);
-    at = Plus(at, Times(tractor->Orientation.vForward, (r - 1.0f) * t.Przesuniecie3P2));
+    at = vm::Add(at, Times(tractor->Orientation.vForward, (r - 1.0f) * t.Przesuniecie3P2));
     Place(parts[Z3P2], at, o);
 
     ReadSocketOrOrigin(tractor, "z3p1", &at, &o);
@@ -352,7 +349,7 @@ void EPhysics::UpdateThreePointLinkage(HOBJECT tractor)
     const vm::Float3 right = o.vRight;
     RotateOrientationAxis(&right, &o, REST_TOP_LINK_TURN);
     Place(parts[PISTON2], p, o);
-    Place(parts[PISTON1], Plus(p, Times(o.vForward, REST_TOP_LINK_LENGTH)), o);
+    Place(parts[PISTON1], vm::Add(p, Times(o.vForward, REST_TOP_LINK_LENGTH)), o);
 
     // A vehicle behind with a "PTO" socket still takes the shaft.
     const strVehicleDsc* behind = im ? id : nullptr;
@@ -363,8 +360,8 @@ void EPhysics::UpdateThreePointLinkage(HOBJECT tractor)
         PoseShaft(tractor, parts, v, vTurn);
         vm::Float3 s{0.0f, 0.0f, 0.0f};
         ReadSocketOrOrigin(tractor, "shaft", &s, nullptr);
-        Scale(parts[SHAFT1], PTO_SHAFT_STRETCH * Length(Minus(v, s)));
-        Scale(parts[SHAFT2], PTO_SHAFT_STRETCH * Length(Minus(v, s)));
+        Scale(parts[SHAFT1], PTO_SHAFT_STRETCH * Length(vm::Sub(v, s)));
+        Scale(parts[SHAFT2], PTO_SHAFT_STRETCH * Length(vm::Sub(v, s)));
         for (int part : {SHAFT1, SHAFT2, SHAFT1S, SHAFT2S})
             Show(parts[part], true);
     } else {

@@ -269,7 +269,7 @@ void CPlayer::SampleVelocity()
     if (length > 0.0001f) {
         m_vMovingDirection = vm::Float3{move.x / length, move.y / length, move.z / length};
         m_vLastPosition = m_vPosition;
-        m_bForward = Dot3(m_vMovingDirection, m_vVelocity) > 0.0f ? 1 : 0;
+        m_bForward = Dot(m_vMovingDirection, m_vVelocity) > 0.0f ? 1 : 0;
     }
 }
 
@@ -404,8 +404,8 @@ void CPlayer::DriveManual()
     if (!reverse) {
         const vm::Float3& f = m_vVehicleForward;
         const vm::Float3 h = HorizontalUnit(f);
-        const float q = 1.0f - std::pow(Dot3(h, f), 4.0f);
-        const float sign = Dot3(m_vVehicleUp, h) > 0.0f ? -1.0f : 1.0f;
+        const float q = 1.0f - std::pow(Dot(h, f), 4.0f);
+        const float sign = Dot(m_vVehicleUp, h) > 0.0f ? -1.0f : 1.0f;
         float g = sign * (std::fabs(speed) < 3.0f ? 4.0f * q : q) + 1.0f;
         if (t->kombajn)
             g *= 1.4f;

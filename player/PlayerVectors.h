@@ -1,7 +1,8 @@
-// The player's small vector routines on stored values (player/ only): sums,
-// differences, scaling, dot product, length and the horizontal unit of an
-// axis. Getting in and out, the cameras, walking and driving all use these.
-// Also the random 0..1 that the player code draws from the game generator.
+// The player's small vector routines on stored values (player/ only): the
+// horizontal unit of an axis (the sums, products and lengths are the maths
+// header's). Getting in and out, the cameras, walking and driving all use
+// these. Also the random 0..1 that the player code draws from the game
+// generator.
 #pragma once
 
 #include "core/base/Random.h"
@@ -10,12 +11,6 @@
 #include <cmath>
 
 namespace playervectors {
-
-inline vm::Float3 Add(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline vm::Float3 Scale(const vm::Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot3(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float Length(const vm::Float3& a) { return std::sqrt(Dot3(a, a)); }
 
 // The horizontal part of the axis made unit; zero when the axis is vertical
 // (a horizontal length of 1.0e-6 or less).

@@ -368,12 +368,12 @@ float SlopeFactor(const CPlayer& p, const strTruck& t, const SlopeRule& rule, fl
         return 1.0f;
     const vm::Float3& u = p.m_vVehicleForward;
     const vm::Float3 h = HorizontalUnit(u);
-    const float w = std::pow(Dot3(h, u), 4.0f);
+    const float w = std::pow(Dot(h, u), 4.0f);
     float c = (1.0f - w) * (std::fabs(p.m_fSpeed) < 5.0f ? rule.lowSpeedFactor : 1.0f) * 1.2f;
     if (rule.combineDoubles && t.kombajn && c > 0.2f)
         c *= 2.0f;
     *term = c;
-    float d = Dot3(p.m_vVehicleUp, h) > 0.0f ? -c : c;
+    float d = Dot(p.m_vVehicleUp, h) > 0.0f ? -c : c;
     if (u.y > 0.5f) {
         const float s = (1.0f - (u.y - 0.5f) * 2.0f) * d;
         d = s * s;

@@ -17,7 +17,6 @@ constexpr float REALISTIC_SATURATION = 0.95f;    // colours kept this much off g
 constexpr float SHADOW_MAP_SIZE_HIGH = 4096.0f;  // DrawShadows 2
 constexpr float SHADOW_MAP_SIZE = 2048.0f;
 
-float Length(const vm::Float3& v) { return vm::Vector3Length(vm::LoadFloat3(v)); }
 
 // c + (s - c) x t per channel.
 vm::Float3 TowardsGrey(const vm::Float3& c, float s, float t)

@@ -48,12 +48,7 @@ int Rand() { return CCivilians::m_pRand(); }
 // [0, 1) from the low 15 bits of a draw.
 float RandUnit() { return static_cast<float>(Rand() & 0x7FFF) / 32768.0f; }
 
-float Length(const vm::Float3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-vm::Float3 Lerp(const vm::Float3& a, const vm::Float3& b, float t)
-{
-    return vm::Float3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
 
 bool Tagged(const strCivilianZone* zone)
 {

@@ -43,16 +43,7 @@ namespace {
 // Far below the world, so that nothing is heard before a world starts.
 constexpr float LISTENER_PARKED_Y = -100000000.0f;
 
-vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-// The vector divided by its length; a length of 0 counts as 1.
-vm::Float3 Normalised(const vm::Float3& v)
-{
-    float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length == 0.0f)
-        length = 1.0f;
-    return {v.x / length, v.y / length, v.z / length};
-}
 
 HOBJECT FindNamed(const char* name) { return Engine.FindObjectByName(name, false, false); }
 

@@ -31,9 +31,6 @@ constexpr float FAR_SCALE_START = 600.0f;
 constexpr float MAX_HALF_WIDTH = 20.0f;
 constexpr float MAX_HALF_HEIGHT = 30.0f;
 
-vm::Float3 Add(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vm::Float3 Mul(const vm::Float3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
 } // namespace
 
@@ -74,10 +71,10 @@ void ObjectMgr::WriteBillboard(const strObjectInstance* instance, int index)
     const vm::Float3& hi = m_BoxMax[index];
     const float h = std::max(std::min((hi.x - lo.x) * sx * 0.5f, MAX_HALF_WIDTH),
                              std::min((hi.y - lo.y) * sy * 0.5f, MAX_HALF_HEIGHT));
-    const vm::Float3 c = Add(instance->vPosition, Mul(Add(lo, hi), 0.5f));
-    const vm::Float3 f = Mul(instance->vForward, h);
-    const vm::Float3 s = Mul(instance->vSide, h);
-    const vm::Float3 u = Mul(instance->vUp, h);
+    const vm::Float3 c = Add(instance->vPosition, Scale(Add(lo, hi), 0.5f));
+    const vm::Float3 f = Scale(instance->vForward, h);
+    const vm::Float3 s = Scale(instance->vSide, h);
+    const vm::Float3 u = Scale(instance->vUp, h);
     const vm::Float4& r = m_AtlasRect[index];   // uLeft, vTop, uRight, vBottom
     const vm::Float4 white{1.0f, 1.0f, 1.0f, 1.0f};
 

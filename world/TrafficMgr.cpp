@@ -97,21 +97,10 @@ constexpr float SMOKE_INTERVAL = 0.02f;
 // 0..1 from the game's random numbers.
 float Random01() { return static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX + 1); }
 
-vm::Float3 Add(vm::Float3 a, vm::Float3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vm::Float3 Sub(vm::Float3 a, vm::Float3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vm::Float3 Scale(vm::Float3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(vm::Float3 a, vm::Float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(vm::Float3 a) { return std::sqrt(Dot(a, a)); }
 
-// Normalised; a zero vector stays zero.
-vm::Float3 Normalised(vm::Float3 a)
-{
-    const float length = Length(a);
-    return length > 0.0f ? Scale(a, 1.0f / length) : a;
-}
 
 // Made horizontal, then normalised.
-vm::Float3 Horizontal(vm::Float3 a) { return Normalised({a.x, 0.0f, a.z}); }
+vm::Float3 Horizontal(vm::Float3 a) { return vm::Normalised({a.x, 0.0f, a.z}); }
 
 // The distance wrapped into 0..length (a length of 0 leaves it).
 double Wrapped(double distance, double length)

@@ -31,10 +31,6 @@ vm::Float3 Store(vm::Vector v)
     return f;
 }
 
-vm::Float3 Lerp(const vm::Float3& a, const vm::Float3& b, float h)
-{
-    return Store(vm::VectorLerp(Load(a), Load(b), h));
-}
 
 float Token(const char* line, int n) { return static_cast<float>(CStrToDouble(GetToken(line, n))); }
 bool Flag(const char* line) { return CStrToLong(GetToken(line, 1)) != 0; }

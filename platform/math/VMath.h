@@ -106,6 +106,28 @@ inline float Vector3LengthSq(Vector v) { return Vector3Dot(v, v); }
 inline float Vector3Length(Vector v) { return std::sqrt(Vector3Dot(v, v)); }
 inline float Vector4Length(Vector v) { return std::sqrt(Vector4Dot(v, v)); }
 
+// Float3 arithmetic on stored values: sum, difference, scaling, dot and
+// cross products, length, the unit vector (a zero vector stays zero) and the
+// straight blend from a (t = 0) to b (t = 1).
+inline Float3 Add(const Float3& a, const Float3& b) { return Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Float3 Sub(const Float3& a, const Float3& b) { return Float3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Float3 Scale(const Float3& a, float s) { return Float3{a.x * s, a.y * s, a.z * s}; }
+inline float Dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Float3 Cross(const Float3& a, const Float3& b)
+{
+    return Float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const Float3& a) { return std::sqrt(Dot(a, a)); }
+inline Float3 Normalised(const Float3& a)
+{
+    const float length = Length(a);
+    return length > 0.0f ? Scale(a, 1.0f / length) : a;
+}
+inline Float3 Lerp(const Float3& a, const Float3& b, float t)
+{
+    return Float3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
 // Distance between two points, and along the ground (x and z only).
 inline float Distance(const Float3& a, const Float3& b)
 {

@@ -75,7 +75,6 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Obornik", "prefab models\\st_dung.x\nnawoz\ndung\nMass 1000\nhak hak\n"},
 };
 
-vm::Float3 Plus(vm::Float3 a, vm::Float3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 class Stations : public PhysicsWorld {
 protected:
@@ -510,7 +509,7 @@ TEST_F(Stations, TheCurrentStationFollowsTheKindsConditions)
         Player.m_bJazda = c.how == ON_FOOT ? 0 : 1;
         g_FBMgr.m_UpgradeLevels[FB_KIND_GAS_STATION] = c.gasLevel;
         g_FBMgr.m_UpgradeLevels[FB_KIND_CAR_SERVICE] = c.serviceLevel;
-        Player.m_vPosition = Plus(c.station->vPosition, {3.0f, 0.0f, -4.0f});
+        Player.m_vPosition = vm::Add(c.station->vPosition, {3.0f, 0.0f, -4.0f});
         Search();
         EXPECT_EQ(Current(), c.want) << c.what;
         if (c.want < 0) {
@@ -529,7 +528,7 @@ TEST_F(Stations, TheCurrentStationFollowsTheKindsConditions)
                                      {vm::Float3{0.0f, 10.0f, 0.0f}, false},
                                      {vm::Float3{6.0f, 6.0f, 6.0f}, false},
                                      {vm::Float3{5.0f, 5.0f, 5.0f}, true}}) {
-        Player.m_vPosition = Plus(bank->vPosition, offset);
+        Player.m_vPosition = vm::Add(bank->vPosition, offset);
         Search();
         EXPECT_EQ(Current() == STATION_BANK, at) << offset.x << " " << offset.y;
     }
@@ -603,8 +602,8 @@ TEST_F(Stations, AGuestCannotUseTheShopsThatTakeMoney)
             CStations::RegisterStation(object);
         }
         if (c.kind == STATION_BALE_BUYER)
-            SmallBale(Plus(at, {0.0f, 0.0f, 5.0f}));
-        Player.m_vPosition = Plus(at, {1.0f, 0.0f, 0.0f});
+            SmallBale(vm::Add(at, {0.0f, 0.0f, 5.0f}));
+        Player.m_vPosition = vm::Add(at, {1.0f, 0.0f, 0.0f});
         for (const auto& [multi, host, usable] :
              {std::tuple{0, 0, true}, {1, 1, true}, {1, 0, c.guest}}) {
             Multi.m_bMultiOn = static_cast<uint8_t>(multi);

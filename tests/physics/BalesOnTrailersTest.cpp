@@ -93,7 +93,6 @@ protected:
         return at;
     }
 
-    static vm::Float3 Plus(vm::Float3 a, vm::Float3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
     static HOBJECT SocketBale(const strTruck& t, const char* name)
     {
@@ -162,7 +161,7 @@ TEST_F(BalesOnTrailers, LooseBalesAreFixedToTheNearestFreeSocketInReach)
         {"nearer b02", {0.0f, 0.0f, 2.5f * along}, "b02"},
     };
     for (const strCase& c : cases) {
-        HOBJECT bale = Bale(Plus(s1, c.offset));
+        HOBJECT bale = Bale(vm::Add(s1, c.offset));
         ASSERT_TRUE(bale);
         Physics.AttachBaleSockets(trailer);
         EXPECT_TRUE(Logged(std::string("Attach bale sockets ") + trailer->szFileName));
@@ -179,9 +178,9 @@ TEST_F(BalesOnTrailers, LooseBalesAreFixedToTheNearestFreeSocketInReach)
 
     // Two bales by b01: the first in the table takes it; the second takes
     // b02 when in reach of it, else stays loose.
-    HOBJECT first = Bale(Plus(s1, {0.1f, 0.0f, 0.0f}));
-    HOBJECT loose = Bale(Plus(s1, {0.2f, 0.0f, 0.0f}));
-    HOBJECT second = Bale(Plus(s1, {0.2f, 0.0f, 1.5f * along}));
+    HOBJECT first = Bale(vm::Add(s1, {0.1f, 0.0f, 0.0f}));
+    HOBJECT loose = Bale(vm::Add(s1, {0.2f, 0.0f, 0.0f}));
+    HOBJECT second = Bale(vm::Add(s1, {0.2f, 0.0f, 1.5f * along}));
     ASSERT_TRUE(first && loose && second);
     ASSERT_LT(first->iSlot, loose->iSlot);
     ASSERT_LT(loose->iSlot, second->iSlot);

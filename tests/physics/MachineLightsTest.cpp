@@ -87,7 +87,6 @@ protected:
     static bool Lit(const strTruckGlow& glow) { return CFX::IsSameEffect(glow.pInstance, glow.dwNumber); }
 };
 
-vm::Float3 Plus(const vm::Float3& a, vm::Float3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // Each numbering at the edges of its ranges, on a vehicle with every
 // attachment and animated attachment (records never dereferenced).
@@ -142,7 +141,7 @@ TEST_F(MachineLights, PistonsSitAtTheSourceFacingTheTarget)
     ASSERT_NE(arm, nullptr);
     // The arm one above the tractor, unturned.
     const vm::Float3 base = tractor->vPosition;
-    const vm::Float3 armAt = Plus(base, {0.0f, 1.0f, 0.0f});
+    const vm::Float3 armAt = vm::Add(base, {0.0f, 1.0f, 0.0f});
     Engine.SetObjectTransform(arm, &armAt, &tractor->Orientation, false, false);
     strOrientation upright;
     InitOrientation(&upright);
@@ -151,7 +150,7 @@ TEST_F(MachineLights, PistonsSitAtTheSourceFacingTheTarget)
     Physics.UpdatePistons(tractor);
 
     const float r = std::sqrt(0.5f);
-    const vm::Float3 source = Plus(base, {0.0f, 1.0f, 0.0f});
+    const vm::Float3 source = vm::Add(base, {0.0f, 1.0f, 0.0f});
     struct strCase {
         const char* what;
         vm::Float3 forward;
@@ -183,7 +182,7 @@ TEST_F(MachineLights, PistonsSitAtTheSourceFacingTheTarget)
     }
 
     // Beyond 120 from the camera: hidden where they were.
-    const vm::Float3 away = Plus(base, {5.0f, 0.0f, 0.0f});
+    const vm::Float3 away = vm::Add(base, {5.0f, 0.0f, 0.0f});
     Engine.SetObjectTransform(tractor, &away, &upright, false, false);
     tractor->fCameraDistance = 120.5f;
     Physics.UpdatePistons(tractor);
@@ -199,7 +198,7 @@ TEST_F(MachineLights, PistonsSitAtTheSourceFacingTheTarget)
     Physics.UpdatePistons(tractor);
     t.hPistons[1] = made;
     EXPECT_TRUE(Logged(name + " missing piston #2"));
-    ExpectNear3(t.hPistons[2]->vPosition, Plus(away, {0.0f, 1.0f, 0.0f}), "placed again");
+    ExpectNear3(t.hPistons[2]->vPosition, vm::Add(away, {0.0f, 1.0f, 0.0f}), "placed again");
 }
 
 TEST_F(MachineLights, TractorKeyCyclesForwardThenWorkLightsThenOff)
@@ -242,7 +241,7 @@ TEST_F(MachineLights, TractorKeyCyclesForwardThenWorkLightsThenOff)
     EXPECT_FLOAT_EQ(lamp->fLightIntensity[1], 2.0f);
     EXPECT_FLOAT_EQ(lamp->fCone, 1.8849558f);
     EXPECT_FLOAT_EQ(lamp->fRadius, 75.0f);
-    ExpectNear3(lamp->vPosition, Plus(base, {0.5f, 1.5f, 2.0f}), "lamp at its socket");
+    ExpectNear3(lamp->vPosition, vm::Add(base, {0.5f, 1.5f, 2.0f}), "lamp at its socket");
     ExpectNear3(lamp->Orientation.vForward, {0.0f, -down, ahead}, "lamp 0.1 down");
     EXPECT_EQ(r.FrontLightLevel, 1);
     ASSERT_NE(r.hLampProjectors[0], nullptr);
@@ -264,7 +263,7 @@ TEST_F(MachineLights, TractorKeyCyclesForwardThenWorkLightsThenOff)
     ASSERT_NE(work, nullptr);
     EXPECT_FLOAT_EQ(work->fLightIntensity[0], 2.2f);
     EXPECT_FLOAT_EQ(work->fLightIntensity[1], 2.2f);
-    ExpectNear3(work->vPosition, Plus(base, {0.0f, 2.5f, -1.0f}), "work lamp at its socket");
+    ExpectNear3(work->vPosition, vm::Add(base, {0.0f, 2.5f, -1.0f}), "work lamp at its socket");
     ExpectNear3(work->Orientation.vForward, {0.0f, -down, -ahead}, "work lamp 0.1 down, turned round");
     EXPECT_EQ(r.FrontLightLevel, 1);
     EXPECT_EQ(ActiveProjectors(), projectorsBefore + 3);

@@ -133,7 +133,6 @@ protected:
     HOBJECT m_Tractor = nullptr;
 };
 
-float Dot(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // One frame of 0.1 s from each state, hitched, driven and where it may
 // unload: each value moves at its rate and stops exactly at its end.

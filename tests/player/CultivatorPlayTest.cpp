@@ -54,9 +54,7 @@ vm::Float3 World(HOBJECT object, const vm::Float3& local)
     return out;
 }
 
-float Dot(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-vm::Float3 Minus(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // The vehicle's heading laid flat.
 strOrientation Heading(HOBJECT vehicle)
@@ -97,7 +95,7 @@ float WingRise(HOBJECT cultivator, HOBJECT wing, float side)
 {
     const vm::Float3 hinge = wing->vPosition;
     const vm::Float3 tip = World(wing, {side * WING_REACH, 0.0f, 0.0f});
-    return Dot(Minus(tip, hinge), cultivator->Orientation.vUp);
+    return Dot(vm::Sub(tip, hinge), cultivator->Orientation.vUp);
 }
 
 TEST_F(CultivatorPlay, HitchFoldUnfoldRaiseLowerAndUnhitchTheCultivator)
@@ -238,7 +236,7 @@ TEST_F(CultivatorPlay, HitchFoldUnfoldRaiseLowerAndUnhitchTheCultivator)
     ASSERT_NO_FATAL_FAILURE(Frames(2));
     vm::Float3 standSocket{0.0f, 0.0f, 0.0f};
     ASSERT_TRUE(MeshSocketsMgr::GetSocketPosition(cultivator, c.szAttachmentSocket[STAND], &standSocket));
-    const vm::Float3 drop = Minus(c.hAttachments[STAND]->vPosition, standSocket);
+    const vm::Float3 drop = vm::Sub(c.hAttachments[STAND]->vPosition, standSocket);
     EXPECT_NEAR(Dot(drop, cultivator->Orientation.vUp), STAND_DROP, 1e-3f);
     EXPECT_NEAR(Dot(drop, cultivator->Orientation.vForward), 0.0f, 1e-3f);
     EXPECT_NEAR(Dot(drop, cultivator->Orientation.vRight), 0.0f, 1e-3f);

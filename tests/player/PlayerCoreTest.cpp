@@ -75,9 +75,9 @@ TEST_F(PlayerCore, EnteringTheWorldPutsTheHeroAtTheStartPoint)
         EXPECT_EQ(hero->dwFlags, 2048u);
         EXPECT_EQ(hero->dwFlags2, 0x18000000u);
         const vm::Float3 expected = c.marker ? start : vm::Float3{0.0f, 0.0f, 0.0f};
-        EXPECT_LT(Distance3(hero->vPosition, expected), 1e-4f);
+        EXPECT_LT(vm::Distance(hero->vPosition, expected), 1e-4f);
         if (c.marker) {
-            EXPECT_LT(Distance3(Player.m_vPosition, start), 1e-4f);
+            EXPECT_LT(vm::Distance(Player.m_vPosition, start), 1e-4f);
             EXPECT_NEAR(Mouse.m_State.yaw, c.yaw, 1e-4);
             EXPECT_NEAR(Player.m_LookOrientation.vForward.x, std::sin(c.yaw), 1e-4f);
         }
@@ -254,7 +254,7 @@ TEST_F(PlayerCore, TheMovementRadiusHoldsThePlayerInside)
         Player.m_vWalkVector = vm::Float3{0.1f, 0.0f, 0.0f};
         Player.m_fCameraGlideTime = 0.0f;
         Player.EnforceMovementRadius();
-        EXPECT_LT(Distance3(Player.m_vPosition, c.expected), 1e-4f) << c.radius << " " << c.at.x << " " << c.at.z;
+        EXPECT_LT(vm::Distance(Player.m_vPosition, c.expected), 1e-4f) << c.radius << " " << c.at.x << " " << c.at.z;
         EXPECT_FLOAT_EQ(Player.m_fCameraGlideTime, c.glide);
         // Held at the centre the walk stops; inside the circle it goes on (a
         // teleport onto the circle is the teleport's own business).
@@ -281,7 +281,7 @@ TEST_F(PlayerCore, FreeFlightMovesAlongTheLook)
     HoldCommand(CMD_FORWARD, false);
     EXPECT_NEAR(Player.m_vPosition.x - start.x, 10.0f, 1e-3f);
     EXPECT_NEAR(Player.m_vPosition.z - start.z, 0.0f, 1e-3f);
-    EXPECT_LT(Distance3(g_Camera.vPosition, Player.m_vPosition), 1e-4f);
+    EXPECT_LT(vm::Distance(g_Camera.vPosition, Player.m_vPosition), 1e-4f);
 
     // With smoothing the look turns towards the mouse's; a long frame takes
     // it all the way, never past.

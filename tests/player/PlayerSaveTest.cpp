@@ -118,7 +118,7 @@ TEST_F(PlayerSave, OnFootTheSectionRoundTrips)
     ASSERT_TRUE(LoadBytes(bytes));
     for (int i = 0; i < PLAYER_STATISTICS; ++i)
         EXPECT_FLOAT_EQ(Player.m_fStatistics[i], 3.0f * i);
-    EXPECT_LT(Distance3(Player.m_vPosition, {3.0f, 0.5f, -7.0f}), 1e-6f);
+    EXPECT_LT(vm::Distance(Player.m_vPosition, {3.0f, 0.5f, -7.0f}), 1e-6f);
     EXPECT_EQ(Player.m_bCrouched, 1);
     EXPECT_EQ(Player.m_bRunning, 1);
     EXPECT_EQ(Player.m_bReserved1[0], 7);
@@ -361,7 +361,7 @@ TEST_F(PlayerSave, SavedWhileDrivingTheVehicleIsFoundAgain)
         Player.m_vPosition = vm::Float3{};
         ASSERT_TRUE(LoadBytes(bytes));
         EXPECT_EQ(Player.m_hVehicleToGetInto, c.found ? tractor : nullptr) << c.name;
-        EXPECT_LT(Distance3(Player.m_vPosition, {10.0f, 3.0f, 8.0f}), 1e-5f);
+        EXPECT_LT(vm::Distance(Player.m_vPosition, {10.0f, 3.0f, 8.0f}), 1e-5f);
         EXPECT_EQ(Player.m_bJazda, 0);
         EXPECT_TRUE(Logged("Ustawiam wsiadz na tractor01"));
         EXPECT_EQ(Logged("Jest taki - odnaleziono."), c.found);

@@ -64,9 +64,6 @@ inline void ReleaseAllKeys()
         state = 0;
 }
 
-inline float Length(vm::Float3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-inline float Distance3(vm::Float3 a, vm::Float3 b) { return Length({a.x - b.x, a.y - b.y, a.z - b.z}); }
-
 class PlayerWorld : public physicstest::PhysicsWorld {
 protected:
     void SetUp() override

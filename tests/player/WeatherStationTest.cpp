@@ -74,8 +74,8 @@ TEST_F(WeatherStation, TheStationIsBuiltOnceAtTheMarker)
     EXPECT_TRUE(Logged("Meteo station created at: (20.00, 0.00, 30.00)"));
     EXPECT_EQ(Player.m_hMeteoMast->dwFlags, 13u);
     EXPECT_EQ(Player.m_hMeteoCups->dwFlags, 1u);
-    EXPECT_LT(Distance3(Player.m_hMeteoCups->vPosition, {20.0f, 4.0f, 30.0f}), 1e-4f);
-    EXPECT_LT(Distance3(Player.m_hMeteoVane->vPosition, {20.0f, 3.5f, 30.1f}), 1e-4f);
+    EXPECT_LT(vm::Distance(Player.m_hMeteoCups->vPosition, {20.0f, 4.0f, 30.0f}), 1e-4f);
+    EXPECT_LT(vm::Distance(Player.m_hMeteoVane->vPosition, {20.0f, 3.5f, 30.1f}), 1e-4f);
     EXPECT_GE(Player.m_fMeteoVaneTimer, 30.0f);
     EXPECT_LE(Player.m_fMeteoVaneTimer, 60.0f);
 }
@@ -88,8 +88,8 @@ TEST_F(WeatherStation, TheSampleMastCarriesTheCupsAndTheVane)
     AddMarker("meteo", kMarker, 0.5f);
     CreateMeteoStation();
     ASSERT_TRUE(Player.m_hMeteoCups && Player.m_hMeteoVane);
-    EXPECT_LT(Distance3(Player.m_hMeteoCups->vPosition, {kMarker.x, 4.05f, kMarker.z}), 1e-3f);
-    EXPECT_LT(Distance3(Player.m_hMeteoVane->vPosition, {kMarker.x, 3.4f, kMarker.z}), 1e-3f);
+    EXPECT_LT(vm::Distance(Player.m_hMeteoCups->vPosition, {kMarker.x, 4.05f, kMarker.z}), 1e-3f);
+    EXPECT_LT(vm::Distance(Player.m_hMeteoVane->vPosition, {kMarker.x, 3.4f, kMarker.z}), 1e-3f);
 }
 
 // With "Pogoda" 0 the cups stand still; with 1 they make one turn a second.

@@ -227,22 +227,22 @@ TEST_F(SkinMesh, WalkPosesTheBonesAtKnownTimes)
         SCOPED_TRACE(c.step);
         Step(*instance, c.step);
         const float lift = c.hipsHeight - HIPS.y;
-        ExpectNear(instance->m_vBonePositions[hips], Plus(place, vm::Float3{0.0f, c.hipsHeight, 0.0f}));
-        const vm::Float3 hip = Plus(LEFT_UP_LEG, vm::Float3{0.0f, lift, 0.0f});
-        ExpectNear(instance->m_vBonePositions[thigh], Plus(place, hip));
+        ExpectNear(instance->m_vBonePositions[hips], vm::Add(place, vm::Float3{0.0f, c.hipsHeight, 0.0f}));
+        const vm::Float3 hip = vm::Add(LEFT_UP_LEG, vm::Float3{0.0f, lift, 0.0f});
+        ExpectNear(instance->m_vBonePositions[thigh], vm::Add(place, hip));
         const float a = vm::ConvertToRadians(c.thighDegrees);
         const float shin = LEFT_UP_LEG.y - LEFT_LEG.y;   // 0.42
         const vm::Float3 kneeAt{hip.x, hip.y - shin * std::cos(a), shin * std::sin(a)};
-        ExpectNear(instance->m_vBonePositions[knee], Plus(place, kneeAt));
+        ExpectNear(instance->m_vBonePositions[knee], vm::Add(place, kneeAt));
 
         // The palette is the transposed skinning matrix: it carries the bind
         // position of the knee to where the knee is now.
         const vm::Matrix skin = vm::MatrixTranspose(vm::LoadFloat4x4(instance->m_mSkinning[thigh]));
-        ExpectNear(Transform(LEFT_LEG, skin), Plus(place, kneeAt));
+        ExpectNear(Transform(LEFT_LEG, skin), vm::Add(place, kneeAt));
         // A bone at rest moves only with the hips and the owner.
         const uint32_t headBone = FindBone(model, "Head")->dwIndex;
         const vm::Matrix head = vm::MatrixTranspose(vm::LoadFloat4x4(instance->m_mSkinning[headBone]));
-        ExpectNear(Transform(HEAD, head), Plus(place, Plus(HEAD, vm::Float3{0.0f, lift, 0.0f})));
+        ExpectNear(Transform(HEAD, head), vm::Add(place, vm::Add(HEAD, vm::Float3{0.0f, lift, 0.0f})));
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(SkinMesh, SocketsFollowTheBonesAtTwoTimes)
         SCOPED_TRACE(c.step);
         Step(*instance, c.step);
         const vm::Matrix arm = vm::MatrixMultiply(vm::MatrixRotationX(vm::ConvertToRadians(c.armDegrees)),
-                                                  Translation(Plus(LEFT_ARM, vm::Float3{0.0f, c.lift, 0.0f})));
+                                                  Translation(vm::Add(LEFT_ARM, vm::Float3{0.0f, c.lift, 0.0f})));
         const vm::Matrix bone = vm::MatrixMultiply(arm, world);
         vm::Float3 position;
         strOrientation orientation;

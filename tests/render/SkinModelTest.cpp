@@ -69,7 +69,7 @@ TEST(SkinModel, FigureConvertsWithItsSkeletonMeshAndSockets)
         // The offset takes the mesh to the joint; the bind pose puts it back.
         EXPECT_TRUE(bone->bHasOffset);
         EXPECT_EQ(bone->dwOffsetSourceSize, 324u);
-        ExpectMatrixNear(bone->mOffset, Translation(Minus(vm::Float3{0, 0, 0}, s.joint)));
+        ExpectMatrixNear(bone->mOffset, Translation(vm::Sub(vm::Float3{0, 0, 0}, s.joint)));
         // The bind locals down from the root put the joint in its place.
         vm::Matrix bind = vm::MatrixIdentity();
         for (const strBone* b = bone; b; b = b->pParent)
@@ -181,7 +181,7 @@ TEST(SkinModel, WalkIsSampledFromItsKeysAtThirtyFramesASecond)
     const auto frame = [&](const char* bone, uint32_t k) {
         return walk->Frames[static_cast<size_t>(Bone(model, bone)->dwIndex) * walk->dwNumFrames + k];
     };
-    const vm::Matrix thighRest = Translation(Minus(LEFT_UP_LEG, HIPS));
+    const vm::Matrix thighRest = Translation(vm::Sub(LEFT_UP_LEG, HIPS));
     const auto thigh = [&](float degrees) {
         return vm::MatrixMultiply(vm::MatrixRotationX(vm::ConvertToRadians(degrees)), thighRest);
     };
@@ -204,7 +204,7 @@ TEST(SkinModel, WalkIsSampledFromItsKeysAtThirtyFramesASecond)
     ExpectMatrixNear(frame("Hips", 10), Translation(vm::Float3{0.0f, 0.98f, 0.0f}));
     // A bone without a channel keeps its rest pose in every frame.
     for (uint32_t k = 0; k < walk->dwNumFrames; k += 13)
-        ExpectMatrixNear(frame("Head", k), Translation(Minus(HEAD, SPINE)));
+        ExpectMatrixNear(frame("Head", k), Translation(vm::Sub(HEAD, SPINE)));
 }
 
 class AnimationDescriptions : public ::testing::Test {

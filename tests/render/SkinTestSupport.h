@@ -89,8 +89,6 @@ inline const strSkinAnimation* FindAnimation(const strSkinMesh* model, const cha
     return nullptr;
 }
 
-inline vm::Float3 Plus(vm::Float3 a, vm::Float3 b) { return vm::Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline vm::Float3 Minus(vm::Float3 a, vm::Float3 b) { return vm::Float3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // A point transformed by a matrix.
 inline vm::Float3 Transform(vm::Float3 p, const vm::Matrix& m)
