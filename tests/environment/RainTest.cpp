@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,8 +66,13 @@ protected:
         plat::RemoveFile("!console.txt");
         m_SavedCamera = g_Camera;
         Camera(CAMERA, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f});
-        ASSERT_NO_FATAL_FAILURE(WriteSolidTexture("spr_deszcz_kropla.dds", 20, 40, 230));
-        ASSERT_NO_FATAL_FAILURE(WriteSolidTexture("spr_deszcz.dds", 230, 30, 20));
+        // Plain colours, where the texture table looks for them with and
+        // without the texture folder's descriptions.
+        for (const char* folder : {"", "textures\\"}) {
+            const std::string f = folder;
+            ASSERT_NO_FATAL_FAILURE(WriteSolidTexture((f + "spr_deszcz_kropla.dds").c_str(), 20, 40, 230));
+            ASSERT_NO_FATAL_FAILURE(WriteSolidTexture((f + "spr_deszcz.dds").c_str(), 230, 30, 20));
+        }
         g_Settings.GameActive = 1;
         g_Settings.UpdateFX = 1;
         Env.m_fRain = 0.0f;
