@@ -226,9 +226,9 @@ void CMainGame::OnLeaveWorld()
     TraceEngineStep("GameAI::ResetVariables");
     GameAI::ResetVariables();
 
-    if (COpady::HasBuffers()) {
+    if (Opady.HasBuffers()) {
         TraceEngineStep("COpady::Release");
-        COpady::Release();
+        Opady.Release();
     }
     TraceEngineStep("CPlayer::OnLeaveWorld");
     Player.OnLeaveWorld();

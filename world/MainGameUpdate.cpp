@@ -166,7 +166,7 @@ void CMainGame::Update()
         TraceEngineStep("TaskNews::Advance");
         TaskNews::Advance(dt);
         TraceEngineStep("COpady::Update");
-        COpady::Update();
+        Opady.Update();
         TraceEngineStep("CSaveMgr::Update");
         SaveMgr.Update();
         TraceEngineStep("CDust::Update");
@@ -213,7 +213,7 @@ void CMainGame::UpdateWorldStart()
             Engine.RunAction(&g_ActionContext, Engine.FindObjectByName("level_start", false, false), false);
         }
         TraceEngineStep("COpady::Init");
-        COpady::Init();
+        Opady.Init();
         g_ActionContext.bWorldStarted = 1;
         Engine.m_bWorldReady = 1;
         if (!Engine.m_bWorldLoaded && !g_bPendingConnect) {

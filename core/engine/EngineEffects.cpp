@@ -43,7 +43,7 @@ void EEngine::RenderWorldEffects(plat::gpu::Context* context)
     Env.RenderSky(context, 0);
     ERenderPassTimes::End(ERenderPass::Sky);
     TraceEngineStep("COpady::Render");
-    COpady::Render();
+    Opady.Render(context);
     if (g_Settings.DrawSkeletons) {
         TraceEngineStep("DrawObjectSkeletons");
         DrawObjectSkeletons(context);

@@ -1,1 +1,170 @@
-// Rain on the sample world.
+// Rain on the sample world, in the game's own frames (fixed frame time and
+// seed; frames stepped undrawn but for the pictures): at 12:00 by the yard
+// lamp, looking at the ground under it, rain 0.7 fills the lines and starts
+// "afx_plusk" splashes on the ground ahead, without a sheet; 0.85 adds the
+// sheets. The same frame drawn without the rain's layers differs from each
+// rain picture (0.85 by far more than 0.7, 0.7 by more than two dry frames
+// in a row differ), and the frame drawn dry differs from rain 0.85. At night
+// the sprites, lit by the ambient and sky light alone, are too dark to show
+// (22:00 changes no pixel). The pictures go to the test's output folder.
+#include "tests/player/PlayTestSupport.h"
+
+#include "core/console/Console.h"
+#include "environment/Env.h"
+#include "environment/FX.h"
+#include "environment/Rain.h"
+#include "world/GameState.h"
+#include "world/MainGame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace playtest;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr double FRAME_TIME = 0.02;
+constexpr int THRESHOLD = 12;   // a colour channel's step that counts as a change
+// The yard lamp post's foot, and where the player stands to look at the
+// ground it lights.
+const vm::Float3 LAMP{2.408f, 0.0f, -4.0f};
+const vm::Float3 STAND{2.4f, 0.0f, -12.0f};
+
+// Today's forecast and the console's "Pogoda" at the same amount: the
+// weather's fade keeps it.
+void SetRain(float amount)
+{
+    g_GameState.Forecast[0] = amount;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", amount);
+    Console.SetVariable("Pogoda", text, 0);
+}
+
+// Live splashes, and those on the yard's ground (height 0, give or take the
+// terrain's 0.2) 2 to 11 ahead of the camera and within 5 of its line of sight.
+struct strSplashes {
+    int live = 0;
+    int ahead = 0;
+};
+
+strSplashes CountSplashes()
+{
+    strSplashes n;
+    const vm::Float3 eye = g_Camera.vPosition, forward = g_Camera.vForward;
+    const float fx = forward.x, fz = forward.z;
+    const float length = std::sqrt(fx * fx + fz * fz);
+    for (const strFXInstance& fx0 : FX.m_Instances) {
+        if (!fx0.m_bUsed || std::strcmp(fx0.m_szName, OPADY_SPLASH_EFFECT) != 0)
+            continue;
+        ++n.live;
+        const float dx = fx0.m_vPos.x - eye.x, dz = fx0.m_vPos.z - eye.z;
+        const float along = (dx * fx + dz * fz) / length;
+        const float aside = std::fabs(dx * fz - dz * fx) / length;
+        if (along > 2.0f && along < 11.0f && aside < 5.0f && std::fabs(fx0.m_vPos.y - 0.06f) < 0.3f)
+            ++n.ahead;
+    }
+    return n;
+}
+
+// The same frame drawn again with the rain's two layers left out (their
+// buffers put aside), the weather unchanged.
+Picture ShootWithoutRainLayers(const std::string& path)
+{
+    plat::gpu::Buffer* lines = Opady.m_pOpadyVB;
+    plat::gpu::Buffer* sheets = Opady.m_pSheetVB;
+    Opady.m_pOpadyVB = nullptr;
+    Opady.m_pSheetVB = nullptr;
+    const Picture picture = Shoot(path, false);
+    Opady.m_pOpadyVB = lines;
+    Opady.m_pSheetVB = sheets;
+    return picture;
+}
+
+} // namespace
+
+// Frames as the main loop runs them, without waiting for window messages.
+void playtest::Frames(int count)
+{
+    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i)
+        MainLoopFrame(std::chrono::milliseconds(0));
+}
+
+namespace {
+
+class RainPlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane rain play test", 17, WIDTH, HEIGHT, FRAME_TIME));
+    }
+    static void TearDownTestSuite() { CloseSampleGame(); }
+};
+
+TEST_F(RainPlay, LinesSplashesAndSheetsByTheYardLamp)
+{
+    const std::string output = ENV_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(output);
+
+    ASSERT_GE(FramesUntil(300, [] { return Engine.m_bWorldReady && MainGame.m_StartupFrames > 30; }), 0);
+    ASSERT_EQ(Opady.m_bInitialised, 1);
+    Console.SetVariable("PoraTimeMultiplier", "0", 0);
+    Console.SetVariable("Pora", "12", 0);
+    SetRain(0.0f);
+    StandAndLook(STAND, LAMP);
+    Frames(5);
+
+    // Dry, twice in a row: what a frame changes by itself (after a few drawn
+    // frames that bring the ground's first uploads).
+    for (int i = 0; i < 3; ++i)
+        Shoot(output + "/rain_dry.png");
+    const Picture dry = Shoot(output + "/rain_dry.png");
+    const Picture dryAgain = Shoot(output + "/rain_dry_again.png", false);
+    const size_t noise = DifferingPixels(dry, dryAgain, THRESHOLD);
+
+    // 0.7: lines and splashes, no sheet.
+    SetRain(0.7f);
+    FX.RemoveAllEffects();
+    Frames(25);
+    EXPECT_FLOAT_EQ(Env.m_fRain, 0.7f);
+    EXPECT_EQ(Opady.m_dwLines, 781u);
+    EXPECT_EQ(Opady.m_dwSheetQuads, 0u);
+    const strSplashes splashes = CountSplashes();
+    EXPECT_GE(splashes.live, 3);
+    EXPECT_EQ(splashes.ahead, splashes.live);
+    const Picture lines = Shoot(output + "/rain_070.png");
+    const Picture linesHidden = ShootWithoutRainLayers(output + "/rain_070_hidden.png");
+    const size_t linesDiffer = DifferingPixels(lines, linesHidden, THRESHOLD);
+
+    // 0.85: the sheets as well.
+    SetRain(0.85f);
+    Frames(10);
+    EXPECT_EQ(Opady.m_dwLines, 781u);
+    EXPECT_EQ(Opady.m_dwSheetQuads, 59u);
+    EXPECT_GE(CountSplashes().ahead, 3);
+    const Picture sheets = Shoot(output + "/rain_085.png");
+    const Picture sheetsHidden = ShootWithoutRainLayers(output + "/rain_085_hidden.png");
+    const size_t sheetsDiffer = DifferingPixels(sheets, sheetsHidden, THRESHOLD);
+
+    // The same frame dry: the weather's own light differs as well.
+    SetRain(0.0f);
+    const Picture dryAfter = Shoot(output + "/rain_085_dry.png", false);
+    const size_t weatherDiffer = DifferingPixels(sheets, dryAfter, THRESHOLD);
+
+    const size_t area = static_cast<size_t>(WIDTH) * HEIGHT;
+    std::printf("pixels changed: %zu between two dry frames, %zu by the lines, %zu by lines and sheets, %zu from "
+                "rain 0.85 to dry\n",
+                noise, linesDiffer, sheetsDiffer, weatherDiffer);
+    EXPECT_GT(linesDiffer, noise + area / 500);
+    EXPECT_GT(sheetsDiffer, linesDiffer + area / 50);
+    EXPECT_GT(weatherDiffer, noise + area / 50);
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "tools/textures/Image.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
+#include "tools/textures/RainPictures.h"
 #include "tools/textures/SceneryPictures.h"
 #include "tools/textures/SkyPictures.h"
 #include "tools/textures/YardPictures.h"
@@ -492,6 +493,14 @@ void WriteSceneryTextures(TextureFolder& out)
     out.SaveNormalMap("multiple_objects_normal.dds", FMT_BC7_UNORM, atlas.height, 3.0f);
 }
 
+// The rain's two sprites: the line's drop streak (narrow and tall, as the
+// line's quad) and the sheet's faint streaks.
+void WriteRainTextures(TextureFolder& out)
+{
+    out.Save2D("spr_deszcz_kropla.dds", FMT_B8G8R8A8_UNORM, RainStreakPicture(8, 64));
+    out.Save2D("spr_deszcz.dds", FMT_B8G8R8A8_UNORM, RainSheetPicture(128, 431));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -515,6 +524,7 @@ int main(int argc, char** argv)
     WriteEffectTextures(out);
     WriteSkyTextures(out);
     WriteSceneryTextures(out);
+    WriteRainTextures(out);
     if (!out.Ok())
         return 1;
     std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());
