@@ -7,6 +7,7 @@
 #include "tools/textures/DdsWriter.h"
 #include "tools/textures/EffectPictures.h"
 #include "tools/textures/FieldPictures.h"
+#include "tools/textures/FlarePictures.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
@@ -492,6 +493,15 @@ void WriteSceneryTextures(TextureFolder& out)
     out.SaveNormalMap("multiple_objects_normal.dds", FMT_BC7_UNORM, atlas.height, 3.0f);
 }
 
+// The sun's lens flares ("scripts\lensflares\lensflare_dzien.txt").
+void WriteFlareTextures(TextureFolder& out)
+{
+    out.Save2D("flara_slonce.dds", FMT_B8G8R8A8_UNORM, SunGlowPicture(128));
+    out.Save2D("flara_pierscien.dds", FMT_B8G8R8A8_UNORM, FlareRingPicture(128));
+    out.Save2D("flara_krazek.dds", FMT_B8G8R8A8_UNORM, FlareDiscPicture(64));
+    out.Save2D("flara_szesciokat.dds", FMT_B8G8R8A8_UNORM, FlareHexagonPicture(64));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -515,6 +525,7 @@ int main(int argc, char** argv)
     WriteEffectTextures(out);
     WriteSkyTextures(out);
     WriteSceneryTextures(out);
+    WriteFlareTextures(out);
     if (!out.Ok())
         return 1;
     std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());
