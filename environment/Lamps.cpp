@@ -9,4 +9,3 @@ void ClearLampDefs() {}
 void RemoveAllLamps() {}
 void LoadLampDefs() {}
 void ResetLampUpdateState() {}
-void ResetLampSlots() {}

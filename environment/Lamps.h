@@ -19,5 +19,3 @@ void RemoveAllLamps();
 void LoadLampDefs();
 // The lamp module's update state (world leave and entry).
 void ResetLampUpdateState();
-// World entry: the 32 lamp light slots are set to -9999 (none near).
-void ResetLampSlots();

@@ -65,5 +65,5 @@ void EEngine::RenderWorldEffects(plat::gpu::Context* context)
     TraceEngineStep("SlupMgr::Render");
     SlupMgr::Render();
     TraceEngineStep("LensFlare::Render");
-    LensFlare::Render();
+    LensFlare::Render(context);
 }

@@ -213,6 +213,7 @@ void EEngine::LeaveWorld()
 
     TraceEngineStep("LensFlare::Release");
     LensFlare::Release();
+    LensFlare::SwitchOff();
     TraceEngineStep("EPostProcess::Release");
     PostProcess.Release();
     Player.m_pPaletteTexture = nullptr;
@@ -391,8 +392,8 @@ void EEngine::OnEnterWorld()
     LensFlare::ClearValues();
     TraceEngineStep("LensFlare::Load");
     LensFlare::Load(DAY_LENS_FLARES);
-    TraceEngineStep("ResetLampSlots");
-    ResetLampSlots();
+    TraceEngineStep("LensFlare::ResetSpriteHeights");
+    LensFlare::ResetSpriteHeights();
 
     if (!g_Settings.DrawNotImportant) {
         TraceEngineStep("DeleteNotImportant");

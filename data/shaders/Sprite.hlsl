@@ -67,12 +67,13 @@ float4 PSNoLight(SpritePixel i) : SV_Target0
     return c;
 }
 
-// Lens flares: the texture's colour weighted by its coverage, added over the scene.
+// Lens flares: the sun's glare in the camera, so neither lit nor fogged; the
+// texture times the vertex colour. Additive sprites carry their opacity in
+// every channel and add their colour times itself to the scene; the others
+// (white, opacity in alpha) lie over it by the texture's alpha.
 float4 LensFlarePS(SpritePixel i) : SV_Target0
 {
-    const float4 t = tSprite.Sample(sLinear, i.uv);
-    const float coverage = t.a * i.colour.a;
-    return float4(t.rgb * i.colour.rgb * coverage, coverage);
+    return tSprite.Sample(sLinear, i.uv) * i.colour;
 }
 
 // Sparks: hot, brighter than white, untouched by fog.

@@ -7,6 +7,7 @@
 #include "tools/textures/DdsWriter.h"
 #include "tools/textures/EffectPictures.h"
 #include "tools/textures/FieldPictures.h"
+#include "tools/textures/FlarePictures.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
@@ -501,6 +502,15 @@ void WriteRainTextures(TextureFolder& out)
     out.Save2D("spr_deszcz.dds", FMT_B8G8R8A8_UNORM, RainSheetPicture(128, 431));
 }
 
+// The sun's lens flares ("scripts\lensflares\lensflare_dzien.txt").
+void WriteFlareTextures(TextureFolder& out)
+{
+    out.Save2D("flara_slonce.dds", FMT_B8G8R8A8_UNORM, SunGlowPicture(128));
+    out.Save2D("flara_pierscien.dds", FMT_B8G8R8A8_UNORM, FlareRingPicture(128));
+    out.Save2D("flara_krazek.dds", FMT_B8G8R8A8_UNORM, FlareDiscPicture(64));
+    out.Save2D("flara_szesciokat.dds", FMT_B8G8R8A8_UNORM, FlareHexagonPicture(64));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -525,6 +535,7 @@ int main(int argc, char** argv)
     WriteSkyTextures(out);
     WriteSceneryTextures(out);
     WriteRainTextures(out);
+    WriteFlareTextures(out);
     if (!out.Ok())
         return 1;
     std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());

@@ -27,7 +27,7 @@ inline const EngineTraceList ENTER = {
     "CPAutoMap::Init", "ClearBezierEnterValues", "ERenderer::Create", "ResetActionContextForWorld",
     "PGroundMgr::LoadTextures", "EPlantMgr::CreateResources", "EPlantGrassMgr::CreateAll", "EEnv::OnEnterWorld",
     "CMainGame::OnEnterWorld", "EEngine::KeyboardDirectModeOn", "LensFlare::ClearValues", "LensFlare::Load",
-    "ResetLampSlots",
+    "LensFlare::ResetSpriteHeights",
 };
 // A world start after the enter-world step.
 inline const EngineTraceList START_TAIL = {"EConsole::ReapplyVariables", "StartBezierMovers"};
