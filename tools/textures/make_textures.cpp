@@ -8,6 +8,7 @@
 #include "tools/textures/EffectPictures.h"
 #include "tools/textures/FieldPictures.h"
 #include "tools/textures/Image.h"
+#include "tools/textures/LeafPictures.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
 #include "tools/textures/SceneryPictures.h"
@@ -492,6 +493,13 @@ void WriteSceneryTextures(TextureFolder& out)
     out.SaveNormalMap("multiple_objects_normal.dds", FMT_BC7_UNORM, atlas.height, 3.0f);
 }
 
+// The blowing leaves and litter: the atlas "liscie_smieci.dds" (16 x 8 cells
+// of 32 texels, see-through around each piece).
+void WriteLeafTextures(TextureFolder& out)
+{
+    out.Save2D("liscie_smieci.dds", FMT_BC3_UNORM, LeafAtlasPicture(32));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -515,6 +523,7 @@ int main(int argc, char** argv)
     WriteEffectTextures(out);
     WriteSkyTextures(out);
     WriteSceneryTextures(out);
+    WriteLeafTextures(out);
     if (!out.Ok())
         return 1;
     std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());
