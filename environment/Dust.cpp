@@ -3,7 +3,6 @@
 #include "environment/Dust.h"
 
 #include "core/base/FileUtil.h"
-#include "core/base/MathUtil.h"
 #include "core/base/Random.h"
 #include "core/base/SaveStream.h"
 #include "core/console/Console.h"
@@ -41,11 +40,15 @@ vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.
 vm::Float3 Scale(const vm::Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float Length(const vm::Float3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
-// A value in [0, 1) from the game's generator.
-float RandomFraction() { return RandomFloat(1.0f); }
+// The next value 0..0x7FFF of the leaves' sequence.
+int Rand() { return GameRandFrom(&CDust::m_dwRandom); }
+
+// A value in [0, range), as RandomFloat draws it, from the leaves' sequence.
+float RandomRange(float range) { return static_cast<float>(Rand() & 0x7FFF) / 32768.0f * range; }
+float RandomFraction() { return RandomRange(1.0f); }
 
 // 20 to 60 units.
-float SpawnDistance() { return 20.0f + 40.0f * static_cast<float>(GameRand() & 0x7FFF) / 32768.0f; }
+float SpawnDistance() { return 20.0f + 40.0f * static_cast<float>(Rand() & 0x7FFF) / 32768.0f; }
 
 void LogWithName(const char* text, const char* name)
 {
@@ -281,7 +284,7 @@ void CDust::FindNearestCell(const vm::Float3& spot, int32_t* column, int32_t* ro
 void CDust::NextTarget(strDustParticle& p)
 {
     p.iNextRow = p.iRow + 1;
-    p.iNextColumn = p.iColumn + GameRand() % 3 - 1;
+    p.iNextColumn = p.iColumn + Rand() % 3 - 1;
     if (p.iNextRow >= m_iDl || p.iNextColumn < 0 || p.iNextColumn >= m_iSzer) {
         p.bActive = 0;
         return;
@@ -295,8 +298,8 @@ void CDust::NextTarget(strDustParticle& p)
 
 void CDust::SpawnParticle(strDustParticle& p)
 {
-    const int r1 = GameRand(), r2 = GameRand();
-    const float s1 = (GameRand() & 1) ? -1.0f : 1.0f, s2 = (GameRand() & 1) ? -1.0f : 1.0f;
+    const int r1 = Rand(), r2 = Rand();
+    const float s1 = (Rand() & 1) ? -1.0f : 1.0f, s2 = (Rand() & 1) ? -1.0f : 1.0f;
     vm::Float3 direction{s1 * static_cast<float>(r1 & 0xFFFF) / 65536.0f, 0.0f,
                          -std::fabs(s2 * static_cast<float>(r2 & 0xFFFF) / 65536.0f)};
     const float length = Length(direction);
@@ -311,7 +314,7 @@ void CDust::SpawnParticle(strDustParticle& p)
     p.bActive = 1;
     p.iColumn = column;
     p.iRow = row;
-    p.iVariant = GameRand() % 4;
+    p.iVariant = Rand() % 4;
     p.vCurrent = Point(column, row);
     p.fBobSpeed = 1.0f + 2.0f * RandomFraction();
     p.fBobAmplitude = 0.25f + 0.25f * RandomFraction();
@@ -344,8 +347,8 @@ void CDust::MoveParticle(strDustParticle& p)
     p.fBobPhase += m_fTimeStep * p.fBobSpeed;
     if (p.fBobPhase > TWO_PI) {
         p.fBobPhase -= TWO_PI;
-        p.fBobAmplitude = 0.4f + RandomFloat(0.6f);
-        p.fBobSpeed = 0.5f + RandomFloat(1.0f);
+        p.fBobAmplitude = 0.4f + RandomRange(0.6f);
+        p.fBobSpeed = 0.5f + RandomRange(1.0f);
     }
     p.vPosition.y += std::sin(p.fBobPhase) * p.fBobAmplitude;
 }

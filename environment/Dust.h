@@ -122,4 +122,8 @@ public:
     static inline uint32_t m_dwTriangles = 0;
     static inline TextureSlot m_Texture = 0;
     static inline float m_fTimeStep = 0.0f;
+    // The leaves' own random sequence: the game's generator run on a state of
+    // its own (GameRandFrom), so that the leaves, which draw every frame, do
+    // not move the sequence the game's other objects draw from.
+    static inline uint32_t m_dwRandom = 1;
 };

@@ -39,6 +39,7 @@ void ResetDust()
         p = strDustParticle{};
     CDust::m_fTimeStep = 0.0f;
     CDust::m_Texture = 0;
+    CDust::m_dwRandom = 1;
 }
 
 std::string CacheBytes() { return testsupport::ReadWholeFile(plat::NativePath(CACHE)); }
@@ -339,12 +340,12 @@ protected:
         CDust::s_bReady = 1;
     }
 
-    // A seed whose first draw mod 3 is k.
+    // A state of the leaves' sequence whose first draw mod 3 is k.
     static uint32_t SeedForStep(int k)
     {
         for (uint32_t seed = 1;; ++seed) {
-            FixRandomSeed(seed);
-            if (GameRand() % 3 == k)
+            uint32_t state = seed;
+            if (GameRandFrom(&state) % 3 == k)
                 return seed;
         }
     }
@@ -407,7 +408,7 @@ TEST_F(DustWalk, NextTargetStepsOneColumnAtMostAndEdgesEndTheParticle)
         p.iColumn = c.column;
         p.iRow = c.row;
         p.vCurrent = CDust::Point(c.column, c.row);
-        FixRandomSeed(SeedForStep(c.step));
+        CDust::m_dwRandom = SeedForStep(c.step);
         CDust::NextTarget(p);
         EXPECT_EQ(p.bActive, c.active ? 1 : 0);
         if (!c.active)
@@ -458,7 +459,7 @@ TEST_F(DustWalk, EndedParticleRespawnsNextFrame)
         p.vDirection = {0.0f, 0.0f, 1.0f};
         p.fSpeed = 2.0f;
         p.fTravelled = 7.9f;   // 8.1 after this frame: the target is reached
-        FixRandomSeed(SeedForStep(c.step));
+        CDust::m_dwRandom = SeedForStep(c.step);
         CDust::Update();
         EXPECT_EQ(p.bActive, 0);
         CDust::Update();
@@ -469,6 +470,23 @@ TEST_F(DustWalk, EndedParticleRespawnsNextFrame)
     }
 }
 
+// The leaves draw from their own sequence: a frame of spawns and moves
+// leaves the game's generator where it was.
+TEST_F(DustWalk, LeavesLeaveTheGamesRandomSequenceAlone)
+{
+    SetGrid(20, 4, -76.0f, 0.0f);
+    g_Camera.vPosition = {0.0f, 0.0f, -10.0f};
+    Engine.m_FrameTime = 0.1f;
+    FixRandomSeed(7);
+    const int first = GameRand();
+    FixRandomSeed(7);
+    const uint32_t before = CDust::m_dwRandom;
+    CDust::Update();
+    EXPECT_EQ(CDust::m_Particles[0].bActive, 1);
+    EXPECT_NE(CDust::m_dwRandom, before);
+    EXPECT_EQ(GameRand(), first);
+}
+
 // Spawns start 20 to 60 units from the camera on its -z side, at the nearest
 // grid cell (within half a spacing on each axis), on frame 0 with nothing
 // travelled, and pick their next target at once.
@@ -476,7 +494,7 @@ TEST_F(DustWalk, SpawnsStartOnTheMinusZSideAtTheNearestCell)
 {
     SetGrid(41, 41, -160.0f, -60.0f);   // x -160..160, z -60..260
     g_Camera.vPosition = {0.0f, 5.0f, 100.0f};
-    FixRandomSeed(43);
+    CDust::m_dwRandom = 43;
     bool east = false, west = false;
     for (int i = 0; i < 300; ++i) {
         strDustParticle p;
