@@ -58,9 +58,9 @@ void EEngine::RenderWorldEffects(plat::gpu::Context* context)
     TraceEngineStep("CFX::RenderDistortion");
     FX.RenderDistortion(context);
     const float hour = ConsoleGetTarget(EConsoleTarget::Hour);
-    if (CDust::s_bOn && g_Settings.DrawDust && hour >= DUST_FIRST_HOUR && hour <= DUST_LAST_HOUR) {
+    if (CDust::s_bReady && g_Settings.DrawDust && hour >= DUST_FIRST_HOUR && hour <= DUST_LAST_HOUR) {
         TraceEngineStep("CDust::Render");
-        CDust::Render();
+        CDust::Render(context);
     }
     TraceEngineStep("SlupMgr::Render");
     SlupMgr::Render();

@@ -918,3 +918,14 @@ ypos 0
 zpos 0
 flags 13
 road_mesh
+
+// The meadow south of field01 (x -37..29, z -163..-97, clear of the fields,
+// the bushes east of it and the river valley): grass 12 cm over the gentle hill,
+// drawn and not collidable. Leaves and litter blow over it by day: the
+// leaves' grid is laid over the object named "grass".
+mesh models\meadow\meadow01.x
+name grass
+xpos -4
+ypos 2.728
+zpos -130
+flags 1

@@ -27,6 +27,9 @@ namespace {
 constexpr const char* LAND = "worlds\\land.w";
 constexpr const char* TEST_WORLD = "worlds\\test.w";
 constexpr const char* FIELD_SQUARE = "models\\fields\\field_square.x";
+// The meadow under the blowing leaves: grass laid over the rolling ground
+// south of field01, its corners following the terrain.
+constexpr const char* MEADOW = "models\\meadow\\meadow01.x";
 
 std::string GameFile(const char* gamePath) { return testsupport::ReadWholeFile(plat::NativePath(gamePath)); }
 
@@ -180,7 +183,7 @@ float VehicleBottom(const strVehicleDsc& dsc, const strPlaced& o, EMeshMgr& mesh
 // level (0) or on the top of another object, never sunk or floating. The
 // field squares are flat and never drawn: they lie on the rolling ground
 // around the yard at its height at their centres; so does the road mesh,
-// its points in world coordinates.
+// its points in world coordinates, and the meadow, which follows the ground.
 TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
 {
     constexpr float TOLERANCE = 0.02f;
@@ -196,7 +199,7 @@ TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
         std::vector<strSpan> spans;
         for (const strPlaced& o : ReadSections(GameFile(world))) {
             if (o.kind != "mesh" || o.invisible || o.angles[0] != 0.0f || o.angles[2] != 0.0f ||
-                o.file == FIELD_SQUARE || o.road)
+                o.file == FIELD_SQUARE || o.file == MEADOW || o.road)
                 continue;
             const strMesh* mesh = meshes->GetMesh(o.file.c_str());
             ASSERT_NE(mesh, nullptr) << o.file;

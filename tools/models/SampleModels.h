@@ -108,4 +108,8 @@ std::vector<SampleFile> BuildRoadModels();
 // "prefabs\trees\bush01.x" and "prefabs\fences\fence_post01.x".
 std::vector<SampleFile> BuildSceneryModels();
 
+// The meadow "models\meadow\meadow01.x" under the blowing leaves: 66 x 66 m
+// of grass over the terrain south of field01, centred on its box.
+std::vector<SampleFile> BuildMeadowModels();
+
 } // namespace xgen

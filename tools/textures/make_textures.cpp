@@ -9,6 +9,7 @@
 #include "tools/textures/FieldPictures.h"
 #include "tools/textures/FlarePictures.h"
 #include "tools/textures/Image.h"
+#include "tools/textures/LeafPictures.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
 #include "tools/textures/RainPictures.h"
@@ -511,6 +512,13 @@ void WriteFlareTextures(TextureFolder& out)
     out.Save2D("flara_szesciokat.dds", FMT_B8G8R8A8_UNORM, FlareHexagonPicture(64));
 }
 
+// The blowing leaves and litter: the atlas "liscie_smieci.dds" (16 x 8 cells
+// of 32 texels, see-through around each piece).
+void WriteLeafTextures(TextureFolder& out)
+{
+    out.Save2D("liscie_smieci.dds", FMT_BC3_UNORM, LeafAtlasPicture(32));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -536,6 +544,7 @@ int main(int argc, char** argv)
     WriteSceneryTextures(out);
     WriteRainTextures(out);
     WriteFlareTextures(out);
+    WriteLeafTextures(out);
     if (!out.Ok())
         return 1;
     std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());

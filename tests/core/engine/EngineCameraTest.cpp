@@ -8,6 +8,7 @@
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/EngineTrace.h"
 #include "core/engine/Settings.h"
+#include "environment/Dust.h"
 #include "render/Camera.h"
 #include "world/MainGame.h"
 
@@ -226,6 +227,7 @@ TEST_F(EngineCamera, MotionMatricesOfVisibleMeshes)
 TEST_F(EngineCamera, WorldEffectsInOrderWithDustInDaylight)
 {
     const float savedHour = ConsoleGetTarget(EConsoleTarget::Hour);
+    CDust::s_bReady = 1;   // the leaf grid exists
     const std::vector<std::string> before = {"EEnv::RenderSky", "COpady::Render"};
     const std::vector<std::string> middle = {"ERenderer::RenderTransparentSubsets", "CSlady::Render",
                                              "CFX::RenderDistortion"};
@@ -261,6 +263,7 @@ TEST_F(EngineCamera, WorldEffectsInOrderWithDustInDaylight)
     InstallEngineTrace(nullptr);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "CDust::Render"), 0);
     ConsoleSetTarget(EConsoleTarget::Hour, savedHour);
+    CDust::s_bReady = 0;
 }
 
 } // namespace
