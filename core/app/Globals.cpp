@@ -18,6 +18,7 @@
 #include "environment/Env.h"
 #include "environment/FX.h"
 #include "environment/GroundMgr.h"
+#include "environment/Lamps.h"
 #include "environment/Slady.h"
 #include "environment/Terrain.h"
 #include "farm/FBMgr.h"
@@ -138,6 +139,7 @@ void ConstructGlobals()
     new (&FX) CFX();
     new (&g_Settings) strEngineSettings();
     new (&g_Controllers) strControllers();
+    InitLampTables();
     new (&MainGame) CMainGame();
     new (&Menu) EMenu();
     new (&MeshMgr) EMeshMgr();

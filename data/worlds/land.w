@@ -392,7 +392,9 @@ rotation_angles 0 30 0
 scaling_axis 0.8 0.8 0.8
 flags 5
 
-// The yard lamp: a pole with its arm towards the yard and a projector shining down from the lamp.
+// The lamp posts: a pole with its arm out and a lamp at its end, lit at night by "scripts\lamps.txt"
+// (a light, a spot shining down from the lamp and its glow). The yard's arm reaches towards the yard;
+// the one by the house stands at its west end, its arm towards the house.
 
 mesh models\yard\lamp_post.x
 name yard_lamp_post
@@ -402,16 +404,13 @@ zpos -4
 rotation_angles 0 -90 0
 flags 13
 
-projector
-name yard_lamp
-xpos 1.95
-ypos 4.8
-zpos -4
-rotation_angles 90 0 0
-range 16
-power 1.5
-cone 1.1
-texture_for_projector yard_lamp_spot.dds
+mesh models\yard\lamp_post.x
+name house_lamp_post
+xpos -19.6
+ypos 2.6
+zpos 6.5
+rotation_angles 0 90 0
+flags 13
 
 // Lights by the doors.
 

@@ -203,14 +203,31 @@ XFile Crate()
 
 // A wooden pole with an arm towards +z and a lamp hanging from its end; the
 // lamp's light source is 4.8 m up and 1.05 m out along the arm.
+constexpr float LAMP_POLE = 0.18f, LAMP_POLE_HEIGHT = 5.2f;
+constexpr Vec3 LAMP_HEAD{0.0f, 4.89f, 1.05f}, LAMP_HEAD_SIZE{0.45f, 0.14f, 0.45f};
+constexpr Vec3 LAMP_LIGHT{0.0f, 4.8f, 1.05f};
+
 XFile LampPost()
 {
     constexpr float TILE = 1.0f;
     Mesh mesh = NewMesh("lamp_post", {"mat_pole", "mat_lamp"});
-    TiledBox(mesh, Vec3{0.0f, 2.6f, 0.0f}, Vec3{0.18f, 5.2f, 0.18f}, 0, TILE);
+    TiledBox(mesh, Vec3{0.0f, LAMP_POLE_HEIGHT * 0.5f, 0.0f}, Vec3{LAMP_POLE, LAMP_POLE_HEIGHT, LAMP_POLE}, 0, TILE);
     TiledBox(mesh, Vec3{0.0f, 5.0f, 0.55f}, Vec3{0.08f, 0.08f, 1.1f}, 0, TILE);
-    AddBox(mesh, Vec3{0.0f, 4.89f, 1.05f}, Vec3{0.45f, 0.14f, 0.45f}, 1);
+    AddBox(mesh, LAMP_HEAD, LAMP_HEAD_SIZE, 1);
     return OneFrame({Textured("mat_pole", "fence_wood.dds"), Textured("mat_lamp", "bialy.dds")}, {mesh});
+}
+
+// The lamp post's sockets: "light", the light source under the lamp's head
+// (where the lamps of "scripts\lamps.txt" put the light, the projector and
+// the glow). The reader centres the mesh on its box, so the socket is given
+// from that centre: the box runs from the pole's back to the head's front
+// and from the ground to the pole's top, and the head is widest across.
+std::string LampPostSockets()
+{
+    const Vec3 boxMin{-LAMP_HEAD_SIZE.x * 0.5f, 0.0f, -LAMP_POLE * 0.5f};
+    const Vec3 boxMax{LAMP_HEAD_SIZE.x * 0.5f, LAMP_POLE_HEIGHT, LAMP_HEAD.z + LAMP_HEAD_SIZE.z * 0.5f};
+    const Vec3 centre = Scale(Add(boxMin, boxMax), 0.5f);
+    return SocketFile("models\\yard\\lamp_post.x", {{"light", Sub(LAMP_LIGHT, centre)}});
 }
 
 // A cylinder of `width` along x centred on `centre`, capped at both ends: two
@@ -284,6 +301,8 @@ std::vector<SampleFile> BuildYardModels()
         {"models/yard/fence.x", WriteXText(FenceSegment())},
         {"models/yard/crate.x", WriteXText(Crate())},
         {"models/yard/lamp_post.x", WriteXText(LampPost())},
+        // Named to sort after the test fixtures' socket files ("f000"...).
+        {"scripts/mesh_sockets/yard_lamp_post.txt", LampPostSockets()},
         {"models/yard/cart.x", WriteXText(Cart())},
         {"models/yard/bell.x", WriteXText(Bell())},
         {"models/yard/glass_pane.x", WriteXText(GlassPane())},
