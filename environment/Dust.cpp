@@ -35,10 +35,6 @@ constexpr float SECOND_ROW_V = 0.125f;   // frames 16..31
 constexpr uint64_t CACHE_MAX_BYTES = DUST_CACHE_HEADER + 12u * static_cast<uint64_t>(DUST_MAX_POINTS);
 constexpr const char* DAMAGED_CACHE = "CDust: damaged leaf grid cache ignored, building it again: ";
 
-vm::Float3 Add(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vm::Float3 Sub(const vm::Float3& a, const vm::Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vm::Float3 Scale(const vm::Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Length(const vm::Float3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 // The next value 0..0x7FFF of the leaves' sequence.
 int Rand() { return GameRandFrom(&CDust::m_dwRandom); }

@@ -53,8 +53,6 @@ void DrawnFrames(int count)
     }
 }
 
-vm::Float3 Scaled(const vm::Float3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-vm::Float3 Plus(const vm::Float3& a, const vm::Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // Toward the sun: the opposite of the way the sunlight travels.
 vm::Float3 TowardSun()
@@ -68,7 +66,7 @@ vm::Float3 TowardSun()
 HOBJECT SunBlocker(const vm::Float3& eye)
 {
     strIntersectResult hit;
-    return IntersectSegmentTo(eye, Plus(eye, Scaled(TowardSun(), 2048.0f)), RayFilterSolidNoPlayer, nullptr, &hit);
+    return IntersectSegmentTo(eye, vm::Add(eye, vm::Scale(TowardSun(), 2048.0f)), RayFilterSolidNoPlayer, nullptr, &hit);
 }
 
 // A point far away, 16 degrees lower and 8 degrees to the side of the sun:
@@ -81,7 +79,7 @@ vm::Float3 BesideTheSun(const vm::Float3& eye)
     const float azimuth = std::atan2(sun.x, sun.z) + 8.0f * deg;
     const vm::Float3 look{std::cos(elevation) * std::sin(azimuth), std::sin(elevation),
                           std::cos(elevation) * std::cos(azimuth)};
-    return Plus(eye, Scaled(look, 1000.0f));
+    return vm::Add(eye, vm::Scale(look, 1000.0f));
 }
 
 // The screen boxes of the flare sprites (the sun's own left out): around
@@ -100,8 +98,8 @@ std::vector<strSpriteBox> FlareBoxes()
         const float h = s.fScale * s.fSizeFactor;
         float cx = 0.0f, cy = 0.0f, ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
         if (!worldtest::ScreenPoint(s.vPosition, WIDTH, HEIGHT, &cx, &cy) ||
-            !worldtest::ScreenPoint(Plus(s.vPosition, Scaled(s.vAxisA, h)), WIDTH, HEIGHT, &ax, &ay) ||
-            !worldtest::ScreenPoint(Plus(s.vPosition, Scaled(s.vAxisB, h)), WIDTH, HEIGHT, &bx, &by))
+            !worldtest::ScreenPoint(vm::Add(s.vPosition, vm::Scale(s.vAxisA, h)), WIDTH, HEIGHT, &ax, &ay) ||
+            !worldtest::ScreenPoint(vm::Add(s.vPosition, vm::Scale(s.vAxisB, h)), WIDTH, HEIGHT, &bx, &by))
             continue;
         const float reach = std::max(3.0f, std::max(std::hypot(ax - cx, ay - cy), std::hypot(bx - cx, by - cy)));
         strSpriteBox box{std::max(0, int(cx - reach)), std::max(0, int(cy - reach)),
