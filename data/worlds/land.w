@@ -918,3 +918,43 @@ ypos 0
 zpos 0
 flags 13
 road_mesh
+
+// The power line along the road's south straight: five 9 m poles 9 m south
+// of the road's centre line (clear of its fence posts and the pickup), their
+// feet a little into the ground; "scripts\slupy\land.txt" hangs three wires
+// between them.
+
+mesh models\slupy\slup01_nocenter.x
+name slup01
+xpos -60
+ypos 1.477
+zpos 101
+flags 13
+
+mesh models\slupy\slup01_nocenter.x
+name slup02
+xpos -30
+ypos 1.248
+zpos 101
+flags 13
+
+mesh models\slupy\slup01_nocenter.x
+name slup03
+xpos 0
+ypos 1.079
+zpos 101
+flags 13
+
+mesh models\slupy\slup01_nocenter.x
+name slup04
+xpos 30
+ypos 1.113
+zpos 101
+flags 13
+
+mesh models\slupy\slup01_nocenter.x
+name slup05
+xpos 60
+ypos 1.284
+zpos 101
+flags 13

@@ -108,4 +108,8 @@ std::vector<SampleFile> BuildRoadModels();
 // "prefabs\trees\bush01.x" and "prefabs\fences\fence_post01.x".
 std::vector<SampleFile> BuildSceneryModels();
 
+// The power-line pole "models\slupy\slup01_nocenter.x" with its three wire
+// sockets.
+std::vector<SampleFile> BuildPowerLineModels();
+
 } // namespace xgen
