@@ -919,42 +919,43 @@ zpos 0
 flags 13
 road_mesh
 
-// The power line along the road's south straight: five 9 m poles 9 m south
-// of the road's centre line (clear of its fence posts and the pickup), their
-// feet a little into the ground; "scripts\slupy\land.txt" hangs three wires
-// between them.
+// The power line along the road's south straight, 31 m south of it on the
+// yard's flat ground's north edge (4 m north of the north field squares,
+// clear of the road, its fence posts and the pickup): five 9 m poles without
+// collision bodies, so no machine's way is blocked; "scripts\slupy\land.txt"
+// hangs three wires between them.
 
 mesh models\slupy\slup01_nocenter.x
 name slup01
 xpos -60
-ypos 1.477
-zpos 101
-flags 13
+ypos 0
+zpos 79
+flags 1
 
 mesh models\slupy\slup01_nocenter.x
 name slup02
 xpos -30
-ypos 1.248
-zpos 101
-flags 13
+ypos 0
+zpos 79
+flags 1
 
 mesh models\slupy\slup01_nocenter.x
 name slup03
 xpos 0
-ypos 1.079
-zpos 101
-flags 13
+ypos 0
+zpos 79
+flags 1
 
 mesh models\slupy\slup01_nocenter.x
 name slup04
 xpos 30
-ypos 1.113
-zpos 101
-flags 13
+ypos 0
+zpos 79
+flags 1
 
 mesh models\slupy\slup01_nocenter.x
 name slup05
 xpos 60
-ypos 1.284
-zpos 101
-flags 13
+ypos 0
+zpos 79
+flags 1

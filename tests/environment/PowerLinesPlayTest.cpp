@@ -4,8 +4,8 @@
 // them are in the picture where the yard leaves them in view (it differs
 // from the same frame with the poles hidden and the cables cleared, at the
 // poles and along the wires);
-// standing below a span at noon, each of its three cables is darker than the
-// sky beside it. Its pictures go to the test's output folder.
+// standing beside a span at noon, each of its three cables is darker than
+// the sky behind it. Its pictures go to the test's output folder.
 #include "tests/player/PlayTestSupport.h"
 #include "tests/world/ScreenPoint.h"
 
@@ -147,9 +147,9 @@ TEST_F(PowerLinesPlay, StartViewShowsPolesWithCables)
     EXPECT_GE(cablePoints, 8);   // 15 on this machine: thin, far and partly hidden
 }
 
-// At noon, below the span between "slup03" and "slup04" looking up at its
-// middle: each cable's darkest pixel near where it hangs is darker than the
-// sky 20 pixels above the highest one.
+// At noon, beside the span between "slup03" and "slup04" looking up at its
+// middle: around where each cable hangs the picture is darker than the same
+// frame's sky without the cables.
 TEST_F(PowerLinesPlay, CablesAreDarkerThanTheSkyBesideThem)
 {
     Console.SetVariable("PoraTimeMultiplier", "0", 0);
@@ -158,21 +158,25 @@ TEST_F(PowerLinesPlay, CablesAreDarkerThanTheSkyBesideThem)
     ASSERT_EQ(line.Poles.size(), size_t(POLES));
     const vm::Float3 middle = WireMiddle(line, 3, 1);   // slup04 to slup03, the top wire
     ASSERT_NEAR(middle.x, 15.0f, 0.01f);
-    ASSERT_NO_FATAL_FAILURE(StandAndLook({middle.x, 1.0f, 86.0f}, middle));
+    ASSERT_NO_FATAL_FAILURE(StandAndLook({middle.x, 1.0f, 64.0f}, middle));
     ASSERT_NO_FATAL_FAILURE(Frames(5));
     const Picture picture = Shoot(m_Output + "/powerlines_noon.png");
 
-    float topX = 0.0f, topY = 0.0f;
-    ASSERT_TRUE(worldtest::ScreenPoint(middle, WIDTH, HEIGHT, &topX, &topY));
-    const int sky = Luminance(picture, int(topX), int(topY) - 20);
+    // The same frame without the cables: the sky where they hang.
+    const uint32_t triangles = SlupMgr::m_dwTriangles;
+    SlupMgr::m_dwTriangles = 0;
+    const Picture sky = Shoot(m_Output + "/powerlines_noon_without.png", false);
+    SlupMgr::m_dwTriangles = triangles;
     for (uint32_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         float x = 0.0f, y = 0.0f;
         ASSERT_TRUE(worldtest::ScreenPoint(WireMiddle(line, 3, k), WIDTH, HEIGHT, &x, &y));
-        int darkest = 255;
-        for (int dy = -4; dy <= 4; ++dy)
-            darkest = std::min(darkest, Luminance(picture, int(x), int(y) + dy));
-        EXPECT_LT(darkest + 12, sky) << "cable " << darkest << " sky " << sky << " at " << x << ", " << y;
+        // The picture's post-processing blurs the far focus: the darkening is
+        // summed over the rows around the cable.
+        int darkening = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            darkening += Luminance(sky, int(x), int(y) + dy) - Luminance(picture, int(x), int(y) + dy);
+        EXPECT_GT(darkening, 15) << "at " << x << ", " << y;
     }
 }
 
