@@ -3,6 +3,7 @@
 #include "environment/Slady.h"
 
 #include "core/console/Console.h"
+#include "environment/CableEffect.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/DeviceGlobals.h"
@@ -72,12 +73,14 @@ void CSlady::CreateBuffers()
     ReleaseBuffers();
     m_pVB = CreateTrackBuffer();
     m_pVBMaly = CreateTrackBuffer();
+    m_pModeCB = CreateCableModeBuffer(CABLE_MODE_TRACKS);
 }
 
 void CSlady::ReleaseBuffers()
 {
     gpu::SafeRelease(m_pVB);
     gpu::SafeRelease(m_pVBMaly);
+    gpu::SafeRelease(m_pModeCB);
     // The counts belong to the released buffers: a new buffer that is never
     // filled is not drawn with the old world's counts.
     m_dwTriangles = 0;
@@ -180,6 +183,9 @@ void CSlady::Render(gpu::Context* context)
     context->SetConstantBuffers(gpu::Stage::Pixel, 1, 1, &g_pCBSceneParams);
     context->SetConstantBuffers(gpu::Stage::Vertex, 1, 1, &g_pCBSceneParams);
     context->SetConstantBuffers(gpu::Stage::Vertex, 0, 1, &g_pCBMatrices);
+    // The "Cable" effect in its track mode: the vertex colour tints, its
+    // alpha fades.
+    BindCableMode(context, m_pModeCB);
     DrawBuffer(context, SLADY_TEXTURE_TRACTOR, m_pVB, m_dwTriangles);
     DrawBuffer(context, SLADY_TEXTURE_SMALL, m_pVBMaly, m_dwTrianglesMaly);
     context->SetRasterizerState(g_pRasterizerCullBack);

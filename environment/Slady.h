@@ -85,6 +85,7 @@ public:
     strSladyQuad m_Quads[MAX_SLADY_QUADS];
     plat::gpu::Buffer* m_pVB = nullptr;       // tractor tyres
     plat::gpu::Buffer* m_pVBMaly = nullptr;   // small tyres
+    plat::gpu::Buffer* m_pModeCB = nullptr;   // the "Cable" effect's per-object block: track mode
     uint32_t m_dwTriangles = 0;               // written into m_pVB this frame
     uint32_t m_dwTrianglesMaly = 0;           // written into m_pVBMaly this frame
     float m_fFrameTime = 0.0f;

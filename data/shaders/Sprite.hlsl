@@ -5,7 +5,8 @@
 //
 // Vertex (36 bytes): POSITION world position, COLOR, TEXCOORD0.
 // Bindings: b0 CBMatrices (vertex); b1 CBSceneParams (vertex and pixel);
-// t0 the sprite's texture, s0 linear.
+// the "Cable" effect also b3 CBMovementParams (vertex) and b4 CBCable (vertex
+// and pixel); t0 the sprite's texture, s0 linear.
 
 #include "common.hlsli"
 
@@ -85,27 +86,61 @@ float4 SparkPS(SpritePixel i) : SV_Target0
     return c;
 }
 
+// The "Cable" effect's per-object block: which of its two users draws. The
+// tyre tracks (mode 0) tint the texture with the vertex colour and fade it
+// with the vertex alpha; the power-line cables (mode 1) carry sway data in
+// the vertex colour (the weight in blue, the phase in green and red, red 255
+// on the upper ribbon vertices, alpha 0) and take the texture's own colour
+// and alpha. Bound in the slot of the world block, which these draws do not
+// read.
+cbuffer CBCable : register(b4)
+{
+    float fCableMode;
+    float fCablePad0;
+    float fCablePad1;
+    float fCablePad2;
+};
+
+// Metres a cable swings sideways per unit of sway weight and wind.
+static const float CABLE_SWAY = 4.0;
+static const float TWO_PI = 6.2831853;
+
 // Tyre tracks lie on the ground and cables cross the sky and the scenery:
 // each vertex is pulled a little towards the camera (more with distance, as
 // depth precision drops) so the strip never flickers through the surface it
-// touches.
+// touches. A cable's vertex first swings across the ground plane with the
+// renderer's two wind channels, by its weight (0 at the poles), each wire
+// mixing the channels by its phase. The phase is read from the green byte
+// alone: the red byte above it is the marker on the upper ribbon vertices,
+// and all vertices of a wire must swing alike.
 SpritePixel CableVS(SpriteVertex i)
 {
-    const float3 toCamera = vCameraPos - i.pos;
+    float3 pos = i.pos;
+    if (fCableMode > 0.5)
+    {
+        const float weight = i.colour.b;
+        const float phase = i.colour.g * TWO_PI;
+        const float c = cos(phase);
+        const float s = sin(phase);
+        const float2 wind = float2(fWindMain0 * c + fWindSecond0 * s, fWindMain1 * c + fWindSecond1 * s);
+        pos.xz += wind * (weight * CABLE_SWAY);
+    }
+    const float3 toCamera = vCameraPos - pos;
     const float dist = length(toCamera);
-    const float3 pulled = i.pos + toCamera * ((0.02 + 0.002 * dist) / max(dist, 0.001));
+    const float3 pulled = pos + toCamera * ((0.02 + 0.002 * dist) / max(dist, 0.001));
     SpritePixel o;
     o.pos = mul(float4(pulled, 1.0), mViewProj);
     o.colour = i.colour;
     o.uv = i.uv;
-    o.worldPos = i.pos;
+    o.worldPos = pos;
     return o;
 }
 
 // Lit as flat ground under the sky, fogged with the scene.
 float4 CablePS(SpritePixel i) : SV_Target0
 {
-    float4 c = tSprite.Sample(sLinear, i.uv) * i.colour;
+    const float4 t = tSprite.Sample(sLinear, i.uv);
+    float4 c = fCableMode > 0.5 ? t : t * i.colour;
     c.rgb *= SunLight(float3(0.0, 1.0, 0.0));
     c.rgb = ApplyFog(c.rgb, i.worldPos);
     return c;

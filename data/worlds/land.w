@@ -928,3 +928,44 @@ xpos -4
 ypos 2.728
 zpos -130
 flags 1
+
+// The power line along the road's south straight, 31 m south of it on the
+// yard's flat ground's north edge (4 m north of the north field squares,
+// clear of the road, its fence posts and the pickup): five 9 m poles without
+// collision bodies, so no machine's way is blocked; "scripts\slupy\land.txt"
+// hangs three wires between them.
+
+mesh models\slupy\slup01_nocenter.x
+name slup01
+xpos -60
+ypos 0
+zpos 79
+flags 1
+
+mesh models\slupy\slup01_nocenter.x
+name slup02
+xpos -30
+ypos 0
+zpos 79
+flags 1
+
+mesh models\slupy\slup01_nocenter.x
+name slup03
+xpos 0
+ypos 0
+zpos 79
+flags 1
+
+mesh models\slupy\slup01_nocenter.x
+name slup04
+xpos 30
+ypos 0
+zpos 79
+flags 1
+
+mesh models\slupy\slup01_nocenter.x
+name slup05
+xpos 60
+ypos 0
+zpos 79
+flags 1

@@ -40,6 +40,7 @@ int main(int argc, char** argv)
         xgen::BuildRoadModels,
         xgen::BuildSceneryModels,
         xgen::BuildMeadowModels,
+        xgen::BuildPowerLineModels,
     };
     std::vector<xgen::SampleFile> files;
     for (const Builder build : builders)

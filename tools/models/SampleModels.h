@@ -112,4 +112,8 @@ std::vector<SampleFile> BuildSceneryModels();
 // of grass over the terrain south of field01, centred on its box.
 std::vector<SampleFile> BuildMeadowModels();
 
+// The power-line pole "models\slupy\slup01_nocenter.x" with its three wire
+// sockets.
+std::vector<SampleFile> BuildPowerLineModels();
+
 } // namespace xgen

@@ -518,6 +518,28 @@ void WriteLeafTextures(TextureFolder& out)
 {
     out.Save2D("liscie_smieci.dds", FMT_BC3_UNORM, LeafAtlasPicture(32));
 }
+namespace {
+
+// The power-line cables ("SlupMgr.tga"): dark twisted steel, u across the
+// cable with a faint highlight along its middle and its edges a little see-
+// through, v along it with the strands' slant.
+void WritePowerLineTextures(TextureFolder& out)
+{
+    constexpr uint32_t SIZE = 32;
+    Image image(SIZE, SIZE);
+    for (uint32_t y = 0; y < SIZE; ++y)
+        for (uint32_t x = 0; x < SIZE; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(SIZE);
+            const float across = std::fabs(u - 0.5f) * 2.0f;
+            const bool strand = (x + y) % 8 < 2;
+            const int shade = 44 + static_cast<int>(std::lround(14.0f * (1.0f - across))) - (strand ? 10 : 0);
+            const uint8_t c = static_cast<uint8_t>(std::clamp(shade, 0, 255));
+            image.At(x, y) = Rgba8{c, c, static_cast<uint8_t>(c + 4), static_cast<uint8_t>(across > 0.9f ? 190 : 255)};
+        }
+    out.Save2D("SlupMgr.dds", FMT_B8G8R8A8_UNORM, image);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -545,6 +567,7 @@ int main(int argc, char** argv)
     WriteRainTextures(out);
     WriteFlareTextures(out);
     WriteLeafTextures(out);
+    WritePowerLineTextures(out);
     if (!out.Ok())
         return 1;
     std::printf("make_textures: %d textures in %s\n", out.Written(), folder.c_str());
