@@ -39,6 +39,7 @@ int main(int argc, char** argv)
         xgen::BuildOrchardMachineModels,
         xgen::BuildRoadModels,
         xgen::BuildSceneryModels,
+        xgen::BuildWindmillModels,
     };
     std::vector<xgen::SampleFile> files;
     for (const Builder build : builders)

@@ -108,4 +108,8 @@ std::vector<SampleFile> BuildRoadModels();
 // "prefabs\trees\bush01.x" and "prefabs\fences\fence_post01.x".
 std::vector<SampleFile> BuildSceneryModels();
 
+// The wind turbine: tower, motor and three-blade rotor with the tower's and
+// the motor's socket files.
+std::vector<SampleFile> BuildWindmillModels();
+
 } // namespace xgen
