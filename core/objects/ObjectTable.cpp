@@ -15,6 +15,7 @@
 #include "core/objects/ObjectSlots.h"
 #include "core/objects/ObjectStamp.h"
 #include "environment/Lamps.h"
+#include "environment/Windmills.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/MeshMgr.h"
@@ -309,6 +310,9 @@ void EEngine::DeleteObject(HOBJECT object)
 
     if (object->pLamp)
         RemoveLamp(object);
+    // A windmill's object ends its windmill (its parts deleted with it); a
+    // windmill's motor or rotor is forgotten.
+    CWindmillMgr::RemoveObject(object);
     ReleaseObjectBuffers(object);
     if (type == OBJECT_MESH && static_cast<uint32_t>(slot) < m_MeshCursor)
         m_MeshCursor = static_cast<uint32_t>(slot);

@@ -969,3 +969,24 @@ xpos 60
 ypos 0
 zpos 79
 flags 1
+
+// Two wind turbines on the hills north of the road, in view from the start:
+// towers of prefabs\world\windmill\ (40 m, their origin on the ground)
+// whose motor and rotor scripts\windmill.txt adds; turned to face south,
+// the motor turned further by its random angle.
+
+mesh prefabs\world\windmill\turbine_tower_nocenter.x
+name turbine01
+xpos -50
+ypos 17.9
+zpos 212
+rotation_angles 0 180 0
+flags 5
+
+mesh prefabs\world\windmill\turbine_tower_nocenter.x
+name turbine02
+xpos 45
+ypos 21.1
+zpos 215
+rotation_angles 0 180 0
+flags 5

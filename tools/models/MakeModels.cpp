@@ -41,6 +41,7 @@ int main(int argc, char** argv)
         xgen::BuildSceneryModels,
         xgen::BuildMeadowModels,
         xgen::BuildPowerLineModels,
+        xgen::BuildWindmillModels,
     };
     std::vector<xgen::SampleFile> files;
     for (const Builder build : builders)

@@ -116,4 +116,8 @@ std::vector<SampleFile> BuildMeadowModels();
 // sockets.
 std::vector<SampleFile> BuildPowerLineModels();
 
+// The wind turbine: tower, motor and three-blade rotor with the tower's and
+// the motor's socket files.
+std::vector<SampleFile> BuildWindmillModels();
+
 } // namespace xgen
