@@ -58,8 +58,6 @@ void ExpectNear3(const vm::Float3& got, vm::Float3 want, float tolerance = 1e-4f
     EXPECT_NEAR(got.z, want.z, tolerance);
 }
 
-float Dot(const vm::Float3& a, const vm::Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 vm::Float3 Combine(const vm::Float3& a, float s, const vm::Float3& b, float t)
 {
     return {a.x * s + b.x * t, a.y * s + b.y * t, a.z * s + b.z * t};
