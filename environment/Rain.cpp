@@ -274,4 +274,5 @@ void COpady::Render(gpu::Context* context)
     if (rain >= OPADY_SHEETS_FROM)
         DrawLayer(context, m_SheetTexture, m_pSheetVB, m_dwSheetQuads);
     context->SetRasterizerState(g_pRasterizerCullBack);
+    context->SetBlendState(g_pBlendOpaque);
 }

@@ -435,6 +435,9 @@ void CCivilians::WalkStep(strCivilianZone* zone, strCivilian* person)
     const float length = Length(leg);
     if (length > 0.0f && leg.y / length > STEEP_RISE) {
         LogLine("Wychwycono wejscie cywila na dach.");
+        // The townsperson stays where the leg starts, on the ground, rather
+        // than idling (and later walking on) part way up the refused rise.
+        person->vPosition = person->vLegStart;
         BeginIdle(zone, person);
         return;
     }

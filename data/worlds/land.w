@@ -929,45 +929,44 @@ ypos 2.728
 zpos -130
 flags 1
 
-// The power line along the road's south straight, 31 m south of it on the
-// yard's flat ground's north edge (4 m north of the north field squares,
-// clear of the road, its fence posts and the pickup): five 9 m poles without
-// collision bodies, so no machine's way is blocked; "scripts\slupy\land.txt"
-// hangs three wires between them.
+// The power line along the road's south straight, 9 m south of its centre
+// line (beyond its fence posts, clear of the pickup's lane), each pole on the
+// ground under it: five 9 m poles without collision bodies, so no machine's
+// way is blocked; "scripts\slupy\land.txt" hangs three wires between them.
 
 mesh models\slupy\slup01_nocenter.x
 name slup01
-xpos -60
-ypos 0
-zpos 79
+xpos -90
+ypos 2.69
+zpos 101
 flags 1
 
 mesh models\slupy\slup01_nocenter.x
 name slup02
-xpos -30
-ypos 0
-zpos 79
+xpos -60
+ypos 1.44
+zpos 101
 flags 1
 
 mesh models\slupy\slup01_nocenter.x
 name slup03
-xpos 0
-ypos 0
-zpos 79
+xpos -30
+ypos 1.2
+zpos 101
 flags 1
 
 mesh models\slupy\slup01_nocenter.x
 name slup04
-xpos 30
-ypos 0
-zpos 79
+xpos 0
+ypos 1.02
+zpos 101
 flags 1
 
 mesh models\slupy\slup01_nocenter.x
 name slup05
-xpos 60
-ypos 0
-zpos 79
+xpos 30
+ypos 1.06
+zpos 101
 flags 1
 
 // Two wind turbines on the hills north of the road, in view from the start:
@@ -978,7 +977,7 @@ flags 1
 mesh prefabs\world\windmill\turbine_tower_nocenter.x
 name turbine01
 xpos -50
-ypos 17.9
+ypos 18
 zpos 212
 rotation_angles 0 180 0
 flags 5
@@ -986,7 +985,7 @@ flags 5
 mesh prefabs\world\windmill\turbine_tower_nocenter.x
 name turbine02
 xpos 45
-ypos 21.1
+ypos 21.2
 zpos 215
 rotation_angles 0 180 0
 flags 5

@@ -122,14 +122,14 @@ TEST_F(EnvTime, TheHourRecordReader)
 TEST_F(EnvTime, TheSampleHoursAndAMissingFile)
 {
     Env.LoadHourRecords();
-    for (uint32_t h : {0u, 5u, 6u, 12u, 18u, 21u})
+    for (uint32_t h = 0; h < 24; ++h)
         EXPECT_EQ(Env.m_Pory[h].m_bDefined, 1) << h;
     EXPECT_GT(Env.m_Pory[12].m_fSunFlareMultiplier, 0.0f);
     EXPECT_GT(Env.m_Pory[12].m_fAOPower, 0.0f);
     EXPECT_FLOAT_EQ(Env.m_fPora, 12.0f);
     EXPECT_EQ(Env.m_dwCurrentPora, 12u);
-    EXPECT_EQ(Env.m_dwNextPora, 18u);
-    EXPECT_FLOAT_EQ(Env.m_fPoraSpan, 6.0f);
+    EXPECT_EQ(Env.m_dwNextPora, 13u);
+    EXPECT_FLOAT_EQ(Env.m_fPoraSpan, 1.0f);
 
     // Without the file nothing is defined and nothing is logged; the
     // interpolation gives zero light and the narrowest fog.

@@ -48,8 +48,9 @@ void SetRain(float amount)
     Console.SetVariable("Pogoda", text, 0);
 }
 
-// Live splashes, and those on the yard's ground (height 0, give or take the
-// terrain's 0.2) 2 to 11 ahead of the camera and within 5 of its line of sight.
+// Live splashes, and those on the yard's ground (started 0.06 over height 0;
+// the droplets jump and fall, so give or take 0.5) 2 to 11 ahead of the
+// camera and within 5 of its line of sight.
 struct strSplashes {
     int live = 0;
     int ahead = 0;
@@ -68,7 +69,7 @@ strSplashes CountSplashes()
         const float dx = fx0.m_vPos.x - eye.x, dz = fx0.m_vPos.z - eye.z;
         const float along = (dx * fx + dz * fz) / length;
         const float aside = std::fabs(dx * fz - dz * fx) / length;
-        if (along > 2.0f && along < 11.0f && aside < 5.0f && std::fabs(fx0.m_vPos.y - 0.06f) < 0.3f)
+        if (along > 2.0f && along < 11.0f && aside < 5.0f && std::fabs(fx0.m_vPos.y - 0.06f) < 0.5f)
             ++n.ahead;
     }
     return n;

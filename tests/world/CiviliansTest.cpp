@@ -403,6 +403,9 @@ TEST_F(CivilianWalk, StepsTooSteepStopTheWalk)
     EXPECT_EQ(person->bWalking, 0);
     EXPECT_NEAR(person->vLegEnd.y, 1.0f, 1e-3f);
     EXPECT_LT(person->vPosition.x, 1.5f);
+    // It idles where the refused leg starts, on the ground, not part way up.
+    EXPECT_NEAR(person->vPosition.x, person->vLegStart.x, 1e-6f);
+    EXPECT_NEAR(person->vPosition.y, 0.0f, 1e-3f);
 }
 
 TEST_F(CivilianWalk, VehicleWithinTenMetresEndsTheWalk)

@@ -18,6 +18,7 @@
 #include "render/MeshMgr.h"
 #include "render/MeshSockets.h"
 #include "tests/TestSupport.h"
+#include "tests/world/SampleTerrain.h"
 #include "tools/terrain/SampleRoad.h"
 
 #include <gtest/gtest.h>
@@ -125,57 +126,6 @@ std::vector<P3> PathPoints(const std::vector<BzrNode>& loop)
     return points;
 }
 
-// ---- The terrain as land.bin holds it ----------------------------------------------
-
-// The 1,100-byte header, then the grid's width and height (uint32) and its
-// positions (3 floats each, row by row); the ground between the vertices on
-// the two triangles of each square, split from (r, c) to (r + 1, c + 1).
-class Terrain {
-public:
-    Terrain() : m_Bytes(GameFile("scripts\\terrain\\land.bin"))
-    {
-        if (m_Bytes.size() < 1108)
-            return;
-        m_Width = U32(1100);
-        m_Height = U32(1104);
-        if (m_Bytes.size() < 1108 + size_t{m_Width} * m_Height * 12 || m_Width < 2 || m_Height < 2)
-            m_Width = m_Height = 0;
-    }
-    bool Ok() const { return m_Width > 0; }
-
-    float Height(float x, float z) const
-    {
-        const P3 origin = Vertex(0, 0);
-        const float spacing = Vertex(0, 1).x - origin.x;
-        const float fc = (x - origin.x) / spacing, fr = (z - origin.z) / spacing;
-        const uint32_t c = static_cast<uint32_t>(std::clamp(std::floor(fc), 0.0f, static_cast<float>(m_Width - 2)));
-        const uint32_t r = static_cast<uint32_t>(std::clamp(std::floor(fr), 0.0f, static_cast<float>(m_Height - 2)));
-        const float tx = fc - static_cast<float>(c), tz = fr - static_cast<float>(r);
-        const float h00 = Vertex(r, c).y, h10 = Vertex(r, c + 1).y, h01 = Vertex(r + 1, c).y,
-                    h11 = Vertex(r + 1, c + 1).y;
-        if (tz >= tx)   // the triangle (r, c), (r + 1, c), (r + 1, c + 1)
-            return h00 + tx * (h11 - h01) + tz * (h01 - h00);
-        return h00 + tx * (h10 - h00) + tz * (h11 - h10);
-    }
-
-private:
-    uint32_t U32(size_t at) const
-    {
-        uint32_t v = 0;
-        std::memcpy(&v, m_Bytes.data() + at, 4);
-        return v;
-    }
-    P3 Vertex(uint32_t r, uint32_t c) const
-    {
-        P3 p;
-        std::memcpy(&p, m_Bytes.data() + 1108 + (size_t{r} * m_Width + c) * 12, 12);
-        return p;
-    }
-
-    std::string m_Bytes;
-    uint32_t m_Width = 0, m_Height = 0;
-};
-
 // ---- The data -----------------------------------------------------------------------
 
 TEST(SampleRoad, LandBzrHoldsTheNodesTheGeneratorsShare)
@@ -199,7 +149,7 @@ TEST(SampleRoad, LandBzrHoldsTheNodesTheGeneratorsShare)
 
 TEST(SampleRoad, TheLoopLiesOnTheFlattenedGroundAndIsAboutSixHundredMetres)
 {
-    const Terrain ground;
+    const sampleworld::SampleTerrain ground(GameFile("scripts\\terrain\\land.bin"));
     ASSERT_TRUE(ground.Ok());
     const std::vector<BzrNode> loop = RoadLoop();
     ASSERT_EQ(loop.size(), 9u);
@@ -362,7 +312,7 @@ TEST_F(SampleRoadGame, TheRoadMeshLiesJustOverTheGroundAlongTheLoop)
     const strMesh* mesh = road->pStrMesh;
     ASSERT_NE(mesh, nullptr);
     ASSERT_GT(mesh->CollisionVertices.size(), 500u);
-    const Terrain ground;
+    const sampleworld::SampleTerrain ground(GameFile("scripts\\terrain\\land.bin"));
     ASSERT_TRUE(ground.Ok());
     float lowest = 1e9f, highest = -1e9f;
     for (const auto& v : mesh->CollisionVertices) {

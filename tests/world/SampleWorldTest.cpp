@@ -9,6 +9,7 @@
 #include "render/MeshMgr.h"
 #include "render/MeshSockets.h"
 #include "tests/TestSupport.h"
+#include "tests/world/SampleTerrain.h"
 
 #include <gtest/gtest.h>
 
@@ -179,14 +180,19 @@ float VehicleBottom(const strVehicleDsc& dsc, const strPlaced& o, EMeshMgr& mesh
 }
 
 // The reader centres every mesh on its box, so a world file places a mesh by
-// its box centre: the bottom of each visible upright mesh must be at ground
-// level (0) or on the top of another object, never sunk or floating. The
+// its box centre: the bottom of each visible upright mesh must be at the
+// yard's level (0), on the top of another object, or, beyond the yard, on the
+// hills under its origin (its foot sunk up to a metre into a slope), never
+// floating. The
 // field squares are flat and never drawn: they lie on the rolling ground
 // around the yard at its height at their centres; so does the road mesh,
 // its points in world coordinates, and the meadow, which follows the ground.
 TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
 {
     constexpr float TOLERANCE = 0.02f;
+    constexpr float SUNK_INTO_SLOPE = 1.0f;
+    const sampleworld::SampleTerrain land(GameFile("scripts\\terrain\\land.bin"));
+    ASSERT_TRUE(land.Ok());
     auto meshes = std::make_unique<EMeshMgr>();
     Physics.ReadVehicleScripts();
     MeshSocketsMgr::LoadAll();
@@ -213,6 +219,10 @@ TEST(SampleWorld, ObjectsStandOnTheGroundOrOnEachOther)
         ASSERT_FALSE(spans.empty()) << world;
         for (const strSpan& s : spans) {
             bool supported = std::fabs(s.bottom) < TOLERANCE;
+            if (std::string(world) == LAND) {
+                const float ground = land.Height(s.x, s.z);
+                supported = supported || (s.bottom < ground + TOLERANCE && s.bottom > ground - SUNK_INTO_SLOPE);
+            }
             for (const strSpan& under : spans)
                 if (&under != &s && std::fabs(under.top - s.bottom) < TOLERANCE &&
                     std::hypot(under.x - s.x, under.z - s.z) < 1.0f)

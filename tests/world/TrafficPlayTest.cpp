@@ -173,8 +173,11 @@ TEST_F(TrafficPlay, TheCivilianCarDrivesTheLoopAndStopsForThePlayer)
     // Pictured with the car and without it, on the same frame time.
     LookAt(object->vPosition);
     const Picture with = Shoot(output + "/traffic_car.png");
+    // A hidden object leaves the picture at the next visibility refresh
+    // (0.3 s at most); the car stands meanwhile.
     ShowCar(object, false);
-    const Picture without = Shoot(output + "/traffic_no_car.png", false);
+    Frames(FRAMES_PER_SECOND / 2);
+    const Picture without = Shoot(output + "/traffic_no_car.png");
     ShowCar(object, true);
     ScreenBox box(WIDTH, HEIGHT);
     box.AddCorners(object);
