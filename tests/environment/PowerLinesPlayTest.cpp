@@ -157,7 +157,7 @@ TEST_F(PowerLinesPlay, CablesAreDarkerThanTheSkyBesideThem)
     const strLinia& line = SlupMgr::m_Lines[0];
     ASSERT_EQ(line.Poles.size(), size_t(POLES));
     const vm::Float3 middle = WireMiddle(line, 3, 1);   // slup04 to slup03, the top wire
-    ASSERT_NEAR(middle.x, 15.0f, 0.01f);
+    ASSERT_NEAR(middle.x, -15.0f, 0.01f);
     ASSERT_NO_FATAL_FAILURE(StandAndLook({middle.x, 1.0f, 64.0f}, middle));
     ASSERT_NO_FATAL_FAILURE(Frames(5));
     const Picture picture = Shoot(m_Output + "/powerlines_noon.png");
