@@ -9,6 +9,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/objects/RayTest.h"
+#include "environment/WorldSprites.h"
 #include "platform/gpu/Context.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
@@ -393,23 +394,12 @@ void CDust::Render(gpu::Context* context)
 {
     if (!context || !m_pDustVB || m_dwTriangles == 0)
         return;
-    context->SetTopology(gpu::Topology::TriangleList);
-    context->SetInputLayout(g_pSpriteVertexLayout);
-    EffectMgr.Apply(g_iSpriteEffect, context);
-    context->SetDepthStencilState(g_pDepthNoWrite, 1);
-    context->SetBlendState(g_pBlendAlpha);
-    context->SetRasterizerState(g_pRasterizerCullNone);
-    context->SetConstantBuffers(gpu::Stage::Pixel, 1, 1, &g_pCBSceneParams);
-    context->SetConstantBuffers(gpu::Stage::Vertex, 1, 1, &g_pCBSceneParams);
-    context->SetConstantBuffers(gpu::Stage::Vertex, 0, 1, &g_pCBMatrices);
     // Frames 16..31 use u above 1: the atlas is read through the shared
-    // linear sampler, which wraps.
-    gpu::Sampler* sampler = g_pLinearSampler;
-    context->SetSamplers(gpu::Stage::Pixel, 0, 1, &sampler);
+    // linear sampler (slot 0), which wraps.
+    BeginWorldSprites(context, g_iSpriteEffect);
     Renderer.SetTexture(context, m_Texture, 0);
     const uint32_t stride = DUST_VERTEX_BYTES, offset = 0;
     context->SetVertexBuffers(0, 1, &m_pDustVB, &stride, &offset);
     context->Draw(m_dwTriangles * 3, 0);
-    context->SetRasterizerState(g_pRasterizerCullBack);
-    context->SetBlendState(g_pBlendOpaque);
+    EndWorldSprites(context);
 }

@@ -9,6 +9,7 @@
 #include "core/engine/Engine.h"
 #include "core/objects/ObjectOps.h"
 #include "environment/CableEffect.h"
+#include "environment/WorldSprites.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
@@ -316,17 +317,7 @@ void SlupMgr::Render(gpu::Context* context)
 {
     if (!context || !m_pCableVB || m_dwTriangles == 0)
         return;
-    context->SetTopology(gpu::Topology::TriangleList);
-    context->SetInputLayout(g_pSpriteVertexLayout);
-    EffectMgr.Apply(g_iCableEffect, context);
-    context->SetDepthStencilState(g_pDepthNoWrite, 1);
-    context->SetBlendState(g_pBlendAlpha);
-    context->SetRasterizerState(g_pRasterizerCullNone);
-    gpu::Sampler* samplers[2] = {g_pLinearSampler, g_pAnisotropicSampler};
-    context->SetSamplers(gpu::Stage::Pixel, 0, 2, samplers);
-    context->SetConstantBuffers(gpu::Stage::Pixel, 1, 1, &g_pCBSceneParams);
-    context->SetConstantBuffers(gpu::Stage::Vertex, 1, 1, &g_pCBSceneParams);
-    context->SetConstantBuffers(gpu::Stage::Vertex, 0, 1, &g_pCBMatrices);
+    BeginWorldSprites(context, g_iCableEffect);
     // The renderer's wind sways the cables.
     context->SetConstantBuffers(gpu::Stage::Vertex, 3, 1, &g_pCBMovementParams);
     BindCableMode(context, m_pModeCB);
@@ -334,8 +325,7 @@ void SlupMgr::Render(gpu::Context* context)
     const uint32_t stride = CABLE_VERTEX_BYTES, offset = 0;
     context->SetVertexBuffers(0, 1, &m_pCableVB, &stride, &offset);
     context->Draw(m_dwTriangles * 3, 0);
-    context->SetRasterizerState(g_pRasterizerCullBack);
-    context->SetBlendState(g_pBlendOpaque);
+    EndWorldSprites(context);
 }
 
 void SlupMgr::Clear()

@@ -9,6 +9,7 @@
 #include "core/objects/RayTest.h"
 #include "environment/Env.h"
 #include "environment/FX.h"
+#include "environment/WorldSprites.h"
 #include "physics/Physics.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -260,19 +261,9 @@ void COpady::Render(gpu::Context* context)
     const float rain = Env.m_fRain;
     if (!context || rain < OPADY_LINES_FROM || !m_bInitialised || MainGame.m_StartupFrames < OPADY_FIRST_DRAWN_FRAME)
         return;
-    context->SetTopology(gpu::Topology::TriangleList);
-    context->SetInputLayout(g_pSpriteVertexLayout);
-    EffectMgr.Apply(g_iSpriteEffect, context);
-    context->SetDepthStencilState(g_pDepthNoWrite, 1);
-    context->SetBlendState(g_pBlendAlpha);
-    context->SetRasterizerState(g_pRasterizerCullNone);
-    gpu::Sampler* samplers[2] = {g_pLinearSampler, g_pAnisotropicSampler};
-    context->SetSamplers(gpu::Stage::Pixel, 0, 2, samplers);
-    context->SetConstantBuffers(gpu::Stage::Pixel, 1, 1, &g_pCBSceneParams);
-    context->SetConstantBuffers(gpu::Stage::Vertex, 0, 1, &g_pCBMatrices);
+    BeginWorldSprites(context, g_iSpriteEffect);
     DrawLayer(context, m_LineTexture, m_pOpadyVB, m_dwLines);
     if (rain >= OPADY_SHEETS_FROM)
         DrawLayer(context, m_SheetTexture, m_pSheetVB, m_dwSheetQuads);
-    context->SetRasterizerState(g_pRasterizerCullBack);
-    context->SetBlendState(g_pBlendOpaque);
+    EndWorldSprites(context);
 }

@@ -4,6 +4,7 @@
 
 #include "core/console/Console.h"
 #include "environment/CableEffect.h"
+#include "environment/WorldSprites.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "render/DeviceGlobals.h"
@@ -172,22 +173,11 @@ void CSlady::Render(gpu::Context* context)
 {
     if (!context || !m_pVB || (m_dwTriangles == 0 && m_dwTrianglesMaly == 0))
         return;
-    context->SetTopology(gpu::Topology::TriangleList);
-    context->SetInputLayout(g_pSpriteVertexLayout);
-    EffectMgr.Apply(g_iCableEffect, context);
-    context->SetDepthStencilState(g_pDepthNoWrite, 1);
-    context->SetBlendState(g_pBlendAlpha);
-    context->SetRasterizerState(g_pRasterizerCullNone);
-    gpu::Sampler* samplers[2] = {g_pLinearSampler, g_pAnisotropicSampler};
-    context->SetSamplers(gpu::Stage::Pixel, 0, 2, samplers);
-    context->SetConstantBuffers(gpu::Stage::Pixel, 1, 1, &g_pCBSceneParams);
-    context->SetConstantBuffers(gpu::Stage::Vertex, 1, 1, &g_pCBSceneParams);
-    context->SetConstantBuffers(gpu::Stage::Vertex, 0, 1, &g_pCBMatrices);
+    BeginWorldSprites(context, g_iCableEffect);
     // The "Cable" effect in its track mode: the vertex colour tints, its
     // alpha fades.
     BindCableMode(context, m_pModeCB);
     DrawBuffer(context, SLADY_TEXTURE_TRACTOR, m_pVB, m_dwTriangles);
     DrawBuffer(context, SLADY_TEXTURE_SMALL, m_pVBMaly, m_dwTrianglesMaly);
-    context->SetRasterizerState(g_pRasterizerCullBack);
-    context->SetBlendState(g_pBlendOpaque);
+    EndWorldSprites(context);
 }
