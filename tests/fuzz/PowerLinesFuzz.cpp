@@ -63,7 +63,9 @@ FUZZ_TARGET(slupy_txt)(const uint8_t* data, size_t size)
             FUZZ_CHECK(pole.vPos.x == 0.0f || pole.vPos.x == 30.0f);
             for (uint32_t k = 0; k < line.dwSockets; ++k) {
                 FUZZ_CHECK(pole.bHasSocket[k] <= 1);
-                FUZZ_CHECK(pole.fSag[k] >= 0.3f && pole.fSag[k] < 0.44f);
+                // A socket named after the pole's "slup" line is not on that
+                // pole: no point, no sag, its wire skipped.
+                FUZZ_CHECK(!pole.bHasSocket[k] || (pole.fSag[k] >= 0.3f && pole.fSag[k] < 0.44f));
             }
         }
     }
