@@ -4,6 +4,7 @@
 #include "core/base/Orientation.h"
 #include "core/base/ScriptLine.h"
 #include "core/base/TextCase.h"
+#include "core/base/TextCopy.h"
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
@@ -31,20 +32,13 @@ constexpr vm::Float3 WORLD_REFRESH_POSITION{0.0f, 9999.0f, 9999.0f};
 constexpr float PROJECTOR_DOWN_TURN = vm::PI * 0.5f;
 constexpr float PROJECTOR_LEFT_TURN = -vm::PI * 0.75f;
 
-// Token n of the line into the field, cut to fit.
-template <size_t N>
-void CopyToken(const char* line, int n, char (&field)[N])
-{
-    std::snprintf(field, N, "%s", GetToken(line, n));
-}
-
 float TokenFloat(const char* line, int n) { return static_cast<float>(std::atof(GetToken(line, n))); }
 
 void ReadLampLine(const char* line)
 {
     if (IsKeyword(line, "lamp")) {
         strLampDef& def = g_LampDefs[g_dwLampDefs++];
-        CopyToken(line, 1, def.szName);
+        CopyCut(def.szName, GetToken(line, 1));
         ToLowerString(def.szName);
         // A definition without a "light" line lights its projector white and
         // one without a "left" line points it down, whatever the slot's
@@ -57,23 +51,23 @@ void ReadLampLine(const char* line)
         return;
     strLampDef& def = g_LampDefs[g_dwLampDefs - 1];
     if (IsKeyword(line, "light")) {
-        CopyToken(line, 1, def.szLightSocket);
+        CopyCut(def.szLightSocket, GetToken(line, 1));
         def.fLightRange = TokenFloat(line, 2);
         def.fLightIntensity = TokenFloat(line, 3);
         def.vColour = vm::Float3{TokenFloat(line, 4), TokenFloat(line, 5), TokenFloat(line, 6)};
         def.bLight = 1;
     } else if (IsKeyword(line, "projector")) {
-        CopyToken(line, 1, def.szProjectorSocket);
+        CopyCut(def.szProjectorSocket, GetToken(line, 1));
         def.fProjectorRange = TokenFloat(line, 2);
         def.fProjectorIntensity = TokenFloat(line, 3);
         def.fProjectorCone = TokenFloat(line, 4);
-        CopyToken(line, 5, def.szProjectorTexture);
+        CopyCut(def.szProjectorTexture, GetToken(line, 5));
         def.bProjector = 1;
     } else if (IsKeyword(line, "fx")) {
         if (def.dwFx >= MAX_LAMP_FX)
             return;
-        CopyToken(line, 1, def.szFxName[def.dwFx]);
-        CopyToken(line, 2, def.szFxSocket[def.dwFx]);
+        CopyCut(def.szFxName[def.dwFx], GetToken(line, 1));
+        CopyCut(def.szFxSocket[def.dwFx], GetToken(line, 2));
         ++def.dwFx;
     } else if (IsKeyword(line, "left")) {
         def.bLeft = 1;

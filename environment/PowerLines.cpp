@@ -6,6 +6,7 @@
 #include "core/base/Orientation.h"
 #include "core/base/ScriptLine.h"
 #include "core/base/TextCase.h"
+#include "core/base/TextCopy.h"
 #include "core/engine/Engine.h"
 #include "core/objects/ObjectOps.h"
 #include "environment/CableEffect.h"
@@ -53,12 +54,6 @@ constexpr float MIN_THICKNESS = 0.01f;
 constexpr float MIN_PIECE = 0.01f;
 constexpr float HALF_WIDTH = 0.7f;    // of the thickness, the flat ribbon
 constexpr float HALF_HEIGHT = 0.5f;   // of the thickness, the upright ribbon
-
-// The text cut to its field (the terminator included in `size`).
-void CopyCut(char* field, size_t size, const char* text)
-{
-    std::snprintf(field, size, "%s", text ? text : "");
-}
 
 // The sway data of a piece's end: the phase above the low byte, the weight
 // in it, unpacked as a packed colour (r bits 16-23, g 8-15, b 0-7, a 24-31).

@@ -8,6 +8,7 @@
 #include "core/base/Random.h"
 #include "core/base/ScriptLine.h"
 #include "core/base/TextCase.h"
+#include "core/base/TextCopy.h"
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
@@ -28,12 +29,6 @@ constexpr float NIGHT_AFTER = 20.0f;     // ... or above this
 constexpr float SLEEP_EXTRA = 4.0f;      // while asleep: four times the turn again
 constexpr float EFFECT_TIMER_START = 0.3f;
 constexpr int SPEED_CHOICES = 5;         // random mod 5: 0, 1 stand; 2 full; 3, 4 random below
-
-// The token cut to its field.
-void CopyToken(char* field, size_t size, const char* line, int n)
-{
-    std::snprintf(field, size, "%s", GetToken(line, n));
-}
 
 float TokenFloat(const char* line, int n)
 {
@@ -108,25 +103,25 @@ void CWindmillMgr::ReadDescriptions(CScriptFile& file)
                 break;
             strWindmillDesc& desc = m_Descs[m_iNumDescs++];
             ResetDescription(desc);
-            CopyToken(desc.szName, sizeof(desc.szName), line, 1);
+            CopyCut(desc.szName, GetToken(line, 1));
             continue;
         }
         if (m_iNumDescs == 0)
             continue;
         strWindmillDesc& desc = m_Descs[m_iNumDescs - 1];
         if (IsKeyword(line, "motor")) {
-            CopyToken(desc.szMotorMesh, sizeof(desc.szMotorMesh), line, 1);
-            CopyToken(desc.szMotorSocket, sizeof(desc.szMotorSocket), line, 2);
+            CopyCut(desc.szMotorMesh, GetToken(line, 1));
+            CopyCut(desc.szMotorSocket, GetToken(line, 2));
         } else if (IsKeyword(line, "rotor")) {
-            CopyToken(desc.szRotorMesh, sizeof(desc.szRotorMesh), line, 1);
-            CopyToken(desc.szRotorSocket, sizeof(desc.szRotorSocket), line, 2);
+            CopyCut(desc.szRotorMesh, GetToken(line, 1));
+            CopyCut(desc.szRotorSocket, GetToken(line, 2));
         } else if (IsKeyword(line, "motor_random_angle")) {
             desc.fMotorRandomAngle = TokenFloat(line, 1);
         } else if (IsKeyword(line, "rotor_max_vel")) {
             desc.fRotorMaxSpeed = TokenFloat(line, 1);
         } else if (IsKeyword(line, "night_fx")) {
-            CopyToken(desc.szNightFx, sizeof(desc.szNightFx), line, 1);
-            CopyToken(desc.szNightFxSocket, sizeof(desc.szNightFxSocket), line, 2);
+            CopyCut(desc.szNightFx, GetToken(line, 1));
+            CopyCut(desc.szNightFxSocket, GetToken(line, 2));
             desc.fNightFxPeriod = TokenFloat(line, 3);
         }
     }
