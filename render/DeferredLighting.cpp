@@ -15,6 +15,7 @@
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
 #include "render/Renderer.h"
+#include "render/SceneConstants.h"
 #include "render/SkyProjector.h"
 
 #include <algorithm>
@@ -37,6 +38,10 @@ constexpr uint32_t SR_PROJECTOR = 3;
 constexpr float MINUS_LIGHT_DISTANCE = 400.0f;
 constexpr uint32_t AO_FIRST_FRAME = 20;
 constexpr float AO_FIELD_OF_VIEW = 0.7853982f;
+// The shaders' luma weights, and the ambient luma from which the kept share
+// of the light is 1 however the rounding falls (the shader's floor is 0.001).
+constexpr float LUMA_RED = 0.299f, LUMA_GREEN = 0.587f, LUMA_BLUE = 0.114f;
+constexpr float UNSHADED_SKY_LUMA = 0.002f;
 
 void BindConstants(gpu::Context* ctx, gpu::Stage stage, uint32_t reg, gpu::Buffer* buffer)
 {
@@ -127,6 +132,24 @@ static void BeginLightPass(gpu::Context* ctx, EPostProcess& pp, int32_t effect, 
     ctx->SetSamplers(gpu::Stage::Pixel, 0, 1, &g_pLinearSampler);
 }
 
+EPPEffect EPostProcess::ComposeShader() const
+{
+    if (g_Settings.DrawNormals)
+        return EPPEffect::DeferredNN;
+    if (g_Settings.DrawShadows)
+        return EPPEffect::Deferred;
+    // Without shadows a surface keeps the share (sky x occlusion + sun) /
+    // max(sky + sun, 0.001) of its colour, sky the ambient light's luma: 1
+    // exactly while the occlusion is blank and the sky alone is above the
+    // floor, whatever the surface's normal, position or fog. The composition
+    // is then the scene's colour, with no position or normal rebuilt.
+    const vm::Float3& ambient = UploadedSceneParams().vAmbientColour;
+    const float sky = LUMA_RED * ambient.x + LUMA_GREEN * ambient.y + LUMA_BLUE * ambient.z;
+    if (!s_bFullPassesOnly && m_bOcclusionBlank && sky >= UNSHADED_SKY_LUMA && PixelShader(EPPEffect::DeferredUnshaded))
+        return EPPEffect::DeferredUnshaded;
+    return EPPEffect::DeferredNoShadow;
+}
+
 void EPostProcess::ComposeDeferred(gpu::Context* ctx)
 {
     const strPPTargetSizes s = PPTargetSizes(g_Settings.ScreenWidth, g_Settings.ScreenHeight);
@@ -141,10 +164,7 @@ void EPostProcess::ComposeDeferred(gpu::Context* ctx)
     BindConstants(ctx, gpu::Stage::Pixel, CB_INV_VIEW, m_pcbInvView);
     ctx->SetSamplers(gpu::Stage::Pixel, SAMPLER_COMPARISON, 1, &g_pComparisonSampler);
     BindQuadState(ctx);
-    const EPPEffect compose = g_Settings.DrawNormals   ? EPPEffect::DeferredNN
-                              : g_Settings.DrawShadows ? EPPEffect::Deferred
-                                                       : EPPEffect::DeferredNoShadow;
-    DrawFullScreen(ctx, PixelShader(compose), s.width, s.height);
+    DrawFullScreen(ctx, PixelShader(ComposeShader()), s.width, s.height);
 
     ctx->SetTopology(gpu::Topology::TriangleList);
     if (RenderLights(ctx))
@@ -261,6 +281,7 @@ void EPostProcess::ComputeAO(gpu::Context* ctx)
     ctx->SetRenderTargets(1, &m_AOTarget.pRTV, nullptr);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     ctx->ClearRenderTarget(m_AOTarget.pRTV, white);
+    m_bOcclusionBlank = !g_Settings.AOEnable;
     if (g_Settings.AOEnable) {
         if (gpu::SetViewSpaceDepthsForAO(g_pDevice, g_pSRView, nearZ, farZ, 0.0f, 1.0f, 0.0f) != 0)
             Console.Print("SetViewSpaceDepthsForAO FAILED");

@@ -44,6 +44,9 @@ constexpr strPPEffectEntry PP_EFFECT_ENTRIES[PP_EFFECTS] = {
     {"DeferredNoShadowPS", "DeferredNoShadowsPS"},
     {"HDRPS", "HDRPS"},
     {"QuadVS", "QuadVS"},
+    {"DeferredUnshadedPS", "DeferredUnshadedPS"},
+    {"FinalCombineBare", "FinalCombineBare"},
+    {"FinalCombineRBare", "FinalCombineRBare"},
 };
 
 constexpr float QUAD_VERTICES[4][6] = {
@@ -294,6 +297,9 @@ void EPostProcess::CreateResources()
     // A new world's ambient occlusion starts white.
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     pImmediateContext->ClearRenderTarget(m_AOTarget.pRTV, white);
+    m_bOcclusionBlank = 1;
+    m_bBloomBlank = 0;
+    m_bSunFlareBlank = 0;
     m_bResourcesCreated = 1;
     Console.Print("exit EPostProcess::CreateResourcess");
 }

@@ -33,7 +33,10 @@ struct strTexture;
 // The thirteen post-processing effects, in load order.
 enum class EPPEffect : uint8_t {
     DownScale2x2Lum, DownScale3x3, Copy, FinalCombine, FinalCombineR, BrightPass, Bloom, SunFlare, Deferred,
-    DeferredNN, DeferredNoShadow, HDR, QuadVS, Count
+    DeferredNN, DeferredNoShadow, HDR, QuadVS,
+    // The same pictures with less work, for the frames whose inputs make
+    // terms vanish (see ComposeShader, FinalShader).
+    DeferredUnshaded, FinalCombineBare, FinalCombineRBare, Count
 };
 constexpr int PP_EFFECTS = static_cast<int>(EPPEffect::Count);
 constexpr int PP_TAPS = 15;
@@ -160,10 +163,28 @@ public:
     uint8_t m_AOLastEnable = 0;
     int32_t m_AOLastHour = -1;
 
+    // What the targets hold that the composing passes read: the occlusion
+    // target cleared to white without an occlusion drawn into it, the bloom
+    // and the sun-flare targets cleared to black. While they do, the passes
+    // reading them may leave them out (the picture is the same).
+    uint8_t m_bOcclusionBlank = 0;
+    uint8_t m_bBloomBlank = 0;
+    uint8_t m_bSunFlareBlank = 0;
+
+    // The composition and final pass to draw: the ones the settings name, or
+    // their lighter forms while the blank targets and the light make the
+    // left-out terms exactly neutral. Tests set FullPassesOnly to compare.
+    EPPEffect ComposeShader() const;
+    EPPEffect FinalShader() const;
+    static inline bool s_bFullPassesOnly = false;
+
 private:
     void BuildCube();
     void LoadEffects();
     plat::gpu::Shader* PixelShader(EPPEffect effect) const;
+    // The composition or final pass to draw: the one the settings name, or
+    // its lighter form when the blank targets and the light make the
+    // left-out terms exactly neutral.
     void BindQuad(plat::gpu::Context* context);
     void GaussianPass(plat::gpu::Context* context, const strPPTarget& source, const strPPTarget& target,
                       uint32_t width, uint32_t height, float size, bool horizontal, float sigma, float multiplier,

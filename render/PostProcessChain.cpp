@@ -329,12 +329,14 @@ void EPostProcess::Render()
         RenderSunFlare(ctx);
     else
         ctx->ClearRenderTarget(m_HalfTarget[0].pRTV, BLACK);
+    m_bSunFlareBlank = !g_Settings.SunFlareEnabled;
     ERenderPassTimes::End(ERenderPass::SunShafts);
     ERenderPassTimes::Begin(ERenderPass::Bloom);
     if (g_Settings.DrawBlooms)
         RenderBloom(ctx);
     else
         ctx->ClearRenderTarget(m_Bloom[0].pRTV, BLACK);
+    m_bBloomBlank = !g_Settings.DrawBlooms;
     ERenderPassTimes::End(ERenderPass::Bloom);
     ERenderPassTimes::Begin(ERenderPass::FinalCombine);
     FinalCombine(ctx);
@@ -356,11 +358,22 @@ void EPostProcess::FinalCombine(gpu::Context* ctx)
     BindConstants(ctx, gpu::Stage::Pixel, CB_MATRICES, g_pCBMatrices);
     BindConstants(ctx, gpu::Stage::Pixel, CB_SCENE, g_pCBSceneParams);
     BindConstants(ctx, gpu::Stage::Pixel, CB_INV_VIEW, m_pcbInvView);
-    DrawFullScreen(ctx, PixelShader(g_Settings.RealisticRender ? EPPEffect::FinalCombineR : EPPEffect::FinalCombine),
-                   s.width, s.height);
+    DrawFullScreen(ctx, PixelShader(FinalShader()), s.width, s.height);
     UnbindResources(ctx);
     ctx->SetRenderTargets(1, &g_pRenderTargetView, g_pDepthStencilView);
     ctx->SetTopology(gpu::Topology::TriangleList);
     ctx->SetRasterizerState(g_pRasterizerCullBack);
     ctx->SetDepthStencilState(g_pDepthDefault, 1);
+}
+
+EPPEffect EPostProcess::FinalShader() const
+{
+    // Without blooms the blurred scene bound is the scene itself, so the
+    // depth of field blends a colour with itself; black bloom and sun-flare
+    // targets add nothing. The bare pass leaves those four reads out.
+    const bool realistic = g_Settings.RealisticRender != 0;
+    const EPPEffect bare = realistic ? EPPEffect::FinalCombineRBare : EPPEffect::FinalCombineBare;
+    if (!s_bFullPassesOnly && !g_Settings.DrawBlooms && m_bBloomBlank && m_bSunFlareBlank && PixelShader(bare))
+        return bare;
+    return realistic ? EPPEffect::FinalCombineR : EPPEffect::FinalCombine;
 }

@@ -66,6 +66,8 @@ vm::Float3 FogColour(float rain)
     return TowardsGrey(f, Length(f) * GREY_SHARE * 0.6f, rain * 0.85f);
 }
 
+CBSceneParams s_Uploaded{};
+
 } // namespace
 
 float ExposureAdd(float hour, float rain)
@@ -123,7 +125,12 @@ void ERenderer::UpdateFrameConstants()
         pImmediateContext->UpdateSubresource(g_pCBMovementParams, &movement);
     }
     if (g_pCBSceneParams) {
-        const CBSceneParams scene = BuildSceneParams();
-        pImmediateContext->UpdateSubresource(g_pCBSceneParams, &scene);
+        s_Uploaded = BuildSceneParams();
+        pImmediateContext->UpdateSubresource(g_pCBSceneParams, &s_Uploaded);
     }
+}
+
+const CBSceneParams& UploadedSceneParams()
+{
+    return s_Uploaded;
 }

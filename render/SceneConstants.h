@@ -14,5 +14,7 @@ float ExposureAdd(float hour, float rain);
 
 // CBSceneParams of the current environment, camera and settings.
 CBSceneParams BuildSceneParams();
+// The scene constants the frame uploaded last (zero before the first).
+const CBSceneParams& UploadedSceneParams();
 // 0.1 x sin of the renderer's four wind phases.
 CBMovementParams BuildMovementParams(const ERenderer& renderer);

@@ -248,6 +248,18 @@ float4 DeferredNoShadowsPS(QuadPixel i) : SV_Target0
     return Compose(i, false);
 }
 
+// The composition where nothing takes light away: no shadows, a blank
+// occlusion target and an ambient light bright enough that every surface
+// keeps all of its colour (the engine picks it only then). The same picture
+// as DeferredNoShadowsPS without rebuilding positions and normals.
+float4 DeferredUnshadedPS(QuadPixel i) : SV_Target0
+{
+    const int3 pixel = int3(i.pos.xy, 0);
+    if (tSceneDepth.Load(pixel).r < 1.0)
+        return float4(tScene.Load(pixel).rgb, 1.0);
+    return float4(vFogColour, 1.0);
+}
+
 // The normals the lights see, for checking.
 float4 DeferredNNPS(QuadPixel i) : SV_Target0
 {
@@ -478,14 +490,19 @@ float3 ApplyPalette(float3 colour)
     return lerp(lower, upper, c.b - slice);
 }
 
-float4 FinalPicture(QuadPixel i, bool realistic)
+// `layers`: the depth of field, bloom and sun flare are added. Without them
+// (the engine leaves them out only while the blurred scene is the scene and
+// the bloom and flare targets are black) the picture is the same.
+float4 FinalPicture(QuadPixel i, bool realistic, bool layers)
 {
     float3 colour = tScene.SampleLevel(sPassLinear, i.uv, 0).rgb;
-    const float depth = tFinalDepth.Load(int3(i.pos.xy, 0)).r;
-    const float dist = depth < 1.0 ? distance(WorldFromDepth(i.uv, depth), vCameraPos) : 1e6;
-    colour = lerp(colour, tBlurred.SampleLevel(sPassLinear, i.uv, 0).rgb, FocusBlur(dist));
-    colour += tBloom.SampleLevel(sPassLinear, i.uv, 0).rgb;
-    colour += tSunFlare.SampleLevel(sPassLinear, i.uv, 0).rgb;
+    if (layers) {
+        const float depth = tFinalDepth.Load(int3(i.pos.xy, 0)).r;
+        const float dist = depth < 1.0 ? distance(WorldFromDepth(i.uv, depth), vCameraPos) : 1e6;
+        colour = lerp(colour, tBlurred.SampleLevel(sPassLinear, i.uv, 0).rgb, FocusBlur(dist));
+        colour += tBloom.SampleLevel(sPassLinear, i.uv, 0).rgb;
+        colour += tSunFlare.SampleLevel(sPassLinear, i.uv, 0).rgb;
+    }
 
     const float grey = Luma(colour);
     colour = lerp(colour, float3(grey, grey, grey), saturate(fDesaturation));
@@ -504,10 +521,20 @@ float4 FinalPicture(QuadPixel i, bool realistic)
 
 float4 FinalCombine(QuadPixel i) : SV_Target0
 {
-    return FinalPicture(i, false);
+    return FinalPicture(i, false, true);
 }
 
 float4 FinalCombineR(QuadPixel i) : SV_Target0
 {
-    return FinalPicture(i, true);
+    return FinalPicture(i, true, true);
+}
+
+float4 FinalCombineBare(QuadPixel i) : SV_Target0
+{
+    return FinalPicture(i, false, false);
+}
+
+float4 FinalCombineRBare(QuadPixel i) : SV_Target0
+{
+    return FinalPicture(i, true, false);
 }

@@ -364,6 +364,71 @@ TEST_F(PostProcessFrame, EachSwitchChangesThePicture)
     EXPECT_GT(darker, 20);
 }
 
+// With shadows, ambient occlusion, bloom and the sun's shafts off, the
+// composition and the final pass leave out what adds nothing there (the
+// rebuilt surfaces, the depth of field, bloom and flare reads): the picture
+// is the one the full passes draw, plain and realistic, by day, in fog and
+// in an ambient light just above the share's floor. As soon as one of those
+// switches is on, or the ambient light is below the floor, the full passes
+// draw.
+TEST_F(PostProcessFrame, LighterPassesDrawTheSamePicture)
+{
+    struct Lit {
+        const char* name;
+        float ambient, fogNear, fogFar, fogMax;
+        uint8_t realistic;
+    };
+    const Lit lights[] = {
+        {"day", 0.4f, 1000.0f, 2000.0f, 0.0f, 0},
+        {"fog", 0.4f, 2.0f, 12.0f, 0.8f, 0},
+        {"realistic", 0.4f, 2.0f, 12.0f, 0.8f, 1},
+        {"dusk", 0.0025f, 1000.0f, 2000.0f, 0.0f, 0},
+    };
+    uint8_t* const switches[] = {&g_Settings.DrawShadows, &g_Settings.AOEnable, &g_Settings.DrawBlooms,
+                                 &g_Settings.SunFlareEnabled};
+    uint8_t saved[4];
+    for (int k = 0; k < 4; ++k) {
+        saved[k] = *switches[k];
+        *switches[k] = 0;
+    }
+    const uint8_t savedRealistic = g_Settings.RealisticRender;
+    for (const Lit& l : lights) {
+        SCOPED_TRACE(l.name);
+        frametest::CConsoleValues values;
+        values.Set({{EConsoleTarget::AmbientR, l.ambient}, {EConsoleTarget::AmbientG, l.ambient},
+                    {EConsoleTarget::AmbientB, l.ambient}, {EConsoleTarget::FogNear, l.fogNear},
+                    {EConsoleTarget::FogFar, l.fogFar}, {EConsoleTarget::FogMax, l.fogMax}});
+        g_Settings.RealisticRender = l.realistic;
+        EPostProcess::s_bFullPassesOnly = true;
+        const strPicture full = YardFrame();
+        EPostProcess::s_bFullPassesOnly = false;
+        const strPicture light = YardFrame();
+        EXPECT_EQ(PostProcess.ComposeShader(), EPPEffect::DeferredUnshaded);
+        EXPECT_EQ(PostProcess.FinalShader(), l.realistic ? EPPEffect::FinalCombineRBare : EPPEffect::FinalCombineBare);
+        EXPECT_EQ(Differences(full, light, 1), 0);
+        values.Restore();
+    }
+    g_Settings.RealisticRender = savedRealistic;
+
+    // Any of the four switches on, or a darker ambient light: the full passes.
+    for (int k = 0; k < 4; ++k) {
+        *switches[k] = 1;
+        YardFrame();
+        const bool composeFull = k < 2;
+        EXPECT_EQ(PostProcess.ComposeShader() == EPPEffect::DeferredUnshaded, !composeFull) << k;
+        EXPECT_EQ(PostProcess.FinalShader() == EPPEffect::FinalCombineBare, composeFull) << k;
+        *switches[k] = 0;
+    }
+    frametest::CConsoleValues dark;
+    dark.Set({{EConsoleTarget::AmbientR, 0.0015f}, {EConsoleTarget::AmbientG, 0.0015f},
+              {EConsoleTarget::AmbientB, 0.0015f}});
+    YardFrame();
+    EXPECT_EQ(PostProcess.ComposeShader(), EPPEffect::DeferredNoShadow);
+    dark.Restore();
+    for (int k = 0; k < 4; ++k)
+        *switches[k] = saved[k];
+}
+
 // Behind the menu the last post-processed picture is composed again (with
 // depth of field off: the depth buffer is cleared in a menu frame).
 TEST_F(PostProcessFrame, MenuShowsTheLastPictureAgain)
