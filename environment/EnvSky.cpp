@@ -204,6 +204,7 @@ void EEnv::RenderSky(gpu::Context* context, uint8_t reflection)
                 context->Unmap(m_pRenderParamsPS);
             }
             context->SetConstantBuffers(gpu::Stage::Pixel, SKY_PS_REGISTER, 1, &m_pRenderParamsPS);
+            EffectMgr.Apply(SkyEffectFor(i, m_SkyPSData), context);
             MeshMgr.DrawSubset(i, mesh, context);
         }
     }

@@ -1,5 +1,7 @@
 #include "environment/SkyBlock.h"
 
+#include "render/EffectMgr.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,17 @@ float SkyNoonGradient(float hour)
     return hour >= 12.0f ? (hour - 12.0f) / 12.0f : 1.0f - hour / 12.0f;
 }
 
+int32_t SkyEffectFor(uint32_t subset, const float data[SKY_PS_FLOATS])
+{
+    int32_t effect = g_iSkyLayerEffect;
+    if (subset == 0) {
+        if (!(data[SKY_PS_COVER_FLOAT] <= 0.0f))
+            return g_iSkyEffect;
+        effect = data[SKY_PS_STARS_FLOAT] <= 0.0f ? g_iSkyDomeDayEffect : g_iSkyDomeClearEffect;
+    }
+    return effect >= 0 ? effect : g_iSkyEffect;
+}
+
 void FillSkyPixelData(const strSkyInputs& in, float out[SKY_PS_FLOATS])
 {
     const float r = in.fRain;
@@ -57,9 +70,9 @@ void FillSkyPixelData(const strSkyInputs& in, float out[SKY_PS_FLOATS])
     out[12] = in.fSkyFogHeight * SKY_FOG_HEIGHT_SCALE;
     out[13] = in.fSkyFogCoef;
     out[14] = (1.0f - std::clamp(RAIN_HIDES_SUN * r, 0.0f, 1.0f)) * in.fSunObjectMultiplier;
-    out[15] = SkyStarVisibility(in.fHour);
+    out[SKY_PS_STARS_FLOAT] = SkyStarVisibility(in.fHour);
     out[16] = in.fHourBlend - std::trunc(in.fHourBlend);
-    out[17] = r > 0.0f ? std::pow(r, RAIN_CLOUD_POWER) : 0.0f;
+    out[SKY_PS_COVER_FLOAT] = r > 0.0f ? std::pow(r, RAIN_CLOUD_POWER) : 0.0f;
     out[18] = SkyNoonGradient(in.fHour);
     out[SKY_PS_SUBSET_FLOAT] = 0.0f;
 }

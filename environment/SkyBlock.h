@@ -10,6 +10,9 @@ constexpr uint32_t SKY_VS_FLOATS = 16;   // 64 bytes, vertex register 0
 constexpr uint32_t SKY_PS_FLOATS = 20;   // 80 bytes, pixel register 1
 // The last float: 0 while the dome (the first subset) is drawn, 1 for the others.
 constexpr uint32_t SKY_PS_SUBSET_FLOAT = 19;
+// The stars' visibility and the cloudy skies' cover (the rain's).
+constexpr uint32_t SKY_PS_STARS_FLOAT = 15;
+constexpr uint32_t SKY_PS_COVER_FLOAT = 17;
 
 struct strSkyInputs {
     vm::Float3 vSkyLight{0.0f, 0.0f, 0.0f};   // live sky-light colour
@@ -30,3 +33,8 @@ float SkyStarVisibility(float hour);
 float SkyNoonGradient(float hour);
 // The 20 floats of the pixel block; the last (the subset's) is 0.
 void FillSkyPixelData(const strSkyInputs& in, float out[SKY_PS_FLOATS]);
+// The effect that draws a subset of the sky with this pixel block: the
+// further subsets their own, the dome without the cloudy skies while the
+// cover is 0 and also without the stars while they are invisible, else the
+// sky's full effect (also when the lighter one did not load).
+int32_t SkyEffectFor(uint32_t subset, const float data[SKY_PS_FLOATS]);

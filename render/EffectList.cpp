@@ -31,6 +31,9 @@ int32_t g_iCropsEffect = -1;
 int32_t g_iFieldEffect = -1;
 int32_t g_iFieldSimpleEffect = -1;
 int32_t g_iFieldFlatEffect = -1;
+int32_t g_iSkyDomeClearEffect = -1;
+int32_t g_iSkyDomeDayEffect = -1;
+int32_t g_iSkyLayerEffect = -1;
 int32_t g_iGroundOpaqueEffect = -1;
 int32_t g_iGroundOpaqueSimpleEffect = -1;
 int32_t g_iOMEffect = -1;
@@ -108,6 +111,12 @@ const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     // hull stage would leave whole (nothing ploughed, or all beyond the
     // level's far distance): the same picture without the tessellator.
     {"Field", "Plant", {"FieldSimpleVS", "FieldPS", nullptr, nullptr}, &g_iFieldFlatEffect},
+    // The sky's dome without the cloudy skies (no rain), also without the
+    // stars (by day), and its further subsets alone: the sky's pictures
+    // without the reads whose weight is 0.
+    {"Sky", "Sky", {"VS", "DomeClearPS", nullptr, nullptr}, &g_iSkyDomeClearEffect},
+    {"Sky", "Sky", {"VS", "DomeDayPS", nullptr, nullptr}, &g_iSkyDomeDayEffect},
+    {"Sky", "Sky", {"VS", "LayerPS", nullptr, nullptr}, &g_iSkyLayerEffect},
 };
 
 namespace {

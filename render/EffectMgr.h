@@ -171,6 +171,9 @@ extern int32_t g_iCropsEffect;
 extern int32_t g_iFieldEffect;
 extern int32_t g_iFieldSimpleEffect;
 extern int32_t g_iFieldFlatEffect;
+extern int32_t g_iSkyDomeClearEffect;
+extern int32_t g_iSkyDomeDayEffect;
+extern int32_t g_iSkyLayerEffect;
 extern int32_t g_iGroundOpaqueEffect;
 extern int32_t g_iGroundOpaqueSimpleEffect;
 extern int32_t g_iOMEffect;
@@ -203,7 +206,7 @@ struct strEffectListEntry {
     const char* stages[EFFECT_STAGES];   // vertex, pixel, hull, domain entry points; null: absent
     int32_t* index;                      // the effect's index variable
 };
-constexpr int EFFECT_LIST_SIZE = 47;
+constexpr int EFFECT_LIST_SIZE = 50;
 extern const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE];
 
 // ---- Input layouts (InputLayouts.cpp) ----

@@ -73,26 +73,58 @@ float3 SkyFog(float3 colour, float3 dir)
     return lerp(colour, vSkyFog.rgb, amount);
 }
 
-float4 PS(SkyPixel i) : SV_Target0
+// A further subset: its own picture, lit like the sky, fading into the fog
+// towards the horizon.
+float4 Layer(SkyPixel i)
+{
+    const float3 dir = normalize(i.dir);
+    const float4 picture = tSkyNow.Sample(sSkyLinear, i.uv);
+    const float3 colour = SkyFog(picture.rgb * SkyLighting(), dir);
+    return float4(colour, picture.a * saturate(dir.y * 8.0));
+}
+
+// The dome. `clouds`: the cloudy skies drawn over it by the rain's cover;
+// `stars`: the stars let through. The engine leaves either out only while
+// its weight (the cover, the star visibility) is 0.
+float4 Dome(SkyPixel i, bool clouds, bool stars)
 {
     const float3 dir = normalize(i.dir);
     const float3 light = SkyLighting();
-    if (vSkyTime.w > 0.5) {
-        // A further subset: its own picture, lit like the sky, fading into
-        // the fog towards the horizon.
-        const float4 picture = tSkyNow.Sample(sSkyLinear, i.uv);
-        const float3 colour = SkyFog(picture.rgb * light, dir);
-        return float4(colour, picture.a * saturate(dir.y * 8.0));
-    }
     float3 sky = lerp(tSkyNow.Sample(sSkyLinear, i.uv).rgb, tSkyNext.Sample(sSkyLinear, i.uv).rgb,
                       saturate(vSkyTime.x));
     sky *= light;
-    const float night = smoothstep(0.45, 0.7, vSkyTime.z);
-    const float3 clouds = lerp(tCloudsDay.Sample(sSkyLinear, i.uv).rgb, tCloudsNight.Sample(sSkyLinear, i.uv).rgb,
-                               night) * light;
     const float cover = saturate(vSkyTime.y);
-    sky = lerp(sky, clouds, cover);
-    const float stars = tStars.Sample(sSkyLinear, i.uv * float2(3.0, 1.5)).r;
-    sky += stars * saturate(vSkyParams.w) * (1.0 - cover) * saturate(dir.y * 4.0);
+    if (clouds) {
+        const float night = smoothstep(0.45, 0.7, vSkyTime.z);
+        const float3 cloudy = lerp(tCloudsDay.Sample(sSkyLinear, i.uv).rgb,
+                                   tCloudsNight.Sample(sSkyLinear, i.uv).rgb, night) * light;
+        sky = lerp(sky, cloudy, cover);
+    }
+    if (stars) {
+        const float star = tStars.Sample(sSkyLinear, i.uv * float2(3.0, 1.5)).r;
+        sky += star * saturate(vSkyParams.w) * (1.0 - cover) * saturate(dir.y * 4.0);
+    }
     return float4(SkyFog(sky, dir), 1.0);
+}
+
+float4 PS(SkyPixel i) : SV_Target0
+{
+    if (vSkyTime.w > 0.5)
+        return Layer(i);
+    return Dome(i, true, true);
+}
+
+float4 DomeClearPS(SkyPixel i) : SV_Target0
+{
+    return Dome(i, false, true);
+}
+
+float4 DomeDayPS(SkyPixel i) : SV_Target0
+{
+    return Dome(i, false, false);
+}
+
+float4 LayerPS(SkyPixel i) : SV_Target0
+{
+    return Layer(i);
 }

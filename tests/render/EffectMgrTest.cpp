@@ -541,6 +541,9 @@ TEST(EffectMgrLimits, TheEffectListInLoadOrder)
         {"DeferredMinusLight", "PostProcess", {"LightVS", "MinusLightPS", nullptr, nullptr}, &g_iDeferredMinusLightEffect},
         {"DeferredProjector", "PostProcess", {"LightVS", "ProjectorPS", nullptr, nullptr}, &g_iDeferredProjectorEffect},
         {"Field", "Plant", {"FieldSimpleVS", "FieldPS", nullptr, nullptr}, &g_iFieldFlatEffect},
+        {"Sky", "Sky", {"VS", "DomeClearPS", nullptr, nullptr}, &g_iSkyDomeClearEffect},
+        {"Sky", "Sky", {"VS", "DomeDayPS", nullptr, nullptr}, &g_iSkyDomeDayEffect},
+        {"Sky", "Sky", {"VS", "LayerPS", nullptr, nullptr}, &g_iSkyLayerEffect},
     };
     ASSERT_EQ(std::size(expected), size_t{EFFECT_LIST_SIZE});
     const auto same = [](const char* a, const char* b) { return a && b ? std::strcmp(a, b) == 0 : a == b; };

@@ -1,6 +1,7 @@
 // The sky: its pixel constants against hand-computed rows (clear, rainy,
 // the star and noon ramps by the hour, the sun hidden by rain).
 #include "environment/SkyBlock.h"
+#include "render/EffectMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,55 @@ TEST(SkyPixelBlock, RainHidesTheSunFromAboutTwoThirds)
         FillSkyPixelData(in, out.data());
         EXPECT_NEAR(out[14], sun, 1e-5f) << rain;
     }
+}
+
+// The dome leaves out the cloudy skies only while their cover is 0 and the
+// stars only while they are invisible; the further subsets take their own
+// effect; a lighter effect that did not load leaves the full one.
+TEST(SkyPixelBlock, EachSubsetTakesTheLightestEffectThatDrawsTheSamePicture)
+{
+    const int32_t saved[4] = {g_iSkyEffect, g_iSkyDomeClearEffect, g_iSkyDomeDayEffect, g_iSkyLayerEffect};
+    g_iSkyEffect = 10;
+    g_iSkyDomeClearEffect = 11;
+    g_iSkyDomeDayEffect = 12;
+    g_iSkyLayerEffect = 13;
+    struct Case {
+        uint32_t subset;
+        float cover, stars;
+        int32_t effect;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0.0f, 12},  {0, 0.0f, 0.3f, 11},   {0, 0.01f, 0.0f, 10}, {0, 0.5f, 1.0f, 10},
+        {1, 0.5f, 1.0f, 13},  {2, 0.0f, 0.0f, 13},   {0, -0.2f, -1.0f, 12},
+    };
+    for (const Case& c : cases) {
+        std::array<float, SKY_PS_FLOATS> data{};
+        data[SKY_PS_COVER_FLOAT] = c.cover;
+        data[SKY_PS_STARS_FLOAT] = c.stars;
+        EXPECT_EQ(SkyEffectFor(c.subset, data.data()), c.effect) << c.subset << " " << c.cover << " " << c.stars;
+    }
+    // What the block holds at noon without rain, at midnight, and in rain.
+    strSkyInputs in;
+    std::array<float, SKY_PS_FLOATS> data{};
+    in.fHour = 12.0f;
+    FillSkyPixelData(in, data.data());
+    EXPECT_EQ(SkyEffectFor(0, data.data()), 12);
+    in.fHour = 0.0f;
+    FillSkyPixelData(in, data.data());
+    EXPECT_EQ(SkyEffectFor(0, data.data()), 11);
+    in.fRain = 0.3f;
+    FillSkyPixelData(in, data.data());
+    EXPECT_EQ(SkyEffectFor(0, data.data()), 10);
+    g_iSkyDomeDayEffect = -1;
+    g_iSkyLayerEffect = -1;
+    data[SKY_PS_COVER_FLOAT] = 0.0f;
+    data[SKY_PS_STARS_FLOAT] = 0.0f;
+    EXPECT_EQ(SkyEffectFor(0, data.data()), 10);
+    EXPECT_EQ(SkyEffectFor(1, data.data()), 10);
+    g_iSkyEffect = saved[0];
+    g_iSkyDomeClearEffect = saved[1];
+    g_iSkyDomeDayEffect = saved[2];
+    g_iSkyLayerEffect = saved[3];
 }
 
 } // namespace
