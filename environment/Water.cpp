@@ -8,6 +8,7 @@
 #include "physics/Physics.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
+#include "render/Camera.h"
 #include "render/PostProcess.h"
 #include "render/Renderer.h"
 #include "world/MainGame.h"
@@ -60,6 +61,14 @@ void CrossSection(const strBezierNode* node, double distance, vm::Float3* left, 
 }
 
 uint32_t VertexCount() { return EWater::m_dwTriangles * 2; }
+
+// The sides of the view volume (clip space, depth 0..w) a point lies beyond.
+uint32_t OutCode(const vm::Float3& p, const vm::Matrix& viewProj)
+{
+    const vm::Vector c = vm::Vector4Transform(vm::VectorSet(p.x, p.y, p.z, 1.0f), viewProj);
+    return (c.x < -c.w ? 1u : 0u) | (c.x > c.w ? 2u : 0u) | (c.y < -c.w ? 4u : 0u) | (c.y > c.w ? 8u : 0u) |
+           (c.z < 0.0f ? 16u : 0u) | (c.z > c.w ? 32u : 0u);
+}
 
 void LogVertexLimit() { Console.Print("MAX_WATER_VERTICES exceeded!"); }
 
@@ -311,10 +320,27 @@ void EWater::Update()
     pImmediateContext->UpdateSubresource(m_pCBsf, &m_Constants);
 }
 
+bool EWater::SurfaceInView(const vm::Matrix& viewProj)
+{
+    const uint32_t vertices = VertexCount();
+    for (uint32_t quad = 0; m_pVertices && quad + 4 <= vertices; quad += 4) {
+        uint32_t common = ~0u;
+        for (uint32_t k = 0; k < 4 && common; ++k)
+            common &= OutCode(m_pVertices[quad + k].vPosition, viewProj);
+        if (!common)
+            return true;
+    }
+    return false;
+}
+
 void EWater::RenderReflection()
 {
     gpu::Context* context = pImmediateContext;
     if (MainGame.m_StartupFrames < REFLECTION_FIRST_FRAME || !context || !m_pReflectionRTV)
+        return;
+    // Only the water's draw reads the reflection, and it draws nothing while
+    // no quad of it is in the camera's view: the sky is not drawn for it then.
+    if (!SurfaceInView(vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection))))
         return;
     gpu::RenderTargetView* savedTargets[gpu::MAX_RENDER_TARGETS] = {};
     gpu::DepthStencilView* savedDepth = nullptr;

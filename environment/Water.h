@@ -66,9 +66,13 @@ public:
     static void DeletePhysics();
     // Once a frame from the engine update: phase, scrolls and the buffer.
     static void Update();
-    // Once a frame before the scene passes (from the 30th frame of a world):
-    // the sky, without its translucent subsets, into the reflection target.
+    // Once a frame before the scene passes (from the 30th frame of a world,
+    // while the surface is in the camera's view): the sky, without its
+    // translucent subsets, into the reflection target.
     static void RenderReflection();
+    // Some quad of the surface has a part in the view volume of `viewProj`
+    // (not all four corners beyond one side of it): the surface may be drawn.
+    static bool SurfaceInView(const vm::Matrix& viewProj);
     // From the post-processing, over the resolved scene picture.
     static void Render(plat::gpu::Context* context);
     // From the mini-map and the mirrors, with their view constants bound.

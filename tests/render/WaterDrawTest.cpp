@@ -8,12 +8,14 @@
 
 #include "core/actions/BezierMovers.h"
 #include "core/base/Orientation.h"
+#include "environment/Env.h"
 #include "environment/Water.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/os/Os.h"
 #include "render/Camera.h"
 #include "render/SceneConstants.h"
 #include "tests/TestSupport.h"
+#include "world/MainGame.h"
 
 #include <cmath>
 #include <filesystem>
@@ -178,6 +180,58 @@ TEST_F(WaterDraw, WithoutItsNormalMapNothingIsDrawn)
         for (int x = 0; x < WIDTH; x += 8)
             ASSERT_TRUE(IsClear(At(frame, x, y))) << x << "," << y;
     EXPECT_EQ(testsupport::LoggedCount("BRAK normala wody!"), 1);
+}
+
+// The sky goes into the reflection only while some quad of the river is in
+// the camera's view (the water's draw, the reflection's only reader, draws
+// nothing otherwise), and not before the 30th frame of a world.
+TEST_F(WaterDraw, TheReflectionIsDrawnWhileTheRiverIsInView)
+{
+    Engine.m_bWorldReady = 1;
+    Env.SetSkyMesh("models\\sky\\sky_dome.x");
+    ASSERT_NE(Env.m_hSkyMesh, nullptr);
+    Env.CreateSkyBuffers();
+    Env.LoadHourRecords();
+    Env.SetHour(12);
+    SetFarZ(1000.0f);
+    const uint32_t savedFrames = MainGame.m_StartupFrames;
+    const float MARK[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+    struct Case {
+        const char* name;
+        vm::Float3 eye, forward;
+        uint32_t frames;
+        bool drawn;
+    };
+    // The river runs along x from -30 to 30 at z = 10.
+    const Case cases[] = {
+        {"from above", {0.0f, 12.0f, 4.0f}, {0.0f, -12.0f, 6.0f}, 30, true},
+        {"partly in view", {-60.0f, 2.0f, -10.0f}, {1.0f, 0.0f, 0.0f}, 30, true},
+        {"behind the camera", {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 30, false},
+        {"beside the view", {0.0f, 2.0f, -60.0f}, {-1.0f, 0.0f, 0.0f}, 30, false},
+        {"beyond the far distance", {0.0f, 2.0f, -1200.0f}, {0.0f, 0.0f, 1.0f}, 30, false},
+        {"before the 30th frame", {0.0f, 12.0f, 4.0f}, {0.0f, -12.0f, 6.0f}, 29, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        strOrientation orientation;
+        InitOrientation(&orientation);
+        const vm::Float3 up{0.0f, 1.0f, 0.0f};
+        SetOrientationLookTo(&c.forward, &up, &orientation);
+        SetCameraPosition(&c.eye);
+        SetCameraTransform(&orientation);
+        MainGame.m_StartupFrames = c.frames;
+        pImmediateContext->ClearRenderTarget(EWater::m_pReflectionRTV, MARK);
+        EWater::RenderReflection();
+        float texel[4] = {};
+        ASSERT_TRUE(pImmediateContext->ReadTexel(EWater::m_pReflectionTexture, 0, 0, 256, 128, texel));
+        const bool marked = texel[0] > 0.99f && texel[1] < 0.01f && texel[2] > 0.99f;
+        EXPECT_EQ(!marked, c.drawn);
+    }
+    MainGame.m_StartupFrames = savedFrames;
+    Env.ReleaseSky();
+    Env.ClearHourRecords();
+    Engine.DeleteAllObjects();
+    Engine.m_bWorldReady = 0;
 }
 
 } // namespace
