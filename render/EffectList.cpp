@@ -55,6 +55,7 @@ int32_t g_iPostProcessAAEffect = -1;
 int32_t g_iDeferredLightEffect = -1;
 int32_t g_iDeferredMinusLightEffect = -1;
 int32_t g_iDeferredProjectorEffect = -1;
+int32_t g_iRainEffect = -1;
 
 const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     {"line", "line", {"VS", "PS", nullptr, nullptr}, &g_iLineEffect},
@@ -108,6 +109,8 @@ const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     // hull stage would leave whole (nothing ploughed, or all beyond the
     // level's far distance): the same picture without the tessellator.
     {"Field", "Plant", {"FieldSimpleVS", "FieldPS", nullptr, nullptr}, &g_iFieldFlatEffect},
+    // The rain's lines and sheets: the sprite lit also by the lamps near it.
+    {"Rain", "Sprite", {"VS", "RainPS", nullptr, nullptr}, &g_iRainEffect},
 };
 
 namespace {

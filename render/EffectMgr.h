@@ -195,6 +195,7 @@ extern int32_t g_iPostProcessAAEffect;
 extern int32_t g_iDeferredLightEffect;
 extern int32_t g_iDeferredMinusLightEffect;
 extern int32_t g_iDeferredProjectorEffect;
+extern int32_t g_iRainEffect;
 
 // ---- The effect list (EffectList.cpp) ----
 struct strEffectListEntry {
@@ -203,7 +204,7 @@ struct strEffectListEntry {
     const char* stages[EFFECT_STAGES];   // vertex, pixel, hull, domain entry points; null: absent
     int32_t* index;                      // the effect's index variable
 };
-constexpr int EFFECT_LIST_SIZE = 47;
+constexpr int EFFECT_LIST_SIZE = 48;
 extern const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE];
 
 // ---- Input layouts (InputLayouts.cpp) ----

@@ -541,6 +541,7 @@ TEST(EffectMgrLimits, TheEffectListInLoadOrder)
         {"DeferredMinusLight", "PostProcess", {"LightVS", "MinusLightPS", nullptr, nullptr}, &g_iDeferredMinusLightEffect},
         {"DeferredProjector", "PostProcess", {"LightVS", "ProjectorPS", nullptr, nullptr}, &g_iDeferredProjectorEffect},
         {"Field", "Plant", {"FieldSimpleVS", "FieldPS", nullptr, nullptr}, &g_iFieldFlatEffect},
+        {"Rain", "Sprite", {"VS", "RainPS", nullptr, nullptr}, &g_iRainEffect},
     };
     ASSERT_EQ(std::size(expected), size_t{EFFECT_LIST_SIZE});
     const auto same = [](const char* a, const char* b) { return a && b ? std::strcmp(a, b) == 0 : a == b; };
