@@ -6,9 +6,11 @@
 #include "core/console/Console.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 #include "core/objects/RayTest.h"
 #include "environment/Env.h"
 #include "environment/FX.h"
+#include "environment/Lamps.h"
 #include "environment/WorldSprites.h"
 #include "physics/Physics.h"
 #include "platform/gpu/Context.h"
@@ -20,6 +22,7 @@
 #include "render/Renderer.h"
 #include "world/MainGame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gpu = plat::gpu;
@@ -99,7 +102,64 @@ void DrawLayer(gpu::Context* context, TextureSlot texture, gpu::Buffer* buffer, 
     context->Draw(quads * OPADY_QUAD_VERTICES, 0);
 }
 
+gpu::Buffer* CreateLightsBlock()
+{
+    if (!g_pDevice)
+        return nullptr;
+    const CBRainLights none{};
+    return g_pDevice->CreateBuffer({sizeof(CBRainLights), gpu::Usage::Default, gpu::BIND_CONSTANT_BUFFER}, &none);
+}
+
+float DistanceBetween(const vm::Float3& a, const vm::Float3& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 } // namespace
+
+uint32_t GatherRainLights(const vm::Float3& centre, CBRainLights* block)
+{
+    *block = CBRainLights{};
+    struct strNearLight {
+        HOBJECT light;
+        float distance;
+    };
+    strNearLight nearest[OPADY_LIGHTS] = {};
+    uint32_t count = 0;
+    for (const strLamp& lamp : g_Lamps) {
+        if (!lamp.hOwner)
+            continue;
+        for (HOBJECT light : {lamp.hLight, lamp.hProjector}) {
+            if (!light)
+                continue;
+            const float distance = DistanceBetween(light->vPosition, centre);
+            if (distance > light->fRadius + OPADY_LIGHT_REACH)
+                continue;
+            // Kept sorted, nearest first; a farther one than all of a full
+            // table is left out.
+            uint32_t at = count;
+            while (at > 0 && nearest[at - 1].distance > distance)
+                --at;
+            if (at >= OPADY_LIGHTS)
+                continue;
+            for (uint32_t k = std::min(count, OPADY_LIGHTS - 1); k > at; --k)
+                nearest[k] = nearest[k - 1];
+            nearest[at] = {light, distance};
+            count = std::min(count + 1, OPADY_LIGHTS);
+        }
+    }
+    // The values the deferred lighting draws the light with.
+    for (uint32_t k = 0; k < count; ++k) {
+        strCBLightWorld l;
+        BuildCBLightWorld(nearest[k].light, &l);
+        const bool spot = nearest[k].light->ObjectType == OBJECT_PROJECTOR;
+        block->vPos[k] = {l.vPosition.x, l.vPosition.y, l.vPosition.z, l.fRange};
+        block->vColour[k] = {l.vColour.x, l.vColour.y, l.vColour.z, 0.0f};
+        block->vDir[k] = {l.vForward.x, l.vForward.y, l.vForward.z, spot ? l.fConeCos : OPADY_LIGHT_ALL_ROUND};
+    }
+    return count;
+}
 
 COpady& Opady = s_Opady;
 
@@ -110,6 +170,7 @@ void COpady::Release()
 {
     gpu::SafeRelease(m_pOpadyVB);
     gpu::SafeRelease(m_pSheetVB);
+    gpu::SafeRelease(m_pLightsCB);
     // The counts belong to the released buffers.
     m_dwLines = 0;
     m_dwSheetQuads = 0;
@@ -120,6 +181,7 @@ void COpady::Init()
     Release();
     m_pOpadyVB = CreateRainBuffer(OPADY_LINE_VB_BYTES);
     m_pSheetVB = CreateRainBuffer(OPADY_SHEET_VB_BYTES);
+    m_pLightsCB = CreateLightsBlock();
     for (strOpadyParticle& p : m_Particles)
         p.bSheet = 0;
     m_iSheets = 0;
@@ -261,7 +323,16 @@ void COpady::Render(gpu::Context* context)
     const float rain = Env.m_fRain;
     if (!context || rain < OPADY_LINES_FROM || !m_bInitialised || MainGame.m_StartupFrames < OPADY_FIRST_DRAWN_FRAME)
         return;
-    BeginWorldSprites(context, g_iSpriteEffect);
+    // The rain's own shader with the lamps' lights; without its block, the
+    // plain sprite's.
+    const bool lit = m_pLightsCB && g_iRainEffect >= 0;
+    BeginWorldSprites(context, lit ? g_iRainEffect : g_iSpriteEffect);
+    if (lit) {
+        CBRainLights lights;
+        GatherRainLights(g_Camera.vPosition, &lights);
+        context->UpdateSubresource(m_pLightsCB, &lights);
+        context->SetConstantBuffers(gpu::Stage::Pixel, OPADY_LIGHTS_REGISTER, 1, &m_pLightsCB);
+    }
     DrawLayer(context, m_LineTexture, m_pOpadyVB, m_dwLines);
     if (rain >= OPADY_SHEETS_FROM)
         DrawLayer(context, m_SheetTexture, m_pSheetVB, m_dwSheetQuads);

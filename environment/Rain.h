@@ -40,6 +40,30 @@ constexpr const char* OPADY_LINE_TEXTURE = "spr_deszcz_kropla.tga";
 constexpr const char* OPADY_SHEET_TEXTURE = "spr_deszcz.tga";
 constexpr const char* OPADY_SPLASH_EFFECT = "afx_plusk";
 
+// The rain's own pixel shader ("RainPS", the "Rain" effect) is lit also by
+// the lamps nearest the camera: at most this many, in the per-object block
+// at this register of the pixel stage (the slot of the world block).
+constexpr uint32_t OPADY_LIGHTS = 4;
+constexpr uint32_t OPADY_LIGHTS_REGISTER = 4;
+// A lamp's light reaches the rain when it stands within its range and this
+// far (the box's corner, 15 across and along) from the camera.
+constexpr float OPADY_LIGHT_REACH = 22.0f;
+// The cone entry of a light that shines all round.
+constexpr float OPADY_LIGHT_ALL_ROUND = -2.0f;
+
+// The block as the shader reads it ("CBRainLights" in "shaders\Sprite.hlsl").
+struct CBRainLights {
+    vm::Float4 vPos[OPADY_LIGHTS];      // position, range
+    vm::Float4 vColour[OPADY_LIGHTS];   // colour x intensity; 0 for an unused entry
+    vm::Float4 vDir[OPADY_LIGHTS];      // a spot's direction and the cosine of half its cone
+};
+static_assert(sizeof(CBRainLights) == 192, "CBRainLights size");
+
+// The lights and spots of the lamps (their run-time light and projector
+// objects) nearest `centre` whose light can reach the rain around it,
+// nearest first; the number of entries filled, the rest zero.
+uint32_t GatherRainLights(const vm::Float3& centre, CBRainLights* block);
+
 struct strOpadyParticle {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     uint8_t bSheet = 0;   // drawn as a rain sheet
@@ -72,7 +96,7 @@ public:
     // The world-effects pass: the lines, and the sheets from 0.8.
     void Render(plat::gpu::Context* context);
     // World leave: the two buffers.
-    bool HasBuffers() const { return m_pOpadyVB || m_pSheetVB; }
+    bool HasBuffers() const { return m_pOpadyVB || m_pSheetVB || m_pLightsCB; }
     void Release();
 
     // Places particle `index` in the box over the centre: 7.5..22.5 above it
@@ -100,6 +124,7 @@ public:
     float m_fSplashTimer = 0.0f;
     plat::gpu::Buffer* m_pOpadyVB = nullptr;   // rain lines
     plat::gpu::Buffer* m_pSheetVB = nullptr;   // rain sheets
+    plat::gpu::Buffer* m_pLightsCB = nullptr;  // CBRainLights, filled at every draw
     uint32_t m_dwLines = 0;                    // quads written this frame
     uint32_t m_dwSheetQuads = 0;
     TextureSlot m_LineTexture = 0;

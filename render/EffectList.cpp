@@ -58,6 +58,7 @@ int32_t g_iPostProcessAAEffect = -1;
 int32_t g_iDeferredLightEffect = -1;
 int32_t g_iDeferredMinusLightEffect = -1;
 int32_t g_iDeferredProjectorEffect = -1;
+int32_t g_iRainEffect = -1;
 
 const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     {"line", "line", {"VS", "PS", nullptr, nullptr}, &g_iLineEffect},
@@ -117,6 +118,8 @@ const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     {"Sky", "Sky", {"VS", "DomeClearPS", nullptr, nullptr}, &g_iSkyDomeClearEffect},
     {"Sky", "Sky", {"VS", "DomeDayPS", nullptr, nullptr}, &g_iSkyDomeDayEffect},
     {"Sky", "Sky", {"VS", "LayerPS", nullptr, nullptr}, &g_iSkyLayerEffect},
+    // The rain's lines and sheets: the sprite lit also by the lamps near it.
+    {"Rain", "Sprite", {"VS", "RainPS", nullptr, nullptr}, &g_iRainEffect},
 };
 
 namespace {

@@ -198,6 +198,7 @@ extern int32_t g_iPostProcessAAEffect;
 extern int32_t g_iDeferredLightEffect;
 extern int32_t g_iDeferredMinusLightEffect;
 extern int32_t g_iDeferredProjectorEffect;
+extern int32_t g_iRainEffect;
 
 // ---- The effect list (EffectList.cpp) ----
 struct strEffectListEntry {
@@ -206,7 +207,7 @@ struct strEffectListEntry {
     const char* stages[EFFECT_STAGES];   // vertex, pixel, hull, domain entry points; null: absent
     int32_t* index;                      // the effect's index variable
 };
-constexpr int EFFECT_LIST_SIZE = 50;
+constexpr int EFFECT_LIST_SIZE = 51;
 extern const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE];
 
 // ---- Input layouts (InputLayouts.cpp) ----

@@ -6,7 +6,8 @@
 // Vertex (36 bytes): POSITION world position, COLOR, TEXCOORD0.
 // Bindings: b0 CBMatrices (vertex); b1 CBSceneParams (vertex and pixel);
 // the "Cable" effect also b3 CBMovementParams (vertex) and b4 CBCable (vertex
-// and pixel); t0 the sprite's texture, s0 linear.
+// and pixel); the "Rain" effect b4 CBRainLights (pixel); t0 the sprite's
+// texture, s0 linear.
 
 #include "common.hlsli"
 
@@ -54,6 +55,47 @@ float4 PS(SpritePixel i) : SV_Target0
 {
     float4 c = tSprite.Sample(sLinear, i.uv) * i.colour;
     c.rgb *= vAmbientColour + vSkyLightColour * 0.6;
+    c.rgb = ApplyFog(c.rgb, i.worldPos);
+    c.a *= NearFade(i.worldPos);
+    return c;
+}
+
+// The rain's per-object block: the lights of the lamps nearest the camera,
+// which the deferred lighting gives the scene but not the sprites drawn over
+// it. An unused entry has no colour. Bound in the slot of the world block,
+// which these draws do not read.
+#define RAIN_LIGHTS 4
+cbuffer CBRainLights : register(b4)
+{
+    float4 vRainLightPos[RAIN_LIGHTS];      // xyz position, w range
+    float4 vRainLightColour[RAIN_LIGHTS];   // rgb colour x intensity
+    float4 vRainLightDir[RAIN_LIGHTS];      // xyz a spot's direction, w the cosine of half its cone (-2: all round)
+};
+
+// The drops keep a faint glint of the night sky however dark the hour.
+static const float3 RAIN_LIGHT_FLOOR = float3(0.05, 0.05, 0.06);
+// The share of a lamp's light the thin drops and sheets send to the eye.
+static const float RAIN_LAMP_SHARE = 0.5;
+
+// Rain lines and sheets: lit like the other particles by the sky, never
+// below the floor, and by the lamps near them as the deferred lights fall off
+// (the spots' light only inside their cone), so at night the rain shows
+// where the lamps light it.
+float4 RainPS(SpritePixel i) : SV_Target0
+{
+    float4 c = tSprite.Sample(sLinear, i.uv) * i.colour;
+    float3 light = max(vAmbientColour + vSkyLightColour * 0.6, RAIN_LIGHT_FLOOR);
+    [unroll] for (int k = 0; k < RAIN_LIGHTS; ++k)
+    {
+        const float3 fromLight = i.worldPos - vRainLightPos[k].xyz;
+        const float dist = length(fromLight);
+        const float reach = saturate(1.0 - dist / max(vRainLightPos[k].w, 0.001));
+        const float cosHalfCone = vRainLightDir[k].w;
+        const float cosAngle = dot(fromLight / max(dist, 0.001), vRainLightDir[k].xyz);
+        const float cone = cosHalfCone < -1.0 ? 1.0 : smoothstep(cosHalfCone, lerp(cosHalfCone, 1.0, 0.25), cosAngle);
+        light += max(vRainLightColour[k].rgb, 0.0) * (reach * reach * cone * RAIN_LAMP_SHARE);
+    }
+    c.rgb *= light;
     c.rgb = ApplyFog(c.rgb, i.worldPos);
     c.a *= NearFade(i.worldPos);
     return c;

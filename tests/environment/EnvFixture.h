@@ -30,6 +30,12 @@ protected:
     {
         Clean();
         ReleaseFixedRandomSeed();
+        // The hour records' sky textures are looked up without the game
+        // folder's texture descriptions here: a texture not found under its
+        // bare name quits the engine, which the next test must not inherit.
+        Engine.m_bQuit = 0;
+        Engine.m_bExitText = 0;
+        Engine.m_ExitText[0] = 0;
     }
 
     static void Clean()

@@ -86,6 +86,10 @@ protected:
         g_pDevice = s_device;
         pImmediateContext = m_ctx;
         m_SavedCamera = g_Camera;
+        // Camera-facing sprites span the camera's right and up axes: world
+        // x and y here, whatever camera an earlier test left.
+        g_Camera.vRight = {1.0f, 0.0f, 0.0f};
+        g_Camera.vUp = {0.0f, 1.0f, 0.0f};
         m_SavedDrawFX = g_Settings.DrawFX;
         plat::RemoveFile("!console.txt");
     }

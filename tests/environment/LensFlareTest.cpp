@@ -43,8 +43,12 @@ protected:
     {
         EnvFixture::SetUp();
         // The game folder's textures are known by their descriptions, as
-        // after the engine's start (a missing texture ends the game).
-        if (!Renderer.FindTextureDescription("flara_krazek.dds"))
+        // after the engine's start (a missing texture ends the game). The
+        // descriptions scanned here go again at the end: a later test's
+        // texture of the same name in the folder's root would otherwise be
+        // read from the sample's "textures" folder.
+        m_bScanned = !Renderer.FindTextureDescription("flara_krazek.dds");
+        if (m_bScanned)
             Renderer.ScanTextureFolder("textures");
         m_SavedCamera = g_Camera;
         m_SavedFarZ = GetFarZ();
@@ -56,6 +60,8 @@ protected:
     {
         ClearFlares();
         Renderer.ReleaseTextures();
+        if (m_bScanned)
+            Renderer.FreeTextureDescriptions();
         g_Camera = m_SavedCamera;
         SetFarZ(m_SavedFarZ);
         Env.m_vSkyLightDir = {-1.0f, -0.5f, 0.5f};
@@ -110,6 +116,7 @@ protected:
 
     strCameraBlock m_SavedCamera;
     float m_SavedFarZ = CAMERA_START_FAR_Z;
+    bool m_bScanned = false;
 };
 
 #define EXPECT_VEC3(v, ex, ey, ez) EXPECT_FLOAT3_NEAR(v, ex, ey, ez, 1e-4f)

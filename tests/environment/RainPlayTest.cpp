@@ -4,14 +4,17 @@
 // "afx_plusk" splashes on the ground ahead, without a sheet; 0.85 adds the
 // sheets. The same frame drawn without the rain's layers differs from each
 // rain picture (0.85 by far more than 0.7, 0.7 by more than two dry frames
-// in a row differ), and the frame drawn dry differs from rain 0.85. At night
-// the sprites, lit by the ambient and sky light alone, are too dark to show
-// (22:00 changes no pixel). The pictures go to the test's output folder.
+// in a row differ), and the frame drawn dry differs from rain 0.85. At 22:00
+// in rain 0.85 the rain around the lit yard lamp catches the lamp's light:
+// in the lamp's part of the picture the rain's layers brighten many pixels
+// that the same frame without them shows dark, and the picture differs from
+// rain 0 there. The pictures go to the test's output folder.
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/console/Console.h"
 #include "environment/Env.h"
 #include "environment/FX.h"
+#include "environment/Lamps.h"
 #include "environment/Rain.h"
 #include "world/GameState.h"
 #include "world/MainGame.h"
@@ -37,6 +40,11 @@ constexpr int THRESHOLD = 12;   // a colour channel's step that counts as a chan
 // ground it lights.
 const vm::Float3 LAMP{2.408f, 0.0f, -4.0f};
 const vm::Float3 STAND{2.4f, 0.0f, -12.0f};
+// The yard lamp's head (under it the light and the spot), and the picture's
+// part around the lamp: 3 m either side of the post, from the ground to 1 m
+// over the head, seen from the stand.
+const vm::Float3 LAMP_HEAD{1.95f, 4.8f, -4.0f};
+constexpr float LAMP_AROUND = 3.0f;
 
 // Today's forecast and the console's "Pogoda" at the same amount: the
 // weather's fade keeps it.
@@ -87,6 +95,25 @@ Picture ShootWithoutRainLayers(const std::string& path)
     Opady.m_pOpadyVB = lines;
     Opady.m_pSheetVB = sheets;
     return picture;
+}
+
+// Pixels of the box brighter in `a` than in `b` by more than THRESHOLD in
+// some colour.
+size_t BrighterPixels(const ScreenBox& box, const Picture& a, const Picture& b)
+{
+    size_t n = 0;
+    if (a.rgba.size() != size_t(box.w) * size_t(box.h) * 4 || b.rgba.size() != a.rgba.size())
+        return n;
+    for (int y = box.y0; y <= box.y1; ++y)
+        for (int x = box.x0; x <= box.x1; ++x) {
+            const size_t p = (size_t(y) * size_t(box.w) + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (int(a.rgba[p + c]) - int(b.rgba[p + c]) > THRESHOLD) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
 }
 
 } // namespace
@@ -166,6 +193,66 @@ TEST_F(RainPlay, LinesSplashesAndSheetsByTheYardLamp)
     EXPECT_GT(linesDiffer, noise + area / 500);
     EXPECT_GT(sheetsDiffer, linesDiffer + area / 50);
     EXPECT_GT(weatherDiffer, noise + area / 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RainPlay, AtNightTheRainShowsInTheYardLampsLight)
+{
+    const std::string output = ENV_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(output);
+
+    ASSERT_GE(FramesUntil(300, [] { return Engine.m_bWorldReady && MainGame.m_StartupFrames > 30; }), 0);
+    Console.SetVariable("PoraTimeMultiplier", "0", 0);
+    Console.SetVariable("Pora", "22", 0);
+    SetRain(0.0f);
+    StandAndLook(STAND, LAMP);
+    Frames(10);
+    EXPECT_FLOAT_EQ(Env.m_fPora, 22.0f);
+
+    // The yard lamp is lit: its light and spot, the nearest to the camera,
+    // are the rain's first two lights.
+    const HOBJECT post = Engine.FindObjectByName("yard_lamp_post", false, false);
+    ASSERT_NE(post, nullptr);
+    ASSERT_NE(post->pLamp, nullptr);
+    ASSERT_TRUE(post->pLamp->hLight && post->pLamp->hProjector);
+    CBRainLights lights;
+    ASSERT_GE(GatherRainLights(g_Camera.vPosition, &lights), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const HOBJECT part = lights.vDir[k].w == OPADY_LIGHT_ALL_ROUND ? post->pLamp->hLight : post->pLamp->hProjector;
+        EXPECT_NEAR(lights.vPos[k].x, part->vPosition.x, 1e-4f) << k;
+        EXPECT_NEAR(lights.vPos[k].z, part->vPosition.z, 1e-4f) << k;
+        EXPECT_FLOAT_EQ(lights.vPos[k].w, part->fRadius) << k;
+        EXPECT_GT(lights.vColour[k].x, 0.0f) << k;
+    }
+
+    ScreenBox box(WIDTH, HEIGHT);
+    for (int i = 0; i < 8; ++i)
+        box.Add({LAMP_HEAD.x + ((i & 1) ? LAMP_AROUND : -LAMP_AROUND), (i & 2) ? LAMP_HEAD.y + 1.0f : 0.0f,
+                 LAMP_HEAD.z + ((i & 4) ? LAMP_AROUND : -LAMP_AROUND)});
+    ASSERT_GT(box.Area(), 0u);
+
+    for (int i = 0; i < 3; ++i)
+        Shoot(output + "/rain_night_dry.png");
+    const Picture dry = Shoot(output + "/rain_night_dry.png");
+    const Picture dryAgain = Shoot(output + "/rain_night_dry_again.png", false);
+    const size_t noise = BrighterPixels(box, dryAgain, dry);
+
+    SetRain(0.85f);
+    Frames(10);
+    EXPECT_EQ(Opady.m_dwSheetQuads, 59u);
+    const Picture wet = Shoot(output + "/rain_night_085.png");
+    const Picture hidden = ShootWithoutRainLayers(output + "/rain_night_085_hidden.png");
+    const size_t lit = BrighterPixels(box, wet, hidden);
+    const size_t fromDry = box.Differing(wet, dry);
+
+    std::printf("lamp box %zu pixels: %zu brighter between two dry frames, %zu brighter by the rain's layers, %zu "
+                "differing from rain 0\n",
+                box.Area(), noise, lit, fromDry);
+    EXPECT_GT(lit, noise + box.Area() / 4);
+    EXPECT_GT(fromDry, box.Area() / 8);
 }
 
 } // namespace

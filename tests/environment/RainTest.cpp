@@ -3,14 +3,18 @@
 // the game takes no input), the 59 sheets and 781 lines, the layers and
 // splashes by rain amount, the splash timing, height and deep-drop retries,
 // the quad corners, the draw from world frame 12 on the headless device,
-// and the log line of a failed map.
+// the lamps' lights the rain is lit by (the nearest four, drawn as the
+// deferred lights fall off, spots only in their cone, never below the
+// floor), and the log line of a failed map.
 #include "environment/Rain.h"
 
 #include "core/base/Random.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
+#include "core/objects/Object.h"
 #include "environment/Env.h"
 #include "environment/FX.h"
+#include "environment/Lamps.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
@@ -480,6 +484,153 @@ TEST_F(Rain, DrawnFromWorldFrame12ByRainAmount)
     ClearBack(0, 1, 0, 1);
     fresh->Render(m_ctx);
     EXPECT_TRUE(tvtest::NearRgba(Pixel(ReadBack(), WIDTH / 2, HEIGHT / 2), clear, 0));
+}
+
+// A lamp's light or spot (a run-time light object) at the point.
+strObject LampLight(const vm::Float3& at, float range, float intensity, bool spot, const vm::Float3& down = {})
+{
+    strObject light{};
+    light.ObjectType = spot ? OBJECT_PROJECTOR : OBJECT_LIGHT;
+    light.vPosition = at;
+    light.fRadius = range;
+    light.vColour = {1.0f, 0.5f, 0.25f};
+    light.fLightIntensity[0] = intensity;
+    light.vProjectorDir = down;
+    light.fCone = 1.0f;
+    light.fConeCos = std::cos(0.5f);
+    return light;
+}
+
+// The lamps' parts the rain is lit by: nearest the camera first, four at
+// most, none whose range falls 22 short of the camera; each with its
+// position and range, its colour times its intensity, a spot's direction and
+// the cosine of half its cone, a light's "all round" -2. A lamp slot without
+// an owner is not read.
+TEST_F(Rain, LampLightsNearestTheCameraFirst)
+{
+    const vm::Float3 c = CAMERA;
+    strObject owners[3] = {};
+    // Distances 5, 12, 3, 30 (range 10: within 32), 40 (range 10: beyond),
+    // 7 (spot, down) and 1 (in a slot without an owner).
+    strObject parts[] = {
+        LampLight({c.x + 5.0f, c.y, c.z}, 14.0f, 2.0f, false),
+        LampLight({c.x, c.y + 12.0f, c.z}, 14.0f, 1.0f, false),
+        LampLight({c.x, c.y, c.z - 3.0f}, 14.0f, 3.0f, false),
+        LampLight({c.x - 30.0f, c.y, c.z}, 10.0f, 1.0f, false),
+        LampLight({c.x + 40.0f, c.y, c.z}, 10.0f, 1.0f, false),
+        LampLight({c.x, c.y + 7.0f, c.z}, 16.0f, 4.0f, true, {0.0f, -1.0f, 0.0f}),
+        LampLight({c.x, c.y + 1.0f, c.z}, 14.0f, 1.0f, false),
+    };
+    for (strLamp& lamp : g_Lamps)
+        lamp = strLamp{};
+    g_Lamps[0] = {&owners[0], &parts[0], &parts[5], {}, {}};
+    g_Lamps[3] = {&owners[1], &parts[1], nullptr, {}, {}};
+    g_Lamps[7] = {&owners[2], &parts[2], &parts[3], {}, {}};
+    g_Lamps[9] = {&owners[2], &parts[4], nullptr, {}, {}};
+    g_Lamps[11] = {nullptr, &parts[6], nullptr, {}, {}};
+
+    CBRainLights block;
+    std::memset(&block, 0x7F, sizeof(block));
+    EXPECT_EQ(GatherRainLights(c, &block), 4u);
+    const struct {
+        int part;
+        float red;   // colour 1 x intensity
+        float w;
+    } expected[] = {{2, 3.0f, -2.0f}, {0, 2.0f, -2.0f}, {5, 4.0f, std::cos(0.5f)}, {1, 1.0f, -2.0f}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const strObject& p = parts[expected[k].part];
+        EXPECT_FLOAT_EQ(block.vPos[k].x, p.vPosition.x);
+        EXPECT_FLOAT_EQ(block.vPos[k].y, p.vPosition.y);
+        EXPECT_FLOAT_EQ(block.vPos[k].z, p.vPosition.z);
+        EXPECT_FLOAT_EQ(block.vPos[k].w, p.fRadius);
+        EXPECT_FLOAT_EQ(block.vColour[k].x, expected[k].red);
+        EXPECT_FLOAT_EQ(block.vColour[k].y, expected[k].red * 0.5f);
+        EXPECT_FLOAT_EQ(block.vColour[k].z, expected[k].red * 0.25f);
+        EXPECT_FLOAT_EQ(block.vDir[k].y, expected[k].part == 5 ? -1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(block.vDir[k].w, expected[k].w);
+    }
+
+    // Two within reach: the other entries are zero.
+    g_Lamps[0] = strLamp{};
+    g_Lamps[3] = strLamp{};
+    EXPECT_EQ(GatherRainLights(c, &block), 2u);
+    EXPECT_FLOAT_EQ(block.vPos[0].z, c.z - 3.0f);
+    EXPECT_FLOAT_EQ(block.vPos[1].x, c.x - 30.0f);
+    for (int k = 2; k < 4; ++k) {
+        EXPECT_EQ(block.vPos[k].w, 0.0f) << k;
+        EXPECT_EQ(block.vColour[k].x, 0.0f) << k;
+    }
+    for (strLamp& lamp : g_Lamps)
+        lamp = strLamp{};
+}
+
+// Drawn on the headless device as in the draw test above, the line's pixel
+// at the origin in a dim scene (ambient 0.25, the blue texture 20, 40, 230):
+// a lamp's light of colour 1, 0.5, 0.25 x 2 and range 10 adds, 5 away, its
+// colour x (1 - 5 / 10)^2 x 0.5 (the share the drops send on); a spot adds
+// the same only when the pixel lies in its cone; a lamp out of range adds
+// nothing; with no light at all the floor 0.05, 0.05, 0.06 stays.
+TEST_F(Rain, LampsLightTheRainNearThem)
+{
+    m_Rain->Init();
+    g_Settings.GameActive = 0;
+    const vm::Float3 eye{0.0f, 0.0f, -10.0f};
+    Camera(eye, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f});
+    for (strOpadyParticle& p : m_Rain->m_Particles) {
+        p.x = 0.0f;
+        p.y = -1.0f;
+        p.z = 0.0f;
+    }
+    vm::StoreFloat4x4(g_Camera.mView, vm::MatrixLookAtLH(vm::Vector{eye.x, eye.y, eye.z, 1.0f},
+                                                         vm::Vector{0.0f, 0.0f, 0.0f, 1.0f},
+                                                         vm::Vector{0.0f, 1.0f, 0.0f, 0.0f}));
+    vm::StoreFloat4x4(g_Camera.mProjection, vm::MatrixOrthographicLH(0.1f, 0.1f, 0.1f, 100.0f));
+    UpdateFrustumPlanes();
+    Env.m_fRain = 0.7f;
+    Frames(1, 0.02f);
+
+    strObject owner{};
+    const vm::Float3 above{0.0f, 5.0f, 0.0f};
+    const float lit = 0.25f + 2.0f * 0.25f * 0.5f;   // ambient + light x falloff x share, red
+    const struct {
+        const char* what;
+        float ambient;
+        strObject light;
+        vm::Float3 scale;
+    } cases[] = {
+        {"no lamp", 0.25f, strObject{}, {0.25f, 0.25f, 0.25f}},
+        {"light 5 above", 0.25f, LampLight(above, 10.0f, 2.0f, false), {lit, 0.375f, 0.3125f}},
+        {"spot 5 above, down", 0.25f, LampLight(above, 10.0f, 2.0f, true, {0.0f, -1.0f, 0.0f}), {lit, 0.375f, 0.3125f}},
+        {"spot 5 above, up", 0.25f, LampLight(above, 10.0f, 2.0f, true, {0.0f, 1.0f, 0.0f}), {0.25f, 0.25f, 0.25f}},
+        {"light 10 aside", 0.25f, LampLight({10.0f, 0.0f, 0.0f}, 10.0f, 2.0f, false), {0.25f, 0.25f, 0.25f}},
+        {"dark, no lamp", 0.0f, strObject{}, {0.05f, 0.05f, 0.06f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (strLamp& lamp : g_Lamps)
+            lamp = strLamp{};
+        strObject light = c.light;
+        if (light.fRadius > 0.0f)
+            g_Lamps[0] = {&owner, light.ObjectType == OBJECT_PROJECTOR ? nullptr : &light,
+                          light.ObjectType == OBJECT_PROJECTOR ? &light : nullptr, {}, {}};
+        CBSceneParams scene{};
+        scene.vSkyLightDir = {0.0f, -1.0f, 0.0f};
+        scene.vAmbientColour = {c.ambient, c.ambient, c.ambient};
+        scene.vCameraPos = eye;
+        scene.fFogNear = 1000.0f;
+        scene.fFogInvRange = 1.0f;
+        m_ctx->UpdateSubresource(g_pCBSceneParams, &scene);
+        ClearBack(0, 0, 0, 1);
+        m_Rain->Render(m_ctx);
+        const Rgba got = Pixel(ReadBack(), WIDTH / 2, HEIGHT / 2);
+        const Rgba want{static_cast<uint8_t>(std::lround(20.0f * c.scale.x)),
+                        static_cast<uint8_t>(std::lround(40.0f * c.scale.y)),
+                        static_cast<uint8_t>(std::lround(230.0f * c.scale.z)), 255};
+        EXPECT_TRUE(tvtest::NearRgba(got, want, 2)) << got << " wanted " << want;
+    }
+    for (strLamp& lamp : g_Lamps)
+        lamp = strLamp{};
 }
 
 // A map that fails is logged with the lines' buffer's name for either layer,

@@ -90,6 +90,11 @@ public:
             StartWorld(&Engine, "*");
         if (Engine.m_bInitialised)
             Engine.Shutdown();
+        // The engine's start registered the game folder's textures; in the
+        // game they go with the renderer at the process's end. A later test
+        // that writes a texture of the same name into the folder's root
+        // must get its own picture.
+        Renderer.FreeTextureDescriptions();
         Menu.m_bShown = 0;
         MainGame.m_bInitialised = 0;
         MainGame.m_StartupFrames = 0;

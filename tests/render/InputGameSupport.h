@@ -69,6 +69,9 @@ public:
             StartWorld(&Engine, "*");
         if (Engine.m_bInitialised)
             Engine.Shutdown();
+        // The game folder's texture descriptions the engine's start made (in
+        // the game they go with the renderer at the process's end).
+        Renderer.FreeTextureDescriptions();
         ReleaseDirectInput();
         Menu.m_bShown = 0;
         MainGame.m_bInitialised = 0;
