@@ -263,12 +263,17 @@ void ERenderer::RenderScene(plat::gpu::Context* context)
         TechniqueSwitches = 0;
     }
 
+    // The scene's passes fill one set of targets. Each part is handed to the
+    // GPU as soon as it is recorded (Flush): a software rasteriser's threads
+    // then draw it while the next part is recorded, instead of waiting for
+    // the whole scene.
     ERenderPassTimes::Begin(ERenderPass::Meshes);
     if (m_bMeshesVisible && g_Settings.DrawSkylightLitObjects) {
         context->SetDepthStencilState(g_pDepthDefault, 1);
         context->SetBlendState(g_pBlendOpaque);
         if (g_Settings.DrawOpaque && RenderOpaqueSubsets(context))
             RenderDisplacedSubsets(context);
+        context->Flush();
         if (g_Settings.DrawTransparent) {
             RenderTreeSubsets(context);
             if (RenderAlphaTestedSubsets(context))
@@ -276,6 +281,7 @@ void ERenderer::RenderScene(plat::gpu::Context* context)
         }
     }
     ERenderPassTimes::End(ERenderPass::Meshes);
+    context->Flush();
 
     ERenderPassTimes::Begin(ERenderPass::Ground);
     g_PGroundMgr.Render(context);
@@ -293,10 +299,12 @@ void ERenderer::RenderScene(plat::gpu::Context* context)
     else
         Terrain.RenderTessellated(context);
     ERenderPassTimes::End(ERenderPass::Terrain);
+    context->Flush();
 
     ERenderPassTimes::Begin(ERenderPass::Fields);
     PlantMgr.RenderFields(context);
     ERenderPassTimes::End(ERenderPass::Fields);
+    context->Flush();
     ERenderPassTimes::Begin(ERenderPass::Grass);
     PlantGrassMgr.Render(context);
     ERenderPassTimes::End(ERenderPass::Grass);

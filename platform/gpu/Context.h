@@ -94,6 +94,12 @@ public:
     void UpdateSubresource(Texture* texture, uint32_t subresource, const Box* box, const void* data,
                            uint32_t rowPitch, uint32_t slicePitch);
 
+    // Hands the commands recorded so far to the GPU without waiting for them.
+    // A software rasteriser's threads start drawing them while the caller
+    // records the next ones (they otherwise wait for the render target to
+    // change); elsewhere nothing is done. The picture is the same either way.
+    void Flush();
+
     // --- read-back (waits for the GPU) ---
     // One texel of a mip level of a slice (3D: depth slice) as floats: colour
     // formats give r, g, b, a (missing channels 0, alpha 1); depth formats the

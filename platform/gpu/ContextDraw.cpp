@@ -153,6 +153,12 @@ bool PrepareDraw(strContextState& s, bool indexed)
     return true;
 }
 
+void Context::Flush()
+{
+    if (gl::Flush && IsSoftwareRenderer())
+        gl::Flush();
+}
+
 void Context::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
     DrawInstanced(vertexCount, 1, startVertex, 0);

@@ -144,7 +144,8 @@
     X(PFNGLCREATEQUERIESPROC, CreateQueries)                                   \
     X(PFNGLQUERYCOUNTERPROC, QueryCounter)                                     \
     X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)                       \
-    X(PFNGLFINISHPROC, Finish)
+    X(PFNGLFINISHPROC, Finish)                                                 \
+    X(PFNGLFLUSHPROC, Flush)
 
 namespace plat::gl {
 
