@@ -110,12 +110,6 @@ gpu::Buffer* CreateLightsBlock()
     return g_pDevice->CreateBuffer({sizeof(CBRainLights), gpu::Usage::Default, gpu::BIND_CONSTANT_BUFFER}, &none);
 }
 
-float DistanceBetween(const vm::Float3& a, const vm::Float3& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 } // namespace
 
 uint32_t GatherRainLights(const vm::Float3& centre, CBRainLights* block)
@@ -133,7 +127,7 @@ uint32_t GatherRainLights(const vm::Float3& centre, CBRainLights* block)
         for (HOBJECT light : {lamp.hLight, lamp.hProjector}) {
             if (!light)
                 continue;
-            const float distance = DistanceBetween(light->vPosition, centre);
+            const float distance = vm::Distance(light->vPosition, centre);
             if (distance > light->fRadius + OPADY_LIGHT_REACH)
                 continue;
             // Kept sorted, nearest first; a farther one than all of a full

@@ -173,7 +173,7 @@ public:
 
     // The composition and final pass to draw: the ones the settings name, or
     // their lighter forms while the blank targets and the light make the
-    // left-out terms exactly neutral. Tests set FullPassesOnly to compare.
+    // left-out terms exactly neutral. Tests set s_bFullPassesOnly to compare.
     EPPEffect ComposeShader() const;
     EPPEffect FinalShader() const;
     static inline bool s_bFullPassesOnly = false;
@@ -182,9 +182,6 @@ private:
     void BuildCube();
     void LoadEffects();
     plat::gpu::Shader* PixelShader(EPPEffect effect) const;
-    // The composition or final pass to draw: the one the settings name, or
-    // its lighter form when the blank targets and the light make the
-    // left-out terms exactly neutral.
     void BindQuad(plat::gpu::Context* context);
     void GaussianPass(plat::gpu::Context* context, const strPPTarget& source, const strPPTarget& target,
                       uint32_t width, uint32_t height, float size, bool horizontal, float sigma, float multiplier,
