@@ -8,12 +8,26 @@
 #include "core/app/Automation.h"
 #include "core/app/WinMain.h"
 #include "core/engine/Engine.h"
+#include "platform/window/Window.h"
 #include "render/D3DMain.h"
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
 
 #include <cstdint>
 #include <cstdio>
+
+// One frame as the main loop runs it: the window's events (a quit request
+// left out), the frame time, the frame.
+inline void RunMainLoopFrame()
+{
+    plat::WindowEvent message{};
+    while (plat::PollWindowEvent(&message))
+        if (message.kind != plat::WindowEventKind::Quit)
+            WndProc(message);
+    while (!Engine.UpdateFrameTime()) {
+    }
+    RunFrame();
+}
 
 // Window, device, engine and game made; false (with a line) without a device.
 inline bool StartGameHeadless(const char* title, int width, int height, double frameTime)

@@ -14,7 +14,6 @@
 #include "core/engine/Engine.h"
 #include "environment/Env.h"
 #include "environment/Rain.h"
-#include "platform/window/Window.h"
 #include "render/D3DMain.h"
 #include "world/GameState.h"
 #include "world/MainGame.h"
@@ -35,18 +34,6 @@ constexpr int MAX_START_FRAMES = 2000;
 constexpr int SETTLE_FRAMES = 20;   // the hour's light, the rain's layers, first uploads
 constexpr int FRAMES = 40;
 
-// One frame as the main loop runs it.
-void Frame()
-{
-    plat::WindowEvent message{};
-    while (plat::PollWindowEvent(&message))
-        if (message.kind != plat::WindowEventKind::Quit)
-            WndProc(message);
-    while (!Engine.UpdateFrameTime()) {
-    }
-    RunFrame();
-}
-
 // 22:00 standing still, the rain at the amount (today's forecast and
 // "Pogoda" alike, so the weather's fade keeps it), a few frames to settle.
 void SetScene(float rain)
@@ -58,13 +45,13 @@ void SetScene(float rain)
     std::snprintf(text, sizeof(text), "%g", rain);
     Console.SetVariable("Pogoda", text, 0);
     for (int i = 0; i < SETTLE_FRAMES; ++i)
-        Frame();
+        RunMainLoopFrame();
 }
 
 void BM_Frame(benchmark::State& state)
 {
     for (auto _ : state)
-        Frame();
+        RunMainLoopFrame();
     state.counters["rain_lines"] = static_cast<double>(Env.m_fRain >= OPADY_LINES_FROM ? Opady.m_dwLines : 0);
 }
 
@@ -94,7 +81,7 @@ bool StartWorldAgain()
 {
     MainGame.SetWorldToStart("worlds\\land.w");
     for (int i = 0; i < MAX_START_FRAMES && !(Engine.m_bWorldReady && MainGame.m_StartupFrames > READY_FRAMES); ++i)
-        Frame();
+        RunMainLoopFrame();
     return Engine.m_bWorldReady;
 }
 

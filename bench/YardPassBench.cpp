@@ -20,7 +20,6 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/GpuTimer.h"
-#include "platform/window/Window.h"
 #include "render/D3DMain.h"
 #include "render/DeviceGlobals.h"
 #include "render/EffectMgr.h"
@@ -64,27 +63,14 @@ struct strBlock {
     double wallMs = 0.0;
 };
 
-// One frame as the main loop runs it; false when the game asked to quit.
-bool Frame()
-{
-    plat::WindowEvent message{};
-    while (plat::PollWindowEvent(&message))
-        if (message.kind != plat::WindowEventKind::Quit)
-            WndProc(message);
-    while (!Engine.UpdateFrameTime()) {
-    }
-    RunFrame();
-    return !Engine.m_bQuit;
-}
-
 strBlock RunBlock(int frames)
 {
     strBlock block;
     for (int i = 0; i < WARM_UP_FRAMES; ++i)
-        Frame();
+        RunMainLoopFrame();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        Frame();
+        RunMainLoopFrame();
         for (int p = 0; p < RENDER_PASSES; ++p)
             block.gpuMs[p] += ERenderPassTimes::LastMs(static_cast<ERenderPass>(p)) / frames;
         for (int s = 0; s < CPU_STEP_COUNT; ++s)

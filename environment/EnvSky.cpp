@@ -75,8 +75,7 @@ void FillSkyMatrix(float out[SKY_VS_FLOATS])
     const float s = GetFarZ() * SKY_SCALE_PER_FAR_Z;
     const vm::Float3& eye = g_Camera.vPosition;
     const vm::Matrix world = vm::MatrixMultiply(vm::MatrixScaling(s, s, s), vm::MatrixTranslation(eye.x, eye.y, eye.z));
-    const vm::Matrix viewProj =
-        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Matrix viewProj = CameraViewProj();
     vm::Float4x4 result;
     vm::StoreFloat4x4(result, vm::MatrixTranspose(vm::MatrixMultiply(world, viewProj)));
     std::memcpy(out, &result, sizeof(float) * SKY_VS_FLOATS);

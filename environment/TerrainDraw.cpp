@@ -190,8 +190,7 @@ void ETerrain::DrawIndexed(gpu::Context* context)
 
 void ETerrain::Render(gpu::Context* context)
 {
-    const vm::Matrix viewProj =
-        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Matrix viewProj = CameraViewProj();
     if (!BeginDraw(context, viewProj))
         return;
     EffectMgr.Apply(g_iTerrainEffect, context);
@@ -208,8 +207,7 @@ void ETerrain::Render(gpu::Context* context)
 
 void ETerrain::RenderTessellated(gpu::Context* context)
 {
-    const vm::Matrix viewProj =
-        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Matrix viewProj = CameraViewProj();
     if (!BeginDraw(context, viewProj))
         return;
     EffectMgr.Apply(g_iTerrainTessEffect, context);

@@ -340,7 +340,7 @@ void EWater::RenderReflection()
         return;
     // Only the water's draw reads the reflection, and it draws nothing while
     // no quad of it is in the camera's view: the sky is not drawn for it then.
-    if (!SurfaceInView(vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection))))
+    if (!SurfaceInView(CameraViewProj()))
         return;
     gpu::RenderTargetView* savedTargets[gpu::MAX_RENDER_TARGETS] = {};
     gpu::DepthStencilView* savedDepth = nullptr;

@@ -63,6 +63,11 @@ void UpdateProjectionMatrix()
     vm::StoreFloat4x4(g_Camera.mProjection, vm::MatrixPerspectiveFovLH(fovY, aspect, g_Camera.fNearZ, GetFarZ()));
 }
 
+vm::Matrix CameraViewProj()
+{
+    return vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+}
+
 void UpdateFrustumPlanes()
 {
     if (!pImmediateContext || !g_pCBMatrices)
@@ -96,8 +101,7 @@ void ProjectToScreen(const vm::Float3* point, float* outX, float* outY)
 {
     if (!point || !outX || !outY)
         return;
-    const vm::Matrix viewProj =
-        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Matrix viewProj = CameraViewProj();
     const vm::Vector v = vm::Vector4Transform(vm::VectorSet(point->x, point->y, point->z, 1.0f), viewProj);
     const float fx = g_Settings.UIScaleX;
     const float fy = g_Settings.UIScaleY;

@@ -51,6 +51,8 @@ void SetCameraTransform(const strOrientation* orientation);
 void UpdateViewMatrix();
 // Near 0.2, the field of view, the screen's aspect and the far distance.
 void UpdateProjectionMatrix();
+// The camera's view x projection: a point (row vector) times it is in clip space.
+vm::Matrix CameraViewProj();
 // Fills the frame's CBMatrices (transposed view x projection of the camera,
 // the near and the far shadow map) and uploads it; nothing without a device.
 void UpdateFrustumPlanes();

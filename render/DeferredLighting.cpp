@@ -223,8 +223,7 @@ void EPostProcess::RenderProjectors(gpu::Context* ctx)
         return;
     BeginLightPass(ctx, *this, g_iDeferredProjectorEffect, g_pBlendAdditive);
     CVolumeStates states(ctx);
-    const vm::Matrix camera =
-        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Matrix camera = CameraViewProj();
     for (int32_t slot = FIRST_PROJECTOR; slot < Engine.m_ProjectorMark; ++slot) {
         const strObject& object = Engine.m_hObjects[slot];
         if (!object.bActive || !object.bVisible || object.bWorldFile || object.fLightIntensity[0] < 0.0f)

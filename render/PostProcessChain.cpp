@@ -125,8 +125,7 @@ void EPostProcess::DrawFullScreen(gpu::Context* ctx, gpu::Shader* pixelShader, u
 void EPostProcess::UploadInvView(gpu::Context* ctx)
 {
     strInvView block{};
-    const vm::Matrix viewProj =
-        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Matrix viewProj = CameraViewProj();
     vm::StoreFloat4x4(block.mInvViewProjT, vm::MatrixTranspose(vm::MatrixInverse(viewProj)));
     const float filter = ConsoleGetTarget(EConsoleTarget::CinematicFilter);
     const float values[11] = {ConsoleGetTarget(EConsoleTarget::Desaturacja),

@@ -31,8 +31,7 @@ void EPostProcess::UpdateSunScreenPosition()
     const vm::Float3& camera = g_Camera.vPosition;
     const vm::Float3& light = Env.m_vSkyLightDir;
     const vm::Float3 sun{camera.x - light.x, camera.y - light.y, camera.z - light.z};
-    const vm::Matrix viewProj =
-        vm::MatrixMultiply(vm::LoadFloat4x4(g_Camera.mView), vm::LoadFloat4x4(g_Camera.mProjection));
+    const vm::Matrix viewProj = CameraViewProj();
     vm::Float4 p;
     vm::StoreFloat4(p, vm::Vector4Transform(vm::VectorSet(sun.x, sun.y, sun.z, 1.0f), viewProj));
     m_vSunScreen = {0.5f + 0.5f * p.x / p.z, 0.5f - 0.5f * p.y / p.z, 0.0f};
