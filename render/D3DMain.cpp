@@ -154,6 +154,11 @@ GResult CreateDevice()
         Console.Print("Failed to create D3DMain g_pSRView!");
         return G_FAIL;
     }
+    plat::gpu::TargetViewDesc readOnly;
+    readOnly.readOnly = true;
+    g_pDepthReadOnlyView = g_pDevice->CreateDepthStencilView(g_pDepthStencil, &readOnly);
+    if (!g_pDepthReadOnlyView)
+        Console.Print("Failed to create the read-only depth view: light volumes are drawn untested");
 
     pImmediateContext->SetRenderTargets(1, &g_pRenderTargetView, g_pDepthStencilView);
     plat::gpu::Viewport viewport;
@@ -177,6 +182,7 @@ void Release()
     plat::gpu::SafeRelease(g_pLinearSampler);
     plat::gpu::SafeRelease(g_pAnisotropicSampler);
     plat::gpu::SafeRelease(g_pComparisonSampler);
+    plat::gpu::SafeRelease(g_pDepthReadOnlyView);
     if (pImmediateContext)
         pImmediateContext->ClearState();
     // The back buffer's views belong to the device; forgetting them is their release.

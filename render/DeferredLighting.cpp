@@ -53,16 +53,19 @@ gpu::Buffer* LightBuffer(const strObject& object)
     return reinterpret_cast<gpu::Buffer*>(object.pCBLWorld);
 }
 
-// The inside/outside states of consecutive light volumes: a camera inside a
-// volume sees its inner faces without a depth test. States change only when
-// the status does.
+// The inside/outside states of consecutive light volumes. The scene's depth
+// is bound read-only (when its view exists): an outer face draws where it is
+// in front of the scene, and a camera inside a volume sees its inner faces
+// where they are behind the scene. Elsewhere the scene lies outside the
+// volume, beyond the light's range, where the light adds nothing. States
+// change only when the status does.
 class CVolumeStates {
 public:
     explicit CVolumeStates(gpu::Context* ctx) : m_ctx(ctx) {}
     void For(const strObject& object)
     {
         if (object.bCameraInside && !m_bInside) {
-            m_ctx->SetDepthStencilState(g_pDepthOffLights, 1);
+            m_ctx->SetDepthStencilState(g_pDepthReadOnlyView ? g_pDepthInsideLights : g_pDepthOffLights, 1);
             m_ctx->SetRasterizerState(g_pRasterizerCullNone);
             m_bInside = true;
         } else if (!object.bCameraInside && m_bInside) {
@@ -166,6 +169,9 @@ void EPostProcess::ComposeDeferred(gpu::Context* ctx)
     BindQuadState(ctx);
     DrawFullScreen(ctx, PixelShader(ComposeShader()), s.width, s.height);
 
+    // The volumes are tested against the scene's depth, which their shaders
+    // read at the same time.
+    ctx->SetRenderTargets(1, &hdr, g_pDepthReadOnlyView);
     ctx->SetTopology(gpu::Topology::TriangleList);
     if (RenderLights(ctx))
         RenderMinusLights(ctx);

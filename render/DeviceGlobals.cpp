@@ -6,6 +6,7 @@ CSwapChain* g_pSwapChain = nullptr;
 plat::gpu::RenderTargetView* g_pRenderTargetView = nullptr;
 plat::gpu::Texture* g_pDepthStencil = nullptr;
 plat::gpu::DepthStencilView* g_pDepthStencilView = nullptr;
+plat::gpu::DepthStencilView* g_pDepthReadOnlyView = nullptr;
 plat::gpu::ShaderResourceView* g_pSRView = nullptr;
 
 plat::gpu::Sampler* g_pPointSampler = nullptr;

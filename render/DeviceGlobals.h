@@ -19,6 +19,10 @@ extern plat::gpu::RenderTargetView* g_pRenderTargetView;
 extern plat::gpu::Texture* g_pDepthStencil;
 extern plat::gpu::DepthStencilView* g_pDepthStencilView;
 extern plat::gpu::ShaderResourceView* g_pSRView;
+// A read-only view of the same depth, made at start-up and released with the
+// device: the deferred light volumes are depth tested through it while their
+// shaders read the depth through g_pSRView. Null when it could not be made.
+extern plat::gpu::DepthStencilView* g_pDepthReadOnlyView;
 
 // The shared samplers (D3DMain::CreateSamplers); each stays null when its
 // creation failed. All wrap in U, V and W.

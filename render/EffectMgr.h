@@ -230,6 +230,9 @@ extern plat::gpu::BlendState* g_pBlendMultiply;
 extern plat::gpu::DepthStencilState* g_pDepthDefault;
 extern plat::gpu::DepthStencilState* g_pDepthNoWrite;
 extern plat::gpu::DepthStencilState* g_pDepthOffLights;
+// Test on (greater or equal), write off: the inner faces of a light volume
+// the camera is in, drawn where the scene lies inside the volume.
+extern plat::gpu::DepthStencilState* g_pDepthInsideLights;
 extern plat::gpu::DepthStencilState* g_pDepthOff;
 // The frame's shared constant buffers (structs in FrameConstants.h).
 extern plat::gpu::Buffer* g_pCBMatrices;

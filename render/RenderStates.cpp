@@ -18,6 +18,7 @@ plat::gpu::BlendState* g_pBlendStamp = nullptr;
 plat::gpu::DepthStencilState* g_pDepthDefault = nullptr;
 plat::gpu::DepthStencilState* g_pDepthNoWrite = nullptr;
 plat::gpu::DepthStencilState* g_pDepthOffLights = nullptr;
+plat::gpu::DepthStencilState* g_pDepthInsideLights = nullptr;
 plat::gpu::DepthStencilState* g_pDepthOff = nullptr;
 plat::gpu::Buffer* g_pCBMatrices = nullptr;
 plat::gpu::Buffer* g_pCBMatricesSimple = nullptr;
@@ -113,6 +114,7 @@ void EEffectMgr::CreateStates()
     g_pDepthDefault = m_pDevice->CreateDepthStencilState(Depth(true, true, gpu::CompareFunc::Less));
     g_pDepthNoWrite = m_pDevice->CreateDepthStencilState(Depth(true, false, gpu::CompareFunc::Less));
     g_pDepthOffLights = m_pDevice->CreateDepthStencilState(Depth(false, false, gpu::CompareFunc::Greater));
+    g_pDepthInsideLights = m_pDevice->CreateDepthStencilState(Depth(true, false, gpu::CompareFunc::GreaterEqual));
     g_pDepthOff = m_pDevice->CreateDepthStencilState(Depth(false, false, gpu::CompareFunc::Always));
 }
 
@@ -145,5 +147,6 @@ void EEffectMgr::ReleaseStates()
     gpu::SafeRelease(g_pDepthDefault);
     gpu::SafeRelease(g_pDepthNoWrite);
     gpu::SafeRelease(g_pDepthOffLights);
+    gpu::SafeRelease(g_pDepthInsideLights);
     gpu::SafeRelease(g_pDepthOff);
 }

@@ -22,13 +22,26 @@ bool Overlaps(const ShaderResourceView* v, const strTargetView& t)
 
 namespace {
 
-// True when the view reads a subresource that is bound as a target.
+// True when the view reads a subresource that is bound as a target (a
+// read-only depth target is only read).
 bool IsBoundAsTarget(const strContextState& s, const ShaderResourceView* v)
 {
     for (const RenderTargetView* rt : s.targets)
         if (rt && Overlaps(v, rt->target))
             return true;
-    return s.depthTarget && Overlaps(v, s.depthTarget->target);
+    return s.depthTarget && !s.depthTarget->target.readOnly && Overlaps(v, s.depthTarget->target);
+}
+
+// The depth-stencil state as GL gets it: while a read-only depth view is
+// the target, neither depth nor stencil is written.
+void ApplyDepthStencil(strContextState& s)
+{
+    strGlDepthStencil gl = (s.depthStencil ? s.depthStencil : &s.defaultDepthStencil)->gl;
+    if (s.depthTarget && s.depthTarget->target.readOnly) {
+        gl.depthWrite = false;
+        gl.writeMask = 0;
+    }
+    GlApplyDepthStencil(s.gl, gl, static_cast<GLint>(s.stencilRef & 0xFF));
 }
 
 void UnbindResourcesOf(strContextState& s, const strTargetView& t)
@@ -169,11 +182,14 @@ void Context::SetRenderTargets(uint32_t count, RenderTargetView* const* views, D
             s.framebufferDirty = true;
         }
     }
-    if (depth)
+    if (depth && !depth->target.readOnly)
         UnbindResourcesOf(s, depth->target);
     if (s.depthTarget != depth) {
+        const bool wasReadOnly = s.depthTarget && s.depthTarget->target.readOnly;
         s.depthTarget = depth;
         s.framebufferDirty = true;
+        if (wasReadOnly || (depth && depth->target.readOnly))
+            ApplyDepthStencil(s);
     }
 }
 
@@ -216,7 +232,7 @@ void Context::SetDepthStencilState(DepthStencilState* state, uint32_t stencilRef
     strContextState& s = *m_pState;
     s.depthStencil = state;
     s.stencilRef = stencilRef;
-    GlApplyDepthStencil(s.gl, (state ? state : &s.defaultDepthStencil)->gl, static_cast<GLint>(stencilRef & 0xFF));
+    ApplyDepthStencil(s);
 }
 
 void Context::SetRasterizerState(RasterizerState* state)
@@ -298,6 +314,8 @@ void UnbindDepthTarget(strContextState& s, const DepthStencilView* view)
     if (s.depthTarget == view) {
         s.depthTarget = nullptr;
         s.framebufferDirty = true;
+        if (view->target.readOnly)
+            ApplyDepthStencil(s);
     }
 }
 

@@ -60,6 +60,7 @@ bool MakeTargetView(Texture* texture, const TargetViewDesc* descIn, uint32_t bin
     }
     const bool layered = d.kind != TextureKind::Tex1D && d.kind != TextureKind::Tex2D;
     out->texture = texture;
+    out->readOnly = desc.readOnly && bindFlag == BIND_DEPTH_STENCIL;
     out->mip = desc.mip;
     out->slice = desc.slice;
     out->layer = layered ? static_cast<GLint>(desc.slice) : -1;

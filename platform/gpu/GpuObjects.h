@@ -86,6 +86,7 @@ struct strTargetView {
     GLint layer = -1;        // -1: attach the level as a whole (1D and 2D)
     uint32_t mip = 0, slice = 0;
     bool deviceOwned = false;   // the back buffer's: Release ignores it
+    bool readOnly = false;      // a depth view that is only tested
 };
 
 struct RenderTargetView {

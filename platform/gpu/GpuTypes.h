@@ -159,6 +159,9 @@ struct TargetViewDesc {
     Format format = Format::Unknown;   // Unknown: the texture's format
     uint32_t mip = 0;
     uint32_t slice = 0;
+    // Depth-stencil views: depth and stencil are tested, never written, while
+    // the view is bound, and shaders may read the same texture meanwhile.
+    bool readOnly = false;
 };
 
 enum class Filter : uint8_t { Point, Linear };

@@ -287,6 +287,39 @@ INSTANTIATE_TEST_SUITE_P(
                       strDepthCase{"TestOffDoesNotWrite", Depth(false, true, CompareFunc::Less), 0.75f, true, 0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A read-only depth view tests against the depth but never writes it, even
+// under a state that writes; the state writes again once the ordinary view
+// is bound.
+TEST_F(GpuDeviceTest, ReadOnlyDepthViewTestsWithoutWriting)
+{
+    gpu::TargetViewDesc readOnly;
+    readOnly.readOnly = true;
+    gpu::DepthStencilView* view =
+        Keep(s_device->CreateDepthStencilView(s_device->BackBufferDepthTexture(), &readOnly));
+    ASSERT_NE(view, nullptr);
+    gpu::RenderTargetView* back = s_device->BackBufferTarget();
+    auto depthAtProbe = [&] {
+        float depth[4] = {};
+        EXPECT_TRUE(m_ctx->ReadTexel(s_device->BackBufferDepthTexture(), 0, 0, PROBE_X, PROBE_Y, depth));
+        return depth[0];
+    };
+
+    ClearBack(0, 0, 0, 1);
+    UseColourPipeline();
+    DrawColour(Quad(-1, -1, 1, 1, 0.5f, 1, 0, 0, 1));   // red, depth 0.5 written
+    m_ctx->SetDepthStencilState(Keep(s_device->CreateDepthStencilState(Depth(true, true, CompareFunc::Less))), 0);
+    m_ctx->SetRenderTargets(1, &back, view);
+    DrawColour(Quad(-1, -1, 1, 1, 0.75f, 0, 0, 1, 1));   // blue, behind: fails
+    EXPECT_TRUE(NearRgba(Pixel(ReadBack(), PROBE_X, PROBE_Y), Rgba{255, 0, 0, 255}, 0));
+    DrawColour(Quad(-1, -1, 1, 1, 0.25f, 0, 1, 0, 1));   // green, in front: passes, not written
+    EXPECT_TRUE(NearRgba(Pixel(ReadBack(), PROBE_X, PROBE_Y), Rgba{0, 255, 0, 255}, 0));
+    EXPECT_NEAR(depthAtProbe(), 0.5f, 1e-5);
+
+    m_ctx->SetRenderTargets(1, &back, s_device->BackBufferDepth());
+    DrawColour(Quad(-1, -1, 1, 1, 0.25f, 1, 1, 1, 1));
+    EXPECT_NEAR(depthAtProbe(), 0.25f, 1e-5);
+}
+
 // The game's depth states count depth failures up on front faces and down on
 // back faces; a second pass draws only where the count matches the reference.
 TEST_F(GpuDeviceTest, StencilCountsFacesAndMasksLaterDraws)

@@ -69,7 +69,7 @@ TEST_F(EffectMgrTest, InitCompilesEachStageOnceThenLoadsEverythingFromTheCache)
                                (const void*)g_pBlendOpaque, (const void*)g_pBlendAlpha2D, (const void*)g_pBlendAlpha,
                                (const void*)g_pBlendAdditive, (const void*)g_pBlendMultiply,
                                (const void*)g_pDepthDefault, (const void*)g_pDepthNoWrite,
-                               (const void*)g_pDepthOffLights, (const void*)g_pDepthOff, (const void*)g_pCBMatrices,
+                               (const void*)g_pDepthOffLights, (const void*)g_pDepthInsideLights, (const void*)g_pDepthOff, (const void*)g_pCBMatrices,
                                (const void*)g_pCBMatricesSimple, (const void*)g_pCBSceneParams,
                                (const void*)g_pCBMovementParams})
         EXPECT_NE(object, nullptr);

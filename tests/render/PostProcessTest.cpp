@@ -487,6 +487,49 @@ TEST_F(PostProcessFrame, PointLightBrightensOnlyItsCube)
     EXPECT_LE(Differences(dark, worldLight), 0);
 }
 
+// The light volumes are drawn against the scene's depth, read-only: the
+// camera outside a light's cube and inside one (whose far faces lie within
+// the ground, the sky beyond them), a brightening and a darkening light,
+// each gives the picture the untested volumes give.
+TEST_F(PostProcessFrame, DepthTestedLightVolumesDrawTheSamePicture)
+{
+    ASSERT_NE(g_pDepthReadOnlyView, nullptr);
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 0;
+    struct Case {
+        const char* name;
+        float range, intensity;
+        vm::Float3 at;
+        bool inside;   // the yard's camera stands at (-3, 4, -6)
+    };
+    const Case cases[] = {
+        {"outside", 3.0f, 3.0f, {-2.0f, 0.6f, 1.0f}, false},
+        {"inside", 12.0f, 2.0f, {-2.0f, 2.0f, -2.0f}, true},
+        {"darkening outside", 3.0f, -0.8f, {-2.0f, 0.6f, 1.0f}, false},
+        {"darkening inside", 12.0f, -0.6f, {-2.0f, 2.0f, -2.0f}, true},
+    };
+    const strPicture plain = YardFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        strObjectParams params;
+        params.ObjectType = OBJECT_LIGHT;
+        params.fRadius = c.range;
+        params.fLightIntensity = c.intensity;
+        params.vPosition = c.at;
+        HOBJECT light = Engine.AddObject(&params);
+        ASSERT_NE(light, nullptr);
+        const strPicture tested = YardFrame();
+        EXPECT_EQ(light->bCameraInside, c.inside);
+        plat::gpu::DepthStencilView* const view = g_pDepthReadOnlyView;
+        g_pDepthReadOnlyView = nullptr;
+        const strPicture untested = YardFrame();
+        g_pDepthReadOnlyView = view;
+        Engine.DeleteObject(light);
+        EXPECT_GT(Differences(plain, tested), 200);
+        EXPECT_EQ(Differences(tested, untested, 1), 0);
+    }
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 1;
+}
+
 // With ambient occlusion off the target is white; before frame 20 it keeps
 // whatever it held.
 TEST_F(PostProcessFrame, AmbientOcclusionTarget)
