@@ -71,6 +71,22 @@ struct strTerrainVertex {
 };
 static_assert(sizeof(strTerrainVertex) == 56, "strTerrainVertex is 56 bytes");
 
+// The plain draw's groups of quads: the quads of a group weigh the same
+// layers and are drawn with the effect that reads only those.
+struct strTerrainGroup {
+    uint8_t layers = 0;          // bit k: the group's quads weigh layer k
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+// The built quads (six indices each, over four vertices) reordered into
+// groups by the layers they weigh: `grouped` gets the indices group after
+// group (in increasing order of the layer bits, the quads of a group in
+// their built order), `groups` the ranges. A quad weighing no layer at all joins layer 0's group
+// (its colour is black whatever the layers hold).
+void GroupTerrainQuads(const strTerrainVertex* vertices, const uint32_t* indices, uint32_t quads,
+                       std::vector<uint32_t>* grouped, std::vector<strTerrainGroup>* groups);
+
 // RenderParams (96 bytes): the view x projection (transposed for the
 // shaders), the reciprocal detail densities of the seven layers, a pad.
 struct strTerrainRenderParams {
@@ -163,6 +179,15 @@ public:
     plat::gpu::Buffer* m_pVB = nullptr;
     plat::gpu::Buffer* m_pIB = nullptr;
     plat::gpu::Buffer* RenderParams = nullptr;
+    // The groups of the uploaded indices (the index buffer holds them group
+    // after group), and for each set of layers the constant buffer that
+    // lists them (pixel register 8), made when first drawn.
+    static constexpr int LAYER_SETS = 128;
+    std::vector<strTerrainGroup> m_Groups;
+    std::vector<uint32_t> m_GroupedIndices;
+    plat::gpu::Buffer* m_pGroupParams[LAYER_SETS] = {};
+    // Tests: the plain draw as one draw of every layer.
+    static inline bool s_bWholeDrawOnly = false;
     // The view the worker builds for (PublishView).
     std::atomic<float> m_fViewX{0.0f}, m_fViewY{0.0f}, m_fViewZ{0.0f};
     std::atomic<float> m_fViewFarZ{1024.0f};
@@ -175,6 +200,9 @@ private:
     // main draws share; false when nothing is to be drawn.
     bool BeginDraw(plat::gpu::Context* context, const vm::Matrix& viewProj);
     void DrawIndexed(plat::gpu::Context* context);
+    // The plain draw group by group; false (nothing drawn) without the
+    // groups or their effects.
+    bool DrawGroups(plat::gpu::Context* context);
 
     // The grid's storage (the pointers above point into it).
     std::vector<vm::Float3> m_Positions, m_Normals;

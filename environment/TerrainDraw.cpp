@@ -15,6 +15,8 @@
 #include "render/SkyProjector.h"
 #include "ui/Menu.h"
 
+#include <algorithm>
+
 namespace gpu = plat::gpu;
 
 namespace {
@@ -27,6 +29,8 @@ constexpr uint32_t SCENE_VIEWS = 15;            // 2i layer i, 2i + 1 its normal
 constexpr uint32_t SCENE_CLOUDS_SLOT = 14;
 constexpr uint32_t SIMPLE_CLOUDS_SLOT = 8;      // 0-6 the layers, 7 layer 0's normal map
 constexpr uint32_t LAYER0_NORMAL_SLOT = 7;
+constexpr uint32_t GROUP_REGISTER = 8;
+constexpr uint32_t QUAD_INDICES = 6;
 constexpr const char* CLOUDS_TEXTURE = "tc_clouds.tga";
 constexpr const char* CLOUDS_TEXTURE_DDS = "tc_clouds.dds";
 // An upload that takes this long is logged.
@@ -109,7 +113,49 @@ void BindSamplers(gpu::Context* context, gpu::Stage stage)
     context->SetSamplers(stage, 3, 1, &g_pComparisonSampler);
 }
 
+// The layers a vertex weighs: bit k when layer k's weight is above 0.
+uint8_t VertexLayers(const strTerrainVertex& v)
+{
+    const float weights[TERRAIN_LAYERS] = {v.vColor0.x, v.vColor0.y, v.vColor0.z, v.vColor0.w,
+                                           v.vColor1.x, v.vColor1.y, v.vColor1.z};
+    uint8_t layers = 0;
+    for (int k = 0; k < TERRAIN_LAYERS; ++k)
+        if (weights[k] > 0.0f)
+            layers |= static_cast<uint8_t>(1u << k);
+    return layers;
+}
+
 } // namespace
+
+void GroupTerrainQuads(const strTerrainVertex* vertices, const uint32_t* indices, uint32_t quads,
+                       std::vector<uint32_t>* grouped, std::vector<strTerrainGroup>* groups)
+{
+    constexpr int SETS = ETerrain::LAYER_SETS;
+    std::vector<uint8_t> quadLayers(quads);
+    uint32_t count[SETS] = {};
+    for (uint32_t q = 0; q < quads; ++q) {
+        uint8_t layers = 0;
+        for (uint32_t i = 0; i < QUAD_INDICES; ++i)
+            layers |= VertexLayers(vertices[indices[QUAD_INDICES * q + i]]);
+        quadLayers[q] = layers ? layers : 1;
+        ++count[quadLayers[q]];
+    }
+    groups->clear();
+    uint32_t next[SETS] = {};
+    uint32_t first = 0;
+    for (int set = 0; set < SETS; ++set) {
+        if (!count[set])
+            continue;
+        groups->push_back({static_cast<uint8_t>(set), QUAD_INDICES * first, QUAD_INDICES * count[set]});
+        next[set] = first;
+        first += count[set];
+    }
+    grouped->resize(static_cast<size_t>(quads) * QUAD_INDICES);
+    for (uint32_t q = 0; q < quads; ++q) {
+        const uint32_t to = next[quadLayers[q]]++;
+        std::copy_n(indices + QUAD_INDICES * q, QUAD_INDICES, grouped->data() + QUAD_INDICES * to);
+    }
+}
 
 void ETerrain::CreateBuffers()
 {
@@ -132,6 +178,9 @@ void ETerrain::ReleaseBuffers()
     ReleaseBuffer(m_pVB);
     ReleaseBuffer(m_pIB);
     ReleaseBuffer(RenderParams);
+    for (gpu::Buffer*& buffer : m_pGroupParams)
+        ReleaseBuffer(buffer);
+    m_Groups.clear();
 }
 
 void ETerrain::Rebuild()
@@ -141,12 +190,14 @@ void ETerrain::Rebuild()
     const int64_t start = plat::CounterNow();
     if (g_Settings.Debug)
         Console.Print("Terrain Rebuild");
-    // Only what the last build wrote: the draws read nothing beyond it.
+    // Only what the last build wrote: the draws read nothing beyond it. The
+    // indices go up in groups of quads that weigh the same layers.
+    GroupTerrainQuads(m_Vertices, m_Indices, m_dwBuiltTriangles / 2, &m_GroupedIndices, &m_Groups);
     if (pImmediateContext && m_pVB && m_pIB && m_dwBuiltVertices) {
         const gpu::Box vertices{0, 0, 0, m_dwBuiltVertices * VERTEX_STRIDE, 1, 1};
         const gpu::Box indices{0, 0, 0, 3 * m_dwBuiltTriangles * static_cast<uint32_t>(sizeof(uint32_t)), 1, 1};
         pImmediateContext->UpdateSubresource(m_pVB, &vertices, m_Vertices);
-        pImmediateContext->UpdateSubresource(m_pIB, &indices, m_Indices);
+        pImmediateContext->UpdateSubresource(m_pIB, &indices, m_GroupedIndices.data());
     }
     m_dwDrawVertices = m_dwBuiltVertices;
     m_dwDrawTriangles = m_dwBuiltTriangles;
@@ -201,8 +252,57 @@ void ETerrain::Render(gpu::Context* context)
         context->SetConstantBuffers(stage, 0, 2, buffers);
     context->SetShaderResources(gpu::Stage::Pixel, 0, SCENE_VIEWS, views);
     BindSamplers(context, gpu::Stage::Pixel);
-    DrawIndexed(context);
+    if (!DrawGroups(context))
+        DrawIndexed(context);
     RestoreFrameMatrices(context);
+}
+
+bool ETerrain::DrawGroups(gpu::Context* context)
+{
+    if (s_bWholeDrawOnly || m_Groups.empty())
+        return false;
+    for (int32_t effect : g_iTerrainGroupEffects)
+        if (effect < 0)
+            return false;
+    // Each set of layers has its list in a buffer of its own, made once.
+    for (const strTerrainGroup& group : m_Groups) {
+        gpu::Buffer*& params = m_pGroupParams[group.layers];
+        if (params)
+            continue;
+        int32_t list[8] = {};
+        int count = 0;
+        for (int k = 0; k < TERRAIN_LAYERS; ++k)
+            if (group.layers & (1u << k))
+                list[count++] = k;
+        params = MakeBuffer(sizeof(list), gpu::BIND_CONSTANT_BUFFER, list, "FAILED  to create ETerrain group buffer!");
+        if (!params)
+            return false;
+    }
+    gpu::ShaderResourceView* whole[VIEW_SLOTS] = {};
+    SceneViews(whole, false);
+    const uint32_t stride = VERTEX_STRIDE;
+    const uint32_t offset = 0;
+    context->SetVertexBuffers(0, 1, &m_pVB, &stride, &offset);
+    context->SetIndexBuffer(m_pIB, gpu::IndexFormat::Uint32, 0);
+    for (const strTerrainGroup& group : m_Groups) {
+        // The group's layers in order, each with the two views it has in
+        // the whole draw (so layer 3 keeps layer 0's normal map).
+        gpu::ShaderResourceView* views[SCENE_VIEWS] = {};
+        int count = 0;
+        for (int k = 0; k < TERRAIN_LAYERS; ++k) {
+            if (!(group.layers & (1u << k)))
+                continue;
+            views[2 * count] = whole[2 * k];
+            views[2 * count + 1] = whole[2 * k + 1];
+            ++count;
+        }
+        views[SCENE_CLOUDS_SLOT] = whole[SCENE_CLOUDS_SLOT];
+        EffectMgr.Apply(g_iTerrainGroupEffects[count - 1], context);
+        context->SetConstantBuffers(gpu::Stage::Pixel, GROUP_REGISTER, 1, &m_pGroupParams[group.layers]);
+        context->SetShaderResources(gpu::Stage::Pixel, 0, SCENE_VIEWS, views);
+        context->DrawIndexed(group.indexCount, group.firstIndex, 0);
+    }
+    return true;
 }
 
 void ETerrain::RenderTessellated(gpu::Context* context)

@@ -59,6 +59,7 @@ int32_t g_iDeferredLightEffect = -1;
 int32_t g_iDeferredMinusLightEffect = -1;
 int32_t g_iDeferredProjectorEffect = -1;
 int32_t g_iRainEffect = -1;
+int32_t g_iTerrainGroupEffects[TERRAIN_GROUP_EFFECTS] = {-1, -1, -1, -1, -1, -1, -1};
 
 const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     {"line", "line", {"VS", "PS", nullptr, nullptr}, &g_iLineEffect},
@@ -120,6 +121,15 @@ const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     {"Sky", "Sky", {"VS", "LayerPS", nullptr, nullptr}, &g_iSkyLayerEffect},
     // The rain's lines and sheets: the sprite lit also by the lamps near it.
     {"Rain", "Sprite", {"VS", "RainPS", nullptr, nullptr}, &g_iRainEffect},
+    // The terrain's plain draw of a group of quads that weigh only some of
+    // the layers: the same picture without the reads of the others.
+    {"Terrain", "terrain", {"VS", "PSGroup1", nullptr, nullptr}, &g_iTerrainGroupEffects[0]},
+    {"Terrain", "terrain", {"VS", "PSGroup2", nullptr, nullptr}, &g_iTerrainGroupEffects[1]},
+    {"Terrain", "terrain", {"VS", "PSGroup3", nullptr, nullptr}, &g_iTerrainGroupEffects[2]},
+    {"Terrain", "terrain", {"VS", "PSGroup4", nullptr, nullptr}, &g_iTerrainGroupEffects[3]},
+    {"Terrain", "terrain", {"VS", "PSGroup5", nullptr, nullptr}, &g_iTerrainGroupEffects[4]},
+    {"Terrain", "terrain", {"VS", "PSGroup6", nullptr, nullptr}, &g_iTerrainGroupEffects[5]},
+    {"Terrain", "terrain", {"VS", "PSGroup7", nullptr, nullptr}, &g_iTerrainGroupEffects[6]},
 };
 
 namespace {

@@ -199,6 +199,10 @@ extern int32_t g_iDeferredLightEffect;
 extern int32_t g_iDeferredMinusLightEffect;
 extern int32_t g_iDeferredProjectorEffect;
 extern int32_t g_iRainEffect;
+// The terrain's plain draw of a group of quads weighing 1..7 layers:
+// g_iTerrainGroupEffects[n - 1] reads n layers.
+constexpr int TERRAIN_GROUP_EFFECTS = 7;
+extern int32_t g_iTerrainGroupEffects[TERRAIN_GROUP_EFFECTS];
 
 // ---- The effect list (EffectList.cpp) ----
 struct strEffectListEntry {
@@ -207,7 +211,7 @@ struct strEffectListEntry {
     const char* stages[EFFECT_STAGES];   // vertex, pixel, hull, domain entry points; null: absent
     int32_t* index;                      // the effect's index variable
 };
-constexpr int EFFECT_LIST_SIZE = 51;
+constexpr int EFFECT_LIST_SIZE = 58;
 extern const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE];
 
 // ---- Input layouts (InputLayouts.cpp) ----

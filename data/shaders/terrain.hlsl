@@ -21,6 +21,9 @@
 //   t8 the cloud picture (not read).
 //   s0 linear (mirror and map views), s1 anisotropic (scene view: pixel and
 //   domain, which read the normal maps through the same sampler)
+//   Grouped plain draw (PSGroup1-7): b8 CBTerrainGroup, the group's layers;
+//   t(2j) the picture of the group's j-th layer, t(2j + 1) the normal map
+//   that layer reads in the plain draw.
 
 #define OWN_B0_BLOCK
 #include "common.hlsli"
@@ -153,14 +156,18 @@ float3 SimpleLayerColour(float3 p, float w[TERRAIN_LAYERS], float bias)
 
 // The vertex normal bent by the layers' normal maps. The layers tile along
 // world x and z, which give the tangent frame.
-float3 LayerNormal(float3 worldPos, float3 normal, float w[TERRAIN_LAYERS])
+float3 BentNormal(float3 bump, float3 normal)
 {
-    const float3 bump = SceneLayerBump(worldPos, w);
     const float3 n = normalize(normal);
     const float3 t = normalize(float3(1.0, 0.0, 0.0) - n * n.x);
     // Normal maps' green points to the picture's top, which is towards -z.
     const float3 b = cross(n, t);
     return normalize(t * bump.x + b * bump.y + n * max(bump.z, 0.05));
+}
+
+float3 LayerNormal(float3 worldPos, float3 normal, float w[TERRAIN_LAYERS])
+{
+    return BentNormal(SceneLayerBump(worldPos, w), normal);
 }
 
 // ---------------------------------------------------------------------------
@@ -190,6 +197,61 @@ float4 PS(TerrainPixel i) : SV_Target0
 {
     return LitTerrain(i);
 }
+
+// ---------------------------------------------------------------------------
+// The plain draw in groups of quads: the quads of a group weigh only the
+// group's layers (the engine groups them), so the reads of the other layers,
+// which add nothing there, are left out. The sums keep the layers' order.
+
+cbuffer CBTerrainGroup : register(b8)
+{
+    int4 vGroupLayers0;    // the group's layers in increasing order
+    int4 vGroupLayers1;
+};
+
+int GroupLayer(int j)
+{
+    return j < 4 ? vGroupLayers0[j] : vGroupLayers1[j - 4];
+}
+
+#define GROUP_LAYER(j, picture, normalMap)                                                  \
+    {                                                                                      \
+        const int k = GroupLayer(j);                                                       \
+        const float2 uv = LayerUv(i.worldPos, k);                                          \
+        colour += picture.Sample(sAnisotropic, uv).rgb * w[k];                             \
+        bump += DecodeLayerNormal(normalMap.Sample(sAnisotropic, uv)) * w[k];              \
+    }
+
+float4 GroupTerrain(TerrainPixel i, int count)
+{
+    float w[TERRAIN_LAYERS];
+    LayerWeights(i.weights0, i.weights1, w);
+    float3 colour = 0.0;
+    float3 bump = 0.0;
+    GROUP_LAYER(0, tSlot0, tSlot1)
+    if (count > 1)
+        GROUP_LAYER(1, tSlot2, tSlot3)
+    if (count > 2)
+        GROUP_LAYER(2, tSlot4, tSlot5)
+    if (count > 3)
+        GROUP_LAYER(3, tSlot6, tSlot7)
+    if (count > 4)
+        GROUP_LAYER(4, tSlot8, tSlot9)
+    if (count > 5)
+        GROUP_LAYER(5, tSlot10, tSlot11)
+    if (count > 6)
+        GROUP_LAYER(6, tSlot12, tSlot13)
+    const float3 lit = colour * Darkening(i.weights1.a) * SunLight(BentNormal(bump, i.normal));
+    return float4(ApplyFog(lit, i.worldPos), 1.0);
+}
+
+float4 PSGroup1(TerrainPixel i) : SV_Target0 { return GroupTerrain(i, 1); }
+float4 PSGroup2(TerrainPixel i) : SV_Target0 { return GroupTerrain(i, 2); }
+float4 PSGroup3(TerrainPixel i) : SV_Target0 { return GroupTerrain(i, 3); }
+float4 PSGroup4(TerrainPixel i) : SV_Target0 { return GroupTerrain(i, 4); }
+float4 PSGroup5(TerrainPixel i) : SV_Target0 { return GroupTerrain(i, 5); }
+float4 PSGroup6(TerrainPixel i) : SV_Target0 { return GroupTerrain(i, 6); }
+float4 PSGroup7(TerrainPixel i) : SV_Target0 { return GroupTerrain(i, 7); }
 
 // ---------------------------------------------------------------------------
 // Tessellated scene view: patches of three control points, refined near the

@@ -18,8 +18,12 @@
 #include "tests/render/PrimitiveCount.h"
 #include "ui/Menu.h"
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <functional>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -249,6 +253,105 @@ TEST_F(TerrainGpu, ShadowDrawWritesTheGroundsDepth)
             << Pixel(pixels, WIDTH / 2, HEIGHT / 2);
         EXPECT_TRUE(tvtest::NearRgba(Pixel(pixels, 1, 1), white, 1)) << Pixel(pixels, 1, 1);
     }
+}
+
+// The plain draw goes group by group, each group's quads reading only the
+// layers they weigh, and draws the whole draw's picture: seven layers of
+// their own colours (layer 0 with a normal map, which layer 3's weight reads
+// as well), weights that change across the grid so that the quads fall into
+// groups of one to seven layers, lit by the sun as well as the sky.
+TEST_F(TerrainGpu, GroupedPlainDrawGivesTheWholeDrawsPicture)
+{
+    // Column bands of three vertices weigh layers 0..b north of the middle
+    // row and 6-b..6 south of it (b = 0..6), each layer k by 30 (k + 1).
+    for (uint32_t r = 0; r < m_Grid.height; ++r)
+        for (uint32_t c = 0; c < m_Grid.width; ++c) {
+            const int band = std::clamp((int(c) - 4) / 3, 0, 6);
+            uint8_t w[7] = {};
+            for (int k = 0; k < 7; ++k)
+                if (r >= 16 ? k <= band : k >= 6 - band)
+                    w[k] = static_cast<uint8_t>(30 * (k + 1));
+            const size_t i = size_t(r) * m_Grid.width + c;
+            m_Grid.colors0[i] = uint32_t(w[3]) << 24 | uint32_t(w[0]) << 16 | uint32_t(w[1]) << 8 | w[2];
+            m_Grid.colors1[i] = uint32_t(w[4]) << 16 | uint32_t(w[5]) << 8 | w[6];
+        }
+    UseGrid(m_Grid);
+    ASSERT_NO_FATAL_FAILURE(SetUpScene());
+    const uint8_t colours[7][3] = {{230, 20, 10}, {20, 200, 30}, {10, 30, 220}, {200, 200, 20},
+                                   {20, 190, 200}, {190, 20, 200}, {120, 120, 120}};
+    for (int k = 0; k < 7; ++k) {
+        const std::string name = "terrain_test_layer" + std::to_string(k) + ".dds";
+        WriteSolidTexture(name.c_str(), colours[k][0], colours[k][1], colours[k][2]);
+        Renderer.m_TerrainLayers.pLayers[k] = Renderer.LoadTexture(name.c_str(), false, false);
+        ASSERT_NE(Renderer.m_TerrainLayers.pLayers[k], nullptr);
+    }
+    WriteSolidTexture("terrain_test_layer0_normal.dds", 200, 90, 230);
+    Renderer.m_TerrainLayers.pLayers[0]->pNormalMap = Renderer.LoadTexture("terrain_test_layer0_normal.dds", false, false);
+    CBSceneParams scene{};
+    scene.vSkyLightDir = vm::Normalised(vm::Float3{0.4f, -0.8f, 0.3f});
+    scene.vSkyLightColour = {0.7f, 0.7f, 0.6f};
+    scene.vAmbientColour = {0.3f, 0.3f, 0.35f};
+    scene.vCameraPos = {0.0f, 10.0f, 0.0f};
+    scene.fFogNear = 1000.0f;
+    scene.fFogInvRange = 1.0f;
+    m_ctx->UpdateSubresource(g_pCBSceneParams, &scene);
+
+    ETerrain::s_bWholeDrawOnly = true;
+    ClearBack(0, 1, 0, 1);
+    Terrain.Render(m_ctx);
+    const std::vector<uint8_t> whole = ReadBack();
+    ETerrain::s_bWholeDrawOnly = false;
+    ClearBack(0, 1, 0, 1);
+    Terrain.Render(m_ctx);
+    const std::vector<uint8_t> grouped = ReadBack();
+
+    std::set<int> counts;
+    for (const strTerrainGroup& group : Terrain.m_Groups)
+        counts.insert(std::popcount(group.layers));
+    EXPECT_EQ(counts.size(), 7u);
+    int differing = 0, unlike = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            differing += !tvtest::NearRgba(Pixel(whole, x, y), Pixel(grouped, x, y), 1);
+            unlike += !tvtest::NearRgba(Pixel(whole, x, y), Pixel(whole, 3, 3), 8);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(unlike, WIDTH * HEIGHT / 2);   // the bands differ from one another
+}
+
+// The quads go into groups by the layers they weigh, in increasing order of
+// the layer bits and in their built order within a group; a quad weighing
+// nothing joins layer 0's.
+TEST(TerrainGroups, QuadsGoIntoGroupsByTheLayersTheyWeigh)
+{
+    // Four quads: layer 0; layers 0 and 5 (5 at one corner only); nothing;
+    // layer 5.
+    strTerrainVertex vertices[16] = {};
+    for (int v = 0; v < 4; ++v) {
+        vertices[v].vColor0.x = 1.0f;
+        vertices[4 + v].vColor0.x = 0.5f;
+        vertices[12 + v].vColor1.y = 1.0f;
+    }
+    vertices[6].vColor1.y = 0.25f;
+    uint32_t indices[24];
+    for (uint32_t q = 0; q < 4; ++q) {
+        const uint32_t n = 4 * q, quad[6] = {n, n + 2, n + 3, n, n + 3, n + 1};
+        std::copy_n(quad, 6, indices + 6 * q);
+    }
+    std::vector<uint32_t> grouped;
+    std::vector<strTerrainGroup> groups;
+    GroupTerrainQuads(vertices, indices, 4, &grouped, &groups);
+
+    ASSERT_EQ(groups.size(), 3u);
+    const strTerrainGroup expected[3] = {{0x01, 0, 12}, {0x20, 12, 6}, {0x21, 18, 6}};
+    for (int g = 0; g < 3; ++g) {
+        EXPECT_EQ(groups[g].layers, expected[g].layers) << g;
+        EXPECT_EQ(groups[g].firstIndex, expected[g].firstIndex) << g;
+        EXPECT_EQ(groups[g].indexCount, expected[g].indexCount) << g;
+    }
+    const std::vector<uint32_t> order = {0, 2, 3, 0, 3, 1,  8, 10, 11, 8, 11, 9,  12, 14, 15, 12, 15, 13,
+                                         4, 6, 7, 4, 7, 5};
+    EXPECT_EQ(grouped, order);
 }
 
 // What CreateBuffers makes: 180,000 vertices of 56 bytes, 340,000 32-bit

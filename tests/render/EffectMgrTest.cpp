@@ -545,6 +545,13 @@ TEST(EffectMgrLimits, TheEffectListInLoadOrder)
         {"Sky", "Sky", {"VS", "DomeDayPS", nullptr, nullptr}, &g_iSkyDomeDayEffect},
         {"Sky", "Sky", {"VS", "LayerPS", nullptr, nullptr}, &g_iSkyLayerEffect},
         {"Rain", "Sprite", {"VS", "RainPS", nullptr, nullptr}, &g_iRainEffect},
+        {"Terrain", "terrain", {"VS", "PSGroup1", nullptr, nullptr}, &g_iTerrainGroupEffects[0]},
+        {"Terrain", "terrain", {"VS", "PSGroup2", nullptr, nullptr}, &g_iTerrainGroupEffects[1]},
+        {"Terrain", "terrain", {"VS", "PSGroup3", nullptr, nullptr}, &g_iTerrainGroupEffects[2]},
+        {"Terrain", "terrain", {"VS", "PSGroup4", nullptr, nullptr}, &g_iTerrainGroupEffects[3]},
+        {"Terrain", "terrain", {"VS", "PSGroup5", nullptr, nullptr}, &g_iTerrainGroupEffects[4]},
+        {"Terrain", "terrain", {"VS", "PSGroup6", nullptr, nullptr}, &g_iTerrainGroupEffects[5]},
+        {"Terrain", "terrain", {"VS", "PSGroup7", nullptr, nullptr}, &g_iTerrainGroupEffects[6]},
     };
     ASSERT_EQ(std::size(expected), size_t{EFFECT_LIST_SIZE});
     const auto same = [](const char* a, const char* b) { return a && b ? std::strcmp(a, b) == 0 : a == b; };
