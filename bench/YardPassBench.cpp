@@ -6,6 +6,8 @@
 // and another block. Each pass is printed in milliseconds, as a share of the
 // frame and in full-screen textured copies (1280 x 720), the copy measured in
 // the same run. The GPU times include the waits of the software rasteriser.
+// Then the program runs itself again on two cores with two rasteriser
+// threads (LP_NUM_THREADS=2) and prints that frame with the low preset.
 //   TILLVANE_YARD_FRAMES=N ./bench/tillvane_yard_pass_bench   (frames per block, default 40)
 // Runs on a private copy of the assembled game folder ("<build>/game" beside
 // the bench folder, or $TILLVANE_GAME_DIR).
@@ -30,12 +32,20 @@
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
 
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -44,6 +54,9 @@ constexpr int HEIGHT = 720;
 constexpr int WARM_UP_FRAMES = 20;   // loading screen, first uploads, shader caches
 constexpr int COPIES = 20;
 constexpr double FRAME_TIME = 0.02;
+// Set in the run on two cores.
+constexpr char TWO_CORES_VARIABLE[] = "TILLVANE_YARD_TWO_CORES";
+constexpr char RASTERISER_THREADS_VARIABLE[] = "LP_NUM_THREADS";
 
 // The update steps of the frame-share report, seconds of the last frame.
 struct strCpuStep {
@@ -100,6 +113,55 @@ double CopyMs()
     return ms / COPIES;
 }
 
+// This process (and the threads it starts from now on) on the first two
+// cores it may run on.
+bool PinToTwoCores()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return false;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    return taken == 2 && sched_setaffinity(0, sizeof(two), &two) == 0;
+}
+
+bool StartsWith(const char* text, const std::string& prefix)
+{
+    return std::strncmp(text, prefix.c_str(), prefix.size()) == 0;
+}
+
+// Runs this program again, on two cores with two rasteriser threads, and
+// waits for it: its lines follow this run's.
+void RunOnTwoCores(const char* name)
+{
+    std::vector<std::string> own = {std::string(RASTERISER_THREADS_VARIABLE) + "=2",
+                                    std::string(TWO_CORES_VARIABLE) + "=1"};
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (!StartsWith(*e, std::string(RASTERISER_THREADS_VARIABLE) + "=") &&
+            !StartsWith(*e, std::string(TWO_CORES_VARIABLE) + "="))
+            env.push_back(*e);
+    for (std::string& s : own)
+        env.push_back(s.data());
+    env.push_back(nullptr);
+    std::string program = name;
+    char* args[] = {program.data(), nullptr};
+    std::fflush(stdout);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, env.data()) != 0) {
+        std::printf("\nThe run on two cores could not be started\n");
+        return;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 void PrintBlock(const char* title, const strBlock& block, double copyMs)
 {
     std::vector<strPassRow> rows;
@@ -129,8 +191,28 @@ int main(int argc, char** argv)
         return 1;
     const char* framesText = std::getenv("TILLVANE_YARD_FRAMES");
     const int frames = framesText ? std::max(1, std::atoi(framesText)) : 40;
+    const bool twoCores = std::getenv(TWO_CORES_VARIABLE) != nullptr;
+    if (twoCores && !PinToTwoCores()) {
+        std::printf("\nThis machine has no two cores to run on\n");
+        return 0;
+    }
     if (!StartGameHeadless("Tillvane yard bench", WIDTH, HEIGHT, FRAME_TIME))
         return 1;
+
+    // The whole frame by the wall clock, untimed passes (waiting for each
+    // pass would take the rasteriser's overlap away).
+    if (twoCores) {
+        g_Settings.LowSpecMode = 1;
+        SetLowVideoQuality();
+        const strBlock low = RunBlock(frames);
+        const double copyMs = CopyMs();
+        std::printf("\nOn two cores with two rasteriser threads, low preset: frame %.1f ms (wall clock), one "
+                    "full-screen textured copy %.3f ms (the frame is %.0f copies)\n",
+                    low.wallMs, copyMs, copyMs > 0.0 ? low.wallMs / copyMs : 0.0);
+        Engine.Shutdown();
+        D3DMain::Release();
+        return 0;
+    }
     ERenderPassTimes::Request(true);
 
     const strBlock shipped = RunBlock(frames);
@@ -146,5 +228,6 @@ int main(int argc, char** argv)
     ERenderPassTimes::Request(false);
     Engine.Shutdown();
     D3DMain::Release();
+    RunOnTwoCores(argv[0]);
     return 0;
 }
