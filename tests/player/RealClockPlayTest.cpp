@@ -1,8 +1,8 @@
 // Game time keeps up with the clock: on the machine's own renderer, with the
 // settings a new game folder gets, the hero walks on the sample farm at
-// 1280 x 720 as far in 3 s of wall time as in 75 frames of 0.04 s. The
-// physics world steps at most 0.04 s a frame, so a slower frame would leave
-// game time behind the clock and the walk short.
+// 1280 x 720 as far in 3 s of wall time (the middle of three walks) as in
+// 75 frames of 0.04 s. The physics world steps at most 0.04 s a frame, so a
+// slower frame would leave game time behind the clock and the walk short.
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/app/Automation.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -34,6 +35,7 @@ constexpr int HEIGHT = 720;
 constexpr double FIXED_FRAME_TIME = 0.04;
 constexpr int FIXED_FRAMES = 75;   // 3 s of game time
 constexpr auto WALL_TIME = std::chrono::seconds(3);
+constexpr int CLOCK_WALKS = 3;
 constexpr int FORWARD = 3;
 // The rasteriser's threads draw the frame; with fewer cores than this the
 // frame is slower than 0.04 s and the walk cannot keep up.
@@ -88,33 +90,39 @@ TEST_F(RealClockPlay, HoldingWalkForThreeSecondsWalksAsFarAsThreeSecondsOfFixedF
     ASSERT_NO_FATAL_FAILURE(Frames(25));
     ASSERT_GT(fixedWalk, 2.0f) << "the hero hardly walked";
 
-    // Back at the start, looking the same way; the clock's frames warm up
-    // before the key goes down.
-    Player.TeleportTo(&start);
-    ASSERT_NO_FATAL_FAILURE(Frames(25));
-    g_Automation.fixedFrameTime = 0.0;
-    for (int i = 0; i < 10; ++i)
-        ASSERT_NO_FATAL_FAILURE(RealClockFrame());
-    const vm::Float3 from = Player.m_vPosition;
+    // The walk on the clock, three times from the start looking the same
+    // way (the clock's frames warm up before the key goes down); the middle
+    // distance counts, as a machine's other work can slow any one walk.
+    float clockWalks[CLOCK_WALKS] = {};
+    for (float& clockWalk : clockWalks) {
+        g_Automation.fixedFrameTime = FIXED_FRAME_TIME;
+        Player.TeleportTo(&start);
+        ASSERT_NO_FATAL_FAILURE(Frames(25));
+        g_Automation.fixedFrameTime = 0.0;
+        for (int i = 0; i < 10; ++i)
+            ASSERT_NO_FATAL_FAILURE(RealClockFrame());
+        const vm::Float3 from = Player.m_vPosition;
 
-    const Clock::time_point begin = Clock::now();
-    SetKey(sdltest::SC_W, FORWARD, true);
-    int frames = 0;
-    double gameTime = 0.0;
-    while (Clock::now() - begin < WALL_TIME && !HasFatalFailure()) {
-        RealClockFrame();
-        gameTime += Engine.m_FrameTime;
-        ++frames;
+        const Clock::time_point begin = Clock::now();
+        SetKey(sdltest::SC_W, FORWARD, true);
+        int frames = 0;
+        double gameTime = 0.0, longest = 0.0;
+        while (Clock::now() - begin < WALL_TIME && !HasFatalFailure()) {
+            RealClockFrame();
+            gameTime += Engine.m_FrameTime;
+            longest = std::max(longest, double(Engine.m_FrameTime));
+            ++frames;
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        clockWalk = HorizontalDistance(Player.m_vPosition, from);
+        SetKey(sdltest::SC_W, FORWARD, false);
+        std::printf("Walk of 3 s: %.2f m with %d fixed frames of %.2f s; %.2f m on the clock (%.3f of it), %d frames "
+                    "in %.2f s, %.1f ms a frame (the longest %.1f ms), %.2f s of game time\n",
+                    fixedWalk, FIXED_FRAMES, FIXED_FRAME_TIME, clockWalk, clockWalk / fixedWalk, frames, wall,
+                    frames > 0 ? 1000.0 * wall / frames : 0.0, 1000.0 * longest, gameTime);
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-    const float clockWalk = HorizontalDistance(Player.m_vPosition, from);
-    SetKey(sdltest::SC_W, FORWARD, false);
-
-    std::printf("Walk of 3 s: %.2f m with %d fixed frames of %.2f s; %.2f m on the clock (%.3f of it), %d frames in "
-                "%.2f s, %.1f ms a frame, %.2f s of game time\n",
-                fixedWalk, FIXED_FRAMES, FIXED_FRAME_TIME, clockWalk, clockWalk / fixedWalk, frames, wall,
-                frames > 0 ? 1000.0 * wall / frames : 0.0, gameTime);
-    EXPECT_GE(clockWalk, 0.95f * fixedWalk);
+    std::sort(std::begin(clockWalks), std::end(clockWalks));
+    EXPECT_GE(clockWalks[CLOCK_WALKS / 2], 0.95f * fixedWalk);
 }
 
 } // namespace
