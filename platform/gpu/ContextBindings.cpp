@@ -20,10 +20,6 @@ bool Overlaps(const ShaderResourceView* v, const strTargetView& t)
     return t.slice >= v->firstSlice && t.slice < v->firstSlice + v->sliceCount;
 }
 
-namespace {
-
-// True when the view reads a subresource that is bound as a target (a
-// read-only depth target is only read).
 bool IsBoundAsTarget(const strContextState& s, const ShaderResourceView* v)
 {
     for (const RenderTargetView* rt : s.targets)
@@ -31,6 +27,8 @@ bool IsBoundAsTarget(const strContextState& s, const ShaderResourceView* v)
             return true;
     return s.depthTarget && !s.depthTarget->target.readOnly && Overlaps(v, s.depthTarget->target);
 }
+
+namespace {
 
 // The depth-stencil state as GL gets it: while a read-only depth view is
 // the target, neither depth nor stencil is written.
@@ -185,11 +183,9 @@ void Context::SetRenderTargets(uint32_t count, RenderTargetView* const* views, D
     if (depth && !depth->target.readOnly)
         UnbindResourcesOf(s, depth->target);
     if (s.depthTarget != depth) {
-        const bool wasReadOnly = s.depthTarget && s.depthTarget->target.readOnly;
         s.depthTarget = depth;
         s.framebufferDirty = true;
-        if (wasReadOnly || (depth && depth->target.readOnly))
-            ApplyDepthStencil(s);
+        ApplyDepthStencil(s);
     }
 }
 
@@ -314,8 +310,7 @@ void UnbindDepthTarget(strContextState& s, const DepthStencilView* view)
     if (s.depthTarget == view) {
         s.depthTarget = nullptr;
         s.framebufferDirty = true;
-        if (view->target.readOnly)
-            ApplyDepthStencil(s);
+        ApplyDepthStencil(s);
     }
 }
 

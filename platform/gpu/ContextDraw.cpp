@@ -62,10 +62,7 @@ void BindTargets(strContextState& s)
         const ShaderResourceView* v = s.unitViews[u];
         if (!v)
             continue;
-        bool written = s.depthTarget && !s.depthTarget->target.readOnly && Overlaps(v, s.depthTarget->target);
-        for (const RenderTargetView* rt : s.targets)
-            written = written || (rt && Overlaps(v, rt->target));
-        if (written) {
+        if (IsBoundAsTarget(s, v)) {
             GlBindTexture(s.gl, u, 0);
             s.unitViews[u] = nullptr;
         }

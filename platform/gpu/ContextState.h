@@ -147,6 +147,9 @@ strAttachment AttachmentOf(const strTargetView* view);
 
 // ContextBindings.cpp
 bool Overlaps(const ShaderResourceView* view, const strTargetView& target);
+// True when the view reads a subresource that is bound as a target to be
+// written (a read-only depth target is only read).
+bool IsBoundAsTarget(const strContextState& s, const ShaderResourceView* view);
 // Bindings to drop when an object is released.
 void UnbindBuffer(strContextState& s, Buffer* buffer);
 void UnbindView(strContextState& s, const ShaderResourceView* view);
