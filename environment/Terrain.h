@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace plat::gpu { class Context; struct Buffer; }
+namespace plat::gpu { class Context; struct Buffer; struct ShaderResourceView; }
 
 // The file's header: read whole and stepped over; none of it is used.
 constexpr uint32_t TERRAIN_HEADER_BYTES = 1100;
@@ -82,8 +82,8 @@ struct strTerrainGroup {
 // The built quads (six indices each, over four vertices) reordered into
 // groups by the layers they weigh: `grouped` gets the indices group after
 // group (in increasing order of the layer bits, the quads of a group in
-// their built order), `groups` the ranges. A quad weighing no layer at all joins layer 0's group
-// (its colour is black whatever the layers hold).
+// their built order), `groups` the ranges. A quad weighing no layer at all
+// joins layer 0's group (its colour is black whatever the layers hold).
 void GroupTerrainQuads(const strTerrainVertex* vertices, const uint32_t* indices, uint32_t quads,
                        std::vector<uint32_t>* grouped, std::vector<strTerrainGroup>* groups);
 
@@ -200,9 +200,9 @@ private:
     // main draws share; false when nothing is to be drawn.
     bool BeginDraw(plat::gpu::Context* context, const vm::Matrix& viewProj);
     void DrawIndexed(plat::gpu::Context* context);
-    // The plain draw group by group; false (nothing drawn) without the
-    // groups or their effects.
-    bool DrawGroups(plat::gpu::Context* context);
+    // The plain draw group by group, from the whole draw's views; false
+    // (nothing drawn) without the groups or their effects.
+    bool DrawGroups(plat::gpu::Context* context, plat::gpu::ShaderResourceView* const* views);
 
     // The grid's storage (the pointers above point into it).
     std::vector<vm::Float3> m_Positions, m_Normals;

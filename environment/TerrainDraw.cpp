@@ -30,6 +30,7 @@ constexpr uint32_t SCENE_CLOUDS_SLOT = 14;
 constexpr uint32_t SIMPLE_CLOUDS_SLOT = 8;      // 0-6 the layers, 7 layer 0's normal map
 constexpr uint32_t LAYER0_NORMAL_SLOT = 7;
 constexpr uint32_t GROUP_REGISTER = 8;
+constexpr int GROUP_LIST_SLOTS = 8;             // the shader's two int4 of layer numbers
 constexpr uint32_t QUAD_INDICES = 6;
 constexpr const char* CLOUDS_TEXTURE = "tc_clouds.tga";
 constexpr const char* CLOUDS_TEXTURE_DDS = "tc_clouds.dds";
@@ -123,6 +124,16 @@ uint8_t VertexLayers(const strTerrainVertex& v)
         if (weights[k] > 0.0f)
             layers |= static_cast<uint8_t>(1u << k);
     return layers;
+}
+
+// The layers of a set (bit k: layer k) in increasing order; their count.
+int LayersOf(uint8_t set, int32_t* layers)
+{
+    int count = 0;
+    for (int k = 0; k < TERRAIN_LAYERS; ++k)
+        if (set & (1u << k))
+            layers[count++] = k;
+    return count;
 }
 
 } // namespace
@@ -244,20 +255,21 @@ void ETerrain::Render(gpu::Context* context)
     const vm::Matrix viewProj = CameraViewProj();
     if (!BeginDraw(context, viewProj))
         return;
-    EffectMgr.Apply(g_iTerrainEffect, context);
     gpu::Buffer* buffers[2] = {RenderParams, g_pCBSceneParams};
     gpu::ShaderResourceView* views[VIEW_SLOTS] = {};
     SceneViews(views, false);
     for (gpu::Stage stage : {gpu::Stage::Vertex, gpu::Stage::Pixel})
         context->SetConstantBuffers(stage, 0, 2, buffers);
-    context->SetShaderResources(gpu::Stage::Pixel, 0, SCENE_VIEWS, views);
     BindSamplers(context, gpu::Stage::Pixel);
-    if (!DrawGroups(context))
+    if (!DrawGroups(context, views)) {
+        EffectMgr.Apply(g_iTerrainEffect, context);
+        context->SetShaderResources(gpu::Stage::Pixel, 0, SCENE_VIEWS, views);
         DrawIndexed(context);
+    }
     RestoreFrameMatrices(context);
 }
 
-bool ETerrain::DrawGroups(gpu::Context* context)
+bool ETerrain::DrawGroups(gpu::Context* context, gpu::ShaderResourceView* const* whole)
 {
     if (s_bWholeDrawOnly || m_Groups.empty())
         return false;
@@ -269,17 +281,12 @@ bool ETerrain::DrawGroups(gpu::Context* context)
         gpu::Buffer*& params = m_pGroupParams[group.layers];
         if (params)
             continue;
-        int32_t list[8] = {};
-        int count = 0;
-        for (int k = 0; k < TERRAIN_LAYERS; ++k)
-            if (group.layers & (1u << k))
-                list[count++] = k;
+        int32_t list[GROUP_LIST_SLOTS] = {};
+        LayersOf(group.layers, list);
         params = MakeBuffer(sizeof(list), gpu::BIND_CONSTANT_BUFFER, list, "FAILED  to create ETerrain group buffer!");
         if (!params)
             return false;
     }
-    gpu::ShaderResourceView* whole[VIEW_SLOTS] = {};
-    SceneViews(whole, false);
     const uint32_t stride = VERTEX_STRIDE;
     const uint32_t offset = 0;
     context->SetVertexBuffers(0, 1, &m_pVB, &stride, &offset);
@@ -287,14 +294,12 @@ bool ETerrain::DrawGroups(gpu::Context* context)
     for (const strTerrainGroup& group : m_Groups) {
         // The group's layers in order, each with the two views it has in
         // the whole draw (so layer 3 keeps layer 0's normal map).
+        int32_t layers[GROUP_LIST_SLOTS] = {};
+        const int count = LayersOf(group.layers, layers);
         gpu::ShaderResourceView* views[SCENE_VIEWS] = {};
-        int count = 0;
-        for (int k = 0; k < TERRAIN_LAYERS; ++k) {
-            if (!(group.layers & (1u << k)))
-                continue;
-            views[2 * count] = whole[2 * k];
-            views[2 * count + 1] = whole[2 * k + 1];
-            ++count;
+        for (int j = 0; j < count; ++j) {
+            views[2 * j] = whole[2 * layers[j]];
+            views[2 * j + 1] = whole[2 * layers[j] + 1];
         }
         views[SCENE_CLOUDS_SLOT] = whole[SCENE_CLOUDS_SLOT];
         EffectMgr.Apply(g_iTerrainGroupEffects[count - 1], context);

@@ -165,9 +165,12 @@ float3 BentNormal(float3 bump, float3 normal)
     return normalize(t * bump.x + b * bump.y + n * max(bump.z, 0.05));
 }
 
-float3 LayerNormal(float3 worldPos, float3 normal, float w[TERRAIN_LAYERS])
+// The layers' summed colour and bump darkened, lit and fogged.
+float4 ShadeLayers(TerrainPixel i, float3 layerColour, float3 bump)
 {
-    return BentNormal(SceneLayerBump(worldPos, w), normal);
+    const float3 colour = layerColour * Darkening(i.weights1.a);
+    const float3 lit = colour * SunLight(BentNormal(bump, i.normal));
+    return float4(ApplyFog(lit, i.worldPos), 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -188,9 +191,7 @@ float4 LitTerrain(TerrainPixel i)
 {
     float w[TERRAIN_LAYERS];
     LayerWeights(i.weights0, i.weights1, w);
-    const float3 colour = SceneLayerColour(i.worldPos, w) * Darkening(i.weights1.a);
-    const float3 lit = colour * SunLight(LayerNormal(i.worldPos, i.normal, w));
-    return float4(ApplyFog(lit, i.worldPos), 1.0);
+    return ShadeLayers(i, SceneLayerColour(i.worldPos, w), SceneLayerBump(i.worldPos, w));
 }
 
 float4 PS(TerrainPixel i) : SV_Target0
@@ -241,8 +242,7 @@ float4 GroupTerrain(TerrainPixel i, int count)
         GROUP_LAYER(5, tSlot10, tSlot11)
     if (count > 6)
         GROUP_LAYER(6, tSlot12, tSlot13)
-    const float3 lit = colour * Darkening(i.weights1.a) * SunLight(BentNormal(bump, i.normal));
-    return float4(ApplyFog(lit, i.worldPos), 1.0);
+    return ShadeLayers(i, colour, bump);
 }
 
 float4 PSGroup1(TerrainPixel i) : SV_Target0 { return GroupTerrain(i, 1); }
