@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/core/objects/StandInMeshes.h"
-#include "tests/physics/BoxMeshes.h"
+#include "tests/physics/world/BoxMeshes.h"
 
 class CBenchBoxMeshMgr : public physicstest::BoxMeshMgr {
 public:

@@ -19,8 +19,8 @@
 #include "environment/FX.h"
 #include "farm/PlantMgr.h"
 #include "platform/os/Os.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // same files in the same run ("vs_plain_read" = reader time / plain time).
 // The game folder is the build's ("<build>/game", beside the bench folder),
 // or $TILLVANE_GAME_DIR.
-#include "render/DdsReader.h"
+#include "render/textures/DdsReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "core/engine/Engine.h"
 #include "environment/GroundMgr.h"
 #include "platform/gpu/Context.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
 #include "platform/window/Window.h"
-#include "render/EffectMgr.h"
+#include "render/effects/EffectMgr.h"
 
 #include <benchmark/benchmark.h>
 

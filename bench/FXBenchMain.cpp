@@ -10,7 +10,7 @@
 //   the changed range uploaded once a frame.
 #include "bench/RatioBench.h"
 #include "platform/gpu/Device.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 
 #include <cstdio>
 

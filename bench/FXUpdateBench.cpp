@@ -9,7 +9,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "environment/FX.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "core/app/Automation.h"
 #include "core/app/WinMain.h"
 #include "core/engine/Engine.h"
-#include "render/D3DMain.h"
+#include "render/device/D3DMain.h"
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
 

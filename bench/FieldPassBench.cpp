@@ -16,9 +16,9 @@
 #include "farm/PlantMgr.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/Camera.h"
-#include "render/D3DMain.h"
-#include "render/DeviceGlobals.h"
+#include "render/frame/Camera.h"
+#include "render/device/D3DMain.h"
+#include "render/device/DeviceGlobals.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 

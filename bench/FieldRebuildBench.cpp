@@ -17,7 +17,7 @@
 #include "farm/PlantGrassMgr.h"
 #include "farm/PlantMgr.h"
 #include "platform/gpu/Context.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/farm/CropRebuildReference.h"
 

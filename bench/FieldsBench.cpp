@@ -17,7 +17,7 @@
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "platform/gpu/Device.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 #include "tests/farm/PlantWorkReference.h"
 
 #include <benchmark/benchmark.h>

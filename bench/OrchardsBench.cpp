@@ -13,7 +13,7 @@
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "farm/TreeDefs.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 #include <benchmark/benchmark.h>
 

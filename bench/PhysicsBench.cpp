@@ -10,7 +10,7 @@
 #include "core/objects/ObjectBlocks.h"
 #include "environment/Terrain.h"
 #include "physics/Physics.h"
-#include "tests/physics/BoxMeshes.h"
+#include "tests/physics/world/BoxMeshes.h"
 
 #include <benchmark/benchmark.h>
 

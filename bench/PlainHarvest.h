@@ -9,8 +9,8 @@
 #include "farm/PlantMgr.h"
 #include "farm/RuchAI.h"
 #include "farm/SiloMgr.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "player/Player.h"
 #include "ui/Menu.h"
 

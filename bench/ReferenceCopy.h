@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/gpu/Context.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
-#include "render/PostProcess.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
+#include "render/post/PostProcess.h"
 
 inline void DrawReferenceCopy(int width, int height)
 {

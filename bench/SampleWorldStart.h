@@ -9,7 +9,7 @@
 #include "core/app/WinMain.h"
 #include "core/engine/Engine.h"
 #include "platform/window/Window.h"
-#include "render/D3DMain.h"
+#include "render/device/D3DMain.h"
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
 

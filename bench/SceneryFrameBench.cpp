@@ -14,7 +14,7 @@
 #include "core/engine/Engine.h"
 #include "environment/Env.h"
 #include "environment/Rain.h"
-#include "render/D3DMain.h"
+#include "render/device/D3DMain.h"
 #include "world/GameState.h"
 #include "world/MainGame.h"
 

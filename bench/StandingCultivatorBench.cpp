@@ -21,11 +21,11 @@
 #include "core/objects/Object.h"
 #include "environment/FX.h"
 #include "farm/PlantMgr.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/MeshSockets.h"
+#include "render/meshes/MeshSockets.h"
 #include "ui/Menu.h"
 
 #include <benchmark/benchmark.h>

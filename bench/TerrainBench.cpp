@@ -11,7 +11,7 @@
 #include "environment/Terrain.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 #include "tools/terrain/TerrainWriter.h"
 
 #include <benchmark/benchmark.h>

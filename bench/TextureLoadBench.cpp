@@ -18,7 +18,7 @@
 #include "platform/gpu/BlockDecode.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
-#include "render/DdsReader.h"
+#include "render/textures/DdsReader.h"
 #include "tools/textures/BlockEncode.h"
 #include "tools/textures/DdsWriter.h"
 

@@ -19,12 +19,12 @@
 #include "bench/BenchProgram.h"
 #include "core/engine/Engine.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/MeshSockets.h"
+#include "render/meshes/MeshSockets.h"
 #include "tests/core/objects/StandInMeshes.h"
-#include "tests/physics/BoxMeshes.h"
+#include "tests/physics/world/BoxMeshes.h"
 #include "world/MainGame.h"
 
 #include <benchmark/benchmark.h>

@@ -11,8 +11,8 @@
 // The ratios are printed when the program ends.
 #include "core/engine/Settings.h"
 #include "platform/os/Os.h"
-#include "render/MeshCache.h"
-#include "render/XFileReader.h"
+#include "render/meshes/MeshCache.h"
+#include "render/meshes/XFileReader.h"
 #include "tools/models/Shapes.h"
 #include "tools/models/XWriter.h"
 

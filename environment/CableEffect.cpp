@@ -3,7 +3,7 @@
 
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 
 namespace gpu = plat::gpu;
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/math/VMath.h"
-#include "render/TextureTable.h"
+#include "render/textures/TextureTable.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,10 +7,10 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "environment/SkyBlock.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
-#include "render/MeshMgr.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
+#include "render/meshes/MeshMgr.h"
 #include "render/Renderer.h"
 
 #include <cstdio>

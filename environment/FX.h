@@ -24,7 +24,7 @@
 #include "core/base/Orientation.h"
 #include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
-#include "render/TextureTable.h"
+#include "render/textures/TextureTable.h"
 
 #include <cstdint>
 

@@ -11,9 +11,9 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 #include "render/Renderer.h"
 
 #include <cmath>

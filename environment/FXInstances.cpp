@@ -9,7 +9,7 @@
 #include "core/engine/Settings.h"
 #include "core/objects/ObjectOps.h"
 #include "core/objects/RayTest.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "render/Renderer.h"
 #include "ui/Menu.h"
 

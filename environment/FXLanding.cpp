@@ -14,10 +14,10 @@
 #include "farm/AnimalMgr.h"
 #include "farm/PlantMgr.h"
 #include "farm/SiloMgr.h"
-#include "physics/CapacityShare.h"
+#include "physics/cargo/CapacityShare.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"
 

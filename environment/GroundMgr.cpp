@@ -6,9 +6,9 @@
 #include "core/engine/Engine.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
-#include "render/MeshPassState.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
+#include "render/frame/MeshPassState.h"
 #include "render/Renderer.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "core/objects/ObjectOps.h"
 #include "environment/Env.h"
 #include "environment/FX.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 #include <cstdio>
 #include <cstdlib>

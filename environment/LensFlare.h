@@ -14,7 +14,7 @@
 
 #include "core/base/Orientation.h"
 #include "platform/math/VMath.h"
-#include "render/TextureTable.h"
+#include "render/textures/TextureTable.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -14,9 +14,9 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 #include "render/Renderer.h"
 
 #include <cmath>

@@ -16,9 +16,9 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "player/Player.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 #include "render/Renderer.h"
 #include "world/MainGame.h"
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/math/VMath.h"
-#include "render/TextureTable.h"
+#include "render/textures/TextureTable.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "environment/SkyBlock.h"
 
-#include "render/EffectMgr.h"
+#include "render/effects/EffectMgr.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "environment/WorldSprites.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 #include "render/Renderer.h"
 
 #include <algorithm>

@@ -8,11 +8,11 @@
 #include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 #include "render/Renderer.h"
-#include "render/SkyProjector.h"
+#include "render/frame/SkyProjector.h"
 #include "ui/Menu.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "environment/WorldSprites.h"
 
 #include "platform/gpu/Context.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 
 namespace gpu = plat::gpu;
 

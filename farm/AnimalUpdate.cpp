@@ -11,10 +11,10 @@
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
-#include "physics/CapacityShare.h"
-#include "physics/MachineParts.h"
+#include "physics/cargo/CapacityShare.h"
+#include "physics/machines/MachineParts.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "player/Player.h"
 #include "ui/Menu.h"
 

@@ -11,7 +11,7 @@
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 #include <cmath>
 

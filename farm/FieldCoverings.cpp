@@ -19,12 +19,12 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
-#include "render/FrameConstants.h"
-#include "render/MeshPassState.h"
-#include "render/RenderStates.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
+#include "render/frame/FrameConstants.h"
+#include "render/frame/MeshPassState.h"
+#include "render/device/RenderStates.h"
 #include "render/Renderer.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "environment/Env.h"
 #include "farm/TreeDefs.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,7 +20,7 @@
 #include "environment/FX.h"
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 #include <cmath>
 #include <cstdio>

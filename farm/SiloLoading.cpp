@@ -8,7 +8,7 @@
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "player/Player.h"
 
 #include <algorithm>

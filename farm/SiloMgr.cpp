@@ -8,7 +8,7 @@
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
-#include "physics/CapacityShare.h"
+#include "physics/cargo/CapacityShare.h"
 #include "ui/Menu.h"
 
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "core/objects/ObjectSlots.h"
 #include "core/base/TextCase.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "player/Player.h"
 
 #include <algorithm>

@@ -20,8 +20,8 @@
 #include "farm/FBMgr.h"
 #include "multiplayer/Multi.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "player/Player.h"
 
 #include <cmath>

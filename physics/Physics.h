@@ -16,8 +16,8 @@
 
 #include "core/base/Random.h"
 #include "core/objects/Object.h"
-#include "physics/TruckHandle.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/TruckHandle.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>

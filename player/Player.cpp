@@ -18,7 +18,7 @@
 #include "multiplayer/Multi.h"
 #include "physics/Physics.h"
 #include "player/PlayerVectors.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 #include "world/GameAI.h"
 #include "world/GameState.h"

@@ -13,12 +13,12 @@
 #include "core/input/CommandMgr.h"
 #include "core/objects/Object.h"
 #include "multiplayer/Multi.h"
-#include "physics/CargoStandIns.h"
-#include "physics/MachineParts.h"
+#include "physics/cargo/CargoAccessors.h"
+#include "physics/machines/MachineParts.h"
 #include "physics/Physics.h"
-#include "physics/SocketRead.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/machines/SocketRead.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "world/QuestSystem.h"
 
 #include <cmath>

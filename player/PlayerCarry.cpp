@@ -11,7 +11,7 @@
 #include "core/objects/ObjectOps.h"
 #include "core/objects/RayTest.h"
 #include "physics/Physics.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "world/MainGame.h"
 #include "world/SaveMgr.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/objects/Object.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "platform/math/VMath.h"
 #include "player/PlayerVectors.h"
 #include "world/GameState.h"

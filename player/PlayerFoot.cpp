@@ -20,7 +20,7 @@
 #include "core/objects/RayTest.h"
 #include "physics/Physics.h"
 #include "player/PlayerVectors.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 #include "world/SaveMgr.h"

@@ -8,7 +8,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/input/Mouse.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 
 #include <algorithm>

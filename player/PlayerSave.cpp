@@ -9,7 +9,7 @@
 #include "core/console/Console.h"
 #include "core/engine/Engine.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "world/GameState.h"
 
 #include <cstring>

@@ -14,9 +14,9 @@
 #include "core/objects/ObjectOps.h"
 #include "core/objects/RayTest.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
-#include "render/Camera.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
+#include "render/frame/Camera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "core/objects/ObjectOps.h"
 #include "environment/Env.h"
 #include "player/PlayerVectors.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 #include <cmath>
 #include <cstdio>

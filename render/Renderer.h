@@ -12,7 +12,7 @@
 // ViewPasses.cpp. Main thread only.
 #pragma once
 
-#include "render/TextureTable.h"
+#include "render/textures/TextureTable.h"
 
 #include <cstdint>
 

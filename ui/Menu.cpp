@@ -9,8 +9,8 @@
 #include "environment/FX.h"
 #include "platform/window/KeyCodes.h"
 #include "player/Player.h"
-#include "render/Camera.h"
-#include "render/Rect.h"
+#include "render/frame/Camera.h"
+#include "render/frame/Rect.h"
 #include "world/SaveMgr.h"
 
 #include <algorithm>

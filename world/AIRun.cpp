@@ -9,7 +9,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/objects/ObjectOps.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "world/GameAIState.h"
 #include "world/MainGame.h"
 

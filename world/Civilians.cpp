@@ -9,7 +9,7 @@
 #include "core/objects/ObjectOps.h"
 #include "farm/FBMgr.h"
 #include "physics/Physics.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "world/MainGame.h"
 
 #include <cmath>

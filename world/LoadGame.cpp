@@ -14,7 +14,7 @@
 #include "environment/FX.h"
 #include "farm/FBMgr.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 #include "world/GameAI.h"
 #include "world/GameState.h"

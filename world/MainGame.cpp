@@ -26,7 +26,7 @@
 #include "farm/TreeDefs.h"
 #include "multiplayer/Multi.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 #include "ui/TaskNews.h"
 #include "world/Civilians.h"

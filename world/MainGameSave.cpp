@@ -4,7 +4,7 @@
 
 #include "core/base/SaveStream.h"
 #include "core/base/TextCopy.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "multiplayer/Multi.h"
 #include "physics/Physics.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 #include "ui/TaskNews.h"
 #include "world/Civilians.h"

@@ -8,10 +8,10 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/Camera.h"
-#include "render/D3DMain.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
+#include "render/frame/Camera.h"
+#include "render/device/D3DMain.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 #include "render/Renderer.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "core/engine/Debug.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "render/Renderer.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"

@@ -6,7 +6,7 @@
 #include "core/base/SaveStream.h"
 #include "core/base/TextCopy.h"
 #include "core/console/Console.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "platform/os/Os.h"
 
 #include <cstdio>

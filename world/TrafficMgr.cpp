@@ -12,9 +12,9 @@
 #include "core/objects/RayTest.h"
 #include "environment/Env.h"
 #include "environment/FX.h"
-#include "physics/MovingVehicles.h"
+#include "physics/vehicles/MovingVehicles.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "player/Player.h"
 #include "world/MainGame.h"
 

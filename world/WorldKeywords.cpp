@@ -11,7 +11,7 @@
 #include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "environment/Terrain.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "render/Renderer.h"
 #include "world/WorldReadState.h"
 

@@ -4,7 +4,7 @@
 #include "core/console/Console.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 #include <cmath>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "world/GameAI.h"
 #include "world/GameState.h"
 #include "world/MainGame.h"

@@ -3,7 +3,7 @@
 #include "core/base/FileUtil.h"
 #include "platform/math/VMath.h"
 #include "platform/os/Os.h"
-#include "render/Rect.h"
+#include "render/frame/Rect.h"
 
 #include <cstdio>
 #include <cstring>

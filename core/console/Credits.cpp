@@ -5,7 +5,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/LoadingScreen.h"
 #include "core/engine/Settings.h"
-#include "render/Rect.h"
+#include "render/frame/Rect.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 

@@ -10,9 +10,9 @@
 #include "core/engine/Settings.h"
 #include "core/objects/ObjectOps.h"
 #include "farm/FBMgr.h"
-#include "render/Rect.h"
-#include "render/SkinMesh.h"
-#include "render/SkinModel.h"
+#include "render/frame/Rect.h"
+#include "render/skin/SkinMesh.h"
+#include "render/skin/SkinModel.h"
 #include "ui/Menu.h"
 #include "world/Dialogs.h"
 

@@ -3,7 +3,7 @@
 #include "core/app/App.h"
 #include "core/console/Console.h"
 #include "core/engine/Settings.h"
-#include "render/Rect.h"
+#include "render/frame/Rect.h"
 
 #include <cmath>
 #include <cstdio>

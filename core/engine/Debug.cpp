@@ -5,9 +5,9 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "platform/os/Os.h"
-#include "render/EffectMgr.h"
-#include "render/PassTimes.h"
-#include "render/RenderStats.h"
+#include "render/effects/EffectMgr.h"
+#include "render/frame/PassTimes.h"
+#include "render/frame/RenderStats.h"
 
 #include <cstdio>
 #include <cstring>

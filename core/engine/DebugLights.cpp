@@ -12,7 +12,7 @@
 #include "environment/FX.h"
 #include "farm/PlantGrassMgr.h"
 #include "physics/Physics.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 #include <cmath>
 #include <cstdio>

@@ -11,8 +11,8 @@
 #include "core/objects/Object.h"
 #include "core/engine/Settings.h"
 #include "core/objects/ObjectOps.h"
-#include "render/Camera.h"
-#include "render/SkinMesh.h"
+#include "render/frame/Camera.h"
+#include "render/skin/SkinMesh.h"
 #include "world/MainGame.h"
 
 #include <cstdio>

@@ -14,9 +14,9 @@
 #include "environment/PowerLines.h"
 #include "environment/Rain.h"
 #include "environment/Slady.h"
-#include "render/PassTimes.h"
+#include "render/frame/PassTimes.h"
 #include "render/Renderer.h"
-#include "render/SkinMesh.h"
+#include "render/skin/SkinMesh.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/engine/Settings.h"
 #include "core/objects/FinalizeObject.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "render/Renderer.h"
 
 namespace {

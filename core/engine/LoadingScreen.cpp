@@ -7,9 +7,9 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 #include "platform/os/Os.h"
-#include "render/DeviceGlobals.h"
-#include "render/Rect.h"
-#include "render/SwapChain.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/frame/Rect.h"
+#include "render/device/SwapChain.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 

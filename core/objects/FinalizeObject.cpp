@@ -15,7 +15,7 @@
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/MeshMgr.h"
+#include "render/meshes/MeshMgr.h"
 
 #include <cmath>
 #include <cstdio>

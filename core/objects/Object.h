@@ -6,7 +6,7 @@
 #include "core/base/Orientation.h"
 #include "core/objects/ObjectHandle.h"
 #include "farm/FBMgr.h"
-#include "physics/TruckHandle.h"
+#include "physics/vehicles/TruckHandle.h"
 #include "platform/math/VMath.h"
 
 #include <cstddef>
@@ -84,7 +84,7 @@ constexpr int OBJECT_TIE_NAME = 32;
 // ---- Blocks an object points to (defined by their owners) --------------------
 
 struct strMesh;                  // render/Mesh.h
-class ESkinMesh;                 // render/SkinMesh.h
+class ESkinMesh;                 // render/skin/SkinMesh.h
 struct strFXInstance;            // environment/FX.h
 struct strLamp;                  // environment/Lamps.h
 struct strObjectPhysics;         // core/objects/ObjectBlocks.h

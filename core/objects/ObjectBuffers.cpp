@@ -2,7 +2,7 @@
 
 #include "core/console/Console.h"
 #include "core/objects/Object.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 
 namespace gpu = plat::gpu;
 

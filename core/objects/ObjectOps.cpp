@@ -9,8 +9,8 @@
 #include "core/engine/Settings.h"
 #include "core/objects/ObjectBlocks.h"
 #include "physics/Physics.h"
-#include "render/MeshSockets.h"
-#include "render/SkinMesh.h"
+#include "render/meshes/MeshSockets.h"
+#include "render/skin/SkinMesh.h"
 #include "world/MainGame.h"
 
 #include <cstdio>

@@ -18,9 +18,9 @@
 #include "environment/Windmills.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
-#include "render/MeshMgr.h"
+#include "render/meshes/MeshMgr.h"
 #include "render/Renderer.h"
-#include "render/SkinMesh.h"
+#include "render/skin/SkinMesh.h"
 #include "world/MainGame.h"
 #include "world/ObjectMgr.h"
 

@@ -11,7 +11,7 @@
 #include "environment/FX.h"
 #include "physics/Physics.h"
 #include "player/Player.h"
-#include "render/MeshMgr.h"
+#include "render/meshes/MeshMgr.h"
 
 #include <atomic>
 #include <cmath>

@@ -2,7 +2,7 @@
 // shared samplers and the small lighting helpers. Each cbuffer is laid out
 // std140-compatible (a float3 always starts a 16-byte row; a lone float may
 // follow it in the same row) and matches its C++ struct in
-// render/FrameConstants.h member for member; a test compares the offsets.
+// render/frame/FrameConstants.h member for member; a test compares the offsets.
 //
 // Registers used by the scene passes:
 //   b0 CBMatrices (the mini-map and mirror views bind CBMatricesSimple here,

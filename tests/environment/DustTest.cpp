@@ -8,13 +8,13 @@
 #include "core/base/SaveStream.h"
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/EngineTrace.h"
-#include "render/D3DMain.h"
-#include "render/EffectMgr.h"
+#include "render/device/D3DMain.h"
+#include "render/effects/EffectMgr.h"
 #include "render/Renderer.h"
 #include "tests/environment/PlainView.h"
 #include "tests/environment/SolidTexture.h"
-#include "tests/physics/PhysicsTestSupport.h"
-#include "tests/render/EffectTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
+#include "tests/render/effects/EffectTestSupport.h"
 #include "tools/textures/DdsWriter.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "core/engine/Engine.h"
 #include "environment/FX.h"
 #include "platform/os/Os.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 #include "render/Renderer.h"
 #include "tests/TestSupport.h"
 #include "tests/environment/SolidTexture.h"

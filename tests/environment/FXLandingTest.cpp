@@ -10,8 +10,8 @@
 #include "farm/AnimalMgr.h"
 #include "farm/PlantMgr.h"
 #include "farm/SiloMgr.h"
-#include "physics/Truck.h"
-#include "tests/physics/PhysicsTestSupport.h"
+#include "physics/vehicles/Truck.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"
 

@@ -15,10 +15,10 @@
 #include "environment/Env.h"
 #include "environment/FX.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/MeshMgr.h"
-#include "render/MeshSockets.h"
-#include "tests/physics/BoxMeshes.h"
+#include "render/frame/Camera.h"
+#include "render/meshes/MeshMgr.h"
+#include "render/meshes/MeshSockets.h"
+#include "tests/physics/world/BoxMeshes.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

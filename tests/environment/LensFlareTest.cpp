@@ -11,14 +11,14 @@
 
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "render/Renderer.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 #include "tests/environment/EnvFixture.h"
 #include "tests/environment/PlainView.h"
 #include "tests/environment/SolidTexture.h"
-#include "tests/render/EffectTestSupport.h"
+#include "tests/render/effects/EffectTestSupport.h"
 #include "tests/TestSupport.h"
 
 #include <cmath>

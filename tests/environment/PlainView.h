@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/gpu/Context.h"
-#include "render/Camera.h"
-#include "render/EffectMgr.h"
-#include "render/FrameConstants.h"
+#include "render/frame/Camera.h"
+#include "render/effects/EffectMgr.h"
+#include "render/frame/FrameConstants.h"
 
 namespace tvtest {
 

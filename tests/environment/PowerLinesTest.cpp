@@ -8,14 +8,14 @@
 
 #include "core/engine/Engine.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/FrameConstants.h"
-#include "render/MeshSockets.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/frame/FrameConstants.h"
+#include "render/meshes/MeshSockets.h"
 #include "render/Renderer.h"
 #include "tests/environment/PlainView.h"
 #include "tests/environment/SolidTexture.h"
-#include "tests/render/EffectTestSupport.h"
+#include "tests/render/effects/EffectTestSupport.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 #include "environment/Slady.h"
 
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/FrameConstants.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/frame/FrameConstants.h"
 #include "render/Renderer.h"
 #include "tests/environment/PlainView.h"
 #include "tests/environment/SolidTexture.h"
-#include "tests/render/EffectTestSupport.h"
+#include "tests/render/effects/EffectTestSupport.h"
 #include "tests/TestSupport.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // before anything is allocated; the grid handed to the physics as stored,
 // while the drawn vertices sink under fields.
 #include "tests/environment/TerrainTestSupport.h"
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/SaveStream.h"
 #include "farm/PlantMgr.h"

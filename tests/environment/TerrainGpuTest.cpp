@@ -4,18 +4,18 @@
 // is off; the worker's pass builds only after a move of 32; the real worker
 // thread and the render side hand the arrays over under the terrain mutex.
 #include "tests/environment/TerrainTestSupport.h"
-#include "tests/render/EffectTestSupport.h"
+#include "tests/render/effects/EffectTestSupport.h"
 
 #include "core/engine/Settings.h"
 #include "core/engine/WorkerThreads.h"
 #include "environment/Env.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/FrameConstants.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/frame/FrameConstants.h"
 #include "render/Renderer.h"
-#include "render/SkyProjector.h"
+#include "render/frame/SkyProjector.h"
 #include "tests/environment/SolidTexture.h"
-#include "tests/render/PrimitiveCount.h"
+#include "tests/render/frame/PrimitiveCount.h"
 #include "ui/Menu.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // objects stand where the terrain lies at height 0. A world without a
 // terrain started next keeps nothing of it.
 #include "tests/environment/TerrainTestSupport.h"
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/frame/FrameTestSupport.h"
 
 #include "core/engine/WorkerThreads.h"
 #include "core/objects/Object.h"

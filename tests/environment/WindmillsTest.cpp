@@ -11,10 +11,10 @@
 #include "core/objects/Object.h"
 #include "environment/FX.h"
 #include "environment/Windmills.h"
-#include "render/Camera.h"
-#include "render/MeshMgr.h"
-#include "render/MeshSockets.h"
-#include "tests/physics/BoxMeshes.h"
+#include "render/frame/Camera.h"
+#include "render/meshes/MeshMgr.h"
+#include "render/meshes/MeshSockets.h"
+#include "tests/physics/world/BoxMeshes.h"
 #include "world/MainGame.h"
 
 #include <cmath>

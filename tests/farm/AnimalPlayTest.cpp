@@ -16,10 +16,10 @@
 #include "core/objects/Object.h"
 #include "environment/Env.h"
 #include "farm/AnimalMgr.h"
-#include "render/SkinMesh.h"
+#include "render/skin/SkinMesh.h"
 #include "tests/TestSupport.h"
 #include "platform/window/KeyCodes.h"
-#include "render/D3DMain.h"
+#include "render/device/D3DMain.h"
 #include "render/Renderer.h"
 #include "world/GameState.h"
 

@@ -3,7 +3,7 @@
 // brush at its centre, no cleared texel left), the repaint queue and its
 // limit, a tyre stamp placed and turned by its direction, the batched paint
 // against one draw per stamp, and the one-texel probe.
-#include "tests/render/EffectTestSupport.h"
+#include "tests/render/effects/EffectTestSupport.h"
 
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
@@ -11,15 +11,15 @@
 #include "farm/PlantMgr.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/Camera.h"
-#include "render/DeviceGlobals.h"
-#include "render/EffectMgr.h"
-#include "render/FrameConstants.h"
+#include "render/frame/Camera.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
+#include "render/frame/FrameConstants.h"
 #include "render/Renderer.h"
 #include "tests/TestSupport.h"
 #include "tests/farm/FarmTestSupport.h"
 #include "tests/core/objects/StandInMeshes.h"
-#include "tests/render/PrimitiveCount.h"
+#include "tests/render/frame/PrimitiveCount.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // its yields into the tank or the silos, the skill rule, the straw outlet,
 // mowing only the cells a mower reaches, the field mesh's log lines, and
 // registering on the fields.
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
 #include "environment/Env.h"
@@ -12,11 +12,11 @@
 #include "farm/SiloMgr.h"
 #include "farm/TreeDefs.h"
 #include "core/engine/StandInCalls.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "tests/farm/FarmTestSupport.h"
 #include "tests/platform/GpuTestDevice.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 #include "ui/Menu.h"
 
 #include <cmath>

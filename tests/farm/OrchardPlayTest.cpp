@@ -19,10 +19,10 @@
 #include "farm/PlantMgr.h"
 #include "farm/TreeDefs.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/SkinMesh.h"
+#include "render/frame/Camera.h"
+#include "render/skin/SkinMesh.h"
 #include "tests/TestSupport.h"
 #include "world/GameState.h"
 

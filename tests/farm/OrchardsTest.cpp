@@ -3,12 +3,12 @@
 // tree), a field turned into an orchard and back, the trees' stages and fruit
 // by the calendar, fruit picking, and the orchard update showing only the
 // nearest trees as objects (box meshes, no device).
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "farm/TreeDefs.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/farm/FarmTestSupport.h"
 #include "ui/Menu.h"
 

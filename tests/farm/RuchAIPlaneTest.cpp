@@ -3,16 +3,16 @@
 // field once however long it stays over it, with its smoke trail; the end
 // of its flight far beyond the field or when its objects are gone; and
 // deleting planes with their objects and engine sound.
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "audio/SoundMgr.h"
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
 #include "farm/PlantMgr.h"
 #include "farm/RuchAI.h"
-#include "render/Camera.h"
-#include "render/MeshSockets.h"
-#include "tests/render/MeshTestSupport.h"
+#include "render/frame/Camera.h"
+#include "render/meshes/MeshSockets.h"
+#include "tests/render/meshes/MeshTestSupport.h"
 
 #include <cmath>
 #include <numbers>

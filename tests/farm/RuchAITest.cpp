@@ -4,13 +4,13 @@
 // a failed vehicle still charged, the worker's machines, the end posting
 // the whole-field job and leaving Bullet and the object table as they
 // were, every job ended at once, and the end while the world is left.
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/engine/StandInCalls.h"
 #include "farm/PlantMgr.h"
 #include "farm/RuchAI.h"
 #include "multiplayer/Multi.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"
 

@@ -10,8 +10,8 @@
 #include "core/base/SaveStream.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
-#include "physics/Truck.h"
-#include "tests/physics/PhysicsTestSupport.h"
+#include "physics/vehicles/Truck.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 #include "ui/Menu.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // field-not-owned notice), the drill's seed per strip, the working effects'
 // spacing, sides and missing parts, an implement standing at work, and the
 // baler's and the self-loading wagon's windrow pick-up.
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
 #include "core/base/Random.h"
@@ -11,9 +11,9 @@
 #include "core/engine/WorkerThreads.h"
 #include "environment/GroundMgr.h"
 #include "farm/PlantMgr.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
-#include "render/DeviceGlobals.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
+#include "render/device/DeviceGlobals.h"
 #include "tests/farm/FarmTestSupport.h"
 #include "tests/platform/GpuTestDevice.h"
 #include "ui/Menu.h"

@@ -12,7 +12,7 @@
 #include "farm/AnimalMgr.h"
 #include "platform/os/Os.h"
 #include "tests/fuzz/UserFolder.h"
-#include "tests/physics/BoxMeshes.h"
+#include "tests/physics/world/BoxMeshes.h"
 #include "world/SaveMgr.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // convert, and every subresource read where the table says it lies.
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "render/DdsReader.h"
+#include "render/textures/DdsReader.h"
 
 #include <cstdint>
 #include <vector>

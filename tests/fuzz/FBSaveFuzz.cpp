@@ -15,9 +15,9 @@
 #include "farm/FBMgr.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/MeshSockets.h"
+#include "render/meshes/MeshSockets.h"
 #include "tests/fuzz/UserFolder.h"
-#include "tests/physics/BoxMeshes.h"
+#include "tests/physics/world/BoxMeshes.h"
 #include "world/MainGame.h"
 #include "world/SaveMgr.h"
 

@@ -13,7 +13,7 @@
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Device.h"
 #include "platform/window/Window.h"
-#include "render/DeviceGlobals.h"
+#include "render/device/DeviceGlobals.h"
 
 #include <cstdlib>
 

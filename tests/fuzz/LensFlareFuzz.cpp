@@ -7,7 +7,7 @@
 #include "core/engine/Engine.h"
 #include "environment/Env.h"
 #include "environment/LensFlare.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "render/Renderer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "core/engine/Settings.h"
-#include "render/MeshCache.h"
-#include "render/XFileReader.h"
+#include "render/meshes/MeshCache.h"
+#include "render/meshes/XFileReader.h"
 
 #include <cstring>
 #include <memory>

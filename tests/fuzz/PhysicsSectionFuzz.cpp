@@ -13,11 +13,11 @@
 #include "core/objects/Object.h"
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
-#include "physics/PhysicsSave.h"
-#include "physics/Truck.h"
+#include "physics/world/PhysicsSave.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/os/Os.h"
-#include "render/MeshSockets.h"
-#include "tests/physics/BoxMeshes.h"
+#include "render/meshes/MeshSockets.h"
+#include "tests/physics/world/BoxMeshes.h"
 #include "world/SaveMgr.h"
 
 #include <algorithm>

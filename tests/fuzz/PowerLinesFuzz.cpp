@@ -9,8 +9,8 @@
 
 #include "core/engine/Engine.h"
 #include "environment/PowerLines.h"
-#include "render/Camera.h"
-#include "render/MeshSockets.h"
+#include "render/frame/Camera.h"
+#include "render/meshes/MeshSockets.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,12 +9,12 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "platform/os/Os.h"
-#include "render/MeshLods.h"
-#include "render/MeshMgr.h"
-#include "render/MeshSockets.h"
-#include "render/SkinModel.h"
-#include "render/TextureScripts.h"
-#include "render/TextureTable.h"
+#include "render/meshes/MeshLods.h"
+#include "render/meshes/MeshMgr.h"
+#include "render/meshes/MeshSockets.h"
+#include "render/skin/SkinModel.h"
+#include "render/textures/TextureScripts.h"
+#include "render/textures/TextureTable.h"
 
 #include <memory>
 #include <string>

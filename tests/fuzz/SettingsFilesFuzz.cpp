@@ -4,7 +4,7 @@
 
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
-#include "render/VideoConfig.h"
+#include "render/device/VideoConfig.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "platform/shader/ShaderCompiler.h"
-#include "render/ShaderCache.h"
+#include "render/effects/ShaderCache.h"
 
 #include <string>
 #include <vector>

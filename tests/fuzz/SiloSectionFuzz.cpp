@@ -7,8 +7,8 @@
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "farm/SiloMgr.h"
-#include "render/MeshSockets.h"
-#include "tests/physics/BoxMeshes.h"
+#include "render/meshes/MeshSockets.h"
+#include "tests/physics/world/BoxMeshes.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "physics/Physics.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/VehicleDsc.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "core/engine/Settings.h"
 #include "core/objects/Object.h"
 #include "environment/Env.h"
-#include "render/MeshMgr.h"
+#include "render/meshes/MeshMgr.h"
 #include "world/WorldMgr.h"
 
 namespace {

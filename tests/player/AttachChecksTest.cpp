@@ -4,17 +4,17 @@
 // attach command, the pauses that keep one press from unhitching again, the
 // candidates that block a detach, and the HUD's hint object; a combine's
 // header hitched at its lift, put on a header trolley and taken back.
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
 #include "core/engine/StandInCalls.h"
 #include "core/input/CommandMgr.h"
 #include "core/objects/ObjectOps.h"
 #include "multiplayer/Multi.h"
-#include "physics/CargoStandIns.h"
-#include "physics/Truck.h"
+#include "physics/cargo/CargoAccessors.h"
+#include "physics/vehicles/Truck.h"
 #include "player/Player.h"
-#include "render/MeshSockets.h"
+#include "render/meshes/MeshSockets.h"
 
 #include <cmath>
 #include <string>

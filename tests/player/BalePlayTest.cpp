@@ -16,10 +16,10 @@
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/MeshSockets.h"
+#include "render/frame/Camera.h"
+#include "render/meshes/MeshSockets.h"
 #include "tests/TestSupport.h"
 #include "world/GameState.h"
 

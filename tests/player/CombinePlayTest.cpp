@@ -17,9 +17,9 @@
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
-#include "physics/SocketRead.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/machines/SocketRead.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>

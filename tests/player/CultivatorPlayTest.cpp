@@ -14,8 +14,8 @@
 #include "core/base/Orientation.h"
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
-#include "render/MeshSockets.h"
+#include "physics/vehicles/Truck.h"
+#include "render/meshes/MeshSockets.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>

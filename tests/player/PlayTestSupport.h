@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/testing/SdlEvents.h"
-#include "tests/render/InputGameSupport.h"
+#include "tests/render/frame/InputGameSupport.h"
 #include "tests/world/ScreenPoint.h"
 
 #include "core/base/Orientation.h"
@@ -15,13 +15,13 @@
 #include "core/objects/ObjectOps.h"
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "core/input/Mouse.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Screenshot.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/TestSupport.h"
 #include "player/Player.h"
 #include "ui/Menu.h"

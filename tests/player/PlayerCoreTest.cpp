@@ -7,7 +7,7 @@
 #include "core/console/ConsoleTargets.h"
 #include "core/input/Mouse.h"
 #include "multiplayer/Multi.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "world/GameAI.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // ground with each gearbox: the throttle key moves it forward (a manual
 // gearbox within its gear's speed), the player follows the chassis, fuel is
 // used, and without pedals it brakes to a stop.
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/input/CommandMgr.h"
 #include "core/objects/FinalizeObject.h"
-#include "physics/Truck.h"
-#include "render/MeshSockets.h"
+#include "physics/vehicles/Truck.h"
+#include "render/meshes/MeshSockets.h"
 #include "world/GameState.h"
 
 namespace {

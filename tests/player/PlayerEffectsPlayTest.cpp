@@ -9,8 +9,8 @@
 
 #include "environment/FX.h"
 #include "environment/Slady.h"
-#include "physics/Truck.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "core/base/Random.h"
 #include "core/input/CommandMgr.h"
 #include "core/input/Mouse.h"
-#include "render/Camera.h"
-#include "tests/physics/PhysicsTestSupport.h"
+#include "render/frame/Camera.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 #include "ui/Menu.h"
 
 #include <algorithm>

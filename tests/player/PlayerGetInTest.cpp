@@ -7,10 +7,10 @@
 
 #include "core/input/Mouse.h"
 #include "core/objects/RayTest.h"
-#include "physics/PhysicsPanel.h"
-#include "physics/Truck.h"
-#include "render/Camera.h"
-#include "render/MeshSockets.h"
+#include "physics/vehicles/PhysicsPanel.h"
+#include "physics/vehicles/Truck.h"
+#include "render/frame/Camera.h"
+#include "render/meshes/MeshSockets.h"
 
 #include <cmath>
 #include <cstdlib>

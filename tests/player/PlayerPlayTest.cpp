@@ -10,7 +10,7 @@
 #include "core/app/WinMain.h"
 #include "core/input/Controllers.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/input/Input.h"
 #include "platform/os/Os.h"
 #include "platform/sound/Sound.h"

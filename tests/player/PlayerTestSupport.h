@@ -1,5 +1,5 @@
 // A fixture for player tests: the global physics world over the global
-// engine (box meshes, see tests/physics/PhysicsTestSupport.h), a fresh
+// engine (box meshes, see tests/physics/world/PhysicsTestSupport.h), a fresh
 // global player, the default key bindings with every key up, a fixed frame
 // time and a fixed random seed, and helpers to add markers and vehicles,
 // hold commands and run the player's frames.
@@ -13,11 +13,11 @@
 #include "core/objects/FinalizeObject.h"
 #include "core/objects/ObjectOps.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/MeshSockets.h"
-#include "tests/physics/PhysicsTestSupport.h"
+#include "render/meshes/MeshSockets.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"

@@ -10,7 +10,7 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Device.h"
 #include "player/Player.h"
-#include "render/VideoConfig.h"
+#include "render/device/VideoConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "core/objects/ObjectOps.h"
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "tests/TestSupport.h"
 #include "world/GameState.h"
 

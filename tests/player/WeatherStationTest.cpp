@@ -5,7 +5,7 @@
 
 #include "core/base/Random.h"
 #include "environment/Env.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
-#include "render/SkinMesh.h"
+#include "render/skin/SkinMesh.h"
 #include "tests/TestSupport.h"
 #include "world/Civilians.h"
 #include "world/MainGame.h"

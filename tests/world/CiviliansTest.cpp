@@ -2,10 +2,10 @@
 // objects and their sizes, the pool of 20 bodies and their cylinders, the
 // timed creation by camera distance and upgrade tags, and walks over probed
 // ground (scripted random numbers, fixed frame time).
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "farm/FBMgr.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "world/Civilians.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/TestSupport.h"
 #include "world/GameAI.h"
 #include "world/MainGame.h"

@@ -8,7 +8,7 @@
 #include "farm/FBMgr.h"
 #include "multiplayer/Multi.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/core/engine/WorldStartSteps.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"

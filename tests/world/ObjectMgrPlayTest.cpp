@@ -13,7 +13,7 @@
 #include "core/console/Console.h"
 #include "core/engine/Settings.h"
 #include "core/objects/RayTest.h"
-#include "render/MeshMgr.h"
+#include "render/meshes/MeshMgr.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/TestSupport.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "ui/Menu.h"

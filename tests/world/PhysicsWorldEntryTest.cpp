@@ -4,14 +4,14 @@
 // static bodies and the ground probe finds the yard at "home"; on
 // "worlds\test.w" the box is a dynamic body that stands on the ground. The
 // sample bale and its hull make a bale of mass 20.
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/frame/FrameTestSupport.h"
 
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/objects/ObjectBlocks.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
-#include "render/MeshMgr.h"
+#include "render/meshes/MeshMgr.h"
 #include "world/MainGame.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // files a deletion removes.
 #include "core/app/App.h"
 #include "core/base/LittleEndian.h"
-#include "physics/VehicleDsc.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 #include "world/ProfileMgr.h"

@@ -8,14 +8,14 @@
 // move), and the one after "unhide" equals the first. With the clock running, the
 // hidden tractor's chassis stays 10 below it and the tractor comes back
 // where it stood.
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/frame/FrameTestSupport.h"
 #include "tests/world/ScreenPoint.h"
 
 #include "core/app/WinMain.h"
 #include "core/console/ConsoleTargets.h"
 #include "environment/Env.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Screenshot.h"
 #include "world/GameState.h"

@@ -11,7 +11,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "farm/PlantMgr.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
 #include "tests/TestSupport.h"

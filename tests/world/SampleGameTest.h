@@ -3,7 +3,7 @@
 // as the main loop runs them, with a fixed frame time.
 #pragma once
 
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/frame/FrameTestSupport.h"
 
 #include "core/app/WinMain.h"
 #include "platform/os/Os.h"

@@ -6,17 +6,17 @@
 // yard and the river; the road mesh lies just over that ground and ground
 // probes find it; the pickup made from its prefab is a vehicle with its
 // wheels, lights and exhaust socket, and comes to rest on the road.
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/frame/FrameTestSupport.h"
 
 #include "core/engine/Engine.h"
 #include "core/objects/FinalizeObject.h"
 #include "core/objects/Object.h"
 #include "core/objects/RayTest.h"
 #include "physics/Physics.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/os/Os.h"
-#include "render/MeshMgr.h"
-#include "render/MeshSockets.h"
+#include "render/meshes/MeshMgr.h"
+#include "render/meshes/MeshSockets.h"
 #include "tests/TestSupport.h"
 #include "tests/world/SampleTerrain.h"
 #include "tools/terrain/SampleRoad.h"

@@ -4,13 +4,13 @@
 // waits its first delay, then keeps to its loop; the bell, used by the
 // player, hands its action to the cart, which slows to a standstill; a second
 // use does nothing.
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/frame/FrameTestSupport.h"
 
 #include "core/actions/ActionContext.h"
 #include "core/actions/BezierMovers.h"
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/Engine.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/Truck.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
 

@@ -6,8 +6,8 @@
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
-#include "render/MeshMgr.h"
-#include "render/MeshSockets.h"
+#include "render/meshes/MeshMgr.h"
+#include "render/meshes/MeshSockets.h"
 #include "tests/TestSupport.h"
 #include "tests/world/SampleTerrain.h"
 

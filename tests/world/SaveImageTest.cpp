@@ -16,7 +16,7 @@
 #include "farm/TreeDefs.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
 #include "world/GameAI.h"

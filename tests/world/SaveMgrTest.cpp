@@ -12,7 +12,7 @@
 #include "core/input/Mouse.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/math/VMath.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 
 namespace worldtest {
 

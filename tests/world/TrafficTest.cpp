@@ -6,15 +6,15 @@
 // player ahead or aside, the curve test, lights by the hour, the car on its
 // roof taken back near the player, the engine sound's pitch, and one "hitbig"
 // per touch of the player's vehicle.
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/actions/BezierMovers.h"
 #include "core/base/Random.h"
 #include "core/input/Controllers.h"
 #include "environment/Env.h"
 #include "multiplayer/Multi.h"
-#include "physics/MovingVehicles.h"
-#include "physics/Truck.h"
+#include "physics/vehicles/MovingVehicles.h"
+#include "physics/vehicles/Truck.h"
 #include "tests/core/input/ScriptedJoystick.h"
 #include "world/TrafficMgr.h"
 

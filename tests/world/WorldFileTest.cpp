@@ -10,7 +10,7 @@
 #include "core/objects/ObjectBlocks.h"
 #include "environment/Env.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "render/Renderer.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"

@@ -9,7 +9,7 @@
 // of both tyres, drawn for some frames; the next start takes the decals
 // away, leaving the test world only its row of 800.
 #include "tests/core/engine/WorldStartSteps.h"
-#include "tests/render/FrameTestSupport.h"
+#include "tests/render/frame/FrameTestSupport.h"
 #include "tests/TestSupport.h"
 
 #include "core/app/Automation.h"
@@ -19,7 +19,7 @@
 #include "core/engine/WorkerThreads.h"
 #include "environment/GroundMgr.h"
 #include "environment/Slady.h"
-#include "render/EffectMgr.h"
+#include "render/effects/EffectMgr.h"
 #include "physics/Physics.h"
 #include "render/Renderer.h"
 #include "world/Civilians.h"

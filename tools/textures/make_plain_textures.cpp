@@ -7,7 +7,7 @@
 #include "core/app/Globals.h"
 #include "platform/gpu/BlockDecode.h"
 #include "platform/os/Os.h"
-#include "render/DdsReader.h"
+#include "render/textures/DdsReader.h"
 #include "tools/textures/DdsWriter.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/core/objects/StandInMeshes.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "core/engine/Settings.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
-#include "render/Camera.h"
-#include "render/EffectMgr.h"
-#include "render/RenderStats.h"
-#include "tests/physics/PhysicsTestSupport.h"
+#include "render/frame/Camera.h"
+#include "render/effects/EffectMgr.h"
+#include "render/frame/RenderStats.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

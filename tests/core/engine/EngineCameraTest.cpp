@@ -9,7 +9,7 @@
 #include "core/engine/EngineTrace.h"
 #include "core/engine/Settings.h"
 #include "environment/Dust.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "world/MainGame.h"
 
 #include <algorithm>

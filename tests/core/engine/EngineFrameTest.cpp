@@ -13,7 +13,7 @@
 #include "core/objects/FinalizeObject.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"

@@ -4,7 +4,7 @@
 // handles them, with the farm yard loaded and ready. Also the controllers on
 // SDL's virtual joysticks, and the loading screen as drawn on the device.
 #include "platform/testing/SdlEvents.h"
-#include "tests/render/InputGameSupport.h"
+#include "tests/render/frame/InputGameSupport.h"
 
 #include "core/app/Automation.h"
 #include "core/app/WinMain.h"
@@ -16,7 +16,7 @@
 #include "platform/gpu/BackBuffer.h"
 #include "platform/input/Input.h"
 #include "platform/os/Os.h"
-#include "render/Rect.h"
+#include "render/frame/Rect.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

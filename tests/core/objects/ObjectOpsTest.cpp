@@ -12,7 +12,7 @@
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
 #include "physics/Physics.h"
-#include "render/MeshSockets.h"
+#include "render/meshes/MeshSockets.h"
 #include "render/Renderer.h"
 #include "tests/core/objects/ObjectTestSupport.h"
 #include "tests/platform/MathExpect.h"

@@ -3,7 +3,7 @@
 // orientation), a target that appears later, ties asked for before the engine
 // is initialised, missing sockets, and names longer than their fields.
 #include "core/objects/ObjectOps.h"
-#include "render/MeshSockets.h"
+#include "render/meshes/MeshSockets.h"
 #include "tests/core/objects/ObjectTestSupport.h"
 #include "tests/platform/MathExpect.h"
 

@@ -6,7 +6,7 @@
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
-#include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

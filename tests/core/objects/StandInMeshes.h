@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/base/TextCase.h"
-#include "render/MeshMgr.h"
-#include "render/SkinMesh.h"
+#include "render/meshes/MeshMgr.h"
+#include "render/skin/SkinMesh.h"
 
 #include <cmath>
 #include <cstdio>

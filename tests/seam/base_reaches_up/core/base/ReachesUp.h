@@ -4,4 +4,4 @@
 
 #include "core/base/Random.h"
 #include "platform/math/VMath.h"
-#include "render/Camera.h"
+#include "render/frame/Camera.h"

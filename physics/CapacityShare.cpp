@@ -1,8 +1,0 @@
-#include "physics/CapacityShare.h"
-
-double CapacityShare(double amount, double capacity)
-{
-    if (!(capacity > 0.0))
-        return 0.0;
-    return amount / capacity;
-}

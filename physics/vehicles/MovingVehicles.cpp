@@ -1,0 +1,300 @@
+// Moving vehicles outside the simulation: towing to the road, teleporting a
+// vehicle with its hitched chain, and placing a vehicle in place.
+//
+// Every socket a move reads goes through the one socket read: a missing
+// socket is logged and the read gives the object's own pose, so no
+// unwritten point reaches Bullet.
+#include "physics/vehicles/MovingVehicles.h"
+
+#include "physics/Physics.h"
+#include "physics/world/PhysicsTransform.h"
+#include "physics/machines/SocketRead.h"
+#include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
+
+#include "core/actions/BezierMovers.h"
+#include "core/base/Log.h"
+#include "core/base/Orientation.h"
+#include "core/console/Console.h"
+#include "core/engine/Engine.h"
+#include "world/TrafficMgr.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float TELEPORT_RAISE = 0.1f;
+constexpr float TOW_CLEARANCE = 20.0f;
+constexpr double TOW_STEP = 30.0;
+constexpr int TOW_TRIES = 100;
+constexpr float HOOK_SOCKET_BACK = 0.1f;
+constexpr float PARTNER_GAP = 1.0f;
+constexpr int32_t REHITCH_DELAY = 4;
+
+
+// The body set to the pose, still.
+void PlaceBody(btRigidBody* body, const btTransform& pose)
+{
+    if (!body)
+        return;
+    if (body->getMotionState())
+        body->getMotionState()->setWorldTransform(pose);
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+}
+
+void UpdateWheelTransforms(strTruck* t)
+{
+    // The wheels' track strips do not run on across the jump.
+    for (uint8_t& started : t->TrackStarted)
+        started = 0;
+    if (!t->m_vehicle)
+        return;
+    for (int i = 0; i < t->m_vehicle->getNumWheels(); ++i)
+        t->m_vehicle->updateWheelTransform(i, true);
+}
+
+// Every attachment with a body and a socket name at its socket on the
+// vehicle, with the vehicle's orientation and no velocity.
+void PlaceAttachmentBodies(HOBJECT object, const strOrientation* orientation)
+{
+    strTruck* t = object->hTruck;
+    for (uint32_t i = 0; i < t->dwAttachments && i < TRUCK_ATTACHMENTS; ++i) {
+        btRigidBody* body = t->AttachmentBodies[i].pBody;
+        const char* socket = t->szAttachmentSocket[i];
+        if (!body || !socket[0])
+            continue;
+        vm::Float3 at{0.0f, 0.0f, 0.0f};
+        if (!ReadSocketOrOrigin(object, socket, &at, nullptr))
+            LogStr2("TeleportTruck failed to read socket ", socket);
+        btTransform pose;
+        PosRotToTransform(orientation, &at, &pose);
+        PlaceBody(body, pose);
+    }
+}
+
+// Whether any active vehicle object of the mesh slots stands within the
+// clearance of the point (the towed vehicle among them).
+bool VehicleNear(const vm::Float3& point)
+{
+    for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i) {
+        const strObject& object = Engine.m_hObjects[i];
+        if (!object.bActive || !object.hTruck)
+            continue;
+        const vm::Float3 d = Sub(object.vPosition, point);
+        if (d.x * d.x + d.y * d.y + d.z * d.z < TOW_CLEARANCE * TOW_CLEARANCE)
+            return true;
+    }
+    return false;
+}
+
+void LogSocketMissing(const char* socket, HOBJECT object)
+{
+    LogStr4("Failed to read socket ", socket, " from ", object->szFileName);
+}
+
+} // namespace
+
+void EPhysics::TowToRoad(HOBJECT object)
+{
+    if (!object || !object->hTruck)
+        return;
+    vm::Float3 target{0.0f, 100.0f, 0.0f};
+    strOrientation orientation;
+    InitOrientation(&orientation);
+    // 1.
+    strBezierNode* path = nullptr;
+    double distance = 0.0;
+    vm::Float3 nearest{0.0f, 0.0f, 0.0f};
+    char name[BEZIER_NODE_NAME] = {};
+    if (ZnajdzNajblizszegoBeziera(&g_TrafficMgr, &nearest, &distance, name))
+        path = FindBezierNode(name);
+    if (path) {
+        // 2.
+        vm::Float3 direction{0.0f, 0.0f, 1.0f};
+        GetBezierPoint(path, &target, &direction, distance);
+        const double length = GetBezierPathLength(path->szName);
+        for (int i = 0; i < TOW_TRIES && VehicleNear(target); ++i) {
+            distance += TOW_STEP;
+            if (length > 0.0 && distance > length)
+                distance = std::fmod(distance, length);
+            GetBezierPoint(path, &target, &direction, distance);
+        }
+        vm::Float3 ground = target;
+        if (ProbeGround(&target, &ground))
+            target = ground;
+        direction.y = 0.0f;
+        float norm = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+        if (!(norm > 0.0f))
+            norm = 1.0f;
+        direction = Scale(direction, 1.0f / norm);
+        if (direction.x != 0.0f || direction.z != 0.0f)
+            SetOrientationDirection(&direction, &orientation);
+    } else {
+        // 3.
+        vm::Float3 ground = target;
+        if (ProbeGround(&target, &ground))
+            target = ground;
+    }
+    // 4.
+    TeleportTruck(this, object, &target, &orientation);
+}
+
+void TeleportTruck(EPhysics* physics, HOBJECT object, const vm::Float3* position, const strOrientation* orientation)
+{
+    if (!physics || !object || !object->hTruck || !position || !orientation)
+        return;
+    strTruck* t = object->hTruck;
+    // 1.
+    vm::Float3 target = *position;
+    target.y += TELEPORT_RAISE;
+    HOBJECT front = t->hFrontPartner;
+    HOBJECT rear = t->hRearPartner;
+    physics->DetachHitched(object, false);
+    physics->DetachHitched(object, false);
+    // 2.
+    const bool remakeDrawbar = t->btZaczep != nullptr;
+    if (remakeDrawbar)
+        physics->DeleteZaczep(object);
+    // 3.
+    if (btRigidBody* chassis = t->m_carChassis) {
+        btTransform pose;
+        PosRotToTransform(orientation, &target, &pose);
+        PlaceBody(chassis, pose);
+        chassis->clearForces();
+        if (t->m_vehicle)
+            t->m_vehicle->resetSuspension();
+        physics->CleanProxyPairs(chassis);
+        if (t->m_vehicle)
+            t->m_vehicle->resetSuspension();
+        UpdateWheelTransforms(t);
+    }
+    // 4.
+    physics->UpdateMachine(object);
+    Engine.SetObjectTransform(object, &target, orientation, false, true);
+    // 5.
+    PlaceAttachmentBodies(object, orientation);
+    // 6.
+    if (remakeDrawbar && t->pDsc)
+        physics->CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), object);
+    // 7. A held object is asked for again; the step grabs it anew.
+    if (t->traktor && t->GrabbedObject)
+        t->hPendingGrab = t->GrabbedObject;
+    // 8.
+    t->bRefreshPending = 1;
+    physics->RestoreTruckMass(object);
+    // 9.
+    if (t->przyczepa) {
+        physics->CarrySocketBales(object);
+        physics->CarryLoadedBales(object);
+        return;
+    }
+    if (t->heder)
+        return;
+    // 10.
+    if (front) {
+        strTruck* h = front->hTruck;
+        if (!h) {
+            Console.Print("Wychodze z teleportu - header nie ma htruck");
+            return;
+        }
+        if (h->heder) {
+            Console.Print("Header");
+            Engine.SetObjectTransform(front, &front->vPosition, orientation, false, false);
+            vm::Float3 mount = object->vPosition;
+            if (!ReadSocketOrOrigin(object, t->szLiftSocket, &mount, nullptr))
+                LogSocketMissing(t->szLiftSocket, object);
+            mount = Add(mount, orientation->vForward);
+            vm::Float3 socket = front->vPosition;
+            if (!ReadSocketOrOrigin(front, "heder", &socket, nullptr))
+                LogSocketMissing("heder", front);
+            const vm::Float3 offset = Sub(front->vPosition, socket);
+            LogVector("Przesuniecie socketa w hederze: ", offset);
+            const vm::Float3 to = Add(mount, offset);
+            LogVector("Teleportuje heder do ", to);
+            TeleportTruck(physics, front, &to, orientation);
+            physics->Zaczep(object, front);
+            return;
+        }
+    }
+    // 11.
+    strTruck* p = rear ? rear->hTruck : nullptr;
+    if (!p || !p->przyczepa)
+        return;
+    const char* vehicleSocket = t->Hak.szSocket;
+    const char* partnerSocket = "";
+    bool threePoint = false;
+    if (p->pDsc && p->pDsc->zaczep3p) {
+        vehicleSocket = p->Zaczep3P.szSocket;
+        partnerSocket = p->Zaczep3P.szSocket;
+        threePoint = true;
+    } else if (!p->btZaczep) {
+        partnerSocket = p->Hak.szSocket;
+    }
+    Engine.SetObjectTransform(rear, &rear->vPosition, orientation, false, false);
+    vm::Float3 hook = object->vPosition;
+    if (!ReadSocketOrOrigin(object, vehicleSocket, &hook, nullptr))
+        LogSocketMissing(vehicleSocket, object);
+    hook = Sub(hook, Scale(orientation->vForward, HOOK_SOCKET_BACK));
+    vm::Float3 point{0.0f, 0.0f, 0.0f};
+    if (partnerSocket[0]) {
+        if (!ReadSocketOrOrigin(rear, partnerSocket, &point, nullptr))
+            LogSocketMissing(partnerSocket, rear);
+    } else {
+        const float length = (rear->vMeshMax.z - rear->vMeshMin.z) * rear->vScale.z;
+        point = Add(rear->vPosition, Scale(rear->Orientation.vForward, 0.5f * length + PARTNER_GAP));
+    }
+    const vm::Float3 to = Sub(hook, Sub(point, rear->vPosition));
+    const bool baleWalls = p->Walls[0].pBody || p->Walls[1].pBody;
+    if (baleWalls)
+        DeleteVerticalLimits(rear, physics);
+    TeleportTruck(physics, rear, &to, orientation);
+    if (threePoint)
+        t->hPending3PPartner = rear;
+    else
+        t->hPendingRearPartner = rear;
+    t->iHitchDelay = REHITCH_DELAY;
+    physics->KeepMachineAwake(object);
+    if (baleWalls)
+        physics->AddVerticalLimits(physics, rear);
+}
+
+void EPhysics::PlaceTruck(const vm::Float3* position, HOBJECT object, const strOrientation* orientation)
+{
+    if (!position || !object || !object->hTruck || !orientation)
+        return;
+    strTruck* t = object->hTruck;
+    // 1.
+    RestoreTruckMass(object);
+    for (HOBJECT partner : {t->hRearPartner, t->hFrontPartner}) {
+        if (!partner || !partner->hTruck)
+            continue;
+        RestoreTruckMass(partner);
+        partner->hTruck->bRefreshPending = 1;
+    }
+    // 2.
+    if (btRigidBody* chassis = t->m_carChassis) {
+        btTransform pose;
+        PosRotToTransform(orientation, position, &pose);
+        if (chassis->getMotionState())
+            chassis->getMotionState()->setWorldTransform(pose);
+        chassis->setWorldTransform(pose);
+        chassis->setInterpolationWorldTransform(pose);
+        if (t->m_vehicle)
+            t->m_vehicle->resetSuspension();
+        UpdateWheelTransforms(t);
+    }
+    // 3.
+    Engine.SetObjectTransform(object, position, orientation, false, false);
+    UpdateMachine(object);
+    UpdatePistons(object);
+    // 4.
+    PlaceAttachmentBodies(object, orientation);
+    // 5.
+    if (t->przyczepa)
+        CarrySocketBales(object);
+}

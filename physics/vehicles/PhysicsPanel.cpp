@@ -1,0 +1,34 @@
+#include "physics/vehicles/PhysicsPanel.h"
+
+float EPhysicsMirror::s_fMirrorValue = 0.0f;
+
+// Stand-ins: no panel or mirror resources exist yet.
+void EPhysicsPanel::LoadTextures() {}
+void EPhysicsPanel::Release()
+{
+    s_hVehicle = nullptr;
+    s_bEnabled = 0;
+}
+void EPhysicsPanel::Render() {}
+void EPhysicsPanel::Enable(HOBJECT vehicle)
+{
+    s_hVehicle = vehicle;
+    s_bEnabled = vehicle != nullptr;
+}
+void EPhysicsPanel::ReleaseRenderTexture() {}
+
+void EPhysicsMirror::CreateWhiteRect() {}
+void EPhysicsMirror::CreateResources() {}
+void EPhysicsMirror::ClearState()
+{
+    s_hVehicle = nullptr;
+    s_bEnabled = 0;
+}
+void EPhysicsMirror::Release() {}
+void EPhysicsMirror::ReleaseDeviceObject() {}
+void EPhysicsMirror::Update() {}
+void EPhysicsMirror::Enable(HOBJECT vehicle)
+{
+    s_hVehicle = vehicle;
+    s_bEnabled = vehicle != nullptr;
+}

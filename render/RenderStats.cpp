@@ -1,8 +1,0 @@
-#include "render/RenderStats.h"
-
-strRenderStats g_RenderStats = {};
-
-void ResetRenderStats()
-{
-    g_RenderStats = {};
-}

@@ -1,0 +1,8 @@
+#include "render/frame/RenderStats.h"
+
+strRenderStats g_RenderStats = {};
+
+void ResetRenderStats()
+{
+    g_RenderStats = {};
+}

@@ -1,0 +1,429 @@
+// The attachment motions, on fixture vehicles built from box meshes, GL-free:
+// each motion driven through its state value and read back from the pose it
+// gives a part standing upright at the origin.
+#include "tests/physics/world/PhysicsTestSupport.h"
+
+#include "core/base/Orientation.h"
+#include "core/engine/StandInCalls.h"
+#include "physics/vehicles/Truck.h"
+#include "ui/Menu.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using namespace physicstest;
+
+constexpr float PI = 3.14159265f;
+
+// Socket lines give x, then z (along), then y (up).
+const std::pair<const char*, const char*> kSocketFiles[] = {
+    {"models\\m_tractor.x", "socket zaczep3p 0 -1.75 0.45\r\n"},
+    {"models\\m_tool.x", "socket zaczep3p 0 0 0\r\nsocket s 0 0 0\r\n"},
+    {"models\\m_pipe.x", "socket zboze 0 3 0.5\r\nsocket rash 0 3.2 0.4\r\n"},
+};
+
+constexpr char kWheels[] = "front_wheel models\\m_wheel.x s 1\nrear_wheel models\\m_wheel.x s 1\n";
+
+// A tractor; a folding, lifting implement with a stand and a wheel
+// attachment; a machine with two "rotate_cmd3" parts; a combine with a lift
+// part and a pipe; the same without a grain capacity; a "special1" header
+// with an inner and an outer folding part; a folding sprayer.
+const std::pair<const char*, const char*> kVehicles[] = {
+    {"Ciagnik", "prefab models\\m_tractor.x\ntraktor\nMass 2000\nzaczep3p zaczep3p\n"},
+    {"Narzedzie", "prefab models\\m_tool.x\nprzyczepa\nMass 100\nzaczep3p zaczep3p\n"
+                  "rotate_cmd4 1.0 1 Z 0.5 1\nattachment models\\m_part.x s\n"
+                  "lift_cmd4 0.5 1 0.4\nattachment models\\m_part.x s\n"
+                  "attachment_stopka models\\m_part.x s -0.3 0\n"
+                  "rotate_on_work\nattachment_wheel models\\m_wheel.x s 0 1 2\n"},
+    {"Maszyna", "prefab models\\m_machine.x\nMass 100\n"
+                "rotate_cmd3 1 X 0\nattachment models\\m_part.x s\n"
+                "rotate_cmd3 1 X 1.5\nattachment models\\m_part.x s\n"},
+    {"Kombajn", "prefab models\\m_combine.x\nkombajn\nMass 5000\ngrain_capacity 1000\n"
+                "rotate_cmd0 0.6\nattachment models\\m_part.x s\nrotate_cmd1 1.0 0\nattachment models\\m_pipe.x s\n"},
+    {"Kombajn0", "prefab models\\m_combine0.x\nkombajn\nMass 5000\ngrain_capacity 0\n"
+                 "rotate_cmd1 1.0 0\nattachment models\\m_pipe.x s\n"},
+    {"Heder1", "prefab models\\m_header.x\nheder\nspecial1\nMass 500\n"
+               "rotate_cmd4 0.5\nattachment models\\m_part.x s\nrotate_cmd4 1.5\nattachment models\\m_part.x s\n"},
+    {"Opryskiwacz", "prefab models\\m_sprayer.x\nprzyczepa\nsprayer\nMass 500\n"
+                    "rotate_cmd4 1.0\nattachment models\\m_part.x s\n"},
+};
+
+class AttachmentMotions : public PhysicsWorld {
+protected:
+    void SetUp() override
+    {
+        PhysicsWorld::SetUp();
+        LoadSocketFiles("motion", std::vector<std::pair<const char*, const char*>>(std::begin(kSocketFiles),
+                                                                                    std::end(kSocketFiles)));
+        meshes().SetBox("models\\m_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
+        std::string script;
+        for (const auto& [name, lines] : kVehicles)
+            script += std::string("Vehicle ") + name + "\n" + lines + (std::strcmp(name, "Ciagnik") == 0 ? kWheels : "");
+        LoadFixtureVehicles("motion.txt", script);
+        ClearStandInCalls();
+        // Building a vehicle refreshes it once, moving its parts by the
+        // last step's time: none here.
+        Physics.m_fDt = 0.0f;
+    }
+    void TearDown() override
+    {
+        PhysicsWorld::TearDown();
+        Physics.m_dwVehicleDsc = 0;
+    }
+
+    // One motion step of attachment j for a part upright at the origin.
+    static void Move(HOBJECT v, int32_t j, float dt, vm::Float3* P, strOrientation* O)
+    {
+        Physics.m_fDt = dt;
+        *P = {0.0f, 0.0f, 0.0f};
+        InitOrientation(O);
+        Physics.MoveAttachment(v, j, &v->Orientation, P, O);
+    }
+    static strDscAttachment& Line(HOBJECT v, int32_t j)
+    {
+        return const_cast<strVehicleDsc*>(v->hTruck->pDsc)->attachment[j];
+    }
+};
+
+// The identity turned by the angle about the world axis.
+strOrientation Turned(vm::Float3 axis, float angle)
+{
+    strOrientation o;
+    InitOrientation(&o);
+    RotateOrientationAxis(&axis, &o, angle);
+    return o;
+}
+
+void ExpectSameAxes(const strOrientation& got, const strOrientation& want, const std::string& what)
+{
+    const vm::Float3* g[3] = {&got.vRight, &got.vUp, &got.vForward};
+    const vm::Float3* w[3] = {&want.vRight, &want.vUp, &want.vForward};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(g[k]->x, w[k]->x, 2e-4f) << what << " axis " << k;
+        EXPECT_NEAR(g[k]->y, w[k]->y, 2e-4f) << what << " axis " << k;
+        EXPECT_NEAR(g[k]->z, w[k]->z, 2e-4f) << what << " axis " << k;
+    }
+}
+
+bool Sent(const char* vehicleName)
+{
+    for (int i = 0; i < StandInCallCount(); ++i)
+        if (std::strcmp(StandInCallName(i), "CMulti::SendImplementAction") == 0 &&
+            std::strncmp(StandInCallText(i), vehicleName, std::strlen(vehicleName)) == 0)
+            return true;
+    return false;
+}
+
+// A fold of 1 rad about the part's forward axis with the window 0.5..1: the
+// part stands still while the fold's first half runs and turns fully during
+// the second; unfolding runs it back. The fold ends when every folding part
+// is at an end. The lifting part rises during the first quarter of the fold,
+// stays up and comes down during the last; it slides forward during the
+// first quarter only.
+TEST_F(AttachmentMotions, FoldWindowLiftAndFoldCompletion)
+{
+    HOBJECT v = FixtureVehicle("Narzedzie", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    ASSERT_FLOAT_EQ(t.FoldAngle[0], 1.0f);
+    vm::Float3 P;
+    strOrientation O;
+    t.FoldState = 1;
+    // Progress after each step of 0.25 s at speed 1, and the turn shown.
+    const std::pair<float, float> fold[] = {{0.25f, 0.0f}, {0.5f, 0.0f}, {0.75f, 0.5f}, {1.0f, 1.0f}, {1.0f, 1.0f}};
+    for (const auto& [progress, turn] : fold) {
+        Move(v, 0, 0.25f, &P, &O);
+        EXPECT_NEAR(t.FoldProgress[0], progress, 1e-5f);
+        ExpectSameAxes(O, Turned({0.0f, 0.0f, 1.0f}, turn), "fold at " + std::to_string(progress));
+    }
+    EXPECT_EQ(t.bRefreshPending, 1);
+    t.FoldState = 3;
+    Move(v, 0, 0.25f, &P, &O);
+    ExpectSameAxes(O, Turned({0.0f, 0.0f, 1.0f}, 0.5f), "unfolding");
+
+    // Fold completion: a folding part between its ends keeps the fold going;
+    // all at an end ends it (folding to 2, unfolding to 0).
+    t.FoldState = 1;
+    t.FoldProgress[0] = 0.5f;
+    Physics.CompleteFold(v);
+    EXPECT_EQ(t.FoldState, 1);
+    t.FoldProgress[0] = 1.0f;
+    Physics.CompleteFold(v);
+    EXPECT_EQ(t.FoldState, 2);
+    t.FoldState = 3;
+    t.FoldProgress[0] = 0.0f;
+    Physics.CompleteFold(v);
+    EXPECT_EQ(t.FoldState, 0);
+
+    // The lifting part: "lift_cmd4 0.5 1 0.4" at progress 0.1, 0.5, 0.9.
+    t.FoldState = 0;
+    const struct {
+        float progress, up, forward;
+    } lift[] = {{0.1f, 0.5f * 0.4f, 0.4f * 0.1f}, {0.5f, 0.5f, 0.4f * 0.25f}, {0.9f, 0.5f * 0.4f, 0.4f * 0.25f}};
+    for (const auto& row : lift) {
+        t.LiftProgress[1] = row.progress;
+        Move(v, 1, 0.1f, &P, &O);
+        EXPECT_NEAR(P.y, row.up, 1e-5f) << row.progress;
+        EXPECT_NEAR(P.z, row.forward, 1e-5f) << row.progress;
+    }
+    t.FoldState = 1;
+    Move(v, 1, 0.05f, &P, &O);
+    EXPECT_NEAR(t.LiftProgress[1], 0.95f, 1e-5f) << "folding raises it by its speed";
+}
+
+// The stand drops 0.3 along the vehicle's up axis within 0.15 s of standing
+// unhitched, and rises again once hitched.
+TEST_F(AttachmentMotions, StandDropsUnhitchedAndRisesHitched)
+{
+    HOBJECT v = FixtureVehicle("Narzedzie", {0.0f, 2.0f, 0.0f});
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {10.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(v && tractor);
+    strTruck& t = *v->hTruck;
+    strOrientation tipped;
+    InitOrientation(&tipped);
+    const vm::Float3 axis{1.0f, 0.0f, 0.0f};
+    RotateOrientationAxis(&axis, &tipped, PI / 2.0f);
+    v->Orientation = tipped;   // the vehicle's up axis is the world's +z or -z
+    vm::Float3 P;
+    strOrientation O;
+    for (const float drop : {-0.1f, -0.2f, -0.3f, -0.3f}) {
+        t.bRefreshPending = 0;
+        Move(v, 2, 0.05f, &P, &O);
+        EXPECT_NEAR(t.StandOffset[2], drop, 1e-5f);
+        EXPECT_NEAR(P.x, tipped.vUp.x * drop, 1e-5f);
+        EXPECT_NEAR(P.y, tipped.vUp.y * drop, 1e-5f);
+        EXPECT_NEAR(P.z, tipped.vUp.z * drop, 1e-5f);
+    }
+    EXPECT_EQ(t.bRefreshPending, 0) << "arrived: no refresh asked for";
+    t.hRearPartner = tractor;
+    for (const float drop : {-0.2f, -0.1f, 0.0f}) {
+        Move(v, 2, 0.05f, &P, &O);
+        EXPECT_NEAR(t.StandOffset[2], drop, 1e-5f) << "hitched";
+    }
+    t.hRearPartner = nullptr;
+}
+
+// "rotate_cmd3": without a limit the part spins on and stays within +-2 pi;
+// with 1.5 it stops there and turns back to 0 once the machine is off.
+TEST_F(AttachmentMotions, TurningPartsAndTheirLimits)
+{
+    HOBJECT v = FixtureVehicle("Maszyna", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    vm::Float3 P;
+    strOrientation O;
+    t.CmdWorkOn = 1;
+    for (int i = 0; i < 13; ++i)
+        Move(v, 0, 0.5f, &P, &O);
+    EXPECT_NEAR(t.TurnAngle[0], 6.5f - 2.0f * PI, 1e-4f) << "wrapped past 2 pi";
+    ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, 6.5f - 2.0f * PI), "about the part's right axis");
+    for (const float angle : {0.5f, 1.0f, 1.5f, 1.5f}) {
+        Move(v, 1, 0.5f, &P, &O);
+        EXPECT_NEAR(t.TurnAngle[1], angle, 1e-5f) << "limit 1.5";
+    }
+    t.CmdWorkOn = 0;
+    for (const float angle : {1.0f, 0.5f, 0.0f, 0.0f}) {
+        Move(v, 1, 0.5f, &P, &O);
+        EXPECT_NEAR(t.TurnAngle[1], angle, 1e-5f) << "off: back to 0";
+    }
+    Line(v, 1).rotate_cmd3_limit = -1.5f;
+    t.TurnSpeed[1] = -1.0f;
+    t.CmdWorkOn = 1;
+    for (const float angle : {-0.5f, -1.0f, -1.5f, -1.5f}) {
+        Move(v, 1, 0.5f, &P, &O);
+        EXPECT_NEAR(t.TurnAngle[1], angle, 1e-5f) << "limit -1.5";
+    }
+}
+
+// A combine's header lift follows the raise command at 0.09 a second; its
+// pipe pours only while swung out beyond three quarters of its target,
+// 10 kg a time, and stops (clearing the unload command) when swung in or
+// empty. With a grain capacity of 0 the fill is 0, never NaN.
+TEST_F(AttachmentMotions, CombineLiftAndPipe)
+{
+    HOBJECT v = FixtureVehicle("Kombajn", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    vm::Float3 P;
+    strOrientation O;
+    t.CmdLowerOn = 1;
+    Move(v, 0, 1.0f, &P, &O);
+    EXPECT_NEAR(t.HeaderLiftShown, 0.09f, 1e-5f);
+    ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, -0.09f), "turned up about its right axis");
+    for (int i = 0; i < 10; ++i)
+        Move(v, 0, 1.0f, &P, &O);
+    EXPECT_NEAR(t.HeaderLiftShown, 0.6f, 1e-5f) << "stops at its target";
+    t.CmdLowerOn = 0;
+    Move(v, 0, 1.0f, &P, &O);
+    EXPECT_NEAR(t.HeaderLiftShown, 0.51f, 1e-5f);
+
+    // The pipe: 0.76 of its target, swinging out; 25 kg in the tank.
+    t.PipeAngle[1] = 0.76f;
+    t.CmdPipeOn = 1;
+    t.CmdCtrl2On = 1;
+    t.CargoMass = 25.0;
+    t.CargoFill = 0.025;
+    // Steps of 0.03 s: the stream timer passes 0.05 every second step.
+    const double masses[] = {25.0, 15.0, 15.0, 5.0, 5.0, 0.0};
+    for (const double mass : masses) {
+        Move(v, 1, 0.03f, &P, &O);
+        EXPECT_DOUBLE_EQ(t.CargoMass, mass);
+        EXPECT_EQ(t.CmdCtrl2On, 1);
+    }
+    EXPECT_DOUBLE_EQ(t.CargoFill, 0.0);
+    Move(v, 1, 0.03f, &P, &O);
+    EXPECT_EQ(t.CmdCtrl2On, 0) << "empty: the unloading stops";
+    // The unload point is the pipe's "zboze" socket (0, 0.5, 3 on the part).
+    const vm::Float3 pipe = t.hAttachments[1]->vPosition;
+    EXPECT_NEAR(t.UnloadPoint.x, pipe.x, 1e-4f);
+    EXPECT_NEAR(t.UnloadPoint.y, pipe.y + 0.5f, 1e-4f);
+    EXPECT_NEAR(t.UnloadPoint.z, pipe.z + 3.0f, 1e-4f);
+
+    // Below three quarters of its target it does not pour: the unloading
+    // stops at once.
+    t.CargoMass = 500.0;
+    t.CargoFill = 0.5;
+    t.CmdCtrl2On = 1;
+    t.PipeAngle[1] = 0.72f;
+    Move(v, 1, 0.03f, &P, &O);
+    EXPECT_EQ(t.CmdCtrl2On, 0);
+    EXPECT_DOUBLE_EQ(t.CargoMass, 500.0);
+
+    HOBJECT bare = FixtureVehicle("Kombajn0", {20.0f, 2.0f, 0.0f});
+    ASSERT_NE(bare, nullptr);
+    strTruck& b = *bare->hTruck;
+    b.PipeAngle[0] = 1.0f;
+    b.CmdPipeOn = 1;
+    b.CmdCtrl2On = 1;
+    b.CargoMass = 25.0;
+    b.CargoFill = 1.0;
+    Move(bare, 0, 0.06f, &P, &O);
+    EXPECT_DOUBLE_EQ(b.CargoMass, 15.0);
+    EXPECT_EQ(b.CargoFill, 0.0) << "a grain capacity of 0";
+}
+
+// A "special1" header's inner part (|w| < 1) moves during the first half of
+// the fold only, its outer part (|w| >= 1) during the second; the fold runs
+// at 0.12 a second and switches a working combine off, as sent.
+TEST_F(AttachmentMotions, SpecialHeaderHalves)
+{
+    HOBJECT h = FixtureVehicle("Heder1", {0.0f, 2.0f, 0.0f});
+    HOBJECT c = FixtureVehicle("Kombajn", {10.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(h && c);
+    strTruck& t = *h->hTruck;
+    vm::Float3 P;
+    strOrientation O;
+    const struct {
+        float progress, inner, outer;
+    } rows[] = {{0.25f, 0.5f * 0.25f * 9.6f, 0.0f},
+                {0.5f, 0.5f * 0.5f * 9.6f, 0.0f},
+                {0.75f, 0.5f * 0.5f * 9.6f, 0.5f * 0.25f * 2.45f},
+                {1.0f, 0.5f * 0.5f * 9.6f, 0.5f * 0.5f * 2.45f}};
+    for (const auto& row : rows) {
+        t.HeaderFoldProgress = row.progress;
+        Move(h, 0, 0.1f, &P, &O);
+        EXPECT_NEAR(t.FoldProgress[0], row.inner, 1e-5f) << row.progress;
+        ExpectSameAxes(O, Turned({0.0f, 0.0f, 1.0f}, row.inner), "inner");
+        Move(h, 1, 0.1f, &P, &O);
+        EXPECT_NEAR(t.FoldProgress[1], row.outer, 1e-5f) << row.progress;
+    }
+
+    t.HeaderFoldProgress = 0.0f;
+    t.HeaderFoldState = 1;
+    t.hFrontPartner = c;
+    c->hTruck->hRearPartner = nullptr;
+    c->hTruck->hFrontPartner = h;
+    c->hTruck->CmdWorkOn = 1;
+    Physics.m_fDt = 0.5f;
+    Physics.UpdateHeaderFold(h);
+    EXPECT_NEAR(t.HeaderFoldProgress, 0.06f, 1e-6f);
+    EXPECT_EQ(c->hTruck->CmdWorkOn, 0) << "folding switches the combine off";
+    EXPECT_TRUE(Sent(c->szName));
+    t.HeaderFoldProgress = 0.99f;
+    Physics.UpdateHeaderFold(h);
+    EXPECT_EQ(t.HeaderFoldState, 2);
+    EXPECT_FLOAT_EQ(t.HeaderFoldProgress, 1.0f);
+    t.hFrontPartner = nullptr;
+    c->hTruck->hFrontPartner = nullptr;
+}
+
+// A sprayer switched on is switched off (as sent) while it folds.
+TEST_F(AttachmentMotions, FoldingSwitchesASprayerOff)
+{
+    HOBJECT s = FixtureVehicle("Opryskiwacz", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(s, nullptr);
+    strTruck& t = *s->hTruck;
+    t.CmdWorkOn = 1;
+    t.FoldState = 1;
+    vm::Float3 P;
+    strOrientation O;
+    Move(s, 0, 0.1f, &P, &O);
+    EXPECT_EQ(t.CmdWorkOn, 0);
+    EXPECT_TRUE(Sent(s->szName));
+}
+
+// A wheel attachment behind a tractor rolls as at 12 km/h ("rotate_on_work",
+// spin factor 2) only while the linkage is lowered and the implement is in
+// its working fold, unless marked to turn always or on the lowered linkage;
+// a plough whose side is negative rolls it the other way.
+TEST_F(AttachmentMotions, WheelAttachmentsByLiftAndPloughSide)
+{
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {0.0f, 2.0f, 0.0f});
+    HOBJECT tool = FixtureVehicle("Narzedzie", {0.0f, 2.0f, -3.0f});
+    ASSERT_TRUE(tractor && tool);
+    Physics.Zaczep3P(tractor, tool);
+    strTruck& tt = *tractor->hTruck;
+    strTruck& t = *tool->hTruck;
+    ASSERT_NE(tt.m_p3PJoint, nullptr);
+    ASSERT_EQ(t.hRearPartner, tractor);
+    strDscWheelAttachment& w = const_cast<strVehicleDsc*>(t.pDsc)->attachment_wheel[0];
+    strVehicleDsc& d = *const_cast<strVehicleDsc*>(t.pDsc);
+    constexpr float ROLL = 12.0f * 0.007f * 2.0f;
+    const struct {
+        const char* what;
+        int32_t lift, foldState;
+        uint8_t always, on3pDown, plough;
+        int32_t side;
+        float change;
+    } rows[] = {
+        {"lowered, working fold", LIFT_LOWERED, 0, 0, 0, 0, 0, -ROLL},
+        {"raised", LIFT_RAISED, 0, 0, 0, 0, 0, 0.0f},
+        {"raised, always_rotate", LIFT_RAISED, 0, 1, 0, 0, 0, -ROLL},
+        {"raised, rotate_on_3p_down", LIFT_RAISED, 0, 0, 1, 0, 0, -ROLL},
+        {"lowered, folded", LIFT_LOWERED, 2, 0, 0, 0, 0, 0.0f},
+        {"plough, side -1", LIFT_LOWERED, 0, 0, 0, 1, -1, ROLL},
+        {"plough, side 1", LIFT_LOWERED, 0, 0, 0, 1, 1, -ROLL},
+    };
+    for (const auto& row : rows) {
+        tt.LiftState[0] = row.lift;
+        t.FoldState = row.foldState;
+        w.always_rotate = row.always;
+        w.rotate_on_3p_down = row.on3pDown;
+        d.plug = row.plough;
+        t.PloughSide = row.side;
+        t.WheelAttachmentSpin[0] = 1.0f;
+        Physics.SpinWheelAttachments(tool);
+        EXPECT_NEAR(t.WheelAttachmentSpin[0], 1.0f + row.change, 1e-5f) << row.what;
+    }
+    d.plug = 0;
+    // The spin wraps into 0..2 pi and turns the part about its right axis.
+    tt.LiftState[0] = LIFT_LOWERED;
+    t.FoldState = 0;
+    t.WheelAttachmentSpin[0] = 0.05f;
+    Physics.SpinWheelAttachments(tool);
+    EXPECT_NEAR(t.WheelAttachmentSpin[0], 0.05f - ROLL + 2.0f * PI, 1e-5f);
+    strOrientation O;
+    InitOrientation(&O);
+    Physics.TurnWheelAttachment(tool, 0, &O);
+    ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, t.WheelAttachmentSpin[0]), "rolled");
+    w.reverse = 1;
+    InitOrientation(&O);
+    Physics.TurnWheelAttachment(tool, 0, &O);
+    ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, -t.WheelAttachmentSpin[0]), "reverse");
+    w.reverse = 0;
+    Physics.DetachHitched(tractor, false);
+}
+
+} // namespace
