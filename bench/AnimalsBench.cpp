@@ -18,8 +18,8 @@
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "farm/AnimalMgr.h"
-#include "render/frame/Camera.h"
 #include "render/device/D3DMain.h"
+#include "render/frame/Camera.h"
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
 

@@ -16,9 +16,9 @@
 #include "farm/PlantMgr.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/frame/Camera.h"
 #include "render/device/D3DMain.h"
 #include "render/device/DeviceGlobals.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 

@@ -12,11 +12,11 @@
 #include "environment/WorldSprites.h"
 #include "platform/gpu/Context.h"
 #include "platform/os/Os.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/D3DMain.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
+#include "render/frame/Camera.h"
 #include "world/MainGame.h"
 
 #include <cmath>

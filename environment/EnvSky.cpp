@@ -7,11 +7,11 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "environment/SkyBlock.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
+#include "render/frame/Camera.h"
 #include "render/meshes/MeshMgr.h"
-#include "render/Renderer.h"
 
 #include <cstdio>
 #include <cstring>

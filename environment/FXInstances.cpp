@@ -9,8 +9,8 @@
 #include "core/engine/Settings.h"
 #include "core/objects/ObjectOps.h"
 #include "core/objects/RayTest.h"
-#include "render/frame/Camera.h"
 #include "render/Renderer.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 
 #include <cmath>

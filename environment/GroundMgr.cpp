@@ -6,10 +6,10 @@
 #include "core/engine/Engine.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
 #include "render/frame/MeshPassState.h"
-#include "render/Renderer.h"
 
 #include <cmath>
 #include <cstring>

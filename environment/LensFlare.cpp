@@ -12,10 +12,10 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
+#include "render/frame/Camera.h"
 
 #include <algorithm>
 #include <cmath>

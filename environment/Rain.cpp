@@ -16,10 +16,10 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "player/Player.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
+#include "render/frame/Camera.h"
 #include "world/MainGame.h"
 
 #include <algorithm>

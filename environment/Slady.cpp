@@ -7,9 +7,9 @@
 #include "environment/WorldSprites.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
 
 #include <algorithm>
 

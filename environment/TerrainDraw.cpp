@@ -8,10 +8,10 @@
 #include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "platform/os/Os.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
+#include "render/frame/Camera.h"
 #include "render/frame/SkyProjector.h"
 #include "ui/Menu.h"
 

@@ -19,13 +19,13 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
+#include "render/device/RenderStates.h"
 #include "render/effects/EffectMgr.h"
+#include "render/frame/Camera.h"
 #include "render/frame/FrameConstants.h"
 #include "render/frame/MeshPassState.h"
-#include "render/device/RenderStates.h"
-#include "render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -24,9 +24,9 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
-#include "render/frame/Camera.h"
-#include "render/device/DeviceGlobals.h"
 #include "render/Renderer.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/frame/Camera.h"
 #include "world/MainGame.h"
 #include "world/SaveMgr.h"
 

@@ -4,14 +4,13 @@
 // the ray test, and the per-frame step that hands the simulation back to the
 // engine's objects.
 //
-// Bullet stays in physics/*.cpp: this header only names its types. Every
-// Bullet body the physics makes for an engine object carries that object's
-// HOBJECT as its user pointer. Main thread only.
+// Bullet stays in the .cpp files under physics/: this header only names its
+// types. Every Bullet body the physics makes for an engine object carries that
+// object's HOBJECT as its user pointer. Main thread only.
 //
-// Vehicles (descriptions, building, driving, hitches, machine behaviour) are
-// not built yet: the operations of theirs that the world and the step call
-// are stand-ins that do nothing (physics/TruckStandIns.cpp), replaced by the
-// vehicles work.
+// The same class holds the vehicles (descriptions, building, driving, hitches),
+// the machines' behaviour and the cargo; their code lives in physics/vehicles/,
+// physics/machines/ and physics/cargo/, the world's in physics/world/.
 #pragma once
 
 #include "core/base/Random.h"
@@ -331,8 +330,8 @@ public:
 
     // ---- Machine behaviours run by the update ----
     // While m_bNoteMachineBehaviours is set (tests of their order) each
-    // notes its call with the vehicle's name in the stand-in journal. The
-    // front-loader grab (FrontLoaderGrab.cpp, below).
+    // notes its call with the vehicle's name in the call journal
+    // (core/engine/StandInCalls.h). The front-loader grab (FrontLoaderGrab.cpp, below).
     void UpdateFrontLoaderGrab(HOBJECT vehicle);
     // ---- The bale wrapper (RakeWrapper.cpp) ----
     // For a "bale_wrapper": while it holds no bale, the elevator and table
@@ -369,7 +368,7 @@ public:
     // still note their call while m_bNoteMachineBehaviours is set.
     void UpdateWheelDust(HOBJECT vehicle);
     void UpdateWheelTracks(HOBJECT vehicle);
-    // Built: each roller line's roller at its attachment's socket, turned
+    // Each roller line's roller at its attachment's socket, turned
     // with the steering (ImplementAnimations.cpp); a header's bar parts
     // along its bar while its combine works (HeaderBarSprayers.cpp).
     void UpdateRollers(HOBJECT vehicle);
@@ -395,12 +394,12 @@ public:
     // idle round baler; logs "FATAL - nie moge wyrzucic beli!" when the bale
     // cannot be made.
     void DropBale(HOBJECT baler);
-    // Built (TrailerTipping.cpp): a tipping trailer's box state, the poses
+    // Trailer tipping (TrailerTipping.cpp): a tipping trailer's box state, the poses
     // of its box, hook, gate and pistons, and the cargo poured into the
     // silage store, a silo, or sold. Nothing for a null object, one
     // without a vehicle record or without a tipping box.
     void UpdateTrailerUnloading(HOBJECT trailer);
-    // Built: a plough's side moves on once its animation ended; a switched-on
+    // A plough's side moves on once its animation ended; a switched-on
     // spreader spins and spreads while hitched (ImplementAnimations.cpp); a
     // switched-on sprayer sprays every 0.05 s (HeaderBarSprayers.cpp).
     void UpdatePloughSide(HOBJECT vehicle);
@@ -449,7 +448,7 @@ public:
     float TreePlantEffectTimer = 0.0f;
     uint8_t m_bNoteMachineBehaviours = 0;
     // While m_bNoteMachineBehaviours is set: the behaviour's call noted in
-    // the stand-in journal with the vehicle's name (MachineUpdate.cpp).
+    // the call journal with the vehicle's name (MachineUpdate.cpp).
     void NoteMachineBehaviour(const char* name, HOBJECT vehicle) const;
     // ---- Three-point linkage (ThreePointLinkage.cpp) ----
     // A tractor with a rear three-point hitch, once a frame: the rear and
@@ -489,13 +488,13 @@ public:
     // Driven vehicles get dirty (rain washes them), the player's wear.
     void UpdateDirtWear(HOBJECT object);
 
-    // Built (TrailerUnloadState.cpp): on a tick every 0.2-0.45 s the unload
+    // The unload state (TrailerUnloadState.cpp): on a tick every 0.2-0.45 s the unload
     // points are found again and every trailer's MayUnload worked out.
     void UpdateTrailerUnloadState();
-    // ---- Vehicles: stand-ins until the vehicles work (TruckStandIns.cpp) ----
+    // ---- Bales carried on bale trailers (BaleSockets.cpp, BaleGrids.cpp) ----
     void CarrySocketBales(HOBJECT object);
     void CarryLoadedBales(HOBJECT object);
-    // Built (ImplementAnimations.cpp): the wheels a trailer's drawbar object
+    // The towed wheels (ImplementAnimations.cpp): the wheels a trailer's drawbar object
     // has sockets for stand there, rolled by their sockets' moves; the
     // machine update's wheel pass places the others.
     void SteerTowedWheels(HOBJECT object);
@@ -675,8 +674,7 @@ public:
     // deleted leaves it: the socket is freed, later grid slots move down.
     void ForgetTrailerBale(HOBJECT bale);
     // The cargo heaps of a trailer or potato harvester placed after its load
-    // changed. Stand-in until the attachments work (machines): only noted in
-    // the stand-in journal, with the vehicle's name.
+    // changed (Attachments.cpp).
     void PlaceAttachments(HOBJECT vehicle);
     // The attachments (Attachments.cpp): every part at its parent's socket,
     // parents before their children, the work line and the visibility rules;

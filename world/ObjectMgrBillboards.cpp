@@ -8,11 +8,11 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/D3DMain.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
+#include "render/frame/Camera.h"
 
 #include <algorithm>
 #include <cstring>

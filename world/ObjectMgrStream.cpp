@@ -11,8 +11,8 @@
 #include "core/engine/Debug.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
-#include "render/frame/Camera.h"
 #include "render/Renderer.h"
+#include "render/frame/Camera.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 

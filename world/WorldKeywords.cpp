@@ -11,8 +11,8 @@
 #include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "environment/Terrain.h"
-#include "render/frame/Camera.h"
 #include "render/Renderer.h"
+#include "render/frame/Camera.h"
 #include "world/WorldReadState.h"
 
 #include <algorithm>

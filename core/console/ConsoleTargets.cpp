@@ -1,7 +1,7 @@
 // What console variables reach outside the engine core. The environment's
-// values live in the environment (Env); for the others, each entry names the
-// subsystem that takes it over, and until then the values live in the record
-// below and actions are only noted.
+// values live in the environment (Env), the animals' in the animal manager;
+// the console's own values live in the record below. Every action is done by
+// its subsystem and noted in the record's journal.
 #include "core/console/ConsoleTargets.h"
 
 #include "core/actions/BezierMovers.h"

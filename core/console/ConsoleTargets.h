@@ -3,12 +3,14 @@
 // occlusion, camera, animals, the player's vehicle and the quest system. (The
 // commands on the object table are the engine's own: ConsoleObjects.h.)
 //
-// The environment's values (tuning values, colours, fog ranges, switches,
-// rain, hour, day) are the environment's own fields (Env). Until the other
-// subsystems take their entries over, the functions here are stand-ins that
-// keep the values in a small record of their own (so the console can set
-// them and show them again) and note each action they are asked for. Wiring
-// a subsystem changes ConsoleTargets.cpp only.
+// Most of the environment's values (tuning values, colours, fog ranges,
+// switches, rain, hour, day) are the environment's own fields (Env), the
+// animals' stocks the animal manager's; the others (the cinematic curve, the
+// ambient-occlusion power, the tree normals, the sun and flare multipliers,
+// the desaturation, the far plane, the wide-screen bars, the profiler counter)
+// live in a small record here that their readers read through
+// ConsoleGetTarget. Each action is done by its subsystem and noted in a
+// journal that tests read.
 // Main thread only.
 #pragma once
 
@@ -83,11 +85,11 @@ void ConsoleSetSectorHidden(int sector, bool hidden);
 void ConsoleBezierCamera(const char* text);
 void ConsoleFireAction(const char* objectName);
 
-// ---- Stand-in bookkeeping (read by tests) ----
+// ---- The action journal (read by tests) ----
 constexpr int MAX_CONSOLE_CALLS = 64;
 constexpr int CONSOLE_CALL_TEXT = 128;
 
-// One action asked of a stand-in: the action's name and its argument.
+// One action asked for: the action's name and its argument.
 struct strConsoleCall {
     const char* action;
     char text[CONSOLE_CALL_TEXT];

@@ -26,8 +26,8 @@ constexpr uint32_t GRASS_COLOUR = 0xFFFFFFD0u;
 constexpr uint32_t DETAIL_COLOUR = 0xFFFFFFFFu;
 constexpr uint32_t LABEL_COLOUR = 0xFF60FFFFu;
 
-// The light records linked to an object come with the lighting subsystem;
-// until then an object has none.
+// No part of the game links light records to an object: every object has
+// none, and the per-light lines are never drawn.
 constexpr int32_t LINKED_LIGHTS = 0;
 
 void DrawGrassUnder(const vm::Float3& point, float sx, float sy)
@@ -119,6 +119,7 @@ void EDebug::DrawLightDebug()
         char label[OBJECT_NAME + 16];
         std::snprintf(label, sizeof(label), LabelFormat(light), light.szName);
         DrawScreenText(label, LABEL_COLOUR, x, y, 18.0f, false, false);
-        // The depth buffers of lights come with the lighting subsystem.
+        // No light of the game has a depth buffer of its own: the "HAS depth
+        // buffer" line is never drawn.
     }
 }

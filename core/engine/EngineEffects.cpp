@@ -14,8 +14,8 @@
 #include "environment/PowerLines.h"
 #include "environment/Rain.h"
 #include "environment/Slady.h"
-#include "render/frame/PassTimes.h"
 #include "render/Renderer.h"
+#include "render/frame/PassTimes.h"
 #include "render/skin/SkinMesh.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "core/console/Console.h"
 #include "core/engine/EngineTrace.h"
 #include "core/engine/Settings.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
 #include "ui/Menu.h"
 #include "world/Dialogs.h"
 

@@ -9,8 +9,8 @@
 #include "core/engine/Settings.h"
 #include "core/objects/FinalizeObject.h"
 #include "player/Player.h"
-#include "render/frame/Camera.h"
 #include "render/Renderer.h"
+#include "render/frame/Camera.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/gpu/Context.h"
 #include "platform/os/Os.h"
 #include "render/device/DeviceGlobals.h"
-#include "render/frame/Rect.h"
 #include "render/device/SwapChain.h"
+#include "render/frame/Rect.h"
 #include "ui/Menu.h"
 #include "world/MainGame.h"
 

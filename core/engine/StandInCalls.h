@@ -1,8 +1,8 @@
-// A journal of the calls made to stand-ins of subsystems not built yet
-// (world scripts, quests, saved games, the player, the engine camera), so
-// that tests can see which of them an operation asked for, and in what order.
-// Each stand-in notes its calls here; the subsystem that replaces it does not.
-// Main thread only.
+// A journal of calls, so that tests can see which calls an operation made and
+// in what order: the stand-ins of the multiplayer messages note every call
+// here (the multiplayer subsystem that replaces them does not), and the
+// machine update's behaviours note theirs while a test asks for it
+// (EPhysics::m_bNoteMachineBehaviours). Main thread only.
 #pragma once
 
 constexpr int MAX_STANDIN_CALLS = 64;

@@ -83,7 +83,7 @@ constexpr int OBJECT_TIE_NAME = 32;
 
 // ---- Blocks an object points to (defined by their owners) --------------------
 
-struct strMesh;                  // render/Mesh.h
+struct strMesh;                  // render/meshes/MeshMgr.h
 class ESkinMesh;                 // render/skin/SkinMesh.h
 struct strFXInstance;            // environment/FX.h
 struct strLamp;                  // environment/Lamps.h
@@ -373,7 +373,7 @@ void UpdateObjectMatrix(HOBJECT object);
 void ObjectLocalToWorld(const vm::Float3* point, vm::Float3* out, HOBJECT object);
 void ObjectWorldToLocal(const vm::Float3* point, vm::Float3* out, HOBJECT object);
 
-// ---- Identity in the save stream (ObjectNames.cpp) ---------------------------------
+// ---- Identity in the save stream (ObjectIdentity.cpp) ------------------------------
 
 // Three int32. The reader leaves the identity as it was on a short read.
 bool WritePesel(FILE* file, const strPesel* pesel);

@@ -9,10 +9,10 @@
 // axis A (RotateOrientationAxis); an axis of O is read at that moment, so
 // each turn sees the turns before it. Every motion that changes a state value
 // keeps the machine awake in that frame, so it is not frozen mid-motion.
-#include "physics/machines/AttachmentNumbers.h"
-#include "physics/cargo/CapacityShare.h"
-#include "physics/machines/MachineParts.h"
 #include "physics/Physics.h"
+#include "physics/cargo/CapacityShare.h"
+#include "physics/machines/AttachmentNumbers.h"
+#include "physics/machines/MachineParts.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"

@@ -1,8 +1,8 @@
 #include "physics/machines/AttachmentParts.h"
 
+#include "physics/Physics.h"
 #include "physics/machines/AttachmentNumbers.h"
 #include "physics/machines/MachineParts.h"
-#include "physics/Physics.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"

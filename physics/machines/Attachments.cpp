@@ -8,10 +8,10 @@
 // out of range (or naming a part the vehicle lacks) is a missing parent, logged
 // as such every frame. A part whose parent is missing or whose socket cannot
 // be read stays where it was; its motions and visibility still run.
+#include "physics/Physics.h"
 #include "physics/machines/AttachmentNumbers.h"
 #include "physics/machines/AttachmentParts.h"
 #include "physics/machines/MachineParts.h"
-#include "physics/Physics.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
@@ -20,7 +20,6 @@
 #include "core/base/Log.h"
 #include "core/base/Orientation.h"
 #include "core/engine/Engine.h"
-#include "core/engine/StandInCalls.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
@@ -206,7 +205,6 @@ void EPhysics::UpdateAttachments(HOBJECT vehicle)
 
 void EPhysics::PlaceAttachments(HOBJECT vehicle)
 {
-    NoteStandInCall("EPhysics::PlaceAttachments", vehicle ? vehicle->szName : nullptr);
     if (!vehicle || !vehicle->hTruck || !vehicle->hTruck->pDsc)
         return;
     strTruck* t = vehicle->hTruck;

@@ -5,8 +5,8 @@
 // slides its chamber bale from "hay" towards "hay_out" as it fills and pushes
 // a new bale out each time the fill passes 0.98. A round baler's hay load is
 // removed as its bale drops.
-#include "physics/machines/MachineParts.h"
 #include "physics/Physics.h"
+#include "physics/machines/MachineParts.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 

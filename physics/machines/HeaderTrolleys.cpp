@@ -7,8 +7,8 @@
 // they stand on.
 #include "physics/Physics.h"
 
-#include "physics/vehicles/MovingVehicles.h"
 #include "physics/machines/SocketRead.h"
+#include "physics/vehicles/MovingVehicles.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
 

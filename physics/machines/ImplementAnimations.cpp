@@ -7,11 +7,11 @@
 // if every animation had ended.
 //
 // While m_bNoteMachineBehaviours is set, the per-frame behaviours note their
-// call with the vehicle's name in the stand-in journal, so that tests can see
+// call with the vehicle's name in the call journal, so that tests can see
 // the order the machine update runs them in.
+#include "physics/Physics.h"
 #include "physics/cargo/CapacityShare.h"
 #include "physics/machines/MachineParts.h"
-#include "physics/Physics.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"

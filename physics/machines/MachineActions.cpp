@@ -5,8 +5,8 @@
 // asked to, then keeps the machine awake, then dispatches on the kind bytes
 // of the vehicle and of its partners and changes their work state. There is
 // no class per machine kind: each step tests the bytes directly.
-#include "physics/cargo/CargoAccessors.h"
 #include "physics/Physics.h"
+#include "physics/cargo/CargoAccessors.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
 

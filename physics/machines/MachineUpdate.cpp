@@ -8,12 +8,12 @@
 //
 // The steering the update shows is the record's smoothed steering
 // (fSmoothSteering), which follows the driver's steering at 4 per second.
+#include "physics/Physics.h"
 #include "physics/cargo/CargoAccessors.h"
 #include "physics/machines/MachineParts.h"
-#include "physics/Physics.h"
-#include "physics/world/PhysicsTransform.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
+#include "physics/world/PhysicsTransform.h"
 
 #include "core/base/LittleEndian.h"
 #include "core/base/Orientation.h"

@@ -7,8 +7,8 @@
 // The bale a wrapper holds is its vehicle record's WrapperBale; the candidate
 // the HUD offers and the search timer are the physics world's, one for the
 // whole world. A held bale has no body until it is released.
-#include "physics/cargo/CargoAccessors.h"
 #include "physics/Physics.h"
+#include "physics/cargo/CargoAccessors.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"

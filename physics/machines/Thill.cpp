@@ -5,12 +5,12 @@
 // drawbar's tractor end is read from its socket into vDrawbarHook, and the
 // thill sits at its base socket on the drawbar object, turned to point at
 // the towing vehicle's thill socket while one is hitched.
-#include "physics/machines/MachineParts.h"
 #include "physics/Physics.h"
-#include "physics/world/PhysicsTransform.h"
+#include "physics/machines/MachineParts.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
+#include "physics/world/PhysicsTransform.h"
 
 #include "core/base/Log.h"
 #include "core/base/Orientation.h"

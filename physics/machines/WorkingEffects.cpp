@@ -4,8 +4,8 @@
 // bar (HeaderBarSprayers.cpp moves them), made once when the header is built
 // and deleted with it.
 #include "farm/PlantMgr.h"
-#include "physics/machines/AttachmentNumbers.h"
 #include "physics/Physics.h"
+#include "physics/machines/AttachmentNumbers.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"

@@ -7,10 +7,10 @@
 #include "physics/vehicles/MovingVehicles.h"
 
 #include "physics/Physics.h"
-#include "physics/world/PhysicsTransform.h"
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
+#include "physics/world/PhysicsTransform.h"
 
 #include "core/actions/BezierMovers.h"
 #include "core/base/Log.h"

@@ -1,9 +1,9 @@
 // The dashboard panel of the driven vehicle and the rear-view mirrors, each
 // drawn into a texture of its own.
 //
-// Stand-in until the panels and mirrors are built (physics and vehicles):
-// no resource is made, so nothing is drawn. The physics subsystem replaces
-// this unit.
+// Stand-in until the cab's instrument panel and mirrors are built (the cab
+// displays of the vehicles, drawn with the HUD's glyphs): no resource is
+// made, so nothing is drawn. Those displays replace this unit.
 #pragma once
 
 #include "core/objects/ObjectHandle.h"

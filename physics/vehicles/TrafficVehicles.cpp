@@ -2,8 +2,8 @@
 // vehicles with the AI byte alone, and the traffic calls this once a frame
 // for each of its cars.
 #include "physics/Physics.h"
-#include "physics/world/PhysicsTransform.h"
 #include "physics/vehicles/Truck.h"
+#include "physics/world/PhysicsTransform.h"
 
 #include "core/engine/Engine.h"
 #include "ui/Menu.h"

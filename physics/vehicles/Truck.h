@@ -327,8 +327,7 @@ struct strTruck {
     uint8_t bReverse = 0;
 
     // Machine work state read by the driving. The machine work (actions,
-    // linkage, balers, planters, front loader) keeps these; until it is
-    // built only the player's stand-in actions change them.
+    // linkage, balers, planters, front loader) keeps these.
     uint8_t CmdLowerOn = 0, CmdPipeOn = 0, CmdCtrl2On = 0, CmdWorkOn = 0;
     int32_t FoldWorkState = 0;          // the unfolded end state: 0, or 2 with "reverse_fold"
     // The fold cycle of an implement hitched to a combine (0..3, as FoldState).
@@ -396,7 +395,7 @@ struct strTruck {
     // Cargo state the machine actions read. A trailer's tipping box is
     // hTrolleyAttachment and its tipping state iTrolleyState; MayUnload says
     // whether it may start tipping where it stands; WrapperBale is the bale a
-    // bale wrapper holds for wrapping (CargoStandIns.h). MayUnload is set on
+    // bale wrapper holds for wrapping (CargoAccessors.h). MayUnload is set on
     // the unload-state tick (TrailerUnloadState.cpp).
     uint8_t MayUnload = 0;
     HOBJECT WrapperBale = nullptr;

@@ -5,8 +5,8 @@
 // Ownership: every Bullet object made here is kept in the vehicle's record
 // and freed once, by DestroyTruck. The chassis box is a child of the
 // compound shape only; the world's own shape list never holds it.
-#include "physics/machines/AttachmentNumbers.h"
 #include "physics/Physics.h"
+#include "physics/machines/AttachmentNumbers.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
 

@@ -6,8 +6,8 @@
 // vehicle owns, which the quest hides and shows with it.
 #include "physics/Physics.h"
 
-#include "physics/world/PhysicsTransform.h"
 #include "physics/vehicles/Truck.h"
+#include "physics/world/PhysicsTransform.h"
 
 #include <btBulletDynamicsCommon.h>
 

@@ -8,8 +8,8 @@
 // wheel's strip is extended by a quad once it has run on more than 0.8 m.
 // On the way the covering under each wheel is probed every 0.4 m
 // (WheelCover): above 0.4 the wheel sinks into it and leaves no track.
-#include "physics/machines/MachineParts.h"
 #include "physics/Physics.h"
+#include "physics/machines/MachineParts.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
 

@@ -5,8 +5,8 @@
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "farm/PlantMgr.h"
-#include "physics/machines/MachineParts.h"
 #include "physics/Physics.h"
+#include "physics/machines/MachineParts.h"
 #include "physics/vehicles/Truck.h"
 #include "world/SaveMgr.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/console/Console.h"
 #include "platform/gpu/Device.h"
-#include "render/frame/FrameConstants.h"
 #include "render/device/RenderStates.h"
+#include "render/frame/FrameConstants.h"
 
 plat::gpu::RasterizerState* g_pRasterizerCullNone = nullptr;
 plat::gpu::RasterizerState* g_pRasterizerCullBack = nullptr;

@@ -6,6 +6,7 @@
 #include "core/base/MathUtil.h"
 #include "core/console/Console.h"
 #include "core/console/ConsoleTargets.h"
+#include "core/engine/Debug.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/objects/Object.h"
@@ -16,9 +17,9 @@
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
 #include "render/frame/PassTimes.h"
-#include "render/post/PostProcess.h"
 #include "render/frame/RenderStats.h"
 #include "render/frame/SkyProjector.h"
+#include "render/post/PostProcess.h"
 #include "world/ObjectMgr.h"
 #include "world/SaveMgr.h"
 
@@ -318,6 +319,6 @@ void ERenderer::RenderScene(plat::gpu::Context* context)
     ERenderPassTimes::End(ERenderPass::Billboards);
 
     Console.SetValue("NumRenderedNoninstancedSubsets", static_cast<float>(m_NumNoninstanced), 0);
-    // "DebugLights" draws the lights' debug shapes once the debug statistics
-    // exist; nothing is drawn until then.
+    if (g_Settings.DebugLights != 0)
+        EDebug::DrawLightDebug();
 }

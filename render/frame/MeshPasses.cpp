@@ -11,10 +11,10 @@
 #include "platform/gpu/Context.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/meshes/MeshMgr.h"
 #include "render/frame/MeshPassState.h"
 #include "render/frame/RenderStats.h"
 #include "render/frame/SkyProjector.h"
+#include "render/meshes/MeshMgr.h"
 #include "render/meshes/SubsetWalk.h"
 
 #include <cstring>

@@ -6,10 +6,10 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "render/Renderer.h"
 #include "render/device/D3DMain.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
 
 #include <algorithm>
 #include <cstring>

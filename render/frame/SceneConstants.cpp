@@ -3,10 +3,10 @@
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/Settings.h"
 #include "environment/Env.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
+#include "render/frame/Camera.h"
 
 #include <cmath>
 

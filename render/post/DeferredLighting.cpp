@@ -11,10 +11,10 @@
 #include "platform/gpu/AmbientOcclusion.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
-#include "render/Renderer.h"
+#include "render/frame/Camera.h"
 #include "render/frame/SceneConstants.h"
 #include "render/frame/SkyProjector.h"
 

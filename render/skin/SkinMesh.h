@@ -4,7 +4,7 @@
 // matrices of its last pose, and its GPU buffers.
 //
 // The object table makes one instance per skinned object (through the mesh
-// manager, which tests may replace with a stand-in class derived from this
+// manager, which tests may replace with a test class derived from this
 // one), sets its owner and loads it. Once a frame the engine's object update
 // calls Update, which advances the clock, poses the model's bones under the
 // owner's world matrix and hands the bone palette to the GPU.

@@ -12,8 +12,8 @@
 #include "render/effects/EffectMgr.h"
 #include "render/frame/MeshPassState.h"
 #include "render/frame/RenderStats.h"
-#include "render/skin/SkinMesh.h"
 #include "render/meshes/SubsetWalk.h"
+#include "render/skin/SkinMesh.h"
 
 namespace gpu = plat::gpu;
 using namespace meshpass;

@@ -10,8 +10,8 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
-#include "render/textures/DdsReader.h"
 #include "render/device/DeviceGlobals.h"
+#include "render/textures/DdsReader.h"
 #include "render/textures/TextureScan.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "core/engine/Engine.h"
 #include "environment/FX.h"
 #include "platform/os/Os.h"
-#include "render/device/DeviceGlobals.h"
 #include "render/Renderer.h"
+#include "render/device/DeviceGlobals.h"
 #include "tests/TestSupport.h"
 #include "tests/environment/SolidTexture.h"
 

@@ -11,10 +11,10 @@
 #include "environment/FX.h"
 #include "physics/Physics.h"
 #include "platform/os/Os.h"
+#include "render/Renderer.h"
 #include "render/frame/Camera.h"
 #include "render/meshes/MeshMgr.h"
 #include "render/meshes/MeshSockets.h"
-#include "render/Renderer.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"
 

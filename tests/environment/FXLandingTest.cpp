@@ -5,7 +5,6 @@
 // lost with the HUD's warning. The dung heap is a mesh object whose own box
 // takes the manure. The instance update that calls these tests is not
 // involved: particles are filled by hand and moved by the test.
-#include "core/engine/StandInCalls.h"
 #include "environment/FX.h"
 #include "farm/AnimalMgr.h"
 #include "farm/PlantMgr.h"
@@ -54,15 +53,9 @@ void SiloAt(vm::Float3 parking)
 
 float SiloPeas() { return SiloMgr::m_Silos[0].fContents[PEA]; }
 
-int PlaceAttachmentsCalls(const char* vehicle)
-{
-    int calls = 0;
-    for (int i = 0; i < StandInCallCount(); ++i)
-        if (std::strcmp(StandInCallName(i), "EPhysics::PlaceAttachments") == 0 &&
-            std::strcmp(StandInCallText(i), vehicle) == 0)
-            ++calls;
-    return calls;
-}
+// The trailer's one cargo heap hangs on a parent number that names nothing:
+// each placing of the heaps logs this line once.
+constexpr char HEAPS_PLACED[] = "Attach to attachment (instead of machine) out of range for trailer";
 
 class FXLanding : public PhysicsWorld {
 protected:
@@ -74,6 +67,11 @@ protected:
         m_Trailer.hTruck = &m_Truck;
         m_Truck.pDsc = &m_Dsc;
         m_Truck.grain = 1;
+        m_Dsc.przyczepa = 1;
+        m_Truck.dwAttachments = 1;
+        m_Truck.hAttachments[0] = &m_Heap;
+        m_Truck.bAttachmentGrain[0] = 1;
+        m_Truck.iAttachmentParent[0] = 1;
         m_Dsc.grain_capacity = 100.0;
         PlaceRayTarget(m_Trailer, {20.0f, TRAILER_TOP - 1.0f, 0.0f}, 1.0f);
 
@@ -90,7 +88,6 @@ protected:
         CAnimalMgr::m_fSilage = 0.0f;
         CAnimalMgr::m_fDung = 0.0f;
         Engine.m_FrameNumber = 7;
-        ClearStandInCalls();
     }
     void TearDown() override
     {
@@ -106,7 +103,6 @@ protected:
         CAnimalMgr::m_fDung = 0.0f;
         Engine.m_FrameNumber = 0;
         FX.m_Instances[SLOT] = strFXInstance{};
-        ClearStandInCalls();
         PhysicsWorld::TearDown();
     }
 
@@ -150,6 +146,7 @@ protected:
 
     strObject m_Ground{};
     strObject m_Trailer{};
+    strObject m_Heap{};
     strObject m_UnloadPoint{};
     strTruck m_Truck;
     strVehicleDsc m_Dsc{};
@@ -170,7 +167,7 @@ TEST_F(FXLanding, AnEmptyTrailerTakesTheKindAndThenRefusesAnother)
     EXPECT_DOUBLE_EQ(m_Truck.CargoMass, 5.0);
     EXPECT_EQ(Panel.m_dwWarning, 16u);
     EXPECT_FLOAT_EQ(Panel.m_fWarningTime, 5.0f);
-    EXPECT_EQ(PlaceAttachmentsCalls("trailer"), 2);
+    EXPECT_EQ(CountLogged(HEAPS_PLACED), 2);
     EXPECT_FLOAT_EQ(SiloPeas(), 0.0f);   // a trailer is no silo
     EXPECT_EQ(g_GameState.Money, 1000);
 }
@@ -326,7 +323,7 @@ TEST_F(FXLanding, ADungTrailerFills)
     EXPECT_EQ(Panel.m_dwWarning, 0u);
     // The line names the trailer's goods load, as the game logs it.
     EXPECT_TRUE(Logged("Klatka 7, dodaje dung 100.00, na przyczepie mam 3.00 z 1000.00"));
-    EXPECT_EQ(PlaceAttachmentsCalls("trailer"), 1);
+    EXPECT_EQ(CountLogged(HEAPS_PLACED), 1);
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, 0.0f);
 }
 

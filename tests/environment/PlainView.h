@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/gpu/Context.h"
-#include "render/frame/Camera.h"
 #include "render/effects/EffectMgr.h"
+#include "render/frame/Camera.h"
 #include "render/frame/FrameConstants.h"
 
 namespace tvtest {

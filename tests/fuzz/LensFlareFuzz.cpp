@@ -7,8 +7,8 @@
 #include "core/engine/Engine.h"
 #include "environment/Env.h"
 #include "environment/LensFlare.h"
-#include "render/frame/Camera.h"
 #include "render/Renderer.h"
+#include "render/frame/Camera.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "core/app/App.h"
 #include "core/base/SaveStream.h"
 #include "farm/PlantMgr.h"
-#include "physics/world/PhysicsSave.h"
 #include "physics/vehicles/Truck.h"
+#include "physics/world/PhysicsSave.h"
 #include "world/GameState.h"
 #include "world/ProfileMgr.h"
 

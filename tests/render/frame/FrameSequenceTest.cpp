@@ -1,9 +1,11 @@
 // The frame's render sequence on the headless device: the order of every
 // step of one frame, which steps run under the menu, a pending "+connect",
 // shadows off, the console and the loading screen, the frame's clear colour,
-// the overlay text, and a busy worker skipped without stalling the frame.
+// the overlay text, the light debug overlay's two callers, and a busy worker
+// skipped without stalling the frame.
 #include "tests/render/frame/FrameTestSupport.h"
 
+#include "core/app/App.h"
 #include "core/engine/EngineTrace.h"
 #include "core/engine/WorkerThreads.h"
 #include "environment/Terrain.h"
@@ -12,8 +14,8 @@
 #include "platform/gpu/BackBuffer.h"
 #include "render/effects/EffectMgr.h"
 #include "render/frame/PassTimes.h"
-#include "render/post/PostProcess.h"
 #include "render/frame/SkyProjector.h"
+#include "render/post/PostProcess.h"
 #include "world/ObjectMgr.h"
 
 #include <algorithm>
@@ -330,6 +332,34 @@ TEST_F(FrameSequence, TheMenuTextIsDrawnOverTheClearedFrame)
     EXPECT_GT(bright, 50);
     EXPECT_EQ(rgba[0], 25);   // the corner is background
     EXPECT_EQ(rgba[2], 112);
+}
+
+// "DebugLights" draws the light overlay twice a frame: at the end of the
+// scene passes and again in the game's own render.
+TEST_F(FrameSequence, TheLightOverlayIsDrawnByTheSceneAndByTheGame)
+{
+    SetScreenTextHook([](const char* text, uint32_t, float, float, float, bool, bool) {
+        if (std::string(text).rfind("Total FX rendered:", 0) == 0)
+            TraceEngineStep("Total FX rendered");
+    });
+    MainGame.m_bInitialised = 1;
+    MainGame.m_StartupFrames = 50;
+    g_Settings.DebugLights = 1;
+    const EngineTraceList trace = RenderFrame();
+    g_Settings.DebugLights = 0;
+    const EngineTraceList without = RenderFrame();
+    SetScreenTextHook(nullptr);
+    MainGame.m_bInitialised = 0;
+
+    std::vector<std::string> steps;
+    for (const std::string& step : trace)
+        if (step == "ERenderer::Render" || step == "EPostProcess::Render" || step == "CMainGame::Render" ||
+            step == "Total FX rendered")
+            steps.push_back(step);
+    const std::vector<std::string> expected = {"ERenderer::Render", "Total FX rendered", "EPostProcess::Render",
+                                               "CMainGame::Render", "Total FX rendered"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_FALSE(Has(without, "Total FX rendered"));
 }
 
 } // namespace

@@ -15,13 +15,13 @@
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
-#include "render/frame/Camera.h"
-#include "render/effects/EffectMgr.h"
-#include "render/meshes/MeshMgr.h"
 #include "render/Renderer.h"
-#include "render/frame/SkyProjector.h"
-#include "render/textures/TextureScan.h"
 #include "render/device/VideoConfig.h"
+#include "render/effects/EffectMgr.h"
+#include "render/frame/Camera.h"
+#include "render/frame/SkyProjector.h"
+#include "render/meshes/MeshMgr.h"
+#include "render/textures/TextureScan.h"
 #include "tests/TestSupport.h"
 
 #include <filesystem>

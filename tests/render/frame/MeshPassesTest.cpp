@@ -3,10 +3,10 @@
 // map, binding a texture's material once and the texture override, the
 // users each pass takes, and the mirror and mini-map distance rules.
 #include "core/objects/Object.h"
-#include "render/meshes/MeshMgr.h"
 #include "render/frame/MeshPassState.h"
-#include "render/skin/SkinMesh.h"
+#include "render/meshes/MeshMgr.h"
 #include "render/meshes/SubsetWalk.h"
+#include "render/skin/SkinMesh.h"
 #include "render/textures/TextureTable.h"
 
 #include <gtest/gtest.h>

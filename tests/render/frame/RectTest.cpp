@@ -7,10 +7,10 @@
 #include "tests/render/effects/EffectTestSupport.h"
 
 #include "core/engine/Settings.h"
+#include "render/Renderer.h"
 #include "render/device/D3DMain.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/frame/Rect.h"
-#include "render/Renderer.h"
 #include "tools/textures/DdsWriter.h"
 
 #include <cmath>

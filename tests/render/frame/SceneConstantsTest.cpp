@@ -9,8 +9,8 @@
 #include "core/engine/Settings.h"
 #include "environment/Env.h"
 #include "platform/os/Os.h"
-#include "render/frame/Camera.h"
 #include "render/Renderer.h"
+#include "render/frame/Camera.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -16,12 +16,12 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "player/Player.h"
-#include "render/frame/Camera.h"
+#include "render/Renderer.h"
 #include "render/effects/EffectMgr.h"
+#include "render/frame/Camera.h"
+#include "render/frame/SkyProjector.h"
 #include "render/meshes/MeshMgr.h"
 #include "render/post/PostProcess.h"
-#include "render/Renderer.h"
-#include "render/frame/SkyProjector.h"
 
 #include <cmath>
 #include <cstdlib>
