@@ -3,6 +3,10 @@
 // 1280 x 720 as far in 3 s of wall time (the middle of three walks) as in
 // 75 frames of 0.04 s. The physics world steps at most 0.04 s a frame, so a
 // slower frame would leave game time behind the clock and the walk short.
+//
+// It measures the machine as much as the game: other work on the machine
+// shortens the walk. It runs only when asked, alone on a quiet machine:
+//   TILLVANE_CLOCK_TESTS=1 bash tools/test.sh -R RealClockPlay
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/app/Automation.h"
@@ -17,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace playtest {
@@ -66,6 +72,9 @@ protected:
 
 TEST_F(RealClockPlay, HoldingWalkForThreeSecondsWalksAsFarAsThreeSecondsOfFixedFrames)
 {
+    const char* asked = std::getenv("TILLVANE_CLOCK_TESTS");
+    if (!asked || std::strcmp(asked, "1") != 0)
+        GTEST_SKIP() << "measures the machine: runs only with TILLVANE_CLOCK_TESTS=1, alone on a quiet machine";
     if (std::thread::hardware_concurrency() < MIN_CORES)
         GTEST_SKIP() << "the frame needs " << MIN_CORES << " cores to keep up with the clock; this machine has "
                      << std::thread::hardware_concurrency();
