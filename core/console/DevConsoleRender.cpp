@@ -3,6 +3,7 @@
 #include "core/app/App.h"
 #include "core/console/Console.h"
 #include "core/engine/Settings.h"
+#include "platform/window/Window.h"
 #include "render/frame/Rect.h"
 
 #include <cmath>
@@ -54,8 +55,11 @@ void EConsole::Render()
     DrawScreenText(">", CONSOLE_TEXT_COLOUR, sx * 14.0f, inputY, CONSOLE_TEXT_SIZE, false, false);
     DrawScreenText(input, CONSOLE_TEXT_COLOUR, sx * 22.0f, inputY, CONSOLE_TEXT_SIZE, false, false);
 
-    char version[64];
-    std::snprintf(version, sizeof(version), "%s, Corvex 7, DirectX11", VERSION_TEXT);
+    // The renderer this build draws with, in place of the original's API name.
+    char version[192];
+    const char* renderer = plat::GetGlRendererName();
+    std::snprintf(version, sizeof(version), "%s, Corvex 7, OpenGL%s%s", VERSION_TEXT, renderer[0] ? ", " : "",
+                  renderer);
     DrawScreenText(version, VERSION_COLOUR, sx * 980.0f,
                    static_cast<float>(g_Settings.ScreenHeight) * 0.5f - sy * 16.0f, CONSOLE_TEXT_SIZE, false, true);
 }

@@ -18,6 +18,9 @@ struct strKeyboardDevice {
     bool acquired = false;
     uint32_t acquiredAt = 0;   // focus losses when acquired
     uint8_t keys[KEYBOARD_KEYS] = {};
+    // Keys pressed since the last read: a press and release that both fall
+    // between two reads still read as held once.
+    uint8_t pressed[KEYBOARD_KEYS] = {};
 };
 
 struct strMouseDevice {
@@ -109,6 +112,7 @@ void OnWindowCreated(bool hasFocus)
     g_input.focus = hasFocus;
     g_input.keyboard.acquired = false;
     std::memset(g_input.keyboard.keys, 0, sizeof(g_input.keyboard.keys));
+    std::memset(g_input.keyboard.pressed, 0, sizeof(g_input.keyboard.pressed));
 }
 
 void OnWindowDestroyed()
@@ -130,6 +134,7 @@ void OnFocus(bool gained)
     ++g_input.focusLosses;
     // Keys held when the focus went are released for the game.
     std::memset(g_input.keyboard.keys, 0, sizeof(g_input.keyboard.keys));
+    std::memset(g_input.keyboard.pressed, 0, sizeof(g_input.keyboard.pressed));
     SetRelativeMode(false);
 }
 
@@ -141,6 +146,8 @@ void OnKey(uint16_t gameKey, bool down)
     if (gameKey == 0 || gameKey >= KEYBOARD_KEYS)
         return;
     g_input.keyboard.keys[gameKey] = down ? 0x80 : 0;
+    if (down)
+        g_input.keyboard.pressed[gameKey] = 0x80;
 }
 
 void OnMouse(MouseEventPart part, int32_t data)
@@ -184,6 +191,7 @@ bool AcquireKeyboard()
         return false;
     k.acquired = true;
     k.acquiredAt = g_input.focusLosses;
+    std::memset(k.pressed, 0, sizeof(k.pressed));
     return true;
 }
 
@@ -193,7 +201,10 @@ bool ReadKeyboard(uint8_t states[KEYBOARD_KEYS])
 {
     if (!g_input.keyboard.created || !KeyboardAcquired())
         return false;
-    std::memcpy(states, g_input.keyboard.keys, KEYBOARD_KEYS);
+    strKeyboardDevice& k = g_input.keyboard;
+    for (int key = 0; key < KEYBOARD_KEYS; ++key)
+        states[key] = k.keys[key] | k.pressed[key];
+    std::memset(k.pressed, 0, sizeof(k.pressed));
     return true;
 }
 

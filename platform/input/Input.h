@@ -32,7 +32,9 @@ bool HasKeyboardDevice();
 // False while the window lacks the focus (or there is no device).
 bool AcquireKeyboard();
 void UnacquireKeyboard();
-// The state of every key, 0x80 while held, 0 otherwise. False, leaving
+// The state of every key, 0x80 while held, 0 otherwise; a key pressed since
+// the last read reads as held even when it was released again, so a tap
+// shorter than the time between two reads is not lost. False, leaving
 // `states` as it was, when the device is not acquired (never acquired, or
 // the input was lost with the focus).
 bool ReadKeyboard(uint8_t states[KEYBOARD_KEYS]);

@@ -351,7 +351,8 @@ TEST_F(DevConsole, OpenConsoleDrawsLinesInputAndVersion)
     for (const DrawnText& d : s_Drawn) {
         line = line || d.text == "shown in the console";
         input = input || d.text == "ab|c";
-        version = version || d.text == "ver 2.18, 2015 06 20, Corvex 7, DirectX11";
+        // No GL context here: the header names the API without a renderer.
+        version = version || d.text == "ver 2.18, 2015 06 20, Corvex 7, OpenGL";
     }
     EXPECT_TRUE(line);
     EXPECT_TRUE(input);

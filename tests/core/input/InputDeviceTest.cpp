@@ -94,6 +94,14 @@ TEST_F(InputDevices, KeysHoldTheirCommands)
         EXPECT_TRUE(HandleMessagesUntil([&] { return !held(); }));
     }
 
+    // A tap whose press and release both come before the next read of the
+    // keyboard (a slow frame) holds its command for one read.
+    const auto held = [] { return CommandMgr.IsCommandHeld(3); };
+    sdltest::PushKey(sdltest::SC_W, true);
+    sdltest::PushKey(sdltest::SC_W, false);
+    EXPECT_TRUE(HandleMessagesUntil(held));
+    EXPECT_TRUE(HandleMessagesUntil([&] { return !held(); }));
+
     // Losing the focus releases every key for the game.
     sdltest::PushKey(sdltest::SC_W, true);
     EXPECT_TRUE(HandleMessagesUntil([] { return CommandMgr.IsCommandHeld(3); }));
