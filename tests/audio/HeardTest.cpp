@@ -130,7 +130,7 @@ TEST_F(Heard, ASoundBeyondItsRangeIsSilent)
 
 TEST_F(Heard, AFortyEightKilohertzTrackLastsItsOwnLength)
 {
-    SoundMgr.Music_Play("Music\\track3.ogg");   // 1.5 s at 48,000 Hz
+    SoundMgr.Music_Play(OggToneFixture("stereo_48k_1500ms.ogg", 2, 48000, 1.5f).c_str());   // 1.5 s at 48,000 Hz
     ASSERT_NE(SoundMgr.m_pMusicThread, nullptr);
     ASSERT_TRUE(WaitFor([] { return SoundMgr.Music_IsPlaying() == 0; }, 5.0));
     Wait(0.2);

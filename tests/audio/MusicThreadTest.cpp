@@ -19,8 +19,9 @@ using MusicThreadTest = SoundTest;
 
 TEST_F(MusicThreadTest, ATrackPlaysToItsEnd)
 {
+    const std::string track = OggToneFixture("mono_1500ms.ogg", 1, 44100, 1.5f);
     const auto start = Clock::now();
-    SoundMgr.Music_Play("Music\\track2.ogg");   // 1.5 s
+    SoundMgr.Music_Play(track.c_str());
     ASSERT_NE(SoundMgr.m_pMusicThread, nullptr);
     EXPECT_EQ(SoundMgr.Music_IsPlaying(), 1);
     EXPECT_EQ(SoundMgr.m_pMusicThread->m_pBuffer->Channels(), 1);
@@ -33,7 +34,7 @@ TEST_F(MusicThreadTest, ATrackPlaysToItsEnd)
 
 TEST_F(MusicThreadTest, AHeldBackRefillRestartsTheVoiceWithoutEndingTheTrack)
 {
-    SoundMgr.Music_Play("Music\\track1.ogg");   // 2 s
+    SoundMgr.Music_Play(OggToneFixture("stereo_2s.ogg", 2, 44100, 2.0f).c_str());
     CMusicThread* music = SoundMgr.m_pMusicThread;
     ASSERT_NE(music, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -51,8 +51,8 @@ TEST(OggStream, GeneratedTracksDecodeToTheirRateChannelsAndLength)
         uint32_t rate;
         uint16_t channels;
         double seconds;
-    } tracks[] = {{"Music\\track1.ogg", 44100, 2, 2.0}, {"Music\\track2.ogg", 44100, 1, 1.5},
-                  {"Music\\track3.ogg", 48000, 2, 1.5}};
+    } tracks[] = {{"Music\\track1.ogg", 44100, 2, 48.0}, {"Music\\track2.ogg", 44100, 1, 40.0},
+                  {"Music\\track3.ogg", 48000, 2, 44.0}};
     for (const auto& t : tracks) {
         SCOPED_TRACE(t.path);
         CMusicSource source;

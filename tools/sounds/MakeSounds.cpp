@@ -1,7 +1,7 @@
 // Writes the sample game's sounds: short mono waves for steps, the hero,
 // the cab and machines (hitching, spraying, mowing), the menu, the ambient loops, the barn's hum, a
-// hedge's rustle and a fire's crackle, and three short music tracks in
-// "Music" (Ogg Vorbis). Everything is made from sine tones and seeded noise,
+// hedge's rustle and a fire's crackle, and three music tracks of 40 s and more
+// in "Music" (Ogg Vorbis). Everything is made from sine tones and seeded noise,
 // so every build writes the same files.
 //
 // Usage: make_sounds <game folder>
@@ -236,15 +236,26 @@ strPcm Track(uint32_t rate, uint16_t channels, float seconds, float root)
     pcm.channels = channels;
     const size_t frames = static_cast<size_t>(seconds * static_cast<float>(rate));
     pcm.samples.resize(frames * channels);
-    const float notes[] = {1.0f, 1.25f, 1.5f, 2.0f, 1.5f, 1.25f};
+    // A slow I-IV-V-I round, two seconds a chord, with a melody of eighth
+    // notes over the chord's tones that changes every round.
+    const float chords[] = {1.0f, 4.0f / 3.0f, 1.5f, 1.0f};
+    const float tones[] = {1.0f, 1.25f, 1.5f, 2.0f};
+    const int patterns[][8] = {{0, 1, 2, 3, 2, 1, 0, 1}, {0, 2, 1, 3, 0, 2, 1, 2}, {3, 2, 1, 0, 1, 2, 3, 2}};
+    constexpr float CHORD_SECONDS = 2.0f;
+    constexpr float NOTE_SECONDS = 0.25f;
     for (size_t i = 0; i < frames; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(rate);
-        const size_t note = static_cast<size_t>(t / 0.25f) % 6;
-        const float inNote = std::fmod(t, 0.25f);
-        const float melody = 0.3f * Sine(root * 2.0f * notes[note], t) * Decay(inNote, 6.0f);
-        const float chord = 0.15f * (Sine(root, t) + Sine(root * 1.5f, t));
+        const size_t bar = static_cast<size_t>(t / CHORD_SECONDS);
+        const float chord = root * chords[bar % 4];
+        const int* pattern = patterns[(bar / 4) % 3];
+        const size_t note = static_cast<size_t>(std::fmod(t, CHORD_SECONDS) / NOTE_SECONDS) % 8;
+        const float inNote = std::fmod(t, NOTE_SECONDS);
+        const float melody = 0.3f * Sine(chord * 2.0f * tones[pattern[note]], t) * Decay(inNote, 6.0f);
+        const float pad = 0.15f * (Sine(chord, t) + Sine(chord * 1.5f, t));
+        // A second's fade in and out.
+        const float fade = std::fmin(1.0f, std::fmin(t, seconds - t));
         for (uint16_t c = 0; c < channels; ++c)
-            pcm.samples[i * channels + c] = channels == 2 && c == 1 ? chord + 0.7f * melody : chord + melody;
+            pcm.samples[i * channels + c] = fade * (channels == 2 && c == 1 ? pad + 0.7f * melody : pad + melody);
     }
     return pcm;
 }
@@ -482,8 +493,9 @@ int main(int argc, char** argv)
     Wave(game, "sounds/ambient/afternoon_ambience.wav", Birds());
     Wave(game, "sounds/ambient/ambient_night.wav", Crickets());
 
-    Music(game, "track1.ogg", Track(44100, 2, 2.0f, 220.0f));
-    Music(game, "track2.ogg", Track(44100, 1, 1.5f, 196.0f));
-    Music(game, "track3.ogg", Track(48000, 2, 1.5f, 247.0f));
+    // Tracks of 40 s and more: the music plays one to its end, then the next.
+    Music(game, "track1.ogg", Track(44100, 2, 48.0f, 220.0f));
+    Music(game, "track2.ogg", Track(44100, 1, 40.0f, 196.0f));
+    Music(game, "track3.ogg", Track(48000, 2, 44.0f, 247.0f));
     return g_Ok ? 0 : 1;
 }
