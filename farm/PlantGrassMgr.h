@@ -184,6 +184,11 @@ public:
     vm::Float3 m_vCamera{0.0f, 0.0f, 0.0f};        // of the pass being built
     vm::Float3 m_vLastBuild{0.0f, 0.0f, -9999.0f};
     uint32_t m_dwBuilds = 0;                       // rebuilds done (tests, statistics)
+    // Set by the plant worker when it rewrote a field's cells for the
+    // picture (a day's growth, work, a harvest): the next pass rebuilds the
+    // crops even where the camera stands still, so a field shows what stands
+    // on it now and not what stood there when the camera last moved.
+    std::atomic<bool> m_bCellsChanged{false};
     // Levels the worker reads (copied from the video settings by CaptureWorkerInputs).
     std::atomic<int32_t> m_iGrassLevel{2};
     std::atomic<int32_t> m_iCropLevel{2};

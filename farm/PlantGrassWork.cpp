@@ -102,6 +102,8 @@ void EPlantGrassMgr::MTUpdateAt(const vm::Float3& camera, uint32_t framesSinceSt
         return;
     if (framesSinceStart >= REBUILD_FIRST_FRAME && framesSinceStart <= REBUILD_LAST_FRAME)
         m_vLastBuild.z = FORGOTTEN_Z;
+    if (m_bCellsChanged.exchange(false))
+        m_vLastBuild.z = FORGOTTEN_Z;
     const float dx = camera.x - m_vLastBuild.x, dy = camera.y - m_vLastBuild.y, dz = camera.z - m_vLastBuild.z;
     if (dx * dx + dy * dy + dz * dz < REBUILD_MOVE * REBUILD_MOVE)
         return;

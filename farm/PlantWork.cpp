@@ -13,6 +13,7 @@
 #include "core/engine/WorkerThreads.h"
 #include "environment/Env.h"
 #include "farm/AnimalMgr.h"
+#include "farm/PlantGrassMgr.h"
 #include "farm/SiloMgr.h"
 #include "multiplayer/Multi.h"
 #include "ui/Menu.h"
@@ -388,8 +389,12 @@ void EPlantMgr::MTUpdate()
         if (justLoaded)
             for (uint32_t f = 0; f < m_dwGrass.load(); ++f)
                 RebuildFieldCells(f);
-        UpdateGrowth();
-        ApplyCutItems();
+        const bool grown = UpdateGrowth();
+        const bool cut = ApplyCutItems();
+        // The crops standing on the cells are built again with their new
+        // stages, wherever the camera stands.
+        if (grown || cut)
+            PlantGrassMgr.m_bCellsChanged.store(true);
     }
     RefreshCurrentFieldCut();
 }
@@ -867,6 +872,7 @@ void EPlantMgr::RebuildFieldCells(uint32_t field)
     strField& g = m_Grass[field];
     if (!g.pVertices || !g.pPlants)
         return;
+    PlantGrassMgr.m_bCellsChanged.store(true);
     const bool orchard = m_Orchards[field].bIsOrchard != 0;
     strPlant* const plants = g.pPlants;
     strFieldVertex* const vertices = g.pVertices;

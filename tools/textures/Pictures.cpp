@@ -210,7 +210,10 @@ Picture WoodPlanksPicture(uint32_t size, bool weathered)
     return p;
 }
 
-Picture HedgeLeavesPicture(uint32_t size)
+namespace {
+
+// A round clump of leaves whose colours run from `dark` to `light`.
+Picture LeafClumpPicture(uint32_t size, Colour dark, Colour light)
 {
     constexpr float CLUMP_RADIUS = 0.46f;       // of the picture's width
     constexpr float CLUMP_RAGGEDNESS = 0.12f;   // the outline's swing in and out
@@ -221,7 +224,7 @@ Picture HedgeLeavesPicture(uint32_t size)
             const Cells cells = CellDistances(u, v, 10, 71);
             const float leaf = 1.0f - cells.f1 / 0.62f;
             const float tint = Hash01(cells.cellX, cells.cellY, 7, 71);
-            const Colour c = Scale(Mix({38, 84, 28}, {96, 142, 48}, tint), 0.7f + 0.3f * std::max(0.0f, leaf));
+            const Colour c = Scale(Mix(dark, light, tint), 0.7f + 0.3f * std::max(0.0f, leaf));
             // The leaves thin out into a ragged round clump: the picture is
             // drawn on whole leaf cards, whose square outline must not show.
             const float fromMiddle = std::hypot(u - 0.5f, v - 0.5f);
@@ -230,6 +233,21 @@ Picture HedgeLeavesPicture(uint32_t size)
             p.height.At(x, y) = std::max(0.0f, leaf);
         }
     return p;
+}
+
+} // namespace
+
+Picture HedgeLeavesPicture(uint32_t size) { return LeafClumpPicture(size, {38, 84, 28}, {96, 142, 48}); }
+
+Picture CropLeavesPicture(uint32_t size, CropLook look)
+{
+    switch (look) {
+    case CropLook::Green: return LeafClumpPicture(size, {52, 104, 30}, {112, 160, 52});
+    case CropLook::Dark: return LeafClumpPicture(size, {30, 70, 24}, {70, 118, 40});
+    case CropLook::Ripe: return LeafClumpPicture(size, {176, 136, 60}, {232, 200, 104});
+    case CropLook::Withered: return LeafClumpPicture(size, {92, 70, 40}, {140, 112, 70});
+    }
+    return LeafClumpPicture(size, {52, 104, 30}, {112, 160, 52});
 }
 
 Picture DirtPicture(uint32_t size)

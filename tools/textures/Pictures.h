@@ -48,6 +48,10 @@ Picture WoodPlanksPicture(uint32_t size, bool weathered);
 // Leaves with alpha 255, holes between them and the corners outside the
 // round clump of leaves with alpha 0.
 Picture HedgeLeavesPicture(uint32_t size);
+// The same clump in a crop's colours: green while growing (dark green for
+// soybeans, potatoes and beets), straw when ripe, brown when withered.
+enum class CropLook { Green, Dark, Ripe, Withered };
+Picture CropLeavesPicture(uint32_t size, CropLook look);
 // Brown stains; alpha is how much dirt covers the surface.
 Picture DirtPicture(uint32_t size);
 // Frame `frame` of a looping ripple animation of `frames` frames.

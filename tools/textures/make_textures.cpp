@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ddsw;
@@ -206,6 +207,14 @@ void WriteFarmTextures(TextureFolder& out)
     const Picture leaves = HedgeLeavesPicture(128);
     out.Save2D("hedge_leaves.dds", FMT_BC3_UNORM, leaves.colour, true, true);
     out.SaveNormalMap("hedge_leaves_normal.dds", FMT_BC7_UNORM, leaves.height, 3.0f);
+    // The crops' leaves by look, sharing one normal map.
+    static constexpr std::pair<const char*, CropLook> CROP_LOOKS[] = {{"crop_green.dds", CropLook::Green},
+                                                                      {"crop_dark.dds", CropLook::Dark},
+                                                                      {"crop_ripe.dds", CropLook::Ripe},
+                                                                      {"crop_withered.dds", CropLook::Withered}};
+    for (const auto& [name, look] : CROP_LOOKS)
+        out.Save2D(name, FMT_BC3_UNORM, CropLeavesPicture(128, look).colour, true, true);
+    out.SaveNormalMap("crop_leaves_normal.dds", FMT_BC7_UNORM, CropLeavesPicture(128, CropLook::Green).height, 3.0f);
 
     // Growth stages of a wheat field, one array item each.
     constexpr uint32_t SIZE = 64, STAGES = 4;
