@@ -7,6 +7,7 @@
 #include "bench/PlainHarvest.h"   // the plain walk the harvest is checked against
 #include "core/base/Orientation.h"
 #include "environment/Env.h"
+#include "environment/FX.h"
 #include "environment/GroundMgr.h"
 #include "farm/AnimalMgr.h"
 #include "farm/PlantMgr.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -744,6 +746,98 @@ TEST_F(Harvest, DistancesAtTheEdgeOfReachAreDecidedAsHypotDoes)
     PlantMgr.WypelnijScinalne(0, 0);
     ASSERT_EQ(PlantMgr.m_CutListFill[0][0], 1u);
     EXPECT_EQ(rec.pCutLists[0][0], 1);
+}
+
+TEST_F(Harvest, EachCutCellSpawnsTheEffectOfItsCropInTheOrderOfTheCutCells)
+{
+    // Six cells under the bar from (-1.5, 0, 0) to (1.5, 0, 0): wheat, corn
+    // (refused without a corn header, so taken again at the next sample),
+    // rape, grass, potatoes and a wheat cell of stage 0. The effects come in
+    // the order of the field's cut cells, each named by the crop kind the
+    // cell has when its turn comes: grass and potatoes lose their crop at
+    // their first turn, so a second turn spawns the grain effect. Rape's
+    // effect is missing: by name, each of its turns logs it and spawns
+    // nothing.
+    const float xs[6] = {-1.6f, -1.0f, -0.4f, 0.2f, 0.8f, 1.4f};
+    const uint32_t kinds[6] = {Crop(0) | Stage(4), Crop(1) | Stage(4), Crop(3) | Stage(5),
+                               Crop(7) | Stage(4), Crop(8) | Stage(4), Crop(0)};
+    MakeField(6, 1, [&](uint32_t c, uint32_t) { return E | CULT | PLOUGHED | kinds[c]; });
+    strField& rec = PlantMgr.m_Grass[0];
+    for (uint32_t i = 0; i < 6; ++i) {
+        rec.pPlants[i].fX = xs[i];
+        rec.pPlants[i].fY = 2.0f;
+    }
+    const char* const names[3] = {"afx_koszenie", "afx_koszenie_corn", "afx_koszenie_beets"};
+    FX.RemoveAllEffects();
+    FX.ClearCache();
+    FX.RebuildFreeList();
+    for (int k = 0; k < 3; ++k) {
+        InitFxDefinition(&FX.m_FXCache[k]);
+        std::snprintf(FX.m_FXCache[k].m_szName, sizeof(FX.m_FXCache[k].m_szName), "%s", names[k]);
+        FX.m_FXCache[k].m_fLifeTime = 1000.0f;
+    }
+    const vm::Float3 heading{0.6f, 0.0f, 0.8f};
+    Player.m_vVehicleForward = heading;
+    Combine();
+    const int rapeLines = CountLogged("Effect afx_koszenie_rape not found");
+
+    PlantMgr.UpdateCombines();
+
+    // The effects expected from the cut cells, in their order.
+    struct Spawn {
+        std::string name;
+        vm::Float3 at;
+    };
+    std::vector<Spawn> expected;
+    int rapeTurns = 0;
+    uint32_t flags[6];
+    for (uint32_t i = 0; i < 6; ++i)
+        flags[i] = E | CULT | PLOUGHED | kinds[i];
+    std::vector<int32_t> cut(rec.dwScieteList, rec.dwScieteList + rec.dwSciete);
+    ASSERT_GE(cut.size(), 7u);
+    for (int32_t cell : cut) {
+        const uint32_t f = flags[cell];
+        const uint32_t kind = CropKindOf(f);
+        if (StageOf(f) != 0) {
+            const char* name = kind == 2 ? "afx_koszenie_corn" : kind == 4 ? "afx_koszenie_rape"
+                               : kind >= 8 ? "afx_koszenie_beets" : "afx_koszenie";
+            const float along = kind == 2 ? 1.5f : kind == 4 || kind >= 8 ? 0.0f : -0.9f;
+            const strPlant& p = rec.pPlants[cell];
+            if (kind == 4)
+                ++rapeTurns;
+            else
+                expected.push_back({name, {p.fX + heading.x * along, p.fY + 0.5f, p.fZ + heading.z * along}});
+            if (kind >= 8)
+                flags[cell] &= ~PF_CROP_MASK;
+        }
+    }
+    std::vector<const strFXInstance*> spawned;
+    for (const strFXInstance& fx : FX.m_Instances)
+        if (fx.m_bUsed)
+            spawned.push_back(&fx);
+    std::sort(spawned.begin(), spawned.end(),
+              [](const strFXInstance* x, const strFXInstance* y) { return x->m_dwNumber < y->m_dwNumber; });
+    ASSERT_EQ(spawned.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(spawned[n]->m_szName, expected[n].name);
+        EXPECT_FLOAT_EQ(spawned[n]->m_vPos.x, expected[n].at.x);
+        EXPECT_FLOAT_EQ(spawned[n]->m_vPos.y, expected[n].at.y);
+        EXPECT_FLOAT_EQ(spawned[n]->m_vPos.z, expected[n].at.z);
+    }
+    EXPECT_GE(rapeTurns, 1);
+    EXPECT_EQ(CountLogged("Effect afx_koszenie_rape not found") - rapeLines, rapeTurns);
+    // Every cell cut and marked; grass and potatoes without their crop.
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_NE(std::find(cut.begin(), cut.end(), static_cast<int32_t>(i)), cut.end()) << i;
+        const uint32_t f = PlantFlagsOf(rec.pPlants[i]);
+        EXPECT_TRUE(f & PF_CUT) << i;
+        EXPECT_EQ(CropKindOf(f), i == 3 || i == 4 ? 0u : CropKindOf(kinds[i])) << i;
+    }
+    FX.RemoveAllEffects();
+    FX.ClearCache();
+    FX.RebuildFreeList();
+    Player.m_vVehicleForward = {0.0f, 0.0f, 1.0f};
 }
 
 TEST_F(Harvest, AFullListOfCutCellsEndsTheHarvestWithItsLineAtTheNextListedCell)
