@@ -18,7 +18,8 @@
 #include <cmath>
 
 // The harvest along the bar written plainly: every sample against all 512
-// list entries, each distance by hypot, the same refusals, yields and store;
+// list entries, each distance by hypot, the same refusals (withered grass
+// refused without a warning, on any machine), yields and store;
 // each accepted cell's clearing item (notify 0, crop 0) goes to the queue
 // the caller gives.
 template <class Queue>
@@ -77,7 +78,7 @@ void PlainHarvestCutList(EPlantMgr& mgr, uint32_t slot, uint32_t field, Queue&& 
             if (root && !t->potatoes_harvester) { warn(18); continue; }
             if (root && d && d->potatoes_only && crop != 8) { warn(22); continue; }
             if (root && d && d->beets_only && crop != 9) { warn(23); continue; }
-            if (!root && t->potatoes_harvester) { warn(21); continue; }
+            if (!root && t->potatoes_harvester) { if (!(grass && withered)) warn(21); continue; }
             if (grass) { if (!withered) warn(18); continue; }
             if (mismatch && !hired) { warn(0); continue; }
             if (StageOf(f) < 3) { warn(6); continue; }

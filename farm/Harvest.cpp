@@ -136,6 +136,51 @@ inline int CompareFlat(float dx, float dz, float r)
     return d > r ? 1 : d < r ? -1 : 0;
 }
 
+// Whether no point of the bar from a to b lies within `reach` of (x, z),
+// horizontally. The bar's samples lie on it but for the rounding of their
+// sums, which the margin (a centimetre and ten parts in a million of the
+// coordinates) is far above: a cell said out of reach here is beyond every
+// sample. Non-finite input is never said out of reach.
+class CBarBand {
+public:
+    CBarBand(const vm::Float3& a, const vm::Float3& b, float reach)
+        : m_AX(a.x), m_AZ(a.z), m_DX(static_cast<double>(b.x) - a.x), m_DZ(static_cast<double>(b.z) - a.z)
+    {
+        m_Len2 = m_DX * m_DX + m_DZ * m_DZ;
+        const double size = std::max({std::fabs(m_AX), std::fabs(m_AZ), std::fabs(static_cast<double>(b.x)),
+                                      std::fabs(static_cast<double>(b.z))}) +
+                            std::sqrt(m_Len2);
+        const double limit = reach + 0.01 + 1e-5 * size;
+        m_Limit2 = limit * limit;
+        m_bUsable = std::isfinite(m_Len2) && std::isfinite(m_Limit2);
+    }
+    bool Beyond(float x, float z) const
+    {
+        if (!m_bUsable)
+            return false;
+        const double px = static_cast<double>(x) - m_AX, pz = static_cast<double>(z) - m_AZ;
+        double along = m_Len2 > 0.0 ? (px * m_DX + pz * m_DZ) / m_Len2 : 0.0;
+        along = along < 0.0 ? 0.0 : along > 1.0 ? 1.0 : along;
+        const double ox = px - along * m_DX, oz = pz - along * m_DZ;
+        return ox * ox + oz * oz > m_Limit2;   // NaN: not beyond
+    }
+
+private:
+    double m_AX, m_AZ, m_DX, m_DZ;
+    double m_Len2 = 0.0, m_Limit2 = 0.0;
+    bool m_bUsable = false;
+};
+
+// A listed cell (not yet taken, within the field's cells) among entries
+// first..end of a cut list.
+bool AnyListed(const int32_t* list, int first, int end, uint32_t cells)
+{
+    for (int e = first; e < end; ++e)
+        if (list[e] >= 0 && static_cast<uint32_t>(list[e]) < cells)
+            return true;
+    return false;
+}
+
 bool Fieldworthy(const EPlantMgr& mgr, uint32_t field)
 {
     const strField& rec = mgr.m_Grass[field];
@@ -418,13 +463,33 @@ void EPlantMgr::HarvestCutList(uint32_t slot, uint32_t field)
     const double capacity = dsc ? dsc->grain_capacity : 0.0;
 
     // Neither changes while the bar is walked.
-    const int filled = m_CutListFill[field][slot];
+    const int filled = std::min<int>(m_CutListFill[field][slot], MAX_CIETYCH_ROSLIN);
     const uint32_t cells = rec.dwPlants;
-    for (float s = BAR_STEP; s < length - BAR_END_MARGIN; s += BAR_STEP) {
+    // Only the entries whose cells lie within a sample's reach of the bar can
+    // be taken. Walked in the list's order at every sample, they are taken
+    // as a walk of all the entries takes them, in the same order.
+    uint16_t nearBar[MAX_CIETYCH_ROSLIN];
+    int nearCount = 0;
+    const CBarBand band(a, b, SAMPLE_REACH);
+    for (int e = 0; e < filled; ++e) {
+        const int32_t cell = list[e];
+        if (cell >= 0 && static_cast<uint32_t>(cell) < cells &&
+            !band.Beyond(rec.pPlants[cell].fX, rec.pPlants[cell].fZ))
+            nearBar[nearCount++] = static_cast<uint16_t>(e);
+    }
+    // Where the field's list of cut cells filled up (sample, entry): a walk of
+    // all the entries ends with the log line at the next listed cell, near
+    // the bar or not.
+    int fullSample = -1, fullEntry = -1;
+    if (rec.dwSciete >= static_cast<uint32_t>(MAX_SCIETYCH_ROSLIN))
+        fullSample = 0;
+    int sample = 0;
+    for (float s = BAR_STEP; s < length - BAR_END_MARGIN; s += BAR_STEP, ++sample) {
         const float sx = a.x + u.x * s, sz = a.z + u.z * s;
-        for (int e = 0; e < filled; ++e) {
+        for (int k = 0; k < nearCount; ++k) {
+            const int e = nearBar[k];
             const int32_t cell = list[e];
-            if (cell < 0 || static_cast<uint32_t>(cell) >= cells)
+            if (cell < 0)   // taken at an earlier sample
                 continue;
             if (rec.dwSciete >= static_cast<uint32_t>(MAX_SCIETYCH_ROSLIN)) {
                 LogLine("p->dwSciete>=MAX_SCIETYCH_ROSLIN, wychodze");
@@ -447,6 +512,10 @@ void EPlantMgr::HarvestCutList(uint32_t slot, uint32_t field)
             else
                 t->iCargoKind = crop;
             rec.dwScieteList[rec.dwSciete++] = cell;
+            if (rec.dwSciete >= static_cast<uint32_t>(MAX_SCIETYCH_ROSLIN) && fullSample < 0) {
+                fullSample = sample;
+                fullEntry = e;
+            }
             if (forPlayer)
                 Player.GrowSkill(SKILL_CUTTING, CUT_SKILL);
 
@@ -519,6 +588,13 @@ void EPlantMgr::HarvestCutList(uint32_t slot, uint32_t field)
                 t->StrawAmount += STRAW_PER_CELL;
         }
     }
+    // The list filled up and no cell near the bar came after: a walk of all
+    // the entries met a listed cell later in that sample, or in a later one,
+    // and ended there.
+    const bool laterInSample = fullSample >= 0 && AnyListed(list, fullEntry + 1, filled, cells);
+    const bool laterSample = fullSample >= 0 && fullSample + 1 < sample && AnyListed(list, 0, filled, cells);
+    if (laterInSample || laterSample)
+        LogLine("p->dwSciete>=MAX_SCIETYCH_ROSLIN, wychodze");
 }
 
 void EPlantMgr::UpdateCombineStraw(uint32_t field, uint32_t slot)

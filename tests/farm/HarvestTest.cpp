@@ -4,8 +4,10 @@
 // registering on the fields.
 #include "tests/physics/world/PhysicsTestSupport.h"
 
+#include "bench/PlainHarvest.h"   // the plain walk the harvest is checked against
 #include "core/base/Orientation.h"
 #include "environment/Env.h"
+#include "environment/FX.h"
 #include "environment/GroundMgr.h"
 #include "farm/AnimalMgr.h"
 #include "farm/PlantMgr.h"
@@ -19,9 +21,12 @@
 #include "render/device/DeviceGlobals.h"
 #include "ui/Menu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -741,6 +746,311 @@ TEST_F(Harvest, DistancesAtTheEdgeOfReachAreDecidedAsHypotDoes)
     PlantMgr.WypelnijScinalne(0, 0);
     ASSERT_EQ(PlantMgr.m_CutListFill[0][0], 1u);
     EXPECT_EQ(rec.pCutLists[0][0], 1);
+}
+
+TEST_F(Harvest, EachCutCellSpawnsTheEffectOfItsCropInTheOrderOfTheCutCells)
+{
+    // Six cells under the bar from (-1.5, 0, 0) to (1.5, 0, 0): wheat, corn
+    // (refused without a corn header, so taken again at the next sample),
+    // rape, grass, potatoes and a wheat cell of stage 0. The effects come in
+    // the order of the field's cut cells, each named by the crop kind the
+    // cell has when its turn comes: grass and potatoes lose their crop at
+    // their first turn, so a second turn spawns the grain effect. Rape's
+    // effect is missing: by name, each of its turns logs it and spawns
+    // nothing.
+    const float xs[6] = {-1.6f, -1.0f, -0.4f, 0.2f, 0.8f, 1.4f};
+    const uint32_t kinds[6] = {Crop(0) | Stage(4), Crop(1) | Stage(4), Crop(3) | Stage(5),
+                               Crop(7) | Stage(4), Crop(8) | Stage(4), Crop(0)};
+    MakeField(6, 1, [&](uint32_t c, uint32_t) { return E | CULT | PLOUGHED | kinds[c]; });
+    strField& rec = PlantMgr.m_Grass[0];
+    for (uint32_t i = 0; i < 6; ++i) {
+        rec.pPlants[i].fX = xs[i];
+        rec.pPlants[i].fY = 2.0f;
+    }
+    const char* const names[3] = {"afx_koszenie", "afx_koszenie_corn", "afx_koszenie_beets"};
+    FX.RemoveAllEffects();
+    FX.ClearCache();
+    FX.RebuildFreeList();
+    for (int k = 0; k < 3; ++k) {
+        InitFxDefinition(&FX.m_FXCache[k]);
+        std::snprintf(FX.m_FXCache[k].m_szName, sizeof(FX.m_FXCache[k].m_szName), "%s", names[k]);
+        FX.m_FXCache[k].m_fLifeTime = 1000.0f;
+    }
+    const vm::Float3 heading{0.6f, 0.0f, 0.8f};
+    Player.m_vVehicleForward = heading;
+    Combine();
+    const int rapeLines = CountLogged("Effect afx_koszenie_rape not found");
+
+    PlantMgr.UpdateCombines();
+
+    // The effects expected from the cut cells, in their order.
+    struct Spawn {
+        std::string name;
+        vm::Float3 at;
+    };
+    std::vector<Spawn> expected;
+    int rapeTurns = 0;
+    uint32_t flags[6];
+    for (uint32_t i = 0; i < 6; ++i)
+        flags[i] = E | CULT | PLOUGHED | kinds[i];
+    std::vector<int32_t> cut(rec.dwScieteList, rec.dwScieteList + rec.dwSciete);
+    ASSERT_GE(cut.size(), 7u);
+    for (int32_t cell : cut) {
+        const uint32_t f = flags[cell];
+        const uint32_t kind = CropKindOf(f);
+        if (StageOf(f) != 0) {
+            const char* name = kind == 2 ? "afx_koszenie_corn" : kind == 4 ? "afx_koszenie_rape"
+                               : kind >= 8 ? "afx_koszenie_beets" : "afx_koszenie";
+            const float along = kind == 2 ? 1.5f : kind == 4 || kind >= 8 ? 0.0f : -0.9f;
+            const strPlant& p = rec.pPlants[cell];
+            if (kind == 4)
+                ++rapeTurns;
+            else
+                expected.push_back({name, {p.fX + heading.x * along, p.fY + 0.5f, p.fZ + heading.z * along}});
+            if (kind >= 8)
+                flags[cell] &= ~PF_CROP_MASK;
+        }
+    }
+    std::vector<const strFXInstance*> spawned;
+    for (const strFXInstance& fx : FX.m_Instances)
+        if (fx.m_bUsed)
+            spawned.push_back(&fx);
+    std::sort(spawned.begin(), spawned.end(),
+              [](const strFXInstance* x, const strFXInstance* y) { return x->m_dwNumber < y->m_dwNumber; });
+    ASSERT_EQ(spawned.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(spawned[n]->m_szName, expected[n].name);
+        EXPECT_FLOAT_EQ(spawned[n]->m_vPos.x, expected[n].at.x);
+        EXPECT_FLOAT_EQ(spawned[n]->m_vPos.y, expected[n].at.y);
+        EXPECT_FLOAT_EQ(spawned[n]->m_vPos.z, expected[n].at.z);
+    }
+    EXPECT_GE(rapeTurns, 1);
+    EXPECT_EQ(CountLogged("Effect afx_koszenie_rape not found") - rapeLines, rapeTurns);
+    // Every cell cut and marked; grass and potatoes without their crop.
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_NE(std::find(cut.begin(), cut.end(), static_cast<int32_t>(i)), cut.end()) << i;
+        const uint32_t f = PlantFlagsOf(rec.pPlants[i]);
+        EXPECT_TRUE(f & PF_CUT) << i;
+        EXPECT_EQ(CropKindOf(f), i == 3 || i == 4 ? 0u : CropKindOf(kinds[i])) << i;
+    }
+    FX.RemoveAllEffects();
+    FX.ClearCache();
+    FX.RebuildFreeList();
+    Player.m_vVehicleForward = {0.0f, 0.0f, 1.0f};
+}
+
+TEST_F(Harvest, AFullListOfCutCellsEndsTheHarvestWithItsLineAtTheNextListedCell)
+{
+    // The bar from (-1.5, 0, 0) to (1.5, 0, 0): samples at x = -1.25 to 0.75.
+    // Cell 0 lies within 0.8 m of the first sample only, cell 1 of the last
+    // only, cell 2 of none.
+    MakeField(3, 1, [](uint32_t, uint32_t) { return RIPE_WHEAT; });
+    Combine();
+    strField& rec = PlantMgr.m_Grass[0];
+    const float places[3][2] = {{-2.0f, 0.0f}, {1.5f, 0.0f}, {30.0f, 30.0f}};
+    const char* const kFull = "p->dwSciete>=MAX_SCIETYCH_ROSLIN, wychodze";
+    struct Case {
+        const char* what;
+        uint32_t before;                  // cut cells listed already
+        std::vector<int32_t> list;
+        std::vector<int32_t> cut;         // the cells cut now
+        int lines;
+        uint32_t last = RIPE_WHEAT;       // cell 1's flags
+    };
+    const Case cases[] = {
+        {"the last cell at the last sample, the far one listed before it: no line", 191, {2, 1}, {1}, 0},
+        {"the far one listed after it: the line", 191, {1, 2}, {1}, 1},
+        {"the last cell refused stays listed, but no later sample meets it: no line", 191, {2, 1}, {1}, 0,
+         E | Crop(0) | Stage(2)},
+        {"the last cell at the first sample, the far one before it: the next sample meets it", 191, {2, 0}, {0}, 1},
+        {"room for both", 190, {2, 0, 1}, {0, 1}, 0},
+        {"full from the start, only the far one listed: the line", 192, {2}, {}, 1},
+        {"full from the start, nothing listed: no line", 192, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t i = 0; i < 3; ++i) {
+            rec.pPlants[i].fX = places[i][0];
+            rec.pPlants[i].fZ = places[i][1];
+            SetPlantFlags(rec.pPlants[i], i == 1 ? c.last : RIPE_WHEAT);
+        }
+        std::fill_n(rec.pCutLists[0], MAX_CIETYCH_ROSLIN, -1);
+        std::copy(c.list.begin(), c.list.end(), rec.pCutLists[0]);
+        PlantMgr.m_CutListFill[0][0] = static_cast<uint16_t>(c.list.size());
+        rec.dwSciete = c.before;
+        const int lines = CountLogged(kFull);
+        PlantMgr.HarvestCutList(0, 0);
+        EXPECT_EQ(std::vector<int32_t>(rec.dwScieteList + c.before, rec.dwScieteList + rec.dwSciete), c.cut);
+        EXPECT_EQ(CountLogged(kFull) - lines, c.lines);
+    }
+}
+
+TEST_F(Harvest, HarvestAlongTheBarEqualsTheWalkOfEverySampleAndEntry)
+{
+    // Random fields (near the origin and kilometres off it), lists of cells
+    // from anywhere on the field in any order with gaps and indexes beyond
+    // the cells, bars at random places, lengths, angles and slopes, random
+    // machines, tanks and drivers, the field's cut list often nearly full:
+    // the harvest takes, refuses, books and logs as the plain walk of all
+    // 512 entries for every sample along the bar does.
+    uint32_t seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return (seed >> 16) & 0x7FFFu;
+    };
+    const auto unit = [&next] { return static_cast<float>(next()) / 32767.0f; };
+    MakeField(30, 24, [](uint32_t, uint32_t) { return 0u; });
+    strTruck* t = Combine();
+    strTruck* header = Header(t, false, false, false);
+    strField& rec = PlantMgr.m_Grass[0];
+    const char* const kFull = "p->dwSciete>=MAX_SCIETYCH_ROSLIN, wychodze";
+
+    // What a harvest changes.
+    struct State {
+        std::vector<uint32_t> flags;
+        std::vector<int32_t> list, cut;
+        double mass = 0.0, fill = 0.0, straw = 0.0;
+        int tankCrop = 0;
+        uint8_t harvesting = 0;
+        uint32_t warning = 0, tools = 0;
+        float skill = 0.0f, silage = 0.0f;
+        std::vector<float> stored;
+    };
+    const auto take = [&] {
+        State st;
+        for (uint32_t i = 0; i < rec.dwPlants; ++i)
+            st.flags.push_back(PlantFlagsOf(rec.pPlants[i]));
+        st.list.assign(rec.pCutLists[0], rec.pCutLists[0] + MAX_CIETYCH_ROSLIN);
+        st.cut.assign(rec.dwScieteList, rec.dwScieteList + rec.dwSciete);
+        st.mass = t->CargoMass;
+        st.fill = t->CargoFill;
+        st.straw = t->StrawAmount;
+        st.tankCrop = t->iCargoKind;
+        st.harvesting = t->bHarvestingNow;
+        st.warning = Panel.m_dwWarning;
+        st.tools = PlantMgr.m_dwToolQueue;
+        st.skill = Player.m_fStatistics[4];
+        st.silage = CAnimalMgr::m_fSilage;
+        for (int kind = 0; kind < SILO_GOODS; ++kind)
+            st.stored.push_back(farmtest::Stored(kind));
+        return st;
+    };
+
+    int taken = 0, full = 0;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        // The cells: 1.3 m apart but for up to 0.3 m, flags at random.
+        const float offset = round % 3 == 0 ? 0.0f : round % 3 == 1 ? 3000.0f : -7000.0f;
+        for (uint32_t i = 0; i < rec.dwPlants; ++i) {
+            strPlant& p = rec.pPlants[i];
+            p.fX = 1.3f * static_cast<float>(i % 30) + offset + (unit() - 0.5f) * 0.6f;
+            p.fZ = 1.3f * static_cast<float>(i / 30) - offset + (unit() - 0.5f) * 0.6f;
+            const uint32_t r = next();
+            SetPlantFlags(p, (r % 9 ? E : 0u) | (r % 5 ? Crop(next() % 11) : 0u) | Stage(next() % 8) |
+                                 (next() % 2 ? PLOUGHED : 0u) | (next() % 2 ? CULT : 0u) | (next() % 2 ? SOWN : 0u) |
+                                 (next() % 4 ? 0u : PF_FERTILISED) | (next() % 4 ? 0u : PF_SPRAYED));
+        }
+        // The list: a shuffle of the cells, in index order every other round,
+        // with gaps and indexes beyond the cells.
+        std::vector<int32_t> cells(rec.dwPlants);
+        for (uint32_t i = 0; i < rec.dwPlants; ++i)
+            cells[i] = static_cast<int32_t>(i);
+        for (uint32_t i = rec.dwPlants - 1; i > 0; --i)
+            std::swap(cells[i], cells[next() % (i + 1)]);
+        const int filled = 1 + static_cast<int>(next() % MAX_CIETYCH_ROSLIN);
+        cells.resize(static_cast<size_t>(filled));
+        if (round % 2)
+            std::sort(cells.begin(), cells.end());
+        for (int32_t& cell : cells) {
+            const uint32_t r = next() % 40;
+            cell = r == 0 ? -1 : r == 1 ? static_cast<int32_t>(rec.dwPlants + next() % 50) : cell;
+        }
+        PlantMgr.m_CutListFill[0][0] = static_cast<uint16_t>(filled);
+        // The bar around a cell, 0.4 to 12 m long, at any angle and slope.
+        const strPlant& at = rec.pPlants[next() % rec.dwPlants];
+        const float cx = at.fX + (unit() - 0.5f) * 4.0f, cz = at.fZ + (unit() - 0.5f) * 4.0f;
+        const float half = 0.2f + unit() * 5.8f, angle = unit() * 6.2832f;
+        t->WorkLineStart = {cx - half * std::cos(angle), (unit() - 0.5f) * 2.0f, cz - half * std::sin(angle)};
+        t->WorkLineEnd = {cx + half * std::cos(angle), (unit() - 0.5f) * 2.0f, cz + half * std::sin(angle)};
+        // The machine, its tank and who it works for.
+        const bool potatoes = next() % 4 == 0;
+        t->kombajn = potatoes ? 0 : 1;
+        t->potatoes_harvester = potatoes ? 1 : 0;
+        Dsc(t).potatoes_only = next() % 3 == 0;
+        Dsc(t).beets_only = next() % 3 == 0;
+        Dsc(t).grain_capacity = next() % 4 ? 100.0 : 3.0;
+        t->hFrontPartner = next() % 2 ? header->hObject : nullptr;
+        Dsc(header).corn = next() % 2;
+        Dsc(header).heder_V2 = next() % 2;
+        Dsc(header).heder_V3 = next() % 2;
+        const uint32_t who = next() % 3;   // the player, a hired worker, nobody
+        Player.m_bJazda = who == 0 ? 1 : 0;
+        Player.m_hObject = who == 0 ? t->hObject : nullptr;
+        t->hObject->bAIVehicle = who == 1 ? 1 : 0;
+        t->bFreezeLog = who == 1 ? 1 : 0;
+        Env.m_fRain = next() % 2 ? 0.9f : 0.0f;
+        Env.m_dwMonth = next() % 12;
+        // The field's cut cells, often nearly 192 already.
+        const uint32_t sciete = next() % 2 ? 0u : 170u + next() % 23;
+        for (uint32_t i = 0; i < sciete; ++i)
+            rec.dwScieteList[i] = static_cast<int32_t>(i);
+        const int tankCrop = static_cast<int>(next() % 10);
+        const double tankFill = next() % 2 ? 0.0 : 0.5;
+
+        // Each from the same start.
+        std::vector<uint32_t> flags;
+        for (uint32_t i = 0; i < rec.dwPlants; ++i)
+            flags.push_back(PlantFlagsOf(rec.pPlants[i]));
+        const auto start = [&] {
+            for (uint32_t i = 0; i < rec.dwPlants; ++i)
+                SetPlantFlags(rec.pPlants[i], flags[i]);
+            std::fill_n(rec.pCutLists[0], MAX_CIETYCH_ROSLIN, -1);
+            std::copy(cells.begin(), cells.end(), rec.pCutLists[0]);
+            rec.dwSciete = sciete;
+            t->CargoMass = tankFill * 50.0;
+            t->CargoFill = tankFill;
+            t->iCargoKind = tankCrop;
+            t->StrawAmount = 0.0;
+            t->bHarvestingNow = 0;
+            Panel.m_dwWarning = NO_WARNING;
+            PlantMgr.m_dwToolQueue = 0;
+            Player.m_fStatistics[4] = 10.0f;
+            CAnimalMgr::m_fSilage = 0.0f;
+            farmtest::GiveSilos();
+        };
+        start();
+        const int logged = CountLogged(kFull);
+        PlantMgr.HarvestCutList(0, 0);
+        const State game = take();
+        const int gameLogged = CountLogged(kFull) - logged;
+        start();
+        PlainHarvestCutList(PlantMgr, 0, 0,
+                            [](uint8_t kind, uint8_t field, const vm::Float3* a, const vm::Float3* b,
+                               const vm::Float3* c) { PlantMgr.QueueToolWork(kind, field, a, b, c, 0, 0); });
+        const State plain = take();
+        const int plainLogged = CountLogged(kFull) - logged - gameLogged;
+        EXPECT_EQ(game.cut, plain.cut);
+        EXPECT_EQ(game.flags, plain.flags);
+        EXPECT_EQ(game.list, plain.list);
+        EXPECT_EQ(game.mass, plain.mass);
+        EXPECT_EQ(game.fill, plain.fill);
+        EXPECT_EQ(game.straw, plain.straw);
+        EXPECT_EQ(game.tankCrop, plain.tankCrop);
+        EXPECT_EQ(game.harvesting, plain.harvesting);
+        EXPECT_EQ(game.warning, plain.warning);
+        EXPECT_EQ(game.tools, plain.tools);
+        EXPECT_EQ(game.skill, plain.skill);
+        EXPECT_EQ(game.silage, plain.silage);
+        EXPECT_EQ(game.stored, plain.stored);
+        EXPECT_EQ(gameLogged, plainLogged);
+        taken += game.cut.size() > sciete ? 1 : 0;
+        full += gameLogged;
+    }
+    t->hFrontPartner = nullptr;
+    // The rounds cut cells, and filled the field's list, often.
+    EXPECT_GT(taken, 150);
+    EXPECT_GT(full, 30);
 }
 
 TEST_F(Harvest, TreeCutterFellsTreesWithinReachAndTheTreeFallsFor2s)
