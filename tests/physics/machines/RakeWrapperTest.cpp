@@ -343,6 +343,54 @@ TEST_F(RakeWrapper, ASideWrapperWrapsTenSecondsAndPushesSideways)
     EXPECT_NEAR(body.vLinearVelocity.z, 0.0f, 1e-3f);
 }
 
+// A side wrapper tips the bale out sideways: in state 4 it moves 0.5 a
+// second against the right axis from the table's catch point T = (0, 3.2,
+// 0); in state 5 it stands 1.1 x (timer + 1) to the left and sinks 0.45 a
+// second.
+TEST_F(RakeWrapper, ASideWrapperTipsTheBaleOutToTheLeft)
+{
+    HOBJECT w = Wrapper("Boczna");
+    ASSERT_TRUE(w);
+    strTruck& t = *w->hTruck;
+    HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
+    Physics.WrapperCatchBale(w, bale);
+    for (int state = 1; state <= 3; ++state)
+        FramesInState(w);
+    ASSERT_EQ(t.WrapperState, 4);
+    for (int i = 0; i < 100; ++i)
+        Frame(w);
+    EXPECT_NEAR(t.WrapperLiftAngle, -0.5f, 1e-4f);
+    ExpectNear3(bale->vPosition, {-0.5f, 3.2f, 0.0f}, "tipping after 1 s");
+    FramesInState(w);
+    ASSERT_EQ(t.WrapperState, 5);
+    for (int i = 0; i < 100; ++i)
+        Frame(w);
+    EXPECT_FLOAT_EQ(t.WrapperLiftAngle, 0.0f) << "back at 1.2 a second, not above 0";
+    ExpectNear3(bale->vPosition, {-2.2f, 2.75f, 0.0f}, "rolling off after 1 s");
+}
+
+// Idle (no bale), the elevator comes back at 1.2 and the table at pi a
+// second, neither below 0, keeping the wrapper awake; with no player's
+// tractor in front there is no search.
+TEST_F(RakeWrapper, AnIdleWrapperBringsItsElevatorAndTableBack)
+{
+    HOBJECT w = Wrapper("Owijarka");
+    ASSERT_TRUE(w);
+    strTruck& t = *w->hTruck;
+    Player.m_hObject = nullptr;
+    t.WrapperElevatorAngle = 0.5f;
+    t.WrapperWrapAngle = 0.02f;
+    t.dwAwakeCounter = 0;
+    Physics.FindWrapperBale(w);
+    EXPECT_NEAR(t.WrapperElevatorAngle, 0.488f, 1e-6f);
+    EXPECT_FLOAT_EQ(t.WrapperWrapAngle, 0.0f);
+    EXPECT_GT(t.dwAwakeCounter, 0u);
+    t.WrapperWrapAngle = 1.0f;
+    Physics.FindWrapperBale(w);
+    EXPECT_NEAR(t.WrapperElevatorAngle, 0.476f, 1e-6f);
+    EXPECT_NEAR(t.WrapperWrapAngle, 1.0f - 0.01f * 3.14159265f, 1e-6f);
+}
+
 TEST_F(RakeWrapper, MissingPartsAndSocketsAreLoggedAndTheStateStays)
 {
     HOBJECT none = Wrapper("Bezczesci");
