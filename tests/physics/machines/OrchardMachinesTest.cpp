@@ -1001,10 +1001,11 @@ TEST_F(OrchardMachines, BushHarvesterReachAndItsBoxSetDownToTheRight)
     strTruck& t = *harvester->hTruck;
     Player.m_hObject = harvester;
     t.CmdLowerOn = 1;
-    strDrzewko* trees = Orchard({Grown(1, 1.0f, 2.0f + 1.21f, 12), Grown(1, 1.0f, 2.0f - 1.19f, 12)});
+    // The bush out of reach comes last, so that it would win if it were in.
+    strDrzewko* trees = Orchard({Grown(1, 1.0f, 2.0f - 1.19f, 12), Grown(1, 1.0f, 2.0f + 1.21f, 12)});
     Physics.UpdateBushHarvester(harvester);
-    EXPECT_EQ(trees[0].byFruit, 12);
-    EXPECT_EQ(trees[1].byFruit, 0);
+    EXPECT_EQ(trees[0].byFruit, 0);
+    EXPECT_EQ(trees[1].byFruit, 12);
     ASSERT_TRUE(t.PalletBoxes[0]);
     EXPECT_EQ(t.PalletBoxes[0]->iPalletContents[1], 2);
 
@@ -1013,7 +1014,7 @@ TEST_F(OrchardMachines, BushHarvesterReachAndItsBoxSetDownToTheRight)
     HOBJECT carried = t.PalletBoxes[0];
     carried->iPalletContents[1] = 299;
     UpdatePalletBoxContents(carried);
-    trees[1].byFruit = 18;
+    trees[0].byFruit = 18;
     Physics.UpdateBushHarvester(harvester);
     EXPECT_EQ(carried->iPalletTotal, 0);
     HOBJECT set = nullptr;
