@@ -337,6 +337,51 @@ TEST_F(Attachments, CargoHeap)
     const_cast<strVehicleDsc*>(t.pDsc)->grain = 1;
 }
 
+// The heap's width grows by 0.03 x c2 x fill and its height by 11 x c x
+// fill up to 15 x c; it is lifted by c x fill up to c. A self-loading baler
+// heaps its bale fill 5 x c high without a cap, a dung spreader its tank.
+TEST_F(Attachments, HeapScaleByFillAndFactors)
+{
+    HOBJECT w = FixtureVehicle("Wozek", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(w, nullptr);
+    strTruck& t = *w->hTruck;
+    strVehicleDsc& d = *const_cast<strVehicleDsc*>(t.pDsc);
+    HOBJECT heap = t.hAttachments[0];
+    Upright(w, {0.0f, 2.0f, 0.0f});
+    struct strCase {
+        const char* what;
+        float c, c2;
+        double cargo, baler, tank;
+        uint8_t selfLoading, dung;
+        vm::Float3 scale;
+        float lift;
+    };
+    const strCase cases[] = {
+        {"by the factors", 2.0f, 3.0f, 0.5, 0.0, 0.0, 0, 0, {1.045f, 12.0f, 1.0f}, 1.0f},
+        {"the height capped at 15", 1.0f, 0.0f, 1.5, 0.0, 0.0, 0, 0, {1.0f, 15.0f, 1.0f}, 1.0f},
+        {"a self-loading baler's bale fill, no cap", 1.0f, 0.0f, 0.0, 3.0, 0.0, 1, 0, {1.0f, 16.0f, 1.0f}, 1.0f},
+        {"a dung spreader's tank", 1.0f, 0.0f, 0.0, 0.0, 0.5, 0, 1, {1.0f, 6.5f, 1.0f}, 0.5f},
+    };
+    const float c = d.mnoznik_skali_ladunku, c2 = d.mnoznik_skali_ladunku_x;
+    for (const strCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        d.mnoznik_skali_ladunku = k.c;
+        d.mnoznik_skali_ladunku_x = k.c2;
+        d.prasa = d.samozbierajaca = k.selfLoading;
+        d.dung = k.dung;
+        t.CargoFill = k.cargo;
+        t.BalerFill = k.baler;
+        t.dFillFactor = k.tank;
+        Physics.PlaceAttachments(w);
+        ExpectNear3(heap->vScale, k.scale, "scale");
+        ExpectNear3(heap->vPosition, {0.0f, 3.0f + k.lift, 0.0f}, "lifted");
+        EXPECT_TRUE(Shown(heap));
+    }
+    d.mnoznik_skali_ladunku = c;
+    d.mnoznik_skali_ladunku_x = c2;
+    d.prasa = d.samozbierajaca = d.dung = 0;
+}
+
 // The lamp of a combine lights above a full tank, near the camera only; it
 // turns half a turn a second, warns only the player's own machine, and its
 // projector and glow go when it is off.
@@ -401,6 +446,20 @@ TEST_F(Attachments, HayLoad)
     Physics.UpdateAttachments(v);
     ASSERT_NE(t.HayObject, nullptr);
     ExpectNear3(t.HayObject->vScale, {0.5f, 1.0f, 0.5f}, "fill 0.5");
+    // It turns 2 a second, up to its largest turn; an overfull chamber
+    // shows it at full width.
+    const float frame = Engine.m_FrameTime;
+    t.HayAngleMax = 0.25f;
+    Engine.m_FrameTime = 0.1f;
+    Physics.UpdateAttachments(v);
+    EXPECT_NEAR(t.HayAngle, 0.2f, 1e-6f);
+    Physics.UpdateAttachments(v);
+    EXPECT_FLOAT_EQ(t.HayAngle, 0.25f);
+    Engine.m_FrameTime = frame;
+    t.BalerFill = 1.5;
+    Physics.UpdateAttachments(v);
+    ExpectNear3(t.HayObject->vScale, {1.0f, 1.0f, 1.0f}, "fill 1.5");
+    t.BalerFill = 0.5;
     // The dropped bale takes it; the next fill makes it anew.
     Physics.DropBale(v);
     EXPECT_EQ(t.HayObject, nullptr);
