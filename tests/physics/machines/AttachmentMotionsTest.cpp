@@ -4,6 +4,7 @@
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
+#include "core/base/Random.h"
 #include "core/engine/StandInCalls.h"
 #include "physics/vehicles/Truck.h"
 #include "ui/Menu.h"
@@ -720,6 +721,69 @@ TEST_F(AttachmentMotions, WheelAttachmentTurns)
         Physics.TurnWheelAttachment(v, w, &O);
         ExpectSameAxes(O, TurnedInOrder(want[w]), "wheel " + std::to_string(w));
     }
+}
+
+// A wobbling part behind a tractor on its lowered linkage draws a new wobble
+// when it has settled: a random side (odd first draw +) times a random share
+// (second draw / 32768) of the tractor's km/h x 0.005, held within 0.01 ..
+// 0.05; none at 0.1 km/h or below (0.09 here), on the raised linkage, or while it still
+// wobbles. Seed 7 draws 61 and 17422.
+TEST_F(AttachmentMotions, AWobbleIsDrawnFromTheTractorsSpeed)
+{
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {20.0f, 2.0f, 0.0f});
+    HOBJECT v = FixtureVehicle("Przyczepka", {0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(tractor && v);
+    strTruck& t = *v->hTruck;
+    t.hRearPartner = tractor;
+    const float share = 17422.0f / 32768.0f;
+    const struct {
+        const char* what;
+        float kmh;
+        int32_t lift;
+        float before;
+        float after;
+    } cases[] = {
+        {"4 km/h", 4.0f, LIFT_LOWERED, 0.0f, 0.02f * share},
+        {"20 km/h: at most 0.05", 20.0f, LIFT_LOWERED, 0.0f, 0.05f * share},
+        {"1 km/h: at least 0.01", 1.0f, LIFT_LOWERED, 0.0f, 0.01f * share},
+        {"0.09 km/h: none", 0.09f, LIFT_LOWERED, 0.0f, 0.0f},
+        {"raised: none", 4.0f, LIFT_RAISED, 0.0f, 0.0f},
+        {"still wobbling: none new", 4.0f, LIFT_LOWERED, 0.001f, 0.001f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetTruckVelocity(tractor, {0.0f, 0.0f, c.kmh / 3.6f});
+        ASSERT_NEAR(Physics.GetSpeedMs(tractor) * 3.6f, c.kmh, 1e-3f);
+        tractor->hTruck->LiftState[0] = c.lift;
+        t.WobbleAngle[3] = c.before;
+        FixRandomSeed(7);
+        vm::Float3 P;
+        strOrientation O;
+        Move(v, 3, 0.0f, &P, &O);
+        ReleaseFixedRandomSeed();
+        EXPECT_NEAR(t.WobbleAngle[3], c.after, 1e-6f);
+        ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, c.after), "turned by the wobble");
+    }
+    t.hRearPartner = nullptr;
+}
+
+// A part turning about its up or forward axis keeps the machine awake for
+// 30 frames; one turning about its right axis does not set the count.
+TEST_F(AttachmentMotions, UpAndForwardTurnsKeepTheMachineAwakeThirtyFrames)
+{
+    HOBJECT v = FixtureVehicle("Maszyna", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    const std::pair<int32_t, uint32_t> letters[] = {{0, 0u}, {1, 30u}, {2, 30u}};
+    for (const auto& [letter, awake] : letters) {
+        Line(v, 0).rotate_cmd3_axis = letter;
+        t.dwAwakeCounter = 0;
+        vm::Float3 P;
+        strOrientation O;
+        Move(v, 0, 0.0f, &P, &O);
+        EXPECT_EQ(t.dwAwakeCounter, awake) << letter;
+    }
+    Line(v, 0).rotate_cmd3_axis = 0;
 }
 
 } // namespace
