@@ -87,6 +87,8 @@ const std::pair<const char*, const char*> kVehicles[] = {
     // A potato harvester's lift part (0.6) and pipe (1.0).
     {"Ziemniaki", "prefab models\\m_potato.x\npotatoes_harvester\nMass 3000\n"
                   "rotate_cmd0 0.6\nattachment models\\m_part.x s\nrotate_cmd1 1.0 0\nattachment models\\m_pipe.x s\n"},
+    // A rake's rotor.
+    {"Grabie", "prefab models\\m_rake.x\nprzyczepa\nrake\nMass 500\nrake_rotor 3 grass1\nattachment models\\m_part.x s\n"},
     // Wheel attachments: plain, reversed, turned about the up axis, tilted
     // 90 degrees about the forward axis.
     {"Kola", "prefab models\\m_wheels.x\nMass 100\nattachment_wheel models\\m_wheel.x s\n"
@@ -606,6 +608,7 @@ TEST_F(AttachmentMotions, EachPartTurnsByItsStateValue)
          {{'x', -0.5f}}, {}},
         {"side wrapper lift", "Boczna", 0, 0.0f, [](HOBJECT, strTruck& t) { t.WrapperLiftAngle = -0.5f; },
          {{'z', 0.5f}}, {}},
+        {"rake rotor", "Grabie", 0, 0.0f, [](HOBJECT, strTruck& t) { t.SpinAngle[0] = 0.7f; }, {{'y', 0.7f}}, {}},
         {"potato harvester lift", "Ziemniaki", 0, 1.0f, [](HOBJECT, strTruck& t) { t.CmdLowerOn = 1; },
          {{'x', 0.03f}}, {}},
         {"potato harvester pipe", "Ziemniaki", 1, 1.0f, [](HOBJECT, strTruck& t) { t.CmdPipeOn = 1; },

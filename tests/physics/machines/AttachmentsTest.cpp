@@ -51,6 +51,9 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Kombajn", "prefab models\\a_comb.x\nkombajn\nMass 5000\nattachment_alarm_lamp models\\a_lamp.x a1 0\n"
                 "rotate_cmd0 0.5\nattachment models\\a_lift.x hl 0\nlift_hydraulics models\\a_cyl.x\n"},
     {"Prasa", "prefab models\\a_baler.x\nprasa\nMass 1000\n"},
+    {"Ciagnik", "prefab models\\a_tractor.x\ntraktor\nMass 3000\nattachment_alarm_lamp models\\a_lamp.x a1 0\n"},
+    {"Ziemniaki", "prefab models\\a_potato.x\npotatoes_harvester\nMass 3000\n"
+                  "attachment_alarm_lamp models\\a_lamp.x a1 0\n"},
     {"Niewidzialny", "prefab models\\a_ghost.x\nheder\ninvisible\nMass 1000\nattachment models\\a_arm.x a1 0\n"
                      "attachment_skinmesh models\\a_skin.x a1 walk 0\nfurrows_attachment_s 1\n"
                      "attachment_wheel models\\a_roll.x a1 0\n"},
@@ -424,6 +427,49 @@ TEST_F(Attachments, AlarmLamp)
     EXPECT_EQ(t.LampGlow[0], nullptr) << "off: glow gone";
     Player.m_hObject = player;
     Engine.m_FrameTime = frame;
+    Panel.m_dwWarning = 0;
+}
+
+// A potato harvester's lamp lights above 0.9; a tractor's above its grain
+// trailer's 0.9 (not above a baler's); both warn with 13.
+TEST_F(Attachments, AlarmLampOfPotatoHarvestersAndTractors)
+{
+    g_Settings.UpdateFX = 1;
+    HOBJECT potato = FixtureVehicle("Ziemniaki", {0.0f, 2.0f, 0.0f});
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {20.0f, 2.0f, 0.0f});
+    HOBJECT grain = FixtureVehicle("Wozek", {20.0f, 2.0f, -10.0f});
+    HOBJECT baler = FixtureVehicle("Prasa", {40.0f, 2.0f, -10.0f});
+    ASSERT_TRUE(potato && tractor && grain && baler);
+    const HOBJECT player = Player.m_hObject;
+    const struct {
+        const char* what;
+        HOBJECT vehicle;
+        HOBJECT behind;
+        double fill;   // of the harvester, or of what is behind
+        bool on;
+    } cases[] = {
+        {"a potato harvester at 0.91", potato, nullptr, 0.91, true},
+        {"a potato harvester at 0.9", potato, nullptr, 0.9, false},
+        {"a tractor, its grain trailer at 0.91", tractor, grain, 0.91, true},
+        {"a tractor, its grain trailer at 0.9", tractor, grain, 0.9, false},
+        {"a tractor, its baler at 0.95", tractor, baler, 0.95, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        strTruck& t = *c.vehicle->hTruck;
+        t.hRearPartner = c.behind;
+        (c.behind ? *c.behind->hTruck : t).CargoFill = c.fill;
+        c.vehicle->fCameraDistance = 10.0f;
+        Player.m_hObject = c.vehicle;
+        Panel.m_dwWarning = 0;
+        Physics.UpdateAlarmLamp(c.vehicle, 0);
+        EXPECT_EQ(t.LampProjector[0] != nullptr, c.on);
+        EXPECT_EQ(Panel.m_dwWarning, c.on ? 13u : 0u);
+        t.CargoFill = 0.0;
+        Physics.UpdateAlarmLamp(c.vehicle, 0);   // off again
+        t.hRearPartner = nullptr;
+    }
+    Player.m_hObject = player;
     Panel.m_dwWarning = 0;
 }
 

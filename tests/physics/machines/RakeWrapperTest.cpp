@@ -391,6 +391,21 @@ TEST_F(RakeWrapper, AnIdleWrapperBringsItsElevatorAndTableBack)
     EXPECT_NEAR(t.WrapperWrapAngle, 1.0f - 0.01f * 3.14159265f, 1e-6f);
 }
 
+// While passing, the bale goes from the elevator's catch point E = (1, 2.5,
+// 1) to the table's T = (0, 3.2, 0) by the passing progress.
+TEST_F(RakeWrapper, APassedBaleLiesBetweenTheElevatorAndTheTable)
+{
+    HOBJECT w = Wrapper("Owijarka");
+    ASSERT_TRUE(w);
+    strTruck& t = *w->hTruck;
+    HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
+    Physics.WrapperCatchBale(w, bale);
+    t.WrapperState = 2;
+    t.WrapperTimer = 0.25f;
+    Physics.PlaceWrapperBale(w);
+    ExpectNear3(bale->vPosition, {0.75f, 2.675f, 0.75f}, "a quarter of the way");
+}
+
 TEST_F(RakeWrapper, MissingPartsAndSocketsAreLoggedAndTheStateStays)
 {
     HOBJECT none = Wrapper("Bezczesci");
