@@ -63,11 +63,12 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Ladowacz2", "prefab models\\m_loader2.x\ntraktor\nMass 2000\nreverse_wheels\n"
                   "frontloader_ext\nattachment models\\m_part.x s\nattachment_mudguard models\\m_part.x s\n"},
     // An invisible trailer: a static part, one turned by the fill, one by the
-    // tractor's lift, a wobbling one and two atomizers.
+    // tractor's lift, a wobbling one, two atomizers and a steady one.
     {"Przyczepka", "prefab models\\m_trailer.x\nprzyczepa\ninvisible\nMass 100\n"
                    "static_rotation\nattachment models\\m_part.x s\nrotate_on_fill 0.8\nattachment models\\m_part.x s\n"
                    "3P_Lift_Angle 2 0.1\nattachment models\\m_part.x s\nwobbly\nattachment models\\m_part.x s\n"
-                   "attachment_atomizer models\\m_part.x s\nattachment_atomizer models\\m_part.x s\n"},
+                   "attachment_atomizer models\\m_part.x s\nattachment_atomizer models\\m_part.x s\n"
+                   "attachment_stabilny models\\m_part.x s\n"},
     // A baler: its rotor (2 rad/s), its flap and a part that opens with the
     // door; a bush harvester's rotor.
     {"Prasa", "prefab models\\m_baler.x\nprzyczepa\nprasa\nMass 500\n"
@@ -504,7 +505,9 @@ strOrientation TurnedInOrder(const std::vector<std::pair<char, float>>& turns)
 // lowered, wrapped at 2 pi; the baler's flap, its door part and 0.8 of the
 // door for a pipe part while a bale goes out; the wrapper's elevator, table
 // and lift (a side wrapper's table and lift the other way); a potato
-// harvester's lift at 0.03 a second shown 0.06 lower, its pipe at 0.06.
+// harvester's lift at 0.03 a second shown 0.06 lower, its pipe at 0.06 (then
+// tilted by tilt x angle); a rake rotor about its up axis; a steady part as
+// the tractor.
 TEST_F(AttachmentMotions, EachPartTurnsByItsStateValue)
 {
     HOBJECT tractor = FixtureVehicle("Ciagnik", {20.0f, 2.0f, 0.0f});
@@ -566,6 +569,15 @@ TEST_F(AttachmentMotions, EachPartTurnsByItsStateValue)
          {{'y', -0.7f}}, {}},
         {"odd atomizer", "Przyczepka", 5, 0.0f, [](HOBJECT, strTruck& t) { t.SpreaderDiscAngle = 0.7f; },
          {{'y', 0.7f}}, {}},
+        {"steady part behind a tractor", "Przyczepka", 6, 0.0f,
+         [&](HOBJECT, strTruck& t) {
+             InitOrientation(&tractor->Orientation);
+             const vm::Float3 up{0.0f, 1.0f, 0.0f};
+             RotateOrientationAxis(&up, &tractor->Orientation, 0.4f);
+             t.hRearPartner = tractor;
+         },
+         {{'Y', 0.4f}}, {}},
+        {"steady part alone", "Przyczepka", 6, 0.0f, [](HOBJECT, strTruck&) {}, {}, {}},
         {"baler rotor lowered", "Prasa", 0, 0.25f, [](HOBJECT, strTruck& t) { t.CmdLowerOn = 1; }, {{'x', 0.5f}},
          {}},
         {"baler rotor raised stands", "Prasa", 0, 0.25f, [](HOBJECT, strTruck& t) { t.SpinAngle[0] = 0.3f; },
@@ -613,6 +625,12 @@ TEST_F(AttachmentMotions, EachPartTurnsByItsStateValue)
          {{'x', 0.03f}}, {}},
         {"potato harvester pipe", "Ziemniaki", 1, 1.0f, [](HOBJECT, strTruck& t) { t.CmdPipeOn = 1; },
          {{'y', 0.06f}}, {}},
+        {"potato harvester pipe tilted", "Ziemniaki", 1, 1.0f,
+         [](HOBJECT, strTruck& t) {
+             t.CmdPipeOn = 1;
+             t.PipeTilt[1] = 0.5f;
+         },
+         {{'y', 0.06f}, {'x', 0.03f}}, {}},
     };
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -787,6 +805,58 @@ TEST_F(AttachmentMotions, UpAndForwardTurnsKeepTheMachineAwakeThirtyFrames)
         EXPECT_EQ(t.dwAwakeCounter, awake) << letter;
     }
     Line(v, 0).rotate_cmd3_axis = 0;
+}
+
+// A "special1" header unfolds at 0.12 a second down to 0 (state 0); a shown
+// joint angle that changes by 0.01 or more keeps it awake 2 frames, a
+// smaller change does not.
+TEST_F(AttachmentMotions, SpecialHeaderUnfoldsAndWakesOnAChange)
+{
+    HOBJECT h = FixtureVehicle("Heder1", {0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(h);
+    strTruck& t = *h->hTruck;
+    t.HeaderFoldState = 3;
+    t.HeaderFoldProgress = 0.07f;
+    Physics.m_fDt = 0.5f;
+    Physics.UpdateHeaderFold(h);
+    EXPECT_NEAR(t.HeaderFoldProgress, 0.01f, 1e-6f);
+    EXPECT_EQ(t.HeaderFoldState, 3);
+    Physics.UpdateHeaderFold(h);
+    EXPECT_FLOAT_EQ(t.HeaderFoldProgress, 0.0f);
+    EXPECT_EQ(t.HeaderFoldState, 0);
+
+    // Inner part: 0.5 x progress x 9.6.
+    const struct {
+        float progress;
+        uint32_t awake;
+    } steps[] = {{0.25f, 2u}, {0.25f, 0u}, {0.252f, 0u}, {0.26f, 2u}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.progress);
+        t.HeaderFoldProgress = step.progress;
+        t.dwAwakeCounter = 0;
+        vm::Float3 P;
+        strOrientation O;
+        Move(h, 0, 0.0f, &P, &O);
+        EXPECT_EQ(t.dwAwakeCounter, step.awake);
+    }
+}
+
+// A "lift_cmd4" part comes down while the fold runs back, at its speed, not
+// below 0.
+TEST_F(AttachmentMotions, LiftPartsComeDownWhileUnfolding)
+{
+    HOBJECT v = FixtureVehicle("Narzedzie", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    t.FoldState = 3;
+    vm::Float3 P;
+    strOrientation O;
+    const std::pair<float, float> steps[] = {{0.5f, 0.4f}, {0.05f, 0.0f}};
+    for (const auto& [from, to] : steps) {
+        t.LiftProgress[1] = from;
+        Move(v, 1, 0.1f, &P, &O);
+        EXPECT_NEAR(t.LiftProgress[1], to, 1e-6f) << from;
+    }
 }
 
 } // namespace
