@@ -426,6 +426,7 @@ TEST_F(WheelEffects, StripsGrowInPiecesAndBreak)
 }
 
 // A covering of exactly 0.4 still takes a strip; above it the strip breaks.
+// A strip is laid 60 from the camera.
 TEST_F(WheelEffects, CoveringAboveFourTenthsBreaksTheStrip)
 {
     HOBJECT v = Vehicle("Ciagnik");
@@ -441,6 +442,14 @@ TEST_F(WheelEffects, CoveringAboveFourTenthsBreaksTheStrip)
         Physics.UpdateWheelTracks(v);
         EXPECT_EQ(t.TrackStarted[1], started) << cover;
     }
+    // Strips are laid up to 60 from the camera (the wheel 2 m on, probed
+    // there already).
+    t.WheelCover[1] = 0.0f;
+    PutWheel(v, 1, {5.0f, kWheelY, 2.0f});
+    t.CoverProbePoint[1] = vm::Float3{5.0f, kWheelY + 1.0f, 2.1f};
+    v->fCameraDistance = 60.0f;
+    Physics.UpdateWheelTracks(v);
+    EXPECT_EQ(t.TrackStarted[1], 1) << "60 from the camera";
 }
 
 // The covering under each wheel is probed every 0.4 m across the ground,
