@@ -406,6 +406,53 @@ TEST_F(RakeWrapper, APassedBaleLiesBetweenTheElevatorAndTheTable)
     ExpectNear3(bale->vPosition, {0.75f, 2.675f, 0.75f}, "a quarter of the way");
 }
 
+// Each state on its own clock (physics step 0.01 s, engine frame 0.02 s):
+// the elevator rises 0.6 x dt; the passing runs 3 x the frame time; the
+// wrap counts dt and turns the table pi x dt; the tipping lowers the lift
+// 0.5 x dt and counts the frame time; the rolling off raises the lift
+// 1.2 x dt and counts dt. The search in front of the player's tractor sets
+// the lift and the elevator back to 0.
+TEST_F(RakeWrapper, TheWrapperStepsOnItsTwoClocks)
+{
+    HOBJECT w = Wrapper("Owijarka");
+    ASSERT_TRUE(w);
+    strTruck& t = *w->hTruck;
+    t.WrapperElevatorAngle = 0.5f;
+    t.WrapperLiftAngle = -0.3f;
+    Physics.FindWrapperBale(w);
+    EXPECT_FLOAT_EQ(t.WrapperElevatorAngle, 0.0f);
+    EXPECT_FLOAT_EQ(t.WrapperLiftAngle, 0.0f);
+
+    HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
+    Physics.WrapperCatchBale(w, bale);
+    ASSERT_EQ(t.WrapperBale, bale);
+    Engine.m_FrameTime = 0.02f;
+    const struct {
+        int32_t state;
+        float lift;
+        float elevator, timer, liftAfter, table;
+    } steps[] = {
+        {1, 0.0f, 0.006f, 0.0f, 0.0f, 0.0f},
+        {2, 0.0f, 0.006f, 0.06f, 0.0f, 0.0f},
+        {3, 0.0f, 0.006f, 0.01f, 0.0f, 0.01f * 3.14159265f},
+        {4, 0.0f, 0.006f, 0.02f, -0.005f, 0.01f * 3.14159265f},
+        {5, -0.5f, 0.006f, 0.01f, -0.488f, 0.01f * 3.14159265f},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.state);
+        t.WrapperState = s.state;
+        t.WrapperTimer = 0.0f;
+        t.WrapperLiftAngle = s.lift;
+        Physics.UpdateWrapper(w);
+        EXPECT_EQ(t.WrapperState, s.state);
+        EXPECT_NEAR(t.WrapperElevatorAngle, s.elevator, 1e-6f);
+        EXPECT_NEAR(t.WrapperTimer, s.timer, 1e-6f);
+        EXPECT_NEAR(t.WrapperLiftAngle, s.liftAfter, 1e-6f);
+        EXPECT_NEAR(t.WrapperWrapAngle, s.table, 1e-6f);
+    }
+    Engine.m_FrameTime = kDt;
+}
+
 TEST_F(RakeWrapper, MissingPartsAndSocketsAreLoggedAndTheStateStays)
 {
     HOBJECT none = Wrapper("Bezczesci");
