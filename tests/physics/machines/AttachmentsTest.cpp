@@ -431,7 +431,8 @@ TEST_F(Attachments, AlarmLamp)
 }
 
 // A potato harvester's lamp lights above 0.9; a tractor's above its grain
-// trailer's 0.9 (not above a baler's); both warn with 13.
+// trailer's 0.9 (not above a baler's); both warn with 13. The lamp's turn
+// wraps at 2 pi.
 TEST_F(Attachments, AlarmLampOfPotatoHarvestersAndTractors)
 {
     g_Settings.UpdateFX = 1;
@@ -469,6 +470,16 @@ TEST_F(Attachments, AlarmLampOfPotatoHarvestersAndTractors)
         Physics.UpdateAlarmLamp(c.vehicle, 0);   // off again
         t.hRearPartner = nullptr;
     }
+    // The turn wraps past 2 pi: 6.2 + pi x 0.5.
+    const float frame = Engine.m_FrameTime;
+    Engine.m_FrameTime = 0.5f;
+    potato->hTruck->CargoFill = 1.0;
+    potato->hTruck->LampAngle[0] = 6.2f;
+    Physics.UpdateAlarmLamp(potato, 0);
+    EXPECT_NEAR(potato->hTruck->LampAngle[0], 6.2f + 0.5f * 3.14159265f - 2.0f * 3.14159265f, 1e-5f);
+    Engine.m_FrameTime = frame;
+    potato->hTruck->CargoFill = 0.0;
+    Physics.UpdateAlarmLamp(potato, 0);
     Player.m_hObject = player;
     Panel.m_dwWarning = 0;
 }

@@ -206,6 +206,24 @@ TEST_F(BalesOnTrailers, LooseBalesAreFixedToTheNearestFreeSocketInReach)
     EXPECT_EQ(SocketBale(t, "b02"), second);
 }
 
+// Fixing bales to sockets first lets every front loader's bale go: a bale
+// held by a tractor by the socket is then fixed to it.
+TEST_F(BalesOnTrailers, FixingBalesLetsGoOfHeldBales)
+{
+    HOBJECT trailer = FixtureVehicle("Para", {0.0f, 0.0f, 0.0f});
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {30.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(trailer && tractor && tractor->hTruck->m_carChassis);
+    HOBJECT bale = Bale(Socket(trailer, "b01"));
+    ASSERT_TRUE(bale);
+    Physics.GrabObject(tractor, bale);
+    ASSERT_EQ(tractor->hTruck->GrabbedObject, bale);
+    Physics.AttachBaleSockets(trailer);
+    EXPECT_EQ(tractor->hTruck->GrabbedObject, nullptr);
+    EXPECT_EQ(tractor->hTruck->GrabJoints[0], nullptr);
+    EXPECT_EQ(SocketBale(*trailer->hTruck, "b01"), bale);
+    Physics.DetachBaleSockets(trailer);
+}
+
 // Everything with the dynamic-body flag by a free socket that is no loose
 // goods: vehicles, their parts, the drawbar, a world object and objects
 // that are no bales (a windmill rotor, a thill), a world bale, a bale in a
