@@ -88,6 +88,9 @@ const std::pair<const char*, const char*> kVehicles[] = {
     // A potato harvester's lift part (0.6) and pipe (1.0).
     {"Ziemniaki", "prefab models\\m_potato.x\npotatoes_harvester\nMass 3000\n"
                   "rotate_cmd0 0.6\nattachment models\\m_part.x s\nrotate_cmd1 1.0 0\nattachment models\\m_pipe.x s\n"},
+    // A forage harvester ("kombajn_id" 4): its pipe swings about its right axis.
+    {"Sieczkarnia", "prefab models\\m_forage.x\nkombajn\nkombajn_id 4\nMass 5000\ngrain_capacity 1000\n"
+                    "rotate_cmd1 1.0 0\nattachment models\\m_pipe.x s\n"},
     // A rake's rotor.
     {"Grabie", "prefab models\\m_rake.x\nprzyczepa\nrake\nMass 500\nrake_rotor 3 grass1\nattachment models\\m_part.x s\n"},
     // Wheel attachments: plain, reversed, turned about the up axis, tilted
@@ -506,8 +509,8 @@ strOrientation TurnedInOrder(const std::vector<std::pair<char, float>>& turns)
 // door for a pipe part while a bale goes out; the wrapper's elevator, table
 // and lift (a side wrapper's table and lift the other way); a potato
 // harvester's lift at 0.03 a second shown 0.06 lower, its pipe at 0.06 (then
-// tilted by tilt x angle); a rake rotor about its up axis; a steady part as
-// the tractor.
+// tilted by tilt x angle), a forage harvester's pipe at 0.19 about its right
+// axis; a rake rotor about its up axis; a steady part as the tractor.
 TEST_F(AttachmentMotions, EachPartTurnsByItsStateValue)
 {
     HOBJECT tractor = FixtureVehicle("Ciagnik", {20.0f, 2.0f, 0.0f});
@@ -625,6 +628,8 @@ TEST_F(AttachmentMotions, EachPartTurnsByItsStateValue)
          {{'x', 0.03f}}, {}},
         {"potato harvester pipe", "Ziemniaki", 1, 1.0f, [](HOBJECT, strTruck& t) { t.CmdPipeOn = 1; },
          {{'y', 0.06f}}, {}},
+        {"forage harvester pipe", "Sieczkarnia", 0, 1.0f, [](HOBJECT, strTruck& t) { t.CmdPipeOn = 1; },
+         {{'x', 0.19f}}, {}},
         {"potato harvester pipe tilted", "Ziemniaki", 1, 1.0f,
          [](HOBJECT, strTruck& t) {
              t.CmdPipeOn = 1;
