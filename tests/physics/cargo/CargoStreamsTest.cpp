@@ -97,6 +97,8 @@ TEST_F(CargoStreams, TracksFollowTheSignedSpeed)
     };
     const strCase cases[] = {
         {"0.49 m/s: still", 0.49f, 0.0f, 0.0f, 0, 0},
+        // r = 0.05: 0.0025 (byte 0.6375); -2 x 0.0025 = -0.005 + 1 (byte 253.7).
+        {"0.5 m/s: moving", 0.5f, 0.0025f, 0.995f, 0, 253},
         // r = 0.2: 0.2 x 0.05 = 0.01 (byte 2.55); -2 x 0.01 = -0.02 + 1.
         {"2 m/s forwards", 2.0f, 0.01f, 0.98f, 2, 249},
         // r = -0.05: -0.0025 + 1 (byte 254.36); +0.005 (byte 1.275).

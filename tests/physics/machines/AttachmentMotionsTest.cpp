@@ -4,12 +4,17 @@
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
+#include "core/base/Random.h"
 #include "core/engine/StandInCalls.h"
 #include "physics/vehicles/Truck.h"
 #include "ui/Menu.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,7 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\m_tractor.x", "socket zaczep3p 0 -1.75 0.45\r\n"},
     {"models\\m_tool.x", "socket zaczep3p 0 0 0\r\nsocket s 0 0 0\r\n"},
     {"models\\m_pipe.x", "socket zboze 0 3 0.5\r\nsocket rash 0 3.2 0.4\r\n"},
+    {"models\\m_loader.x", "socket d2 1 0 0\r\n"},
 };
 
 constexpr char kWheels[] = "front_wheel models\\m_wheel.x s 1\nrear_wheel models\\m_wheel.x s 1\n";
@@ -48,6 +54,50 @@ const std::pair<const char*, const char*> kVehicles[] = {
                "rotate_cmd4 0.5\nattachment models\\m_part.x s\nrotate_cmd4 1.5\nattachment models\\m_part.x s\n"},
     {"Opryskiwacz", "prefab models\\m_sprayer.x\nprzyczepa\nsprayer\nMass 500\n"
                     "rotate_cmd4 1.0\nattachment models\\m_part.x s\n"},
+    // A loader tractor: the front linkage's part, the arm, a movable tool, a
+    // mudguard and a door; one with a fixed tool and reversed mudguards.
+    {"Ladowacz", "prefab models\\m_loader.x\ntraktor\nMass 2000\nmovable_ext\n"
+                 "attachment_front3p models\\m_part.x s\nfrontloader\nattachment models\\m_part.x s\n"
+                 "frontloader_ext\nattachment models\\m_part.x s\nattachment_mudguard models\\m_part.x s\n"
+                 "attachment_door models\\m_part.x s d2 30\n"},
+    {"Ladowacz2", "prefab models\\m_loader2.x\ntraktor\nMass 2000\nreverse_wheels\n"
+                  "frontloader_ext\nattachment models\\m_part.x s\nattachment_mudguard models\\m_part.x s\n"},
+    // An invisible trailer: a static part, one turned by the fill, one by the
+    // tractor's lift, a wobbling one, two atomizers and a steady one.
+    {"Przyczepka", "prefab models\\m_trailer.x\nprzyczepa\ninvisible\nMass 100\n"
+                   "static_rotation\nattachment models\\m_part.x s\nrotate_on_fill 0.8\nattachment models\\m_part.x s\n"
+                   "3P_Lift_Angle 2 0.1\nattachment models\\m_part.x s\nwobbly\nattachment models\\m_part.x s\n"
+                   "attachment_atomizer models\\m_part.x s\nattachment_atomizer models\\m_part.x s\n"
+                   "attachment_stabilny models\\m_part.x s\n"},
+    // A baler: its rotor (2 rad/s), its flap and a part that opens with the
+    // door; a bush harvester's rotor.
+    {"Prasa", "prefab models\\m_baler.x\nprzyczepa\nprasa\nMass 500\n"
+              "rotate_cmd0 2\nattachment models\\m_part.x s\nattachment_baler_flap models\\m_part.x s\n"
+              "rotate_cmd1 1.0 0\nattachment models\\m_part.x s\n"},
+    {"Krzaki", "prefab models\\m_bush.x\nbush_harvester\nMass 500\nrotate_cmd0 2\nattachment models\\m_part.x s\n"},
+    // Bale wrappers: lift 0, elevator 1, table 2.
+    {"Owijarka", "prefab models\\m_wrapper.x\nprzyczepa\nbale_wrapper\nMass 500\n"
+                 "wrapper_lift\nattachment models\\m_part.x s\nwrapper_elevator\nattachment models\\m_part.x s\n"
+                 "wrapper_wrapper\nattachment models\\m_part.x s\n"},
+    {"Boczna", "prefab models\\m_side.x\nprzyczepa\nbale_wrapper\nside_bale_wrapper\nMass 500\n"
+               "wrapper_lift\nattachment models\\m_part.x s\nwrapper_elevator\nattachment models\\m_part.x s\n"
+               "wrapper_wrapper\nattachment models\\m_part.x s\n"},
+    // A standard header's reel, knife and auger.
+    {"HederStd", "prefab models\\m_hstd.x\nheder\nstandard_heder\nMass 500\n"
+                 "attachment models\\m_part.x s\nattachment models\\m_part.x s\nattachment models\\m_part.x s\n"},
+    // A potato harvester's lift part (0.6) and pipe (1.0).
+    {"Ziemniaki", "prefab models\\m_potato.x\npotatoes_harvester\nMass 3000\n"
+                  "rotate_cmd0 0.6\nattachment models\\m_part.x s\nrotate_cmd1 1.0 0\nattachment models\\m_pipe.x s\n"},
+    // A forage harvester ("kombajn_id" 4): its pipe swings about its right axis.
+    {"Sieczkarnia", "prefab models\\m_forage.x\nkombajn\nkombajn_id 4\nMass 5000\ngrain_capacity 1000\n"
+                    "rotate_cmd1 1.0 0\nattachment models\\m_pipe.x s\n"},
+    // A rake's rotor.
+    {"Grabie", "prefab models\\m_rake.x\nprzyczepa\nrake\nMass 500\nrake_rotor 3 grass1\nattachment models\\m_part.x s\n"},
+    // Wheel attachments: plain, reversed, turned about the up axis, tilted
+    // 90 degrees about the forward axis.
+    {"Kola", "prefab models\\m_wheels.x\nMass 100\nattachment_wheel models\\m_wheel.x s\n"
+             "reverse\nattachment_wheel models\\m_wheel.x s\nRotate_Y\nattachment_wheel models\\m_wheel.x s\n"
+             "additional_rotation_f 90\nattachment_wheel models\\m_wheel.x s\n"},
 };
 
 class AttachmentMotions : public PhysicsWorld {
@@ -424,6 +474,394 @@ TEST_F(AttachmentMotions, WheelAttachmentsByLiftAndPloughSide)
     ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, -t.WheelAttachmentSpin[0]), "reverse");
     w.reverse = 0;
     Physics.DetachHitched(tractor, false);
+}
+
+// The identity turned in order about its own axes at each turn ('x' right,
+// 'y' up, 'z' forward) or about a world axis ('X', 'Y', 'Z').
+strOrientation TurnedInOrder(const std::vector<std::pair<char, float>>& turns)
+{
+    strOrientation o;
+    InitOrientation(&o);
+    for (const auto& [axis, angle] : turns) {
+        vm::Float3 a;
+        switch (axis) {
+        case 'x': a = o.vRight; break;
+        case 'y': a = o.vUp; break;
+        case 'z': a = o.vForward; break;
+        case 'X': a = {1.0f, 0.0f, 0.0f}; break;
+        case 'Y': a = {0.0f, 1.0f, 0.0f}; break;
+        default: a = {0.0f, 0.0f, 1.0f}; break;
+        }
+        RotateOrientationAxis(&a, &o, angle);
+    }
+    return o;
+}
+
+// Each single motion by its state value, for a part upright at the origin on
+// a vehicle standing unturned (unless the case turns it): the front linkage
+// -1.7 x the front lift; the loader's arm by its angle and a movable tool by
+// tool - 1.1 x arm, a fixed tool as the vehicle; mudguards by the steering;
+// a static part as the base, 0.54 up on an invisible trailer without a
+// tractor; (1 - fill) x k; g x the tractor's lift + h; a wobble settling at
+// 0.05 a second; atomizers by the disc angle (odd +, even -); rotors of a
+// baler (right axis) and a bush harvester (up axis) at their speed while
+// lowered, wrapped at 2 pi; the baler's flap, its door part and 0.8 of the
+// door for a pipe part while a bale goes out; the wrapper's elevator, table
+// and lift (a side wrapper's table and lift the other way); a potato
+// harvester's lift at 0.03 a second shown 0.06 lower, its pipe at 0.06 (then
+// tilted by tilt x angle), a forage harvester's pipe at 0.19 about its right
+// axis; a rake rotor about its up axis; a steady part as the tractor.
+TEST_F(AttachmentMotions, EachPartTurnsByItsStateValue)
+{
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {20.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(tractor);
+    struct strCase {
+        const char* what;
+        const char* vehicle;
+        int32_t j;
+        float dt;
+        std::function<void(HOBJECT, strTruck&)> set;
+        std::vector<std::pair<char, float>> turns;
+        vm::Float3 at;
+    };
+    auto turnVehicle = [](HOBJECT v) {
+        const vm::Float3 up{0.0f, 1.0f, 0.0f};
+        RotateOrientationAxis(&up, &v->Orientation, 0.4f);
+    };
+    const strCase cases[] = {
+        {"front linkage", "Ladowacz", 0, 0.0f, [](HOBJECT, strTruck& t) { t.LiftValue[1] = -0.4f; },
+         {{'x', 0.68f}}, {}},
+        {"loader arm", "Ladowacz", 1, 0.0f, [](HOBJECT, strTruck& t) { t.fLoaderArmAngle = -0.5f; },
+         {{'x', -0.5f}}, {}},
+        {"movable loader tool", "Ladowacz", 2, 0.0f,
+         [](HOBJECT, strTruck& t) {
+             t.fLoaderArmAngle = -0.5f;
+             t.fLoaderBucketAngle = 0.3f;
+         },
+         {{'x', 0.85f}}, {}},
+        {"fixed loader tool", "Ladowacz2", 0, 0.0f,
+         [&](HOBJECT v, strTruck& t) {
+             turnVehicle(v);
+             t.fLoaderArmAngle = -0.5f;
+             t.fLoaderBucketAngle = 0.3f;
+         },
+         {{'Y', 0.4f}}, {}},
+        {"mudguard", "Ladowacz", 3, 0.0f, [](HOBJECT, strTruck& t) { t.fSteering = 0.3f; }, {{'y', 0.3f}}, {}},
+        {"reversed mudguard", "Ladowacz2", 1, 0.0f, [](HOBJECT, strTruck& t) { t.fSteering = 0.3f; },
+         {{'y', -0.3f}}, {}},
+        {"static part without a tractor", "Przyczepka", 0, 0.0f, [&](HOBJECT v, strTruck&) { turnVehicle(v); },
+         {{'Y', 0.4f}}, {0.0f, 0.54f, 0.0f}},
+        {"static part behind a tractor", "Przyczepka", 0, 0.0f,
+         [&](HOBJECT v, strTruck& t) {
+             turnVehicle(v);
+             t.hRearPartner = tractor;
+         },
+         {{'Y', 0.4f}}, {}},
+        {"turned by the fill", "Przyczepka", 1, 0.0f, [](HOBJECT, strTruck& t) { t.CargoFill = 0.25; },
+         {{'x', 0.6f}}, {}},
+        {"turned by the tractor's lift", "Przyczepka", 2, 0.0f,
+         [&](HOBJECT, strTruck& t) {
+             t.hRearPartner = tractor;
+             tractor->hTruck->LiftValue[0] = 0.2f;
+         },
+         {{'x', 0.5f}}, {}},
+        {"no tractor, no lift turn", "Przyczepka", 2, 0.0f, [](HOBJECT, strTruck&) {}, {}, {}},
+        {"a wobble settles", "Przyczepka", 3, 0.1f, [](HOBJECT, strTruck& t) { t.WobbleAngle[3] = 0.02f; },
+         {{'x', 0.015f}}, {}},
+        {"even atomizer", "Przyczepka", 4, 0.0f, [](HOBJECT, strTruck& t) { t.SpreaderDiscAngle = 0.7f; },
+         {{'y', -0.7f}}, {}},
+        {"odd atomizer", "Przyczepka", 5, 0.0f, [](HOBJECT, strTruck& t) { t.SpreaderDiscAngle = 0.7f; },
+         {{'y', 0.7f}}, {}},
+        {"steady part behind a tractor", "Przyczepka", 6, 0.0f,
+         [&](HOBJECT, strTruck& t) {
+             InitOrientation(&tractor->Orientation);
+             const vm::Float3 up{0.0f, 1.0f, 0.0f};
+             RotateOrientationAxis(&up, &tractor->Orientation, 0.4f);
+             t.hRearPartner = tractor;
+         },
+         {{'Y', 0.4f}}, {}},
+        {"steady part alone", "Przyczepka", 6, 0.0f, [](HOBJECT, strTruck&) {}, {}, {}},
+        {"baler rotor lowered", "Prasa", 0, 0.25f, [](HOBJECT, strTruck& t) { t.CmdLowerOn = 1; }, {{'x', 0.5f}},
+         {}},
+        {"baler rotor raised stands", "Prasa", 0, 0.25f, [](HOBJECT, strTruck& t) { t.SpinAngle[0] = 0.3f; },
+         {{'x', 0.3f}}, {}},
+        {"baler rotor wraps", "Prasa", 0, 0.25f,
+         [](HOBJECT, strTruck& t) {
+             t.CmdLowerOn = 1;
+             t.SpinAngle[0] = 6.0f;
+         },
+         {{'x', 6.5f - 2.0f * PI}}, {}},
+        {"bush harvester rotor", "Krzaki", 0, 0.25f, [](HOBJECT, strTruck& t) { t.CmdLowerOn = 1; },
+         {{'y', 0.5f}}, {}},
+        {"baler flap", "Prasa", 1, 0.0f, [](HOBJECT, strTruck& t) { t.fBalerFlapAngle = 0.4f; }, {{'x', 0.4f}},
+         {}},
+        {"baler door part", "Prasa", 0, 0.0f,
+         [](HOBJECT, strTruck& t) {
+             t.iBaleEjectPhase = 0;
+             t.fBalerDoorAngle = 0.5f;
+         },
+         {{'x', 0.5f}}, {}},
+        {"baler pipe part with the door", "Prasa", 2, 0.0f,
+         [](HOBJECT, strTruck& t) {
+             t.iBaleEjectPhase = 0;
+             t.fBalerDoorAngle = 0.5f;
+         },
+         {{'x', 0.4f}}, {}},
+        {"baler door idle", "Prasa", 2, 0.0f,
+         [](HOBJECT, strTruck& t) {
+             t.iBaleEjectPhase = -1;
+             t.fBalerDoorAngle = 0.5f;
+         },
+         {}, {}},
+        {"wrapper elevator", "Owijarka", 1, 0.0f, [](HOBJECT, strTruck& t) { t.WrapperElevatorAngle = 0.6f; },
+         {{'z', 0.6f}}, {}},
+        {"wrapper table", "Owijarka", 2, 0.0f, [](HOBJECT, strTruck& t) { t.WrapperWrapAngle = 1.0f; },
+         {{'y', 1.0f}}, {}},
+        {"side wrapper table", "Boczna", 2, 0.0f, [](HOBJECT, strTruck& t) { t.WrapperWrapAngle = 1.0f; },
+         {{'y', -1.0f}}, {}},
+        {"wrapper lift", "Owijarka", 0, 0.0f, [](HOBJECT, strTruck& t) { t.WrapperLiftAngle = -0.5f; },
+         {{'x', -0.5f}}, {}},
+        {"side wrapper lift", "Boczna", 0, 0.0f, [](HOBJECT, strTruck& t) { t.WrapperLiftAngle = -0.5f; },
+         {{'z', 0.5f}}, {}},
+        {"rake rotor", "Grabie", 0, 0.0f, [](HOBJECT, strTruck& t) { t.SpinAngle[0] = 0.7f; }, {{'y', 0.7f}}, {}},
+        {"potato harvester lift", "Ziemniaki", 0, 1.0f, [](HOBJECT, strTruck& t) { t.CmdLowerOn = 1; },
+         {{'x', 0.03f}}, {}},
+        {"potato harvester pipe", "Ziemniaki", 1, 1.0f, [](HOBJECT, strTruck& t) { t.CmdPipeOn = 1; },
+         {{'y', 0.06f}}, {}},
+        {"forage harvester pipe", "Sieczkarnia", 0, 1.0f, [](HOBJECT, strTruck& t) { t.CmdPipeOn = 1; },
+         {{'x', 0.19f}}, {}},
+        {"potato harvester pipe tilted", "Ziemniaki", 1, 1.0f,
+         [](HOBJECT, strTruck& t) {
+             t.CmdPipeOn = 1;
+             t.PipeTilt[1] = 0.5f;
+         },
+         {{'y', 0.06f}, {'x', 0.03f}}, {}},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT v = FixtureVehicle(c.vehicle, {0.0f, 2.0f, 0.0f});
+        ASSERT_TRUE(v);
+        strTruck& t = *v->hTruck;
+        t.iBaleEjectPhase = -1;
+        c.set(v, t);
+        vm::Float3 P;
+        strOrientation O;
+        Move(v, c.j, c.dt, &P, &O);
+        ExpectSameAxes(O, TurnedInOrder(c.turns), c.what);
+        ExpectNear3(P, c.at, "place");
+        t.hRearPartner = nullptr;
+        Engine.DeleteObject(v);
+    }
+}
+
+// The loader's parts are found by the motions; its load is shown above a
+// tank of 1.0 and placed with the tool. The door swings about the line from
+// its socket to the second door socket; without that socket about the
+// vertical, logged.
+TEST_F(AttachmentMotions, LoaderPartsLoadAndDoor)
+{
+    HOBJECT v = FixtureVehicle("Ladowacz", {0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(v);
+    strTruck& t = *v->hTruck;
+    vm::Float3 P;
+    strOrientation O;
+    Move(v, 1, 0.0f, &P, &O);
+    Move(v, 2, 0.0f, &P, &O);
+    EXPECT_EQ(t.FrontLoaderArm, t.hAttachments[1]);
+    EXPECT_EQ(t.FrontLoaderTool, t.hAttachments[2]);
+    HOBJECT load = Add("models\\m_part.x", {5.0f, 5.0f, 5.0f});
+    ASSERT_TRUE(load);
+    t.hLoaderLoad = load;
+    for (const double tank : {1.0, 1.01}) {
+        t.dTankContent = tank;
+        Move(v, 2, 0.0f, &P, &O);
+        EXPECT_EQ((load->dwFlags & OBJFLAG_DRAWABLE) != 0, tank > 1.0) << tank;
+        ExpectNear3(load->vPosition, {0.0f, 0.0f, 0.0f}, "with the tool");
+    }
+    t.hLoaderLoad = nullptr;
+
+    // "d2" lies 1 to the right of the vehicle at (0, 2, 0): the axis from
+    // the part's point (the origin) is (1, 2, 0) / sqrt 5.
+    t.fDoorAngle = 0.5f;
+    Move(v, 4, 0.0f, &P, &O);
+    const vm::Float3 q{v->vPosition.x + 1.0f, v->vPosition.y, v->vPosition.z};
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    strOrientation want;
+    InitOrientation(&want);
+    const vm::Float3 axis{q.x / length, q.y / length, q.z / length};
+    RotateOrientationAxis(&axis, &want, 0.5f);
+    ExpectSameAxes(O, want, "door");
+    std::snprintf(Line(v, 4).door_second, sizeof(Line(v, 4).door_second), "%s", "d9");
+    Move(v, 4, 0.0f, &P, &O);
+    ExpectSameAxes(O, Turned({0.0f, 1.0f, 0.0f}, 0.5f), "door without its second socket");
+    EXPECT_TRUE(Logged("FAILED to read 2nd door socket \"d9\""));
+}
+
+// A standard header's reel, knife and auger turn at pi/2, 2 pi and 0.2 pi a
+// second while its combine works (each wrapped at 2 pi): the reel and the
+// auger about the header's right axis, the knife along it by 0.2 x sin.
+TEST_F(AttachmentMotions, StandardHeaderReelKnifeAndAuger)
+{
+    HOBJECT header = FixtureVehicle("HederStd", {0.0f, 2.0f, 0.0f});
+    HOBJECT combine = FixtureVehicle("Kombajn", {0.0f, 2.0f, 10.0f});
+    ASSERT_TRUE(header && combine);
+    strTruck& t = *header->hTruck;
+    t.hFrontPartner = combine;
+    Physics.m_fDt = 0.1f;
+    Physics.UpdateHeaderFold(header);
+    EXPECT_FLOAT_EQ(t.HeaderSpin[0], 0.0f) << "the combine is off";
+    combine->hTruck->CmdWorkOn = 1;
+    Panel.PanelHeaderWorking = 0;
+    t.HeaderSpin[1] = 6.0f;
+    Physics.UpdateHeaderFold(header);
+    EXPECT_NEAR(t.HeaderSpin[0], 0.05f * PI, 1e-5f);
+    EXPECT_NEAR(t.HeaderSpin[1], 6.0f + 0.2f * PI - 2.0f * PI, 1e-5f);
+    EXPECT_NEAR(t.HeaderSpin[2], 0.02f * PI, 1e-5f);
+    EXPECT_EQ(Panel.PanelHeaderWorking, 1);
+    vm::Float3 P;
+    strOrientation O;
+    Move(header, 0, 0.1f, &P, &O);
+    ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, 0.05f * PI), "reel");
+    Move(header, 1, 0.1f, &P, &O);
+    ExpectNear3(P, {0.2f * std::sin(6.0f + 0.2f * PI), 0.0f, 0.0f}, "knife");
+    Move(header, 2, 0.1f, &P, &O);
+    ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, 0.02f * PI), "auger");
+    Panel.PanelHeaderWorking = 0;
+}
+
+// A wheel attachment turns about its right axis by its roll, the other way
+// when reversed; "Rotate_Y" turns it about its up axis by twice the roll;
+// "additional_rotation_f" 90 first tilts it a quarter about its forward axis.
+TEST_F(AttachmentMotions, WheelAttachmentTurns)
+{
+    HOBJECT v = FixtureVehicle("Kola", {0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(v);
+    strTruck& t = *v->hTruck;
+    const std::vector<std::pair<char, float>> want[] = {
+        {{'x', 0.3f}}, {{'x', -0.3f}}, {{'y', 0.6f}}, {{'z', PI / 2.0f}, {'x', 0.3f}}};
+    for (int32_t w = 0; w < 4; ++w) {
+        SCOPED_TRACE(w);
+        t.WheelAttachmentSpin[w] = 0.3f;
+        strOrientation O;
+        InitOrientation(&O);
+        Physics.TurnWheelAttachment(v, w, &O);
+        ExpectSameAxes(O, TurnedInOrder(want[w]), "wheel " + std::to_string(w));
+    }
+}
+
+// A wobbling part behind a tractor on its lowered linkage draws a new wobble
+// when it has settled: a random side (odd first draw +) times a random share
+// (second draw / 32768) of the tractor's km/h x 0.005, held within 0.01 ..
+// 0.05; none at 0.1 km/h or below (0.09 here), on the raised linkage, or while it still
+// wobbles. Seed 7 draws 61 and 17422.
+TEST_F(AttachmentMotions, AWobbleIsDrawnFromTheTractorsSpeed)
+{
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {20.0f, 2.0f, 0.0f});
+    HOBJECT v = FixtureVehicle("Przyczepka", {0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(tractor && v);
+    strTruck& t = *v->hTruck;
+    t.hRearPartner = tractor;
+    const float share = 17422.0f / 32768.0f;
+    const struct {
+        const char* what;
+        float kmh;
+        int32_t lift;
+        float before;
+        float after;
+    } cases[] = {
+        {"4 km/h", 4.0f, LIFT_LOWERED, 0.0f, 0.02f * share},
+        {"20 km/h: at most 0.05", 20.0f, LIFT_LOWERED, 0.0f, 0.05f * share},
+        {"1 km/h: at least 0.01", 1.0f, LIFT_LOWERED, 0.0f, 0.01f * share},
+        {"0.09 km/h: none", 0.09f, LIFT_LOWERED, 0.0f, 0.0f},
+        {"raised: none", 4.0f, LIFT_RAISED, 0.0f, 0.0f},
+        {"still wobbling: none new", 4.0f, LIFT_LOWERED, 0.001f, 0.001f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetTruckVelocity(tractor, {0.0f, 0.0f, c.kmh / 3.6f});
+        ASSERT_NEAR(Physics.GetSpeedMs(tractor) * 3.6f, c.kmh, 1e-3f);
+        tractor->hTruck->LiftState[0] = c.lift;
+        t.WobbleAngle[3] = c.before;
+        FixRandomSeed(7);
+        vm::Float3 P;
+        strOrientation O;
+        Move(v, 3, 0.0f, &P, &O);
+        ReleaseFixedRandomSeed();
+        EXPECT_NEAR(t.WobbleAngle[3], c.after, 1e-6f);
+        ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, c.after), "turned by the wobble");
+    }
+    t.hRearPartner = nullptr;
+}
+
+// A part turning about its up or forward axis keeps the machine awake for
+// 30 frames; one turning about its right axis does not set the count.
+TEST_F(AttachmentMotions, UpAndForwardTurnsKeepTheMachineAwakeThirtyFrames)
+{
+    HOBJECT v = FixtureVehicle("Maszyna", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    const std::pair<int32_t, uint32_t> letters[] = {{0, 0u}, {1, 30u}, {2, 30u}};
+    for (const auto& [letter, awake] : letters) {
+        Line(v, 0).rotate_cmd3_axis = letter;
+        t.dwAwakeCounter = 0;
+        vm::Float3 P;
+        strOrientation O;
+        Move(v, 0, 0.0f, &P, &O);
+        EXPECT_EQ(t.dwAwakeCounter, awake) << letter;
+    }
+    Line(v, 0).rotate_cmd3_axis = 0;
+}
+
+// A "special1" header unfolds at 0.12 a second down to 0 (state 0); a shown
+// joint angle that changes by 0.01 or more keeps it awake 2 frames, a
+// smaller change does not.
+TEST_F(AttachmentMotions, SpecialHeaderUnfoldsAndWakesOnAChange)
+{
+    HOBJECT h = FixtureVehicle("Heder1", {0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(h);
+    strTruck& t = *h->hTruck;
+    t.HeaderFoldState = 3;
+    t.HeaderFoldProgress = 0.07f;
+    Physics.m_fDt = 0.5f;
+    Physics.UpdateHeaderFold(h);
+    EXPECT_NEAR(t.HeaderFoldProgress, 0.01f, 1e-6f);
+    EXPECT_EQ(t.HeaderFoldState, 3);
+    Physics.UpdateHeaderFold(h);
+    EXPECT_FLOAT_EQ(t.HeaderFoldProgress, 0.0f);
+    EXPECT_EQ(t.HeaderFoldState, 0);
+
+    // Inner part: 0.5 x progress x 9.6.
+    const struct {
+        float progress;
+        uint32_t awake;
+    } steps[] = {{0.25f, 2u}, {0.25f, 0u}, {0.252f, 0u}, {0.26f, 2u}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.progress);
+        t.HeaderFoldProgress = step.progress;
+        t.dwAwakeCounter = 0;
+        vm::Float3 P;
+        strOrientation O;
+        Move(h, 0, 0.0f, &P, &O);
+        EXPECT_EQ(t.dwAwakeCounter, step.awake);
+    }
+}
+
+// A "lift_cmd4" part comes down while the fold runs back, at its speed, not
+// below 0.
+TEST_F(AttachmentMotions, LiftPartsComeDownWhileUnfolding)
+{
+    HOBJECT v = FixtureVehicle("Narzedzie", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(v, nullptr);
+    strTruck& t = *v->hTruck;
+    t.FoldState = 3;
+    vm::Float3 P;
+    strOrientation O;
+    const std::pair<float, float> steps[] = {{0.5f, 0.4f}, {0.05f, 0.0f}};
+    for (const auto& [from, to] : steps) {
+        t.LiftProgress[1] = from;
+        Move(v, 1, 0.1f, &P, &O);
+        EXPECT_NEAR(t.LiftProgress[1], to, 1e-6f) << from;
+    }
 }
 
 } // namespace

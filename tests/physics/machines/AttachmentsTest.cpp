@@ -51,6 +51,9 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Kombajn", "prefab models\\a_comb.x\nkombajn\nMass 5000\nattachment_alarm_lamp models\\a_lamp.x a1 0\n"
                 "rotate_cmd0 0.5\nattachment models\\a_lift.x hl 0\nlift_hydraulics models\\a_cyl.x\n"},
     {"Prasa", "prefab models\\a_baler.x\nprasa\nMass 1000\n"},
+    {"Ciagnik", "prefab models\\a_tractor.x\ntraktor\nMass 3000\nattachment_alarm_lamp models\\a_lamp.x a1 0\n"},
+    {"Ziemniaki", "prefab models\\a_potato.x\npotatoes_harvester\nMass 3000\n"
+                  "attachment_alarm_lamp models\\a_lamp.x a1 0\n"},
     {"Niewidzialny", "prefab models\\a_ghost.x\nheder\ninvisible\nMass 1000\nattachment models\\a_arm.x a1 0\n"
                      "attachment_skinmesh models\\a_skin.x a1 walk 0\nfurrows_attachment_s 1\n"
                      "attachment_wheel models\\a_roll.x a1 0\n"},
@@ -337,6 +340,51 @@ TEST_F(Attachments, CargoHeap)
     const_cast<strVehicleDsc*>(t.pDsc)->grain = 1;
 }
 
+// The heap's width grows by 0.03 x c2 x fill and its height by 11 x c x
+// fill up to 15 x c; it is lifted by c x fill up to c. A self-loading baler
+// heaps its bale fill 5 x c high without a cap, a dung spreader its tank.
+TEST_F(Attachments, HeapScaleByFillAndFactors)
+{
+    HOBJECT w = FixtureVehicle("Wozek", {0.0f, 2.0f, 0.0f});
+    ASSERT_NE(w, nullptr);
+    strTruck& t = *w->hTruck;
+    strVehicleDsc& d = *const_cast<strVehicleDsc*>(t.pDsc);
+    HOBJECT heap = t.hAttachments[0];
+    Upright(w, {0.0f, 2.0f, 0.0f});
+    struct strCase {
+        const char* what;
+        float c, c2;
+        double cargo, baler, tank;
+        uint8_t selfLoading, dung;
+        vm::Float3 scale;
+        float lift;
+    };
+    const strCase cases[] = {
+        {"by the factors", 2.0f, 3.0f, 0.5, 0.0, 0.0, 0, 0, {1.045f, 12.0f, 1.0f}, 1.0f},
+        {"the height capped at 15", 1.0f, 0.0f, 1.5, 0.0, 0.0, 0, 0, {1.0f, 15.0f, 1.0f}, 1.0f},
+        {"a self-loading baler's bale fill, no cap", 1.0f, 0.0f, 0.0, 3.0, 0.0, 1, 0, {1.0f, 16.0f, 1.0f}, 1.0f},
+        {"a dung spreader's tank", 1.0f, 0.0f, 0.0, 0.0, 0.5, 0, 1, {1.0f, 6.5f, 1.0f}, 0.5f},
+    };
+    const float c = d.mnoznik_skali_ladunku, c2 = d.mnoznik_skali_ladunku_x;
+    for (const strCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        d.mnoznik_skali_ladunku = k.c;
+        d.mnoznik_skali_ladunku_x = k.c2;
+        d.prasa = d.samozbierajaca = k.selfLoading;
+        d.dung = k.dung;
+        t.CargoFill = k.cargo;
+        t.BalerFill = k.baler;
+        t.dFillFactor = k.tank;
+        Physics.PlaceAttachments(w);
+        ExpectNear3(heap->vScale, k.scale, "scale");
+        ExpectNear3(heap->vPosition, {0.0f, 3.0f + k.lift, 0.0f}, "lifted");
+        EXPECT_TRUE(Shown(heap));
+    }
+    d.mnoznik_skali_ladunku = c;
+    d.mnoznik_skali_ladunku_x = c2;
+    d.prasa = d.samozbierajaca = d.dung = 0;
+}
+
 // The lamp of a combine lights above a full tank, near the camera only; it
 // turns half a turn a second, warns only the player's own machine, and its
 // projector and glow go when it is off.
@@ -382,6 +430,60 @@ TEST_F(Attachments, AlarmLamp)
     Panel.m_dwWarning = 0;
 }
 
+// A potato harvester's lamp lights above 0.9; a tractor's above its grain
+// trailer's 0.9 (not above a baler's); both warn with 13. The lamp's turn
+// wraps at 2 pi.
+TEST_F(Attachments, AlarmLampOfPotatoHarvestersAndTractors)
+{
+    g_Settings.UpdateFX = 1;
+    HOBJECT potato = FixtureVehicle("Ziemniaki", {0.0f, 2.0f, 0.0f});
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {20.0f, 2.0f, 0.0f});
+    HOBJECT grain = FixtureVehicle("Wozek", {20.0f, 2.0f, -10.0f});
+    HOBJECT baler = FixtureVehicle("Prasa", {40.0f, 2.0f, -10.0f});
+    ASSERT_TRUE(potato && tractor && grain && baler);
+    const HOBJECT player = Player.m_hObject;
+    const struct {
+        const char* what;
+        HOBJECT vehicle;
+        HOBJECT behind;
+        double fill;   // of the harvester, or of what is behind
+        bool on;
+    } cases[] = {
+        {"a potato harvester at 0.91", potato, nullptr, 0.91, true},
+        {"a potato harvester at 0.9", potato, nullptr, 0.9, false},
+        {"a tractor, its grain trailer at 0.91", tractor, grain, 0.91, true},
+        {"a tractor, its grain trailer at 0.9", tractor, grain, 0.9, false},
+        {"a tractor, its baler at 0.95", tractor, baler, 0.95, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        strTruck& t = *c.vehicle->hTruck;
+        t.hRearPartner = c.behind;
+        (c.behind ? *c.behind->hTruck : t).CargoFill = c.fill;
+        c.vehicle->fCameraDistance = 10.0f;
+        Player.m_hObject = c.vehicle;
+        Panel.m_dwWarning = 0;
+        Physics.UpdateAlarmLamp(c.vehicle, 0);
+        EXPECT_EQ(t.LampProjector[0] != nullptr, c.on);
+        EXPECT_EQ(Panel.m_dwWarning, c.on ? 13u : 0u);
+        t.CargoFill = 0.0;
+        Physics.UpdateAlarmLamp(c.vehicle, 0);   // off again
+        t.hRearPartner = nullptr;
+    }
+    // The turn wraps past 2 pi: 6.2 + pi x 0.5.
+    const float frame = Engine.m_FrameTime;
+    Engine.m_FrameTime = 0.5f;
+    potato->hTruck->CargoFill = 1.0;
+    potato->hTruck->LampAngle[0] = 6.2f;
+    Physics.UpdateAlarmLamp(potato, 0);
+    EXPECT_NEAR(potato->hTruck->LampAngle[0], 6.2f + 0.5f * 3.14159265f - 2.0f * 3.14159265f, 1e-5f);
+    Engine.m_FrameTime = frame;
+    potato->hTruck->CargoFill = 0.0;
+    Physics.UpdateAlarmLamp(potato, 0);
+    Player.m_hObject = player;
+    Panel.m_dwWarning = 0;
+}
+
 // The hay load of a round baler: not made at or below a fill of 0.05, nor
 // while a bale is ejected; at 0.5 scaled (0.5, 1, 0.5); gone with a dropped
 // bale.
@@ -401,6 +503,20 @@ TEST_F(Attachments, HayLoad)
     Physics.UpdateAttachments(v);
     ASSERT_NE(t.HayObject, nullptr);
     ExpectNear3(t.HayObject->vScale, {0.5f, 1.0f, 0.5f}, "fill 0.5");
+    // It turns 2 a second, up to its largest turn; an overfull chamber
+    // shows it at full width.
+    const float frame = Engine.m_FrameTime;
+    t.HayAngleMax = 0.25f;
+    Engine.m_FrameTime = 0.1f;
+    Physics.UpdateAttachments(v);
+    EXPECT_NEAR(t.HayAngle, 0.2f, 1e-6f);
+    Physics.UpdateAttachments(v);
+    EXPECT_FLOAT_EQ(t.HayAngle, 0.25f);
+    Engine.m_FrameTime = frame;
+    t.BalerFill = 1.5;
+    Physics.UpdateAttachments(v);
+    ExpectNear3(t.HayObject->vScale, {1.0f, 1.0f, 1.0f}, "fill 1.5");
+    t.BalerFill = 0.5;
     // The dropped bale takes it; the next fill makes it anew.
     Physics.DropBale(v);
     EXPECT_EQ(t.HayObject, nullptr);

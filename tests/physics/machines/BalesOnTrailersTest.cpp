@@ -29,6 +29,8 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
                              "socket b04 1 0 1\r\nsocket b10 -1 2 1\r\nsocket b32 1 2.5 1\r\n"},
     {"models\\bt_wide.x", "socket hak 0 3 0.7\r\nsocket b01 -1 -2 1\r\nsocket b02 1 -2 1\r\nsocket b03 -1 0 1\r\n"
                           "socket b04 1 0 1\r\nsocket b10 -1 2 1\r\nsocket b32 1 2.5 1\r\n"},
+    {"models\\bt_even.x", "socket hak 0 3 0.7\r\nsocket b01 -1 -2 1\r\nsocket b02 1 -2 1\r\nsocket b03 -1 0 1\r\n"
+                          "socket b04 1 0 1\r\nsocket b10 -1 2 1\r\nsocket b32 1 2.5 1\r\n"},
     {"models\\bt_long.x", "socket hak 0 3 0.7\r\nsocket b01 -1 -100 1\r\nsocket b02 1 100 1\r\n"},
     {"models\\bt_plain.x", "socket hak 0 3 0.7\r\nsocket b01 -1 -2 1\r\n"},
     {"models\\bt_none.x", "socket hak 0 3 0.7\r\n"},
@@ -42,6 +44,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Ciagnik", "prefab models\\bt_tractor.x\nplayer_can_drive\nMass 3000\nhak hak\n"},
     {"Belowka", "prefab models\\bt_trailer.x\nprzyczepa\nbale\nMass 1000\nhak hak\n"},
     {"Szeroka", "prefab models\\bt_wide.x\nprzyczepa\nbale\nMass 1000\nhak hak\n"},
+    {"Rowna", "prefab models\\bt_even.x\nprzyczepa\nbale\nMass 1000\nhak hak\n"},
     {"Dluga", "prefab models\\bt_long.x\nprzyczepa\nbale\nMass 1000\nhak hak\n"},
     {"Zwykla", "prefab models\\bt_plain.x\nprzyczepa\nMass 1000\nhak hak\n"},
     {"Pusta", "prefab models\\bt_none.x\nprzyczepa\nbale\nMass 1000\nhak hak\n"},
@@ -58,6 +61,7 @@ protected:
         meshes().SetBox("models\\bt_trailer.x", {{-1.25f, 0.0f, -3.0f}, {1.25f, 1.0f, 3.0f}});
         // e3 = 3: W 1.5, so the sockets' 2.0 across make two columns.
         meshes().SetBox("models\\bt_wide.x", {{-1.25f, 0.0f, -1.5f}, {1.25f, 1.0f, 1.5f}});
+        meshes().SetBox("models\\bt_even.x", {{-1.25f, 0.0f, -2.0f}, {1.25f, 1.0f, 2.0f}});
         meshes().SetBox("models\\bt_long.x", {{-1.25f, 0.0f, -1.5f}, {1.25f, 1.0f, 1.5f}});
         // A bale 1.2 high: layers 1.152 apart.
         meshes().SetBox(kRoundBale, {{-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}});
@@ -202,6 +206,24 @@ TEST_F(BalesOnTrailers, LooseBalesAreFixedToTheNearestFreeSocketInReach)
     EXPECT_EQ(SocketBale(t, "b02"), second);
 }
 
+// Fixing bales to sockets first lets every front loader's bale go: a bale
+// held by a tractor by the socket is then fixed to it.
+TEST_F(BalesOnTrailers, FixingBalesLetsGoOfHeldBales)
+{
+    HOBJECT trailer = FixtureVehicle("Para", {0.0f, 0.0f, 0.0f});
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {30.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(trailer && tractor && tractor->hTruck->m_carChassis);
+    HOBJECT bale = Bale(Socket(trailer, "b01"));
+    ASSERT_TRUE(bale);
+    Physics.GrabObject(tractor, bale);
+    ASSERT_EQ(tractor->hTruck->GrabbedObject, bale);
+    Physics.AttachBaleSockets(trailer);
+    EXPECT_EQ(tractor->hTruck->GrabbedObject, nullptr);
+    EXPECT_EQ(tractor->hTruck->GrabJoints[0], nullptr);
+    EXPECT_EQ(SocketBale(*trailer->hTruck, "b01"), bale);
+    Physics.DetachBaleSockets(trailer);
+}
+
 // Everything with the dynamic-body flag by a free socket that is no loose
 // goods: vehicles, their parts, the drawbar, a world object and objects
 // that are no bales (a windmill rotor, a thill), a world bale, a bale in a
@@ -274,6 +296,8 @@ TEST_F(BalesOnTrailers, TheGridFollowsTheSocketsExtentAndTheBalesHeight)
         {"Szeroka", 24, 1, {1.0f, y0, -2.0f}, 0.75f},
         {"Szeroka", 24, 3, {1.0f, y0, -0.75f}, 0.75f},
         {"Szeroka", 24, 8, {-1.0f, y0 + 1.152f, -2.0f}, 0.75f},
+        // Sockets 2.0 across, threshold exactly 2.0: still one column.
+        {"Rowna", 12, 0, {0.0f, y0, -2.0f}, 1.0f},
         // 161 rows of two columns: the first layer's 128th slot ends it.
         {"Dluga", 128, 127, {1.0f, y0, -100.0f + 63 * 1.25f}, 0.75f},
     };

@@ -95,6 +95,10 @@ TEST_F(FrontLoaderGrab, ABaleAtTheToolIsTakenCreepingForwards)
         {"0.6 m aside", {0.36f, 0.0f, 0.48f}, 0.6f, false},
         {"1.2 m below", {0.0f, -1.2f, 0.0f}, 0.6f, false},
         {"0.9 m above", {0.0f, 0.9f, 0.0f}, 0.6f, true},
+        {"exactly 0.5 m aside", {0.5f, 0.0f, 0.0f}, 0.6f, true},
+        {"1.05 m above", {0.0f, 1.05f, 0.0f}, 0.6f, false},
+        {"0.95 m below", {0.0f, -0.95f, 0.0f}, 0.6f, true},
+        {"0.49 m/s", {0.4f, 0.0f, 0.0f}, 0.49f, false},
     };
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,6 +176,50 @@ TEST_F(FrontLoaderGrab, BackingAwayLetsGoOfARestingBale)
         Physics.RemoveObjectBody(rest);
         Physics.ReleaseGrabbedObject(m_Tractor);
         EXPECT_EQ(Physics.NumConstraints(), m_Base);
+        Engine.DeleteObject(bale);
+    }
+}
+
+// The arm decides with the ground under the tractor's front (a box under
+// the tractor): above -0.01 the bale counts as resting; above -0.02 backing
+// lets go even of a hanging bale; the front is tested for ground only with
+// the arm above -0.8.
+TEST_F(FrontLoaderGrab, TheArmAngleAndTheGroundUnderTheFront)
+{
+    HOBJECT ground = Add("models\\fg_bale.x", {100.0f, 0.0f, 0.0f}, OBJECT_DEFAULT_FLAGS);
+    ASSERT_TRUE(ground);
+    struct strCase {
+        const char* what;
+        float arm;
+        bool groundUnder;
+        float speed;
+        float hangsFree;
+        bool kept;
+    };
+    const strCase cases[] = {
+        {"arm at -0.005: down", -0.005f, true, 0.0f, 0.0f, true},
+        {"arm at -0.015: hangs free", -0.015f, true, 0.0f, 1.0f, true},
+        {"arm at -0.015, backing: let go", -0.015f, true, -0.4f, 1.0f, false},
+        {"arm at -0.025, backing: kept", -0.025f, true, -0.4f, 1.0f, true},
+        {"arm at -0.79, front off the ground", -0.79f, false, 0.0f, 0.0f, true},
+        {"arm at -0.81: the front is not tested", -0.81f, false, 0.0f, 1.0f, true},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT bale = Bale(kG);
+        ASSERT_TRUE(bale);
+        Physics.GrabObject(m_Tractor, bale);
+        ASSERT_EQ(T().GrabbedObject, bale);
+        // Its top 0.05 under the tractor's position.
+        if (c.groundUnder)
+            PlaceRayTarget(*ground, {kAt.x, kAt.y - 0.05f - 0.5f, kAt.z}, 0.5f);
+        T().fLoaderArmAngle = c.arm;
+        Player.m_fSpeed = c.speed;
+        Physics.UpdateFrontLoaderGrab(m_Tractor);
+        EXPECT_EQ(T().fLoaderLoweringAllowed, c.hangsFree);
+        EXPECT_EQ(T().GrabbedObject, c.kept ? bale : nullptr);
+        Physics.RemoveObjectBody(ground);
+        Physics.ReleaseGrabbedObject(m_Tractor);
         Engine.DeleteObject(bale);
     }
 }

@@ -369,4 +369,23 @@ TEST_F(HeaderBarSprayers, BoomlessSprayerAndNoCapacity)
     EXPECT_EQ(e.dFillFactor, 0.0);
 }
 
+// Only a trailed sprayer switches itself off without a tractor; one that is
+// no trailer sprays on by itself.
+TEST_F(HeaderBarSprayers, OnlyATrailedSprayerNeedsItsTractor)
+{
+    HOBJECT sprayer = FixtureVehicle("Bezbomowy", {10.0f, 1.0f, 20.0f});
+    ASSERT_TRUE(sprayer);
+    strTruck& t = *sprayer->hTruck;
+    t.przyczepa = 0;
+    t.CmdWorkOn = 1;
+    t.dTankContent = 1.0;
+    Physics.UpdateBoomlessSprayer(sprayer);
+    EXPECT_EQ(t.CmdWorkOn, 1);
+    EXPECT_NEAR(t.dTankContent, 0.6, 1e-12);
+    t.przyczepa = 1;
+    Physics.UpdateBoomlessSprayer(sprayer);
+    EXPECT_EQ(t.CmdWorkOn, 0);
+    EXPECT_NEAR(t.dTankContent, 0.6, 1e-12);
+}
+
 } // namespace

@@ -539,6 +539,24 @@ TEST_F(ImplementAnimations, DrawbarCarriesItsWheels)
     EXPECT_EQ(plain->hTruck->WheelOnDrawbar[0], 0);
 }
 
+// A rear wheel carried by the drawbar has its lower ground point 0.6 below
+// its socket (a front wheel's is 0.3 below).
+TEST_F(ImplementAnimations, ARearWheelOnTheDrawbarHasItsGroundPointLower)
+{
+    HOBJECT trailer = FixtureVehicle("Wywrotka", kAt);
+    ASSERT_TRUE(trailer && trailer->hTruck->m_hZaczep && trailer->hTruck->m_vehicle);
+    strTruck& t = *trailer->hTruck;
+    std::snprintf(t.szWheelSocket[2], sizeof(t.szWheelSocket[2]), "%s", "wfl");
+    strOrientation identity;
+    InitOrientation(&identity);
+    const vm::Float3 at{0.0f, 1.0f, 5.0f};
+    Engine.SetObjectTransform(t.m_hZaczep, &at, &identity, false, false);
+    Physics.SteerTowedWheels(trailer);
+    EXPECT_EQ(t.WheelOnDrawbar[2], 1);
+    ExpectNear3(t.WheelCentre[2], {-0.8f, 1.0f, 4.0f}, "ground point");
+    ExpectNear3(t.WheelCentreCopy[2], {-0.8f, 0.4f, 4.0f}, "lower ground point");
+}
+
 // "fill" and "seed" on the player's current vehicle or what it tows.
 TEST_F(ImplementAnimations, ConsoleFillAndSeed)
 {

@@ -404,6 +404,8 @@ TEST_F(OrchardMachines, CandidatesAndTheLift)
         {"lift raised: reaching falls back", 5.0f, 1, 0, LIFT_RAISED, 1, 0},
         {"lift raising: planting falls back", 5.0f, 1, 0, LIFT_RAISING, 2, 0},
         {"no candidate: planting falls back", 9.0f, 1, 0, LIFT_LOWERED, 2, 0},
+        {"planting: a slot 0.74 m away is planted", 0.74f, 1, 0, LIFT_LOWERED, 2, 3},
+        {"planting: one 0.76 m away is waited for", 0.76f, 1, 0, LIFT_LOWERED, 2, 2},
     };
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,6 +442,30 @@ TEST_F(OrchardMachines, PlanterKindOutsideTheDefinitionsBecomesZero)
         EXPECT_STREQ(planter->hTruck->Saplings[0]->szFileName, k[1] == 1 ? "o\\b_seedling.x" : "o\\t_seedling.x");
         Engine.DeleteObject(planter);
     }
+}
+
+// Planting starts with a load of 0.9 (a slot ahead within 8 m), not with
+// 0.89; a load of 25 shows 20 saplings.
+TEST_F(OrchardMachines, PlantingNeedsNineTenthsAndAtMostTwentySaplingsShow)
+{
+    const std::pair<double, int32_t> loads[] = {{0.9, 1}, {0.89, 0}};
+    for (const auto& [load, state] : loads) {
+        SCOPED_TRACE(load);
+        Orchard({Slot(0.0f, 5.0f)});
+        Physics.TreePlantEffectTimer = 0.0f;
+        HOBJECT planter = Planter(load);
+        ASSERT_TRUE(planter);
+        Script({1});
+        Physics.UpdateTreePlanter(planter);
+        EXPECT_EQ(planter->hTruck->PlanterState, state);
+        EXPECT_FLOAT_EQ(Physics.TreePlantEffectTimer, state ? 0.5f : 0.0f) << "the markers only while planting";
+        Engine.DeleteObject(planter);
+    }
+    HOBJECT planter = Planter(25.0);
+    ASSERT_TRUE(planter);
+    Physics.UpdateTreePlanter(planter);
+    for (HOBJECT sapling : planter->hTruck->Saplings)
+        EXPECT_NE(sapling, nullptr);
 }
 
 TEST_F(OrchardMachines, SaplingsRideAtTheirSocketsOnePerUnit)
@@ -614,6 +640,25 @@ TEST_F(OrchardMachines, UnhitchedPlatformSetsDownOnlyTheFullerBox)
     ExpectNear3(boxes[0]->vPosition, {0.0f, 1.0f, -6.0f}, "6 behind, 1 above the ground");
 }
 
+// Unhitched, a box of 11 is set down, one of 10 is not.
+TEST_F(OrchardMachines, UnhitchedPlatformSetsDownBoxesAboveTen)
+{
+    HOBJECT platform = Platform();
+    ASSERT_TRUE(platform);
+    strTruck& t = *platform->hTruck;
+    HOBJECT first = t.PalletBoxes[0], second = t.PalletBoxes[1];
+    ASSERT_TRUE(first && second);
+    first->iPalletContents[1] = 10;
+    UpdatePalletBoxContents(first);
+    second->iPalletContents[1] = 11;
+    UpdatePalletBoxContents(second);
+    t.hRearPartner = nullptr;
+    Physics.UpdateTreePlatform(platform);
+    const std::vector<HOBJECT> boxes = ActivePalletBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->iPalletTotal, 11);
+}
+
 TEST_F(OrchardMachines, DeletedMachinesLeaveNoFiguresSaplingsOrBoxes)
 {
     HOBJECT platform = Platform();
@@ -766,6 +811,73 @@ TEST_F(OrchardMachines, PlatformLeavesBushesSaplingsAndBareTrees)
     EXPECT_EQ(t.PalletBoxes[0]->iPalletTotal + t.PalletBoxes[1]->iPalletTotal, 0);
 }
 
+// A worker reaches the trees within 3.2 m of the point 1.5 m in front of
+// him: worker 0 at (1, 2, 0) facing +x reaches from (2.5, 0); a tree 3.19 m
+// beyond that point is picked, one 3.21 m beyond is not. Ten fruit at most
+// a pick.
+TEST_F(OrchardMachines, PlatformWorkersReachAroundThePointBeforeThem)
+{
+    const struct {
+        float x;
+        uint8_t left;
+    } cases[] = {{2.5f + 3.19f, 2}, {2.5f + 3.21f, 12}, {2.5f - 3.19f, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        HOBJECT platform = Platform();
+        ASSERT_TRUE(platform);
+        strTruck& t = *platform->hTruck;
+        strDrzewko* trees = Orchard({Grown(0, c.x, 0.0f, 12)});
+        EndClip(t.OrchardWorkers[0]);
+        Script({});
+        Physics.UpdateTreePlatform(platform);
+        EXPECT_EQ(trees[0].byFruit, c.left);
+        EXPECT_EQ(t.PalletBoxes[0]->iPalletTotal, 12 - c.left);
+        Engine.DeleteObject(platform);
+    }
+}
+
+// A box is set down only above 300, and only when no pallet box lies within
+// 2 m of the spot 6 m behind the machine.
+TEST_F(OrchardMachines, BoxesAreSetDownAboveThreeHundredOnAFreeSpot)
+{
+    const struct {
+        const char* what;
+        uint8_t fruit;       // picked into a box of 291
+        float lyingX;        // a box lying at (x, -6); 0: none
+        bool setDown;
+    } cases[] = {
+        {"300 stays", 9, 0.0f, false},
+        {"301 is set down", 10, 0.0f, true},
+        {"a box 2.0 m off leaves room", 10, 2.0f, true},
+        {"a box 1.9 m off takes the spot", 10, 1.9f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT platform = Platform();
+        ASSERT_TRUE(platform);
+        strTruck& t = *platform->hTruck;
+        HOBJECT carried = t.PalletBoxes[0];
+        carried->iPalletContents[0] = 280;
+        carried->iPalletContents[3] = 11;
+        UpdatePalletBoxContents(carried);
+        HOBJECT lying = nullptr;
+        if (c.lyingX != 0.0f) {
+            lying = Add(kBoxFile, {c.lyingX, 0.5f, -6.0f});
+            ASSERT_TRUE(lying);
+            lying->bPalletBox = 1;
+        }
+        Orchard({Grown(0, 3.5f, 0.0f, c.fruit)});
+        EndClip(t.OrchardWorkers[0]);
+        Script({});
+        Physics.UpdateTreePlatform(platform);
+        EXPECT_EQ(carried->iPalletTotal, c.setDown ? 0 : 291 + c.fruit);
+        EXPECT_EQ(ActivePalletBoxes().size(), (c.setDown ? 3u : 2u) + (lying ? 1u : 0u));
+        Engine.DeleteObject(platform);
+        for (HOBJECT box : ActivePalletBoxes())
+            Engine.DeleteObject(box);
+    }
+}
+
 TEST_F(OrchardMachines, PickFromKindEightAddsNothingToTheBox)
 {
     DefineKinds(9);
@@ -877,6 +989,41 @@ TEST_F(OrchardMachines, BushHarvesterStripsABushIntoItsBox)
     EXPECT_FALSE(box->bActive);
     EXPECT_EQ(t.PalletBoxes[0], nullptr);
     EXPECT_TRUE(ActivePalletBoxes().empty());
+}
+
+// The bush harvester strips the last bush within 1.2 m of "fx0" (1, 1, 2):
+// at 1.19 m, not at 1.21 m. A full box is set down 6 m behind and 2 m to
+// the right of it.
+TEST_F(OrchardMachines, BushHarvesterReachAndItsBoxSetDownToTheRight)
+{
+    HOBJECT harvester = FixtureVehicle("Krzaki", {0.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(harvester);
+    strTruck& t = *harvester->hTruck;
+    Player.m_hObject = harvester;
+    t.CmdLowerOn = 1;
+    // The bush out of reach comes last, so that it would win if it were in.
+    strDrzewko* trees = Orchard({Grown(1, 1.0f, 2.0f - 1.19f, 12), Grown(1, 1.0f, 2.0f + 1.21f, 12)});
+    Physics.UpdateBushHarvester(harvester);
+    EXPECT_EQ(trees[0].byFruit, 0);
+    EXPECT_EQ(trees[1].byFruit, 12);
+    ASSERT_TRUE(t.PalletBoxes[0]);
+    EXPECT_EQ(t.PalletBoxes[0]->iPalletContents[1], 2);
+
+    // 299 + 18 / 6: over 300, set down at (0, 0, 0) - 6 forward + 2 right,
+    // 1 above the ground.
+    HOBJECT carried = t.PalletBoxes[0];
+    carried->iPalletContents[1] = 299;
+    UpdatePalletBoxContents(carried);
+    trees[0].byFruit = 18;
+    Physics.UpdateBushHarvester(harvester);
+    EXPECT_EQ(carried->iPalletTotal, 0);
+    HOBJECT set = nullptr;
+    for (HOBJECT box : ActivePalletBoxes())
+        if (box != carried)
+            set = box;
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->iPalletTotal, 302);
+    ExpectNear3(set->vPosition, {2.0f, 1.0f, -6.0f}, "6 behind, 2 to the right");
 }
 
 } // namespace

@@ -343,6 +343,116 @@ TEST_F(RakeWrapper, ASideWrapperWrapsTenSecondsAndPushesSideways)
     EXPECT_NEAR(body.vLinearVelocity.z, 0.0f, 1e-3f);
 }
 
+// A side wrapper tips the bale out sideways: in state 4 it moves 0.5 a
+// second against the right axis from the table's catch point T = (0, 3.2,
+// 0); in state 5 it stands 1.1 x (timer + 1) to the left and sinks 0.45 a
+// second.
+TEST_F(RakeWrapper, ASideWrapperTipsTheBaleOutToTheLeft)
+{
+    HOBJECT w = Wrapper("Boczna");
+    ASSERT_TRUE(w);
+    strTruck& t = *w->hTruck;
+    HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
+    Physics.WrapperCatchBale(w, bale);
+    for (int state = 1; state <= 3; ++state)
+        FramesInState(w);
+    ASSERT_EQ(t.WrapperState, 4);
+    for (int i = 0; i < 100; ++i)
+        Frame(w);
+    EXPECT_NEAR(t.WrapperLiftAngle, -0.5f, 1e-4f);
+    ExpectNear3(bale->vPosition, {-0.5f, 3.2f, 0.0f}, "tipping after 1 s");
+    FramesInState(w);
+    ASSERT_EQ(t.WrapperState, 5);
+    for (int i = 0; i < 100; ++i)
+        Frame(w);
+    EXPECT_FLOAT_EQ(t.WrapperLiftAngle, 0.0f) << "back at 1.2 a second, not above 0";
+    ExpectNear3(bale->vPosition, {-2.2f, 2.75f, 0.0f}, "rolling off after 1 s");
+}
+
+// Idle (no bale), the elevator comes back at 1.2 and the table at pi a
+// second, neither below 0, keeping the wrapper awake; with no player's
+// tractor in front there is no search.
+TEST_F(RakeWrapper, AnIdleWrapperBringsItsElevatorAndTableBack)
+{
+    HOBJECT w = Wrapper("Owijarka");
+    ASSERT_TRUE(w);
+    strTruck& t = *w->hTruck;
+    Player.m_hObject = nullptr;
+    t.WrapperElevatorAngle = 0.5f;
+    t.WrapperWrapAngle = 0.02f;
+    t.dwAwakeCounter = 0;
+    Physics.FindWrapperBale(w);
+    EXPECT_NEAR(t.WrapperElevatorAngle, 0.488f, 1e-6f);
+    EXPECT_FLOAT_EQ(t.WrapperWrapAngle, 0.0f);
+    EXPECT_GT(t.dwAwakeCounter, 0u);
+    t.WrapperWrapAngle = 1.0f;
+    Physics.FindWrapperBale(w);
+    EXPECT_NEAR(t.WrapperElevatorAngle, 0.476f, 1e-6f);
+    EXPECT_NEAR(t.WrapperWrapAngle, 1.0f - 0.01f * 3.14159265f, 1e-6f);
+}
+
+// While passing, the bale goes from the elevator's catch point E = (1, 2.5,
+// 1) to the table's T = (0, 3.2, 0) by the passing progress.
+TEST_F(RakeWrapper, APassedBaleLiesBetweenTheElevatorAndTheTable)
+{
+    HOBJECT w = Wrapper("Owijarka");
+    ASSERT_TRUE(w);
+    strTruck& t = *w->hTruck;
+    HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
+    Physics.WrapperCatchBale(w, bale);
+    t.WrapperState = 2;
+    t.WrapperTimer = 0.25f;
+    Physics.PlaceWrapperBale(w);
+    ExpectNear3(bale->vPosition, {0.75f, 2.675f, 0.75f}, "a quarter of the way");
+}
+
+// Each state on its own clock (physics step 0.01 s, engine frame 0.02 s):
+// the elevator rises 0.6 x dt; the passing runs 3 x the frame time; the
+// wrap counts dt and turns the table pi x dt; the tipping lowers the lift
+// 0.5 x dt and counts the frame time; the rolling off raises the lift
+// 1.2 x dt and counts dt. The search in front of the player's tractor sets
+// the lift and the elevator back to 0.
+TEST_F(RakeWrapper, TheWrapperStepsOnItsTwoClocks)
+{
+    HOBJECT w = Wrapper("Owijarka");
+    ASSERT_TRUE(w);
+    strTruck& t = *w->hTruck;
+    t.WrapperElevatorAngle = 0.5f;
+    t.WrapperLiftAngle = -0.3f;
+    Physics.FindWrapperBale(w);
+    EXPECT_FLOAT_EQ(t.WrapperElevatorAngle, 0.0f);
+    EXPECT_FLOAT_EQ(t.WrapperLiftAngle, 0.0f);
+
+    HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
+    Physics.WrapperCatchBale(w, bale);
+    ASSERT_EQ(t.WrapperBale, bale);
+    Engine.m_FrameTime = 0.02f;
+    const struct {
+        int32_t state;
+        float lift;
+        float elevator, timer, liftAfter, table;
+    } steps[] = {
+        {1, 0.0f, 0.006f, 0.0f, 0.0f, 0.0f},
+        {2, 0.0f, 0.006f, 0.06f, 0.0f, 0.0f},
+        {3, 0.0f, 0.006f, 0.01f, 0.0f, 0.01f * 3.14159265f},
+        {4, 0.0f, 0.006f, 0.02f, -0.005f, 0.01f * 3.14159265f},
+        {5, -0.5f, 0.006f, 0.01f, -0.488f, 0.01f * 3.14159265f},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.state);
+        t.WrapperState = s.state;
+        t.WrapperTimer = 0.0f;
+        t.WrapperLiftAngle = s.lift;
+        Physics.UpdateWrapper(w);
+        EXPECT_EQ(t.WrapperState, s.state);
+        EXPECT_NEAR(t.WrapperElevatorAngle, s.elevator, 1e-6f);
+        EXPECT_NEAR(t.WrapperTimer, s.timer, 1e-6f);
+        EXPECT_NEAR(t.WrapperLiftAngle, s.liftAfter, 1e-6f);
+        EXPECT_NEAR(t.WrapperWrapAngle, s.table, 1e-6f);
+    }
+    Engine.m_FrameTime = kDt;
+}
+
 TEST_F(RakeWrapper, MissingPartsAndSocketsAreLoggedAndTheStateStays)
 {
     HOBJECT none = Wrapper("Bezczesci");

@@ -425,6 +425,33 @@ TEST_F(WheelEffects, StripsGrowInPiecesAndBreak)
     EXPECT_EQ(quads[1]->bMaly, 1);
 }
 
+// A covering of exactly 0.4 still takes a strip; above it the strip breaks.
+// A strip is laid 60 from the camera.
+TEST_F(WheelEffects, CoveringAboveFourTenthsBreaksTheStrip)
+{
+    HOBJECT v = Vehicle("Ciagnik");
+    ASSERT_TRUE(v);
+    strTruck& t = *v->hTruck;
+    Physics.m_fDt = 0.25f;
+    PutWheel(v, 1, {5.0f, kWheelY, 0.0f});
+    // Probed there already: P = W + 0.1 forward, 1 up.
+    t.CoverProbePoint[1] = vm::Float3{5.0f, kWheelY + 1.0f, 0.1f};
+    const std::pair<float, uint8_t> covers[] = {{0.4f, 1}, {0.41f, 0}};
+    for (const auto& [cover, started] : covers) {
+        t.WheelCover[1] = cover;
+        Physics.UpdateWheelTracks(v);
+        EXPECT_EQ(t.TrackStarted[1], started) << cover;
+    }
+    // Strips are laid up to 60 from the camera (the wheel 2 m on, probed
+    // there already).
+    t.WheelCover[1] = 0.0f;
+    PutWheel(v, 1, {5.0f, kWheelY, 2.0f});
+    t.CoverProbePoint[1] = vm::Float3{5.0f, kWheelY + 1.0f, 2.1f};
+    v->fCameraDistance = 60.0f;
+    Physics.UpdateWheelTracks(v);
+    EXPECT_EQ(t.TrackStarted[1], 1) << "60 from the camera";
+}
+
 // The covering under each wheel is probed every 0.4 m across the ground,
 // 0.2 m ahead of P (without the probe's texture it reads 0, logged).
 TEST_F(WheelEffects, CoveringProbedEveryFourTenths)
