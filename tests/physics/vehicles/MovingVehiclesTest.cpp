@@ -136,6 +136,23 @@ TEST_F(MovingVehicles, TowingGivesUpAfterAHundredTries)
     ExpectVector(towed->vPosition, {26.4f, 0.1f, 0.0f}, 1e-2f, "last point");
 }
 
+TEST_F(MovingVehicles, TowingKeepsTwentyClearOfParkedVehicles)
+{
+    // The towed vehicle far off; one parked beside the road's start: closer
+    // than 20 the point moves 30 on (the parked one then 36 away), at 20.1
+    // it stays. No ground: the point stays on the road.
+    for (const auto& [side, x] : {std::pair{19.9f, 30.0f}, std::pair{20.1f, 0.0f}}) {
+        SCOPED_TRACE(side);
+        Road(400.0f);
+        HOBJECT towed = Vehicle("Ciagnik", {200.0f, 0.0f, 100.0f});
+        ASSERT_TRUE(Vehicle("Przyczepa", {0.0f, 0.0f, side}));
+        Physics.TowToRoad(towed);
+        ExpectVector(towed->vPosition, {x, 0.1f, 0.0f}, 1e-3f, "towed");
+        Engine.DeleteAllObjects();
+        FreeBezierNodes();
+    }
+}
+
 TEST_F(MovingVehicles, TowingWithoutRoadsGoesToTheOrigin)
 {
     AddGround(250.0f);
