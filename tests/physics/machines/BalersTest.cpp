@@ -12,6 +12,7 @@
 #include "world/QuestCommand.h"
 #include "world/QuestSystem.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -150,6 +151,10 @@ TEST_F(Balers, ARoundBaleOpensTheDoorRollsOutAndBecomesABody)
     // Back by p along the socket's forward axis, sunk 0.3 and (p - 1.5) x 0.2.
     EXPECT_NEAR(bale->vPosition.z, -1.5f - p, 1e-4f);
     EXPECT_NEAR(bale->vPosition.y, 0.8f - 0.3f - (p - 1.5f) * 0.2f, 1e-4f);
+    // On its side (a quarter turn about the socket's forward axis, so its up
+    // axis lies across), rolled by p x 1.8 about that axis.
+    EXPECT_NEAR(std::fabs(bale->Orientation.vUp.x), 1.0f, 1e-4f);
+    EXPECT_NEAR(bale->Orientation.vForward.z, std::cos(p * 1.8f), 1e-4f);
     const int counted = PlantMgr.FieldStatesBlock.iCounters[FIELD_STATE_BALES];
     frames += FramesInPhase(baler);
     EXPECT_NEAR(frames, 250, 2);

@@ -360,12 +360,15 @@ TEST_F(MovingVehicles, NullArgumentsAndPlacingLeaveHitches)
     Physics.PlaceTruck(nullptr, tractor, &orientation);
     Physics.PlaceTruck(&to, tractor, nullptr);
     ExpectVector(tractor->vPosition, {0.0f, 0.0f, 0.0f}, 0.0f, "untouched");
-    // Placing moves the vehicle exactly there and keeps its hitch.
+    // Placing moves the vehicle exactly there and keeps its hitch; the
+    // partner is asked for a refresh.
+    trailer->hTruck->bRefreshPending = 0;
     Physics.PlaceTruck(&to, tractor, &orientation);
     ExpectVector(tractor->vPosition, to, 1e-5f, "placed");
     ExpectVector(Chassis(tractor).vPosition, to, 1e-5f, "placed chassis");
     EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
     EXPECT_NE(tractor->hTruck->m_pHakJoint, nullptr);
+    EXPECT_EQ(trailer->hTruck->bRefreshPending, 1);
 }
 
 } // namespace
