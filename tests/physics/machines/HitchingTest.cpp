@@ -291,6 +291,25 @@ TEST_F(Hitching, HitchingAndUnhitchingSetAndResetBothVehicles)
         Engine.DeleteObject(towed);
         Engine.DeleteObject(tractor);
     }
+
+    // An unhitched trailer's steering wheels are set straight: its front
+    // wheel turned by the driving update, then unhitched.
+    HOBJECT tractor = Vehicle("Ciagnik", {0, 0, 0});
+    HOBJECT trailer = Vehicle("Przyczepa", {3, 0, -6});
+    ASSERT_TRUE(tractor && trailer);
+    Physics.Zaczep(tractor, trailer);
+    strTruck& b = *trailer->hTruck;
+    b.bDriven = 1;
+    b.fSteering = 0.3f;
+    Physics.UpdateTruckDriving(trailer);
+    b.bDriven = 0;
+    strTruckWheelInfo wheel;
+    ASSERT_TRUE(GetTruckWheelInfo(&b, 0, &wheel));
+    ASSERT_TRUE(wheel.bFront);
+    ASSERT_FLOAT_EQ(wheel.fSteering, 0.3f);
+    Physics.DetachHitched(tractor, false);
+    ASSERT_TRUE(GetTruckWheelInfo(&b, 0, &wheel));
+    EXPECT_EQ(wheel.fSteering, 0.0f);
 }
 
 TEST_F(Hitching, ThreePointHitchSetsTheLinkageAndShowsTheShafts)
