@@ -327,6 +327,13 @@ TEST_F(TrailerTipping, AFullTrailerEmptiesInCapacityOverAThousandSeconds)
     t.iTrolleyState = 2;
     Frame(trailer, 0.1f);
     EXPECT_EQ(t.CargoMass, 6000.0);
+    // Nothing pours from a fill of 0.001; from 0.0012 the rest pours.
+    Laden(trailer, 0, 6.0);
+    Frame(trailer, 0.1f);
+    EXPECT_EQ(t.CargoMass, 6.0);
+    Laden(trailer, 0, 7.2);
+    Frame(trailer, 0.1f);
+    EXPECT_EQ(t.CargoMass, 0.0);
 }
 
 // The last frame of a tip pours only what was left: 10 in a frame of 0.04 s
