@@ -9,9 +9,10 @@
 // "trolley_classic" trailer has no hook and gate stages.
 //
 // While the gate is open and the trailer may unload, the cargo pours out at
-// 1000 a second: into the animals' silage store (silage within 16 of it),
-// into the current silo (a silo's parking point near the pour point), or
-// else it is sold, every frame for the truncated whole amount.
+// 1000 a second (the last frame only what is left): into the animals'
+// silage store (silage within 16 of it), into the current silo (a silo's
+// parking point near the pour point), or else it is sold, every frame for
+// the truncated whole amount of what poured.
 //
 // fTrolleyValues holds the tilt, the hook's and the gate's opening, 0..1.
 #include "core/base/MathUtil.h"
@@ -295,14 +296,17 @@ void EPhysics::UpdateTrailerUnloading(HOBJECT trailer)
         QuestSystem::HandleSpill(&spill);
     }
 
-    const double flow = FLOW_RATE * dt;
-    t->CargoMass = std::max(0.0, t->CargoMass - flow);
+    // Only what leaves the trailer is stored or sold: the last frame of a
+    // tip pours the remainder, not the whole frame's flow.
+    const double poured = std::min(FLOW_RATE * dt, std::max(0.0, t->CargoMass));
+    t->CargoMass = std::max(0.0, t->CargoMass - poured);
     t->CargoFill = CapacityShare(t->CargoMass, d.grain_capacity);
 
     const int32_t kind = t->iCargoKind;
     const CAnimalMgr::strServicePlace& silage = CAnimalMgr::m_SilagePlace;
     if (kind == SILAGE_KIND && silage.bExists && HorizontalDistance(silage.vPosition, pour) < SILAGE_PLACE_RANGE) {
-        CAnimalMgr::m_fSilage = std::min(static_cast<float>(CAnimalMgr::m_fSilage + flow), CAnimalMgr::m_fSilageCapacity);
+        CAnimalMgr::m_fSilage =
+            std::min(static_cast<float>(CAnimalMgr::m_fSilage + poured), CAnimalMgr::m_fSilageCapacity);
         return;
     }
     // A kind outside the silos' goods tables (saves, the console and the
@@ -312,7 +316,7 @@ void EPhysics::UpdateTrailerUnloading(HOBJECT trailer)
         if (current < SiloMgr::m_dwSilo && current < static_cast<uint32_t>(MAX_SILO)) {
             strSilo& silo = SiloMgr::m_Silos[current];
             float& contents = silo.fContents[kind];
-            contents = static_cast<float>(contents + flow);
+            contents = static_cast<float>(contents + poured);
             if (contents > silo.fCapacity[kind]) {
                 contents = silo.fCapacity[kind];
                 ShowSiloFull();
@@ -322,8 +326,10 @@ void EPhysics::UpdateTrailerUnloading(HOBJECT trailer)
     }
     if (kind >= 0 && kind < CROP_TABLE_SIZE) {
         // Truncated every frame, so small flows earn nothing (kept as the
-        // game pays).
-        g_GameState.Money += static_cast<int32_t>(PlantMgr.m_fCropBasePrice[kind] * dt *
+        // game pays). The price is per second of full flow: a whole frame
+        // sells dt of it, the last frame of a tip only what was left.
+        const float soldTime = static_cast<float>(poured / FLOW_RATE);
+        g_GameState.Money += static_cast<int32_t>(PlantMgr.m_fCropBasePrice[kind] * soldTime *
                                                   PlantMgr.m_fCropPriceFactor[kind]);
     }
 }

@@ -32,6 +32,11 @@ constexpr int TOW_TRIES = 100;
 constexpr float HOOK_SOCKET_BACK = 0.1f;
 constexpr float PARTNER_GAP = 1.0f;
 constexpr int32_t REHITCH_DELAY = 4;
+// Where a held object is put after the move: ahead of and above the grab
+// point, turned on its side.
+constexpr float GRABBED_AHEAD = 0.3f;
+constexpr float GRABBED_UP = 0.25f;
+constexpr float GRABBED_TURN = 1.5707963f;
 
 
 // The body set to the pose, still.
@@ -75,6 +80,30 @@ void PlaceAttachmentBodies(HOBJECT object, const strOrientation* orientation)
         PosRotToTransform(orientation, &at, &pose);
         PlaceBody(body, pose);
     }
+}
+
+// The object the front loader holds: released from its joints, placed at
+// the grab point 0.3 ahead and 0.25 up along the vehicle's axes, a quarter
+// turn about its forward axis, still, and its grab asked for again.
+void CarryGrabbedObject(EPhysics* physics, HOBJECT vehicle, const strOrientation* orientation)
+{
+    strTruck* t = vehicle->hTruck;
+    HOBJECT held = t->GrabbedObject;
+    physics->ReleaseGrabbedObject(vehicle);
+    const vm::Float3 grab = physics->GrabPoint(vehicle, 0.0f);
+    const vm::Float3 at =
+        Add(Add(grab, Scale(orientation->vForward, GRABBED_AHEAD)), Scale(orientation->vUp, GRABBED_UP));
+    strOrientation turned = *orientation;
+    const vm::Float3 axis = orientation->vForward;
+    RotateOrientationAxis(&axis, &turned, GRABBED_TURN);
+    Engine.SetObjectTransform(held, &at, &turned, false, false);
+    if (held->pBody) {
+        btTransform pose;
+        PosRotToTransform(&turned, &at, &pose);
+        PlaceBody(held->pBody, pose);
+        physics->CleanProxyPairs(held->pBody);
+    }
+    t->hPendingGrab = held;
 }
 
 // Whether any active vehicle object of the mesh slots stands within the
@@ -181,9 +210,11 @@ void TeleportTruck(EPhysics* physics, HOBJECT object, const vm::Float3* position
     // 6.
     if (remakeDrawbar && t->pDsc)
         physics->CreateZaczep(const_cast<strVehicleDsc*>(t->pDsc), object);
-    // 7. A held object is asked for again; the step grabs it anew.
+    // 7. A held object comes along: let go of where it stood, put at the
+    // moved grab point, lying turned on its side, and asked for again (the
+    // step grabs it anew, its joints made where it now lies).
     if (t->traktor && t->GrabbedObject)
-        t->hPendingGrab = t->GrabbedObject;
+        CarryGrabbedObject(physics, object, orientation);
     // 8.
     t->bRefreshPending = 1;
     physics->RestoreTruckMass(object);

@@ -14,7 +14,8 @@ namespace vm { struct Float3; }
 // Moves the vehicle (0.1 above the position) with its hitched chain: the
 // hitches are broken, the vehicle, its header and its trailer or
 // three-point implement moved, the header hitched again at once and the
-// rear partner asked to hitch again 4 frames later. A null physics,
+// rear partner asked to hitch again 4 frames later; a bale the front loader
+// holds is moved to the new grab point and grabbed again. A null physics,
 // object, position or orientation, or an object without a vehicle, ends
 // the call at once.
 void TeleportTruck(EPhysics* physics, HOBJECT object, const vm::Float3* position, const strOrientation* orientation);

@@ -213,6 +213,10 @@ TEST_F(AttachChecks, EachCheckFindsOnlyWhatItMayHitch)
         float speed;
         bool owned;
         bool found;
+        float degrees = 0.0f;       // turned about the vertical instead
+        float along = 0.0f;         // the towed point moved along the vehicle
+        float pause = 5.0f;         // the check's own timer before the frame
+        float otherPause = 5.0f;    // the other linkage check's timer
     };
     const strCase cases[] = {
         // Trailers: the drawbar eye within 0.85 to the side and 1.4 in height.
@@ -260,6 +264,45 @@ TEST_F(AttachChecks, EachCheckFindsOnlyWhatItMayHitch)
         {"front implement turned round", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, true, 1.0f, 0.0f, true, false},
         {"front implement rolled to 0.45", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 0.45f, 0.0f, true, false},
         {"front implement at -2.1 m/s", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, -2.1f, true, false},
+        // Each check 1.2 s after its last use (its timer grows by the frame's
+        // 0.02 first); the linkage checks also wait for each other's.
+        {"trailer check at 1.21 s", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, true, true, 0.0f,
+         0.0f, 1.19f},
+        {"trailer check at 1.19 s", "Ciagnik", "Przyczepa", TRAILER, 0.0f, 0.0f, false, 1.0f, 0.0f, true, false, 0.0f,
+         0.0f, 1.17f},
+        // Three-point: facing within cos 0.9, the point behind the tractor's.
+        {"implement turned 25 degrees (0.906)", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         true, 25.0f},
+        {"implement turned 26 degrees (0.899)", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         false, 26.0f},
+        {"implement's point 0.05 ahead of the tractor's", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 0.0f,
+         true, false, 0.0f, 0.1f},
+        {"implement at -1.9 m/s", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, -1.9f, true, true},
+        {"three-point check at 1.21 s", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 0.0f, true, true, 0.0f,
+         0.0f, 1.19f},
+        {"three-point check at 1.19 s", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 0.0f, true, false,
+         0.0f, 0.0f, 1.17f},
+        {"the front check's timer at 1.2 s", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         true, 0.0f, 0.0f, 5.0f, 1.2f},
+        {"the front check's timer at 1.19 s", "Ciagnik", "Plug", THREE_POINT, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         false, 0.0f, 0.0f, 5.0f, 1.19f},
+        // Front: facing within cos 0.67, upright within 0.5, -2.0..4.0 m/s.
+        {"front implement turned 47 degrees (0.682)", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         true, 47.0f},
+        {"front implement turned 49 degrees (0.656)", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, 0.0f, true,
+         false, 49.0f},
+        {"front implement rolled to 0.55", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 0.55f, 0.0f, true, true},
+        {"front implement at 3.9 m/s", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, 3.9f, true, true},
+        {"front implement at 4.1 m/s", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, 4.1f, true, false},
+        {"front implement at -1.9 m/s", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, -1.9f, true, true},
+        {"front check at 1.21 s", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, 0.0f, true, true, 0.0f, 0.0f,
+         1.19f},
+        {"front check at 1.19 s", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f, 0.0f, true, false, 0.0f, 0.0f,
+         1.17f},
+        {"the three-point check's timer at 1.21 s (grown first)", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f,
+         0.0f, true, true, 0.0f, 0.0f, 5.0f, 1.19f},
+        {"the three-point check's timer at 1.19 s (grown first)", "Ciagnik", "Przod", FRONT, 0.0f, 0.0f, false, 1.0f,
+         0.0f, true, false, 0.0f, 0.0f, 5.0f, 1.17f},
     };
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,8 +319,15 @@ TEST_F(AttachChecks, EachCheckFindsOnlyWhatItMayHitch)
         const vm::Float3 at = World(vehicle, mine);
         // A three-point implement lies just behind the tractor's point.
         const float back = c.check == THREE_POINT ? -0.05f : 0.0f;
-        Place(towed, theirs, {at.x + c.side, at.y + c.height, at.z + back}, Turned(c.halfTurn, c.upY));
+        Place(towed, theirs, {at.x + c.side, at.y + c.height, at.z + back + c.along},
+              c.degrees != 0.0f ? Yawed(c.degrees, c.upY) : Turned(c.halfTurn, c.upY));
         Drive(vehicle, c.speed);
+        float& own = c.check == TRAILER       ? Player.m_fTrailerTimer
+                     : c.check == THREE_POINT ? Player.m_fThreePointTimer
+                                              : Player.m_fFrontTimer;
+        own = c.pause;
+        if (c.check != TRAILER)
+            (c.check == THREE_POINT ? Player.m_fFrontTimer : Player.m_fThreePointTimer) = c.otherPause;
         Checks();
         const HOBJECT candidate = c.check == TRAILER       ? Player.m_hTrailerCandidate
                                   : c.check == THREE_POINT ? Player.m_hThreePointCandidate

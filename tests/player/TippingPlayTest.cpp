@@ -97,8 +97,9 @@ TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
     EXPECT_EQ(g_GameState.Money, moneyBefore);
 
     // Frame by frame until the box has tilted half way: every frame whose
-    // flow sold wheat earns the truncated 500 x dt x the price factor.
-    // At factor 1.0 a frame of 1/30 s earns 16 (16.67 truncated).
+    // flow sold wheat earns the truncated 500 x dt x the price factor, the
+    // last one only for what was left (its share of 1000 x dt). At factor
+    // 1.0 a frame of 1/30 s earns 16 (16.67 truncated).
     PlantMgr.m_fCropPriceFactor[WHEAT] = 1.0f;
     const float factor = PlantMgr.m_fCropPriceFactor[WHEAT];
     int64_t expected = moneyBefore;
@@ -107,7 +108,8 @@ TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
         const double mass = g.CargoMass;
         MainLoopFrame(std::chrono::milliseconds(1));
         if (g.CargoMass < mass) {
-            expected += static_cast<int32_t>(WHEAT_BASE_PRICE * Physics.m_fDt * factor);
+            const float seconds = static_cast<float>((mass - g.CargoMass) / 1000.0);
+            expected += static_cast<int32_t>(WHEAT_BASE_PRICE * seconds * factor);
             ++pouring;
         }
         ASSERT_EQ(g_GameState.Money, expected) << "frame " << frame;

@@ -304,29 +304,82 @@ TEST_F(TrailerTipping, AClassicTrailersGateAndRam)
 }
 
 // A full trailer empties in "grain_capacity" / 1000 seconds once the gate
-// is open; sold at base price 500 and factor 1.0 it earns 50 a frame of
-// 0.1 s, the last frame emptying it, then nothing.
+// is open; sold at base price 500 and factor 1.0 it earns 62 (62.5
+// truncated) a frame of 1/8 s, the 48th frame emptying it, then nothing.
 TEST_F(TrailerTipping, AFullTrailerEmptiesInCapacityOverAThousandSeconds)
 {
     HOBJECT trailer = Driven();
     ASSERT_TRUE(trailer);
     strTruck& t = *trailer->hTruck;
     Laden(trailer, 0);
-    for (int frame = 0; frame < 59; ++frame)
-        Frame(trailer, 0.1f);
-    EXPECT_GT(t.CargoMass, 99.9);
-    EXPECT_EQ(g_GameState.Money, 20000 + 59 * 50);
-    Frame(trailer, 0.1f);
+    for (int frame = 0; frame < 47; ++frame)
+        Frame(trailer, 0.125f);
+    EXPECT_EQ(t.CargoMass, 125.0);
+    EXPECT_EQ(g_GameState.Money, 20000 + 47 * 62);
+    Frame(trailer, 0.125f);
     EXPECT_EQ(t.CargoMass, 0.0);
     EXPECT_EQ(t.CargoFill, 0.0);
-    EXPECT_EQ(g_GameState.Money, 20000 + 60 * 50);
-    Frame(trailer, 0.1f);
-    EXPECT_EQ(g_GameState.Money, 20000 + 60 * 50);
+    EXPECT_EQ(g_GameState.Money, 20000 + 48 * 62);
+    Frame(trailer, 0.125f);
+    EXPECT_EQ(g_GameState.Money, 20000 + 48 * 62);
     // Closed (state 2), nothing flows.
     Laden(trailer, 0);
     t.iTrolleyState = 2;
     Frame(trailer, 0.1f);
     EXPECT_EQ(t.CargoMass, 6000.0);
+    // Nothing pours from a fill of 0.001; from 0.0012 the rest pours.
+    Laden(trailer, 0, 6.0);
+    Frame(trailer, 0.1f);
+    EXPECT_EQ(t.CargoMass, 6.0);
+    Laden(trailer, 0, 7.2);
+    Frame(trailer, 0.1f);
+    EXPECT_EQ(t.CargoMass, 0.0);
+}
+
+// The last frame of a tip pours only what was left: 10 in a frame of 0.04 s
+// (a flow of 40) gives the silage store or the silo 10, or sells 10 / 1000
+// of a second's price (base 760: 7.6, truncated 7; the whole flow would
+// have paid 30).
+TEST_F(TrailerTipping, TheLastFrameStoresOrSellsOnlyWhatWasLeft)
+{
+    enum Where { STORE, SILO, SOLD };
+    struct Case {
+        const char* what;
+        int32_t kind;
+        Where where;
+        float store, silo;
+        int32_t earned;
+    };
+    const Case cases[] = {
+        {"silage into the store", 10, STORE, 1010.0f, 0.0f, 0},
+        {"grain into the silo", 0, SILO, 1000.0f, 10.0f, 0},
+        {"sold", 5, SOLD, 1000.0f, 0.0f, 7},
+    };
+    HOBJECT trailer = Driven();
+    ASSERT_TRUE(trailer);
+    strTruck& t = *trailer->hTruck;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAnimalMgr::m_SilagePlace.bExists = c.where == STORE ? 1 : 0;
+        CAnimalMgr::m_SilagePlace.vPosition = {kPour.x + 15.9f, 0.0f, kPour.z};
+        CAnimalMgr::m_fSilage = 1000.0f;
+        SiloMgr::m_dwSilo = 0;
+        if (c.where == SILO) {
+            farmtest::GiveSilos();
+            SiloMgr::m_Silos[0].vParking = {kPour.x + 5.0f, 0.0f, kPour.z};
+            SiloMgr::m_Silos[0].fContents[c.kind] = 0.0f;
+        }
+        g_GameState.Money = 20000;
+        Laden(trailer, c.kind, 10.0);
+        Frame(trailer, 0.04f);
+        EXPECT_EQ(t.CargoMass, 0.0);
+        EXPECT_EQ(t.CargoFill, 0.0);
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilage, c.store);
+        if (c.where == SILO) {
+            EXPECT_FLOAT_EQ(SiloMgr::m_Silos[0].fContents[c.kind], c.silo);
+        }
+        EXPECT_EQ(g_GameState.Money, 20000 + c.earned);
+    }
 }
 
 // Money per frame at 1/60 s: the truncated base price x dt x factor.

@@ -12,6 +12,7 @@
 #include "world/QuestCommand.h"
 #include "world/QuestSystem.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,7 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\b_square.x", kTrailerSockets},
     {"models\\b_self.x", kTrailerSockets},
     {"models\\b_seeder.x", kTrailerSockets},
+    {"models\\b_planter.x", kTrailerSockets},
     {"models\\b_header.x", kTrailerSockets},
     {"models\\b_drawbar.x", "socket tp 0 -1 0\r\nsocket tt 0 1.2 0.1\r\n"},
     {"models\\b_lift.x", "socket heder 0 0.8 -0.2\r\n"},
@@ -42,6 +44,8 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Samo", "prefab models\\b_self.x\nprzyczepa\nprasa\nsamozbierajaca\nMass 1500\nhak hak\n"},
     {"Siewnik", "prefab models\\b_seeder.x\nprzyczepa\nsiewnik\nMass 800\nhak hak\n"
                 "zaczep models\\b_drawbar.x zs tp tt\n"},
+    {"Sadzarka", "prefab models\\b_planter.x\nprzyczepa\nsadzarka\nMass 800\nhak hak\n"
+                 "zaczep models\\b_drawbar.x zs tp tt\n"},
     {"Kombajn", "prefab models\\b_combine.x\nkombajn\nkombajn_id 1\nMass 6000\nhak hak\nrotate_cmd0 0.5\n"
                 "attachment models\\b_lift.x lift\n"},
     {"Heder", "prefab models\\b_header.x\nheder\nkombajn_id 1\nMass 900\n"},
@@ -147,6 +151,10 @@ TEST_F(Balers, ARoundBaleOpensTheDoorRollsOutAndBecomesABody)
     // Back by p along the socket's forward axis, sunk 0.3 and (p - 1.5) x 0.2.
     EXPECT_NEAR(bale->vPosition.z, -1.5f - p, 1e-4f);
     EXPECT_NEAR(bale->vPosition.y, 0.8f - 0.3f - (p - 1.5f) * 0.2f, 1e-4f);
+    // On its side (a quarter turn about the socket's forward axis, so its up
+    // axis lies across), rolled by p x 1.8 about that axis.
+    EXPECT_NEAR(std::fabs(bale->Orientation.vUp.x), 1.0f, 1e-4f);
+    EXPECT_NEAR(bale->Orientation.vForward.z, std::cos(p * 1.8f), 1e-4f);
     const int counted = PlantMgr.FieldStatesBlock.iCounters[FIELD_STATE_BALES];
     frames += FramesInPhase(baler);
     EXPECT_NEAR(frames, 250, 2);
@@ -385,6 +393,103 @@ TEST_F(Balers, TheRefreshSetsTheHeaderHingeAndTheSeederDrawbarLimits)
     EXPECT_NEAR(j.vAngularUpper.x, 0.31f, 1e-6f);
     EXPECT_EQ(j.vAngularLower.y, 0.0f);
     EXPECT_EQ(j.vAngularUpper.z, 0.0f);
+
+    // A planter's, marker value 0: linear x -0.15 .. 0.15 (no seeder's
+    // 0.05 back), angular x -0.01 .. 0.01.
+    HOBJECT puller = FixtureVehicle("Ciagnik", {20.0f, 0.0f, 0.0f});
+    HOBJECT planter = FixtureVehicle("Sadzarka", {20.0f, 0.0f, -6.0f});
+    ASSERT_TRUE(puller && planter);
+    Physics.Zaczep(puller, planter);
+    ASSERT_TRUE(puller->hTruck->m_pDrawbarJoint);
+    planter->hTruck->bRefreshPending = 1;
+    ASSERT_TRUE(Physics.RefreshMachine(planter));
+    ASSERT_TRUE(GetJointInfo(puller->hTruck->m_pDrawbarJoint, &j));
+    EXPECT_NEAR(j.vLinearLower.x, -0.15f, 1e-6f);
+    EXPECT_NEAR(j.vLinearUpper.x, 0.15f, 1e-6f);
+    EXPECT_NEAR(j.vLinearLower.y, -0.02f, 1e-6f);
+    EXPECT_NEAR(j.vLinearUpper.y, 0.02f, 1e-6f);
+    EXPECT_NEAR(j.vAngularLower.x, -0.01f, 1e-6f);
+    EXPECT_NEAR(j.vAngularUpper.x, 0.01f, 1e-6f);
+}
+
+// A square baler's bale through the ejection phases (dt 0.01, progress p
+// growing 0.008 a frame): no door; back along "hay" (0, 0.8, -1.5) by p
+// rounded down to tenths below 2, a further 1.6, sunk 0.4 x min(p - 0.9,
+// 0.3) and beyond 1.5 a further (p - 1.5) x 0.2 with the flap at
+// (p - 1.5) x -0.3; an effect each fifth of progress; at 2.8 a body of
+// kind 1 and 60 kg; the phase after it idle at once.
+TEST_F(Balers, ASquareBaleIsPushedOutStepByStep)
+{
+    HOBJECT baler = FixtureVehicle("Kostka", {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(baler);
+    strTruck& t = *baler->hTruck;
+    const auto start = [&] {
+        t.hEjectedBale = Add("models\\b_box.x", {0.0f, -50.0f, 0.0f}, OBJECT_DEFAULT_FLAGS);
+        t.fBaleProgress = 0.0f;
+        t.iBaleEjectPhase = 0;
+        return t.hEjectedBale;
+    };
+    HOBJECT bale = start();
+    ASSERT_TRUE(bale);
+    Physics.UpdateBaler(baler);
+    EXPECT_EQ(t.iBaleEjectPhase, 1);
+    EXPECT_EQ(t.fBalerDoorAngle, 0.0f);
+
+    struct strCase {
+        float before;       // progress before the frame
+        float y, z, flap;
+    };
+    const strCase cases[] = {
+        {0.342f, 0.8f, -1.5f - 0.3f - 1.6f, 0.0f},                      // p 0.35: back 0.3
+        {1.142f, 0.8f - 0.1f, -1.5f - 1.1f - 1.6f, 0.0f},               // p 1.15: back 1.1, sunk 0.25 x 0.4
+        {1.742f, 0.8f - 0.12f - 0.05f, -1.5f - 1.7f - 1.6f, -0.075f},   // p 1.75
+        {2.442f, 0.8f - 0.12f - 0.19f, -1.5f - 2.45f - 1.6f, -0.285f},  // p 2.45: not rounded
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.before);
+        t.fBaleProgress = c.before;
+        Physics.UpdateBaler(baler);
+        EXPECT_EQ(t.iBaleEjectPhase, 1);
+        EXPECT_NEAR(bale->vPosition.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(bale->vPosition.y, c.y, 1e-4f);
+        EXPECT_NEAR(bale->vPosition.z, c.z, 1e-4f);
+        EXPECT_NEAR(t.fBalerFlapAngle, c.flap, 1e-5f);
+    }
+    const int counted = PlantMgr.FieldStatesBlock.iCounters[FIELD_STATE_BALES];
+    t.fBaleProgress = 2.795f;
+    Physics.UpdateBaler(baler);
+    EXPECT_EQ(t.iBaleEjectPhase, 2);
+    EXPECT_EQ(t.hEjectedBale, nullptr);
+    EXPECT_EQ(t.fBalerFlapAngle, 0.0f);
+    EXPECT_EQ(PlantMgr.FieldStatesBlock.iCounters[FIELD_STATE_BALES], counted + 1);
+    const strBodyInfo body = Body(bale);
+    EXPECT_EQ(body.Shape, BodyShape::Box);
+    EXPECT_FLOAT_EQ(body.fMass, 60.0f);
+    Physics.UpdateBaler(baler);
+    EXPECT_EQ(t.iBaleEjectPhase, -1);
+
+    // A whole run: out after 2.8 / 0.008 = 350 frames (351 with the frame
+    // that leaves the door phase), an effect at each of 0.2, 0.4 .. 2.8.
+    ASSERT_TRUE(start());
+    const int effects = CountLogged("Effect e_belowanie not found");
+    int frames = FramesInPhase(baler);
+    frames += FramesInPhase(baler);
+    EXPECT_NEAR(frames, 351, 1);
+    EXPECT_EQ(t.iBaleEjectPhase, 2);
+    EXPECT_EQ(CountLogged("Effect e_belowanie not found") - effects, 14);
+
+    // The chamber's effect: only when the fill moved more than 0.05 from
+    // the last one's.
+    t.BalerFill = 0.5;
+    Physics.UpdateBalerOutput(baler);
+    const int before = CountLogged("Effect e_belowanie not found");
+    t.BalerFill = 0.54;
+    Physics.UpdateBalerOutput(baler);
+    EXPECT_EQ(CountLogged("Effect e_belowanie not found"), before);
+    t.BalerFill = 0.56;
+    Physics.UpdateBalerOutput(baler);
+    EXPECT_EQ(CountLogged("Effect e_belowanie not found"), before + 1);
+    EXPECT_FLOAT_EQ(t.fBaleEffectFill, 0.56f);
 }
 
 } // namespace

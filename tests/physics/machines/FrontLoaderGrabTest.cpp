@@ -4,6 +4,8 @@
 // or tractor deleted while the grab holds the bale.
 #include "tests/physics/world/PhysicsTestSupport.h"
 
+#include "core/base/Orientation.h"
+#include "physics/vehicles/MovingVehicles.h"
 #include "physics/vehicles/Truck.h"
 
 #include <cmath>
@@ -337,6 +339,51 @@ TEST_F(FrontLoaderGrab, ABaleLetGoInTheAirFalls)
     Run(0.5f);
     // Half a second of free fall: 0.5 * 9.81 * 0.25 = 1.23 m.
     EXPECT_LT(bale->vPosition.y, kG.y - 1.0f);
+}
+
+// A tractor moved while its loader holds a bale takes the bale along: let
+// go of where it stood, the bale lies 0.3 ahead of and 0.25 above the moved
+// grab point, turned a quarter turn about the tractor's forward axis, and
+// the next step grabs it again where it lies.
+TEST_F(FrontLoaderGrab, AMovedTractorTakesItsHeldBaleAlong)
+{
+    HOBJECT bale = Bale(kG);
+    ASSERT_TRUE(bale);
+    Physics.GrabObject(m_Tractor, bale);
+    ASSERT_EQ(T().GrabbedObject, bale);
+    // Facing +x at (50, 30.1, -20).
+    const vm::Float3 east{1.0f, 0.0f, 0.0f};
+    strOrientation o;
+    SetOrientationDirection(&east, &o);
+    const vm::Float3 to{50.0f, 30.0f, -20.0f};
+    TeleportTruck(&Physics, m_Tractor, &to, &o);
+
+    EXPECT_EQ(T().GrabbedObject, nullptr);
+    EXPECT_EQ(T().hPendingGrab, bale);
+    EXPECT_EQ(Physics.NumConstraints(), m_Base);
+    // The grab point: the moved tool + 0.7 along +x + 0.3 up.
+    const vm::Float3 tool = T().FrontLoaderTool->vPosition;
+    const vm::Float3 g{tool.x + 0.7f, tool.y + 0.3f, tool.z};
+    EXPECT_LT(std::fabs(g.x - 50.0f) + std::fabs(g.z + 20.0f), 6.0f) << "the tool moved with the tractor";
+    const vm::Float3 want{g.x + 0.3f, g.y + 0.25f, g.z};
+    ExpectNear3(bale->vPosition, want, "the bale at the grab point");
+    ExpectNear3(Body(bale).vPosition, want, "its body with it");
+    ExpectNear3(Body(bale).vLinearVelocity, {0.0f, 0.0f, 0.0f}, "still");
+    // On its side: forward the tractor's, up turned into the horizontal.
+    ExpectNear3(bale->Orientation.vForward, east, "forward");
+    EXPECT_NEAR(bale->Orientation.vUp.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(bale->Orientation.vUp.z), 1.0f, 1e-5f);
+
+    // The step grabs it again: three joints, the bale held where it lies.
+    Run(0.01f);
+    EXPECT_EQ(T().GrabbedObject, bale);
+    EXPECT_EQ(T().hPendingGrab, nullptr);
+    EXPECT_EQ(Physics.NumConstraints(), m_Base + 3);
+    const vm::Float3 d{bale->vPosition.x - m_Tractor->vPosition.x, bale->vPosition.y - m_Tractor->vPosition.y,
+                       bale->vPosition.z - m_Tractor->vPosition.z};
+    EXPECT_LT(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 6.0f) << "the bale rides with the tractor";
+    Physics.ReleaseGrabbedObject(m_Tractor);
+    EXPECT_EQ(Physics.NumConstraints(), m_Base);
 }
 
 } // namespace

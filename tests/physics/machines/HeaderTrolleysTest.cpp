@@ -170,6 +170,16 @@ TEST_F(HeaderTrolleys, NearestEmptyTrolleyWithinSixOfTheHeader)
     Physics.PutHeaderOnTrolley(combine4, far);
     EXPECT_EQ(combine4->hTruck->hFrontPartner, header4);
     EXPECT_EQ(far->hTruck->hCarriedHeader, nullptr);
+    // Of two at the same distance, the first of the list: a later one must
+    // be strictly nearer.
+    Engine.DeleteAllObjects();
+    combine = Vehicle("Kombajn", {0, 0, 0});
+    header = Vehicle("Heder", {0, 0, 10});
+    HOBJECT first = Vehicle("Wozek", {-3, 0, 10});
+    ASSERT_TRUE(Vehicle("Wozek", {3, 0, 10}));
+    Physics.ZaczepHeder(combine, header);
+    List();
+    EXPECT_EQ(Physics.FindNearestHeaderTrolley(combine), first);
 }
 
 // The loaded trolley within 5.0 of the point 4 ahead of a combine without
@@ -225,6 +235,16 @@ TEST_F(HeaderTrolleys, LoadedTrolleyAheadFacingTheCombinesWay)
     List();
     EXPECT_EQ(Physics.FindHeaderTrolleyAhead(combine), straight);
     EXPECT_TRUE(Logged("Kat za duzy: 0.500000"));
+    // Of two at the same distance from the point ahead, the first of the
+    // list.
+    Engine.DeleteAllObjects();
+    combine = Vehicle("Kombajn", {0, 0, 0});
+    HOBJECT first = Vehicle("Wozek", {-2, 0, 4});
+    HOBJECT second = Vehicle("Wozek", {2, 0, 4});
+    first->hTruck->hCarriedHeader = Vehicle("Heder", {-2, 2, 4});
+    second->hTruck->hCarriedHeader = Vehicle("Heder", {2, 2, 4});
+    List();
+    EXPECT_EQ(Physics.FindHeaderTrolleyAhead(combine), first);
 }
 
 // Put on: unhitched, carried at the trolley's "header" socket (0, 1.5, 0.5)

@@ -50,6 +50,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Kultywator", "prefab models\\h_cult.x\nprzyczepa\nMass 400\nzaczep3p z3p\n"},
     {"Przod", "prefab models\\h_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
     {"Heder", "prefab models\\h_header.x\nheder\nkombajn_id 1\nMass 900\n"},
+    {"Rozsiewacz", "prefab models\\h_spreader.x\nprzyczepa\nnawoz\nMass 800\nhak hak\n"},
 };
 
 class Hitching : public PhysicsWorld {
@@ -64,7 +65,8 @@ protected:
         // The other bodies share the tractor's or the trailer's sockets.
         sockets.emplace_back("models\\h_combine.x", kSocketFiles[0].second);
         for (const char* body : {"models\\h_grain.x", "models\\h_upper.x", "models\\h_baler.x", "models\\h_broken.x",
-                                 "models\\h_plough.x", "models\\h_cult.x", "models\\h_front.x", "models\\h_header.x"})
+                                 "models\\h_plough.x", "models\\h_cult.x", "models\\h_front.x", "models\\h_header.x",
+                                 "models\\h_spreader.x"})
             sockets.emplace_back(body, kSocketFiles[1].second);
         LoadSocketFiles("hitch", sockets);
         std::string script;
@@ -219,6 +221,95 @@ TEST_F(Hitching, EachKindsJointLinksAndBrakes)
         Engine.DeleteObject(towed);
         Engine.DeleteObject(puller);
     }
+}
+
+// What hitching and unhitching set and reset on the two vehicles: the
+// refresh requests (both for a drawbar hitch only, the holder's on every
+// unhitch), the linkage height (rear for a three-point implement, front for
+// a front one) and the rear lift state, the towed side's brakes (an
+// implement's left as they were), the tool out of the ground, a spreader's
+// work stopped, and the downward push of 1.2 on a grain trailer or a
+// three-point implement (1.2 / mass of velocity).
+TEST_F(Hitching, HitchingAndUnhitchingSetAndResetBothVehicles)
+{
+    enum Op { General, ThreePoint };
+    struct strCase {
+        const char* what;
+        const char* towed;
+        Op op;
+        uint8_t refreshHitched;     // both vehicles' requests after the hitch
+        float rearHeight, frontHeight;   // the tractor's, after the hitch (0.7 before)
+        int32_t liftHitched;        // the rear lift state after the hitch
+        float brakeHitched;
+        uint8_t workAfter;          // the towed side's work, on before the unhitch
+        float brakeAfter;
+        float pushAfter;            // the towed chassis's vertical velocity
+    };
+    const strCase cases[] = {
+        {"drawbar grain trailer", "Wywrotka", General, 1, 0.7f, 0.7f, 0, 0.0f, 1, 40.0f, -1.2f / 2000.0f},
+        {"trailer without drawbar", "Przyczepa", General, 0, 0.7f, 0.7f, 0, 0.0f, 1, 40.0f, 0.0f},
+        {"spreader", "Rozsiewacz", General, 0, 0.7f, 0.7f, 0, 0.0f, 0, 40.0f, 0.0f},
+        {"three-point cultivator", "Kultywator", ThreePoint, 0, 0.0f, 0.7f, 2, 12.5f, 1, 40.0f, -1.2f / 400.0f},
+        {"front implement", "Przod", General, 0, 0.7f, 0.0f, 0, 12.5f, 1, 12.5f, 0.0f},
+    };
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT tractor = Vehicle("Ciagnik", {0, 0, 0});
+        HOBJECT towed = Vehicle(c.towed, {3, 0, -6});
+        ASSERT_TRUE(tractor && towed);
+        strTruck& a = *tractor->hTruck;
+        strTruck& b = *towed->hTruck;
+        a.bRefreshPending = b.bRefreshPending = 0;
+        a.LiftValue[0] = a.LiftValue[1] = 0.7f;
+        b.fBrake = 12.5f;
+        if (c.op == General)
+            Physics.Zaczep(tractor, towed);
+        else
+            Physics.Zaczep3P(tractor, towed);
+        EXPECT_EQ(a.bRefreshPending, c.refreshHitched);
+        EXPECT_EQ(b.bRefreshPending, c.refreshHitched);
+        EXPECT_FLOAT_EQ(a.LiftValue[0], c.rearHeight);
+        EXPECT_FLOAT_EQ(a.LiftValue[1], c.frontHeight);
+        EXPECT_EQ(a.LiftState[0], c.liftHitched);
+        EXPECT_FLOAT_EQ(b.fBrake, c.brakeHitched);
+
+        a.bRefreshPending = b.bRefreshPending = 0;
+        a.bToolInGround = 1;
+        b.CmdWorkOn = 1;
+        Physics.DetachHitched(tractor, false);
+        EXPECT_EQ(a.hRearPartner, nullptr);
+        EXPECT_EQ(a.hFrontPartner, nullptr);
+        const bool rear = std::strcmp(c.towed, "Przod") != 0;
+        EXPECT_EQ(a.bRefreshPending, rear ? 1 : 0);
+        EXPECT_EQ(a.bToolInGround, rear ? 0 : 1);
+        EXPECT_EQ(a.LiftState[0], 0);
+        EXPECT_EQ(b.CmdWorkOn, c.workAfter);
+        EXPECT_FLOAT_EQ(b.fBrake, c.brakeAfter);
+        strBodyInfo chassis;
+        ASSERT_TRUE(GetBodyInfo(b.m_carChassis, &chassis));
+        EXPECT_NEAR(chassis.vLinearVelocity.y, c.pushAfter, 1e-6f);
+        Engine.DeleteObject(towed);
+        Engine.DeleteObject(tractor);
+    }
+
+    // An unhitched trailer's steering wheels are set straight: its front
+    // wheel turned by the driving update, then unhitched.
+    HOBJECT tractor = Vehicle("Ciagnik", {0, 0, 0});
+    HOBJECT trailer = Vehicle("Przyczepa", {3, 0, -6});
+    ASSERT_TRUE(tractor && trailer);
+    Physics.Zaczep(tractor, trailer);
+    strTruck& b = *trailer->hTruck;
+    b.bDriven = 1;
+    b.fSteering = 0.3f;
+    Physics.UpdateTruckDriving(trailer);
+    b.bDriven = 0;
+    strTruckWheelInfo wheel;
+    ASSERT_TRUE(GetTruckWheelInfo(&b, 0, &wheel));
+    ASSERT_TRUE(wheel.bFront);
+    ASSERT_FLOAT_EQ(wheel.fSteering, 0.3f);
+    Physics.DetachHitched(tractor, false);
+    ASSERT_TRUE(GetTruckWheelInfo(&b, 0, &wheel));
+    EXPECT_EQ(wheel.fSteering, 0.0f);
 }
 
 TEST_F(Hitching, ThreePointHitchSetsTheLinkageAndShowsTheShafts)

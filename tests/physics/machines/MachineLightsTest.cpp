@@ -23,6 +23,8 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\l_arm.x", "socket arm_end 0 1 1\r\n"},
     {"models\\l_combine.x", "socket al 0 1 3\r\n"},
     {"models\\l_lamp.x", "socket alarm 0 0 0.2\r\n"},
+    {"models\\l_rams.x", "socket hak 0 -2.2 0.5\r\nsocket a 0 0 1\r\nsocket near 0 0.009 1\r\n"
+                          "socket far 0 0.011 1\r\n"},
 };
 
 constexpr char kWheels[] = "front_wheel models\\l_wheel.x hak 1\nrear_wheel models\\l_wheel.x hak 1\n";
@@ -43,6 +45,8 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Przyczepa", "prefab models\\l_trailer.x\nprzyczepa\nMass 1000\nhak hak\n"
                   "swiatlo_przod fl 1 0\nswiatlo_tyl tl 33\n"},
     {"Alarm", "prefab models\\l_combine.x\nkombajn\nMass 5000\nattachment_alarm_lamp models\\l_lamp.x al 0\n"},
+    {"Tloki", "prefab models\\l_rams.x\nprzyczepa\nMass 1000\nhak hak\n"
+              "piston models\\l_piston.x 0 a 0 near\npiston models\\l_piston.x 0 a 0 far\n"},
 };
 
 class MachineLights : public PhysicsWorld {
@@ -199,6 +203,18 @@ TEST_F(MachineLights, PistonsSitAtTheSourceFacingTheTarget)
     t.hPistons[1] = made;
     EXPECT_TRUE(Logged(name + " missing piston #2"));
     ExpectNear3(t.hPistons[2]->vPosition, vm::Add(away, {0.0f, 1.0f, 0.0f}), "placed again");
+
+    // Sockets 0.009 apart are too close for a direction; 0.011 apart are not.
+    HOBJECT rams = FixtureVehicle("Tloki", {10.0f, 2.0f, 0.0f});
+    ASSERT_NE(rams, nullptr);
+    ASSERT_EQ(rams->hTruck->dwPistons, 2u);
+    std::snprintf(rams->szName, sizeof(rams->szName), "Tloki");
+    rams->fCameraDistance = 10.0f;
+    Physics.UpdatePistons(rams);
+    const std::string tooClose = std::string(rams->szName) + " - piston source and target TOO CLOSE for piston #";
+    EXPECT_TRUE(Logged(tooClose + "1"));
+    EXPECT_FALSE(Logged(tooClose + "2"));
+    ExpectNear3(rams->hTruck->hPistons[1]->Orientation.vForward, {0.0f, 0.0f, 1.0f}, "facing the far socket");
 }
 
 TEST_F(MachineLights, TractorKeyCyclesForwardThenWorkLightsThenOff)
@@ -266,6 +282,15 @@ TEST_F(MachineLights, TractorKeyCyclesForwardThenWorkLightsThenOff)
     ExpectNear3(work->vPosition, vm::Add(base, {0.0f, 2.5f, -1.0f}), "work lamp at its socket");
     ExpectNear3(work->Orientation.vForward, {0.0f, -down, -ahead}, "work lamp 0.1 down, turned round");
     EXPECT_EQ(r.FrontLightLevel, 1);
+    EXPECT_EQ(ActiveProjectors(), projectorsBefore + 3);
+    // Switching on again does nothing at the tractor's level 2, nor at a
+    // trailer's level 1.
+    const int glows = LiveGlows();
+    Physics.FrontLightsOn(tractor);
+    Physics.FrontLightsOn(trailer);
+    EXPECT_EQ(t.FrontLightLevel, 2);
+    EXPECT_EQ(r.FrontLightLevel, 1);
+    EXPECT_EQ(LiveGlows(), glows);
     EXPECT_EQ(ActiveProjectors(), projectorsBefore + 3);
 
     // Third press: all off, the trailer's too.

@@ -289,6 +289,12 @@ TEST_F(MachineUpdate, WheelsInWaterWarnTheDriverAndFourWearTheVehicleOut)
     Physics.UpdateMachine(vehicle);
     EXPECT_EQ(vehicle->hTruck->WaterWheelCount, 0);
     EXPECT_FLOAT_EQ(vehicle->fWear, 0.5f);
+    // A skipped pass with three wheels counted last: not worn out.
+    vehicle->hTruck->WaterWheelCount = 3;
+    vehicle->hTruck->WheelsPlacedByNetwork = 1;
+    Physics.UpdateMachine(vehicle);
+    EXPECT_EQ(vehicle->hTruck->WaterWheelCount, 3);
+    EXPECT_FLOAT_EQ(vehicle->fWear, 0.5f);
 }
 
 TEST_F(MachineUpdate, WheelSpinFollowsTheDistanceDriven)
@@ -303,6 +309,8 @@ TEST_F(MachineUpdate, WheelSpinFollowsTheDistanceDriven)
         {"forward 10 m/s (36 km/h)", 10.0f, 0.06f},
         {"reversing 5 m/s turns them back", -5.0f, -0.03f},
         {"0.002 m/s (0.0072 km/h) counts as standing", 0.002f, 0.0f},
+        {"0.003 m/s (0.0108 km/h) spins them", 0.003f, 0.1f * 0.0108f * 0.06f / 3.6f},
+        {"-0.003 m/s turns them back", -0.003f, -0.1f * 0.0108f * 0.06f / 3.6f},
     };
     HOBJECT vehicle = FixtureVehicle("Przyczepa", kAt);
     ASSERT_TRUE(vehicle);
@@ -314,7 +322,7 @@ TEST_F(MachineUpdate, WheelSpinFollowsTheDistanceDriven)
         t.WheelRollDistance = 1.0f;
         Engine.m_FrameTime = 0.1f;
         Physics.UpdateMachine(vehicle);
-        EXPECT_NEAR(t.WheelRollDistance, 1.0f + c.want, 1e-5f);
+        EXPECT_NEAR(t.WheelRollDistance, 1.0f + c.want, 2e-6f);
     }
     Engine.m_FrameTime = kDt;
     // No raycast vehicle: no speed.

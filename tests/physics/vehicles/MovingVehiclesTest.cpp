@@ -136,6 +136,23 @@ TEST_F(MovingVehicles, TowingGivesUpAfterAHundredTries)
     ExpectVector(towed->vPosition, {26.4f, 0.1f, 0.0f}, 1e-2f, "last point");
 }
 
+TEST_F(MovingVehicles, TowingKeepsTwentyClearOfParkedVehicles)
+{
+    // The towed vehicle far off; one parked beside the road's start: closer
+    // than 20 the point moves 30 on (the parked one then 36 away), at 20.1
+    // it stays. No ground: the point stays on the road.
+    for (const auto& [side, x] : {std::pair{19.9f, 30.0f}, std::pair{20.1f, 0.0f}}) {
+        SCOPED_TRACE(side);
+        Road(400.0f);
+        HOBJECT towed = Vehicle("Ciagnik", {200.0f, 0.0f, 100.0f});
+        ASSERT_TRUE(Vehicle("Przyczepa", {0.0f, 0.0f, side}));
+        Physics.TowToRoad(towed);
+        ExpectVector(towed->vPosition, {x, 0.1f, 0.0f}, 1e-3f, "towed");
+        Engine.DeleteAllObjects();
+        FreeBezierNodes();
+    }
+}
+
 TEST_F(MovingVehicles, TowingWithoutRoadsGoesToTheOrigin)
 {
     AddGround(250.0f);
@@ -343,12 +360,15 @@ TEST_F(MovingVehicles, NullArgumentsAndPlacingLeaveHitches)
     Physics.PlaceTruck(nullptr, tractor, &orientation);
     Physics.PlaceTruck(&to, tractor, nullptr);
     ExpectVector(tractor->vPosition, {0.0f, 0.0f, 0.0f}, 0.0f, "untouched");
-    // Placing moves the vehicle exactly there and keeps its hitch.
+    // Placing moves the vehicle exactly there and keeps its hitch; the
+    // partner is asked for a refresh.
+    trailer->hTruck->bRefreshPending = 0;
     Physics.PlaceTruck(&to, tractor, &orientation);
     ExpectVector(tractor->vPosition, to, 1e-5f, "placed");
     ExpectVector(Chassis(tractor).vPosition, to, 1e-5f, "placed chassis");
     EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
     EXPECT_NE(tractor->hTruck->m_pHakJoint, nullptr);
+    EXPECT_EQ(trailer->hTruck->bRefreshPending, 1);
 }
 
 } // namespace
