@@ -90,9 +90,9 @@ float4 Dome(SkyPixel i, bool clouds, bool stars)
 {
     const float3 dir = normalize(i.dir);
     const float3 light = SkyLighting();
-    float3 sky = lerp(tSkyNow.Sample(sSkyLinear, i.uv).rgb, tSkyNext.Sample(sSkyLinear, i.uv).rgb,
-                      saturate(vSkyTime.x));
-    sky *= light;
+    const float3 picture = lerp(tSkyNow.Sample(sSkyLinear, i.uv).rgb, tSkyNext.Sample(sSkyLinear, i.uv).rgb,
+                                saturate(vSkyTime.x));
+    float3 sky = picture * light;
     const float cover = saturate(vSkyTime.y);
     if (clouds) {
         const float night = smoothstep(0.45, 0.7, vSkyTime.z);
@@ -101,8 +101,13 @@ float4 Dome(SkyPixel i, bool clouds, bool stars)
         sky = lerp(sky, cloudy, cover);
     }
     if (stars) {
+        // Stars shine only where the hour's picture is dark (not through its
+        // clouds) and go as the rain's clouds come, as the sun does (gone
+        // from a rain of 0.64; the cover is the rain to the power 1.2).
         const float star = tStars.Sample(sSkyLinear, i.uv * float2(3.0, 1.5)).r;
-        sky += star * saturate(vSkyParams.w) * (1.0 - cover) * saturate(dir.y * 4.0);
+        const float clear = saturate(1.0 - 5.0 * dot(picture, float3(0.299, 0.587, 0.114)));
+        const float dry = saturate(1.0 - 1.56 * pow(cover, 1.0 / 1.2));
+        sky += star * saturate(vSkyParams.w) * clear * dry * saturate(dir.y * 4.0);
     }
     return float4(SkyFog(sky, dir), 1.0);
 }

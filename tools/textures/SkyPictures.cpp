@@ -70,15 +70,18 @@ Image CloudySkyPicture(uint32_t width, uint32_t height, bool night, uint32_t see
 
 Image StarsPicture(uint32_t size, uint32_t seed)
 {
+    constexpr float STAR_THRESHOLD = 0.9985f;
     Image image(size, size);
     for (Rgba8& t : image.texels)
         t = {0, 0, 0, 255};
     for (uint32_t y = 0; y < size; ++y)
         for (uint32_t x = 0; x < size; ++x) {
+            // About one texel in a thousand: on a 1024 picture as many stars
+            // to the sky as one in seventy of a 256 one, each a pixel or two.
             const float h = Hash01(int32_t(x), int32_t(y), 0, seed);
-            if (h < 0.985f)
+            if (h < STAR_THRESHOLD)
                 continue;
-            const float bright = (h - 0.985f) / 0.015f;
+            const float bright = (h - STAR_THRESHOLD) / (1.0f - STAR_THRESHOLD);
             const uint8_t b = Byte(110.0f + 145.0f * bright);
             image.At(x, y) = {b, b, Byte(b * 0.95f + 12.0f), 255};
             if (bright > 0.85f) {

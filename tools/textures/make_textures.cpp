@@ -483,7 +483,7 @@ void WriteSkyTextures(TextureFolder& out)
         out.Save2D(sky.name, FMT_BC1_UNORM, HourSkyPicture(256, 128, sky.look));
     out.Save2D("sky_cloudy.dds", FMT_BC1_UNORM, CloudySkyPicture(256, 128, false, 211));
     out.Save2D("sky_cloudy_night.dds", FMT_BC1_UNORM, CloudySkyPicture(256, 128, true, 212));
-    out.Save2D("sky_stars.dds", FMT_B8G8R8A8_UNORM, StarsPicture(256, 213));
+    out.Save2D("sky_stars.dds", FMT_BC1_UNORM, StarsPicture(1024, 213));
     out.Save2D("tc_clouds.dds", FMT_BC3_UNORM, CloudLayerPicture(256, 214));
     out.Save2D("water_normal.dds", FMT_B8G8R8A8_UNORM, WaterNormalPicture(128, 215), true, false, true);
 }
