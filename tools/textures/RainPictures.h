@@ -14,7 +14,8 @@ namespace ddsw {
 // from the top and brightest just above the bottom, where the drop is.
 Image RainStreakPicture(uint32_t width, uint32_t height);
 // Many faint thin streaks of random lengths over a clear ground; tiles
-// across, so neighbouring sheets join without a seam.
-Image RainSheetPicture(uint32_t size, uint32_t seed);
+// across, so neighbouring sheets join without a seam, and fades out towards
+// the top and the bottom, so a sheet shows no edge there.
+Image RainSheetPicture(uint32_t width, uint32_t height, uint32_t seed);
 
 } // namespace ddsw

@@ -509,7 +509,7 @@ void WriteSceneryTextures(TextureFolder& out)
 void WriteRainTextures(TextureFolder& out)
 {
     out.Save2D("spr_deszcz_kropla.dds", FMT_B8G8R8A8_UNORM, RainStreakPicture(8, 64));
-    out.Save2D("spr_deszcz.dds", FMT_B8G8R8A8_UNORM, RainSheetPicture(128, 431));
+    out.Save2D("spr_deszcz.dds", FMT_B8G8R8A8_UNORM, RainSheetPicture(1024, 256, 431));
 }
 
 // The sun's lens flares ("scripts\lensflares\lensflare_dzien.txt").
