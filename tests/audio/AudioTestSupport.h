@@ -76,8 +76,8 @@ inline std::string Fixture(const std::string& name, const std::vector<uint8_t>& 
     return path;
 }
 
-// A wave of the given shape, a tone.
-inline std::string ToneFixture(const std::string& name, uint16_t channels, uint32_t rate, float seconds)
+// A 440 Hz tone of the given shape.
+inline sounds::strPcm TonePcm(uint16_t channels, uint32_t rate, float seconds)
 {
     sounds::strPcm pcm;
     pcm.channels = channels;
@@ -86,23 +86,22 @@ inline std::string ToneFixture(const std::string& name, uint16_t channels, uint3
     for (size_t i = 0; i < frames; ++i)
         for (uint16_t c = 0; c < channels; ++c)
             pcm.samples.push_back(0.5f * std::sin(6.2831853f * 440.0f * static_cast<float>(i) / rate));
-    return Fixture(name, sounds::WaveBytes(pcm));
+    return pcm;
+}
+
+// A wave of the given shape, a tone.
+inline std::string ToneFixture(const std::string& name, uint16_t channels, uint32_t rate, float seconds)
+{
+    return Fixture(name, sounds::WaveBytes(TonePcm(channels, rate, seconds)));
 }
 
 // A short Ogg Vorbis track of the given shape, a tone (the game's own tracks
 // are long).
 inline std::string OggToneFixture(const std::string& name, uint16_t channels, uint32_t rate, float seconds)
 {
-    sounds::strPcm pcm;
-    pcm.channels = channels;
-    pcm.rate = rate;
-    const size_t frames = static_cast<size_t>(seconds * static_cast<float>(rate));
-    for (size_t i = 0; i < frames; ++i)
-        for (uint16_t c = 0; c < channels; ++c)
-            pcm.samples.push_back(0.5f * std::sin(6.2831853f * 440.0f * static_cast<float>(i) / rate));
     plat::CreateFolder("fixtures");
     const std::string path = "fixtures\\" + name;
-    EXPECT_TRUE(sounds::WriteOgg(plat::NativePath(path.c_str()), pcm, 0.2f)) << path;
+    EXPECT_TRUE(sounds::WriteOgg(plat::NativePath(path.c_str()), TonePcm(channels, rate, seconds), 0.2f)) << path;
     return path;
 }
 
