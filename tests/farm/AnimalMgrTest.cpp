@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1021,21 +1022,31 @@ TEST_F(AnimalMgrTest, SectionAndSideFileLoadAndSaveByteForByte)
     EXPECT_EQ(testsupport::ReadWholeFile(SideFile()), side);
 }
 
-TEST_F(AnimalMgrTest, ALoadCutsTheFeedCapacities)
+TEST_F(AnimalMgrTest, ALoadKeepsTheSavedFeedCapacitiesAndCutsSilageToIt)
 {
     struct Case {
         const char* what;
         float grass, grassCapacity;
         bool side;
         float silage, silageCapacity;
-        float wantGrass, wantSilage;
+        float wantGrass, wantGrassCapacity, wantSilage, wantSilageCapacity;
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        // Both capacities 30,000; silage 40,000 cut, grass 40,000 kept.
-        {"80,000 capacities", 40000.0f, 80000.0f, true, 40000.0f, 80000.0f, 40000.0f, 30000.0f},
-        {"negative silage", 100.0f, 80000.0f, true, -5.0f, 80000.0f, 100.0f, 0.0f},
-        // Without the side file dung and silage stay as they were (1000).
-        {"no side file", 100.0f, 80000.0f, false, 0.0f, 0.0f, 100.0f, 1000.0f},
+        // A new game's stores saved: nothing is lost.
+        {"80,000 capacities", 40000.0f, 80000.0f, true, 45000.0f, 80000.0f, 40000.0f, 80000.0f, 45000.0f, 80000.0f},
+        // Silage above its saved capacity is cut to it, grass is not.
+        {"30,000 capacities", 40000.0f, 30000.0f, true, 40000.0f, 30000.0f, 40000.0f, 30000.0f, 30000.0f, 30000.0f},
+        {"silage at its capacity", 100.0f, 45000.0f, true, 45000.0f, 45000.0f, 100.0f, 45000.0f, 45000.0f, 45000.0f},
+        {"silage just above it", 100.0f, 45000.0f, true, 45001.0f, 45000.0f, 100.0f, 45000.0f, 45000.0f, 45000.0f},
+        // Never below 30,000, never above a new game's 80,000.
+        {"capacities below 30,000", 100.0f, 29999.0f, true, 25000.0f, 20000.0f, 100.0f, 30000.0f, 25000.0f, 30000.0f},
+        {"capacities above 80,000", 100.0f, 80001.0f, true, 90000.0f, 1.0e9f, 100.0f, 80000.0f, 80000.0f, 80000.0f},
+        {"unreadable capacities", 100.0f, nan, true, 40000.0f, nan, 100.0f, 30000.0f, 30000.0f, 30000.0f},
+        {"negative silage", 100.0f, 80000.0f, true, -5.0f, 80000.0f, 100.0f, 80000.0f, 0.0f, 80000.0f},
+        // Without the side file dung, silage and its capacity stay as they
+        // were (1000 of a new game's 80,000).
+        {"no side file", 100.0f, 80000.0f, false, 0.0f, 0.0f, 100.0f, 80000.0f, 1000.0f, 80000.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1052,9 +1063,9 @@ TEST_F(AnimalMgrTest, ALoadCutsTheFeedCapacities)
         Load(image, &loaded);
         EXPECT_TRUE(loaded);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, c.wantGrass);
-        EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, 30000.0f);
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, c.wantGrassCapacity);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilage, c.wantSilage);
-        EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, 30000.0f);
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, c.wantSilageCapacity);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, c.side ? 7.0f : 1000.0f);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fDungCapacity, c.side ? 12000.0f : 30000.0f);
     }
