@@ -205,6 +205,11 @@ TEST_F(Harvest, RefusalsWarningsAndYields)
          0.7f},
         {"early in the year", RIPE_WHEAT, NO_WARNING, 1.44, 0, -1, 0, Who::Player, false, false, false, 0, 0, 0, 0, 2},
         {"soil class C", RIPE_WHEAT, NO_WARNING, 1.032, 0, -1, 0, Who::Player, false, false, false, 0, 0, 0, 0, 4, 2},
+        {"soil class D", RIPE_WHEAT, NO_WARNING, 0.96, 0, -1, 0, Who::Player, false, false, false, 0, 0, 0, 0, 4, 3},
+        {"month 3 is no longer early", RIPE_WHEAT, NO_WARNING, 1.2, 0, -1, 0, Who::Player, false, false, false, 0, 0, 0,
+         0, 3},
+        // A crop index past the table's (10, from a file) yields 0.1 a cell.
+        {"crop index 10", E | CULT | PLOUGHED | (11u << 8) | Stage(4), NO_WARNING, 0.01, 10},
         {"a plain header in front: 0.85", RIPE_WHEAT, NO_WARNING, 1.02, 0, -1, 0, Who::Player, false, false, false, 1},
         {"a V2 header: 0.92", RIPE_WHEAT, NO_WARNING, 1.104, 0, -1, 0, Who::Player, false, false, false, 3},
         {"a V3 header: whole", RIPE_WHEAT, NO_WARNING, 1.2, 0, -1, 0, Who::Player, false, false, false, 4},
