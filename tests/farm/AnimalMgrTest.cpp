@@ -15,6 +15,7 @@
 #include "core/console/ConsoleTargets.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
+#include "environment/FX.h"
 #include "farm/FBMgr.h"
 #include "farm/Stations.h"
 #include "physics/vehicles/Truck.h"
@@ -774,10 +775,15 @@ TEST_F(AnimalMgrTest, HayBalesAreEatenOnlyWithin80OfTheGrassPlace)
     }
     CAnimalMgr::m_fHayTimer = 0.0f;
     Script({HALF});
+    const uint32_t spawned = FX.m_dwSpawned;
+    const int missing = CountLogged("Effect e_siano not found");
     CAnimalMgr::FeedHayBales();
     EXPECT_EQ(near->bDeleteMe, 1);
     EXPECT_EQ(far->bDeleteMe, 0);
     EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, 10500.0f);
+    // Ten "e_siano" effects at the bale eaten.
+    EXPECT_EQ((FX.m_dwSpawned - spawned) + static_cast<uint32_t>(CountLogged("Effect e_siano not found") - missing),
+              10u);
 }
 
 TEST_F(AnimalMgrTest, HeapsGrowWithTheStocks)
