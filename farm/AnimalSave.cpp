@@ -12,8 +12,9 @@
 // capacity, silage, its capacity.
 //
 // Every item adds its size to the stream's byte counter, the side file's too.
-// A load takes grass and silage capacities of 30,000 whatever was saved and
-// cuts silage to 0-30,000; a missing side file keeps the four values.
+// A load keeps the grass and silage capacities that were saved, within
+// 30,000 and a new game's 80,000, and cuts silage to 0 and its capacity; a
+// missing side file keeps the four values.
 #include "farm/AnimalMgr.h"
 
 #include "core/app/App.h"
@@ -57,6 +58,17 @@ bool ReadAnimal(FILE* file, strAnimal* a)
     read.hObject = nullptr;   // made again by the update
     *a = read;
     return true;
+}
+
+// A feed store's capacity after a load. Only a new game's stores hold more
+// than 30,000, so a capacity saved above it is kept (silage stored beyond
+// 30,000 is not lost at the load); below 30,000 or unreadable it is 30,000,
+// above a new game's it is a new game's.
+float LoadedFeedCapacity(float saved)
+{
+    if (!(saved >= ANIMAL_LOADED_CAPACITY))
+        return ANIMAL_LOADED_CAPACITY;
+    return saved > ANIMAL_START_FEED_CAPACITY ? ANIMAL_START_FEED_CAPACITY : saved;
 }
 
 bool WriteSideBody(FILE* file)
@@ -159,12 +171,12 @@ bool CAnimalMgr::Load(FILE* file)
             if (!ReadAnimal(file, &Table(species)[i]))
                 return false;
     CountAnimals();
-    m_fGrassCapacity = ANIMAL_LOADED_CAPACITY;
+    m_fGrassCapacity = LoadedFeedCapacity(m_fGrassCapacity);
     ReadSideFile();
-    m_fSilageCapacity = ANIMAL_LOADED_CAPACITY;
+    m_fSilageCapacity = LoadedFeedCapacity(m_fSilageCapacity);
     if (!(m_fSilage >= 0.0f))
         m_fSilage = 0.0f;
-    if (m_fSilage > ANIMAL_LOADED_CAPACITY)
-        m_fSilage = ANIMAL_LOADED_CAPACITY;
+    if (m_fSilage > m_fSilageCapacity)
+        m_fSilage = m_fSilageCapacity;
     return true;
 }

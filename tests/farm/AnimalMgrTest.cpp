@@ -15,6 +15,7 @@
 #include "core/console/ConsoleTargets.h"
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
+#include "environment/FX.h"
 #include "farm/FBMgr.h"
 #include "farm/Stations.h"
 #include "physics/vehicles/Truck.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +223,10 @@ TEST_F(AnimalMgrTest, DayChangeFeedsProducesAndPays)
         {"5 hens, 3 ducks", 0, 5, 3, 0, 0, 0, 1, 1000, 1000, 100, 1000, 1000, 1000, 99.2f, 1000, 50},
         // Days 0 count as one.
         {"0 days", 0, 2, 0, 0, 0, 0, 0, 1000, 1000, 100, 1000, 1000, 1000, 99.8f, 1000, 20},
+        // Silage eaten to 0 with grass left: fed, but the cow pays 10.
+        {"silage 0, grass left", 1, 0, 0, 0, 0, 0, 1, 1000, 3, 100, 1000, 997, 0, 100, 1020, 10},
+        // Poultry feed eaten to exactly 0 is not below 0: fed.
+        {"2 hens eat the last feed", 0, 2, 0, 0, 0, 0, 1, 1000, 1000, 0.2f, 1000, 1000, 1000, 0, 1000, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +324,15 @@ TEST_F(AnimalMgrTest, StarvationHungerDaysAndHints)
         // The other kind is fed: its hunger back to 0.
         EXPECT_EQ(c.poultry ? CAnimalMgr::m_Cows[0].iHunger : CAnimalMgr::m_Hens[0].iHunger, 0);
     }
+
+    // Grass and silage both eaten to exactly 0: hungry too.
+    ClearTables();
+    CAnimalMgr::AddCows(1);
+    CAnimalMgr::m_fGrass = CAnimalMgr::m_fSilage = 3.0f;
+    Panel.m_szHint[0] = 0;
+    CAnimalMgr::HandleNowyDzien(1);
+    EXPECT_EQ(CAnimalMgr::m_Cows[0].iHunger, 1);
+    EXPECT_EQ(std::string(Panel.m_szHint), Text(">MP72") + " " + Text(">MP73"));
 }
 
 TEST_F(AnimalMgrTest, TheBiorefineryFillsTheHomeTank)
@@ -352,7 +367,8 @@ TEST_F(AnimalMgrTest, MonthsAgeAndOldAnimalsDie)
         bool dies;
     } cases[] = {
         {ANIMAL_COW, 39, false}, {ANIMAL_COW, 40, true}, {ANIMAL_HEN, 29, false}, {ANIMAL_HEN, 30, true},
-        {ANIMAL_DUCK, 24, true}, {ANIMAL_HORSE, 59, false}, {ANIMAL_HORSE, 60, true}, {ANIMAL_GOAT, 50, true},
+        {ANIMAL_DUCK, 23, false}, {ANIMAL_DUCK, 24, true}, {ANIMAL_HORSE, 59, false}, {ANIMAL_HORSE, 60, true},
+        {ANIMAL_GOAT, 49, false}, {ANIMAL_GOAT, 50, true},
         {ANIMAL_SHEEP, 59, false}, {ANIMAL_SHEEP, 60, true},
     };
     for (const auto& c : cases) {
@@ -462,6 +478,81 @@ TEST_F(AnimalMgrTest, SpawningPicksThePenByEntryIndex)
     CAnimalMgr::m_Ducks[0].bInUse = 1;
     CAnimalMgr::SpawnAnimal(ANIMAL_DUCK, 0);
     EXPECT_EQ(CAnimalMgr::m_Ducks[0].hObject, nullptr);
+}
+
+TEST_F(AnimalMgrTest, EverySpeciesMovesToItsLaterPensAtItsOwnEntries)
+{
+    CAnimalMgr::SetupSpecies();
+    // Each species' pens "1", "2" and "3", 10 wide, at x 0, 100 and 300.
+    for (int s = 0; s < ANIMAL_SPECIES; ++s) {
+        const std::string word = AnimalSpeciesWord(s);
+        Pen((word + "1").c_str(), {0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 10.0f});
+        Pen((word + "2").c_str(), {100.0f, 0.0f, 0.0f}, {110.0f, 0.0f, 10.0f});
+        Pen((word + "3").c_str(), {300.0f, 0.0f, 0.0f}, {310.0f, 0.0f, 10.0f});
+    }
+    // Pen 2 from entry p2, pen 3 from entry p3.
+    const struct {
+        int species, p2, p3;
+    } species[] = {
+        {ANIMAL_COW, 5, 20},    {ANIMAL_HEN, 10, 50},  {ANIMAL_DUCK, 10, 50},
+        {ANIMAL_HORSE, 5, 10},  {ANIMAL_GOAT, 10, 20}, {ANIMAL_SHEEP, 10, 20},
+    };
+    for (const auto& sp : species) {
+        const struct {
+            int entry;
+            float penX;
+        } entries[] = {{sp.p2 - 1, 0.0f}, {sp.p2, 100.0f}, {sp.p3 - 1, 100.0f}, {sp.p3, 300.0f}};
+        for (const auto& e : entries) {
+            SCOPED_TRACE(std::string(AnimalSpeciesWord(sp.species)) + " " + std::to_string(e.entry));
+            strAnimal& a = CAnimalMgr::Table(sp.species)[e.entry];
+            a.bInUse = 1;
+            // The pen draw (even: "2", 0: "3") when past pen 1; x at a quarter.
+            std::vector<int> rands;
+            if (e.entry >= sp.p2)
+                rands.push_back(0);
+            for (int r : {8192, 0, 0, 0, HALF})
+                rands.push_back(r);
+            Script(rands);
+            CAnimalMgr::SpawnAnimal(sp.species, e.entry);
+            ASSERT_TRUE(a.hObject);
+            EXPECT_NEAR(a.vPosition.x, e.penX + 2.5f, 1e-4f);
+            CAnimalMgr::RemoveAnimal(&a);
+        }
+    }
+}
+
+TEST_F(AnimalMgrTest, EachSpeciesKeepsItsOwnSpacingInThePen)
+{
+    CAnimalMgr::SetupSpecies();
+    const struct {
+        int species;
+        float spacing;
+    } cases[] = {
+        {ANIMAL_COW, 2.6f}, {ANIMAL_HEN, 1.0f},  {ANIMAL_DUCK, 1.0f},
+        {ANIMAL_HORSE, 2.6f}, {ANIMAL_GOAT, 1.4f}, {ANIMAL_SHEEP, 1.4f},
+    };
+    const auto draw = [](float x) { return static_cast<int>(x / 10.0f * 32768.0f + 0.5f); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(AnimalSpeciesWord(c.species));
+        const std::string pen = std::string(AnimalSpeciesWord(c.species)) + "1";
+        Pen(pen.c_str(), {0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 2.0f});
+        strAnimal* table = CAnimalMgr::Table(c.species);
+        table[0].bInUse = table[1].bInUse = 1;
+        // The first at x 0 (a cow then steps 1 along +z: from z 0 to 1).
+        Script({0, 0, 0, 0, HALF});
+        CAnimalMgr::SpawnAnimal(c.species, 0);
+        ASSERT_TRUE(table[0].hObject);
+        // The second's first point 0.05 closer than the spacing is drawn
+        // again; the next, 0.05 farther, is taken (at the first's z).
+        const int z = c.species == ANIMAL_COW ? HALF : 0;
+        Script({draw(c.spacing - 0.05f), z, draw(c.spacing + 0.05f), z, 0, 0, HALF});
+        CAnimalMgr::SpawnAnimal(c.species, 1);
+        ASSERT_TRUE(table[1].hObject);
+        EXPECT_EQ(s_RandAt, 7u);
+        EXPECT_NEAR(table[1].vPosition.x, c.spacing + 0.05f, 1e-3f);
+        CAnimalMgr::RemoveAnimal(&table[0]);
+        CAnimalMgr::RemoveAnimal(&table[1]);
+    }
 }
 
 TEST_F(AnimalMgrTest, ACrowdedPenGivesUpAfterEightyTries)
@@ -665,6 +756,34 @@ TEST_F(AnimalMgrTest, HayBalesAtTheGrassPlaceAreEaten)
     CAnimalMgr::FeedHayBales();
     EXPECT_EQ(carried->bDeleteMe, 1);
     tractor->hTruck = nullptr;
+}
+
+TEST_F(AnimalMgrTest, HayBalesAreEatenOnlyWithin80OfTheGrassPlace)
+{
+    // A heap whose box reaches far beyond 80.
+    m_Meshes.SetBox(GRASS_HEAP_FILE, {{-100.0f, 0.0f, -100.0f}, {100.0f, 1.0f, 100.0f}});
+    Places();
+    CAnimalMgr::m_fGrass = 10000.0f;
+    CAnimalMgr::m_fGrassCapacity = 30000.0f;
+    CAnimalMgr::UpdateGrassHeap();
+    HOBJECT near = Add("models\\hay_test.x", {79.9f, 0.5f, 0.0f}, OBJECT_DEFAULT_FLAGS);
+    HOBJECT far = Add("models\\hay_test.x", {0.0f, 0.5f, -80.1f}, OBJECT_DEFAULT_FLAGS);
+    for (HOBJECT bale : {near, far}) {
+        bale->bBale = 1;
+        Physics.AddPhysicsObject(bale, nullptr);
+        ASSERT_TRUE(bale->pBody);
+    }
+    CAnimalMgr::m_fHayTimer = 0.0f;
+    Script({HALF});
+    const uint32_t spawned = FX.m_dwSpawned;
+    const int missing = CountLogged("Effect e_siano not found");
+    CAnimalMgr::FeedHayBales();
+    EXPECT_EQ(near->bDeleteMe, 1);
+    EXPECT_EQ(far->bDeleteMe, 0);
+    EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, 10500.0f);
+    // Ten "e_siano" effects at the bale eaten.
+    EXPECT_EQ((FX.m_dwSpawned - spawned) + static_cast<uint32_t>(CountLogged("Effect e_siano not found") - missing),
+              10u);
 }
 
 TEST_F(AnimalMgrTest, HeapsGrowWithTheStocks)
@@ -1021,21 +1140,31 @@ TEST_F(AnimalMgrTest, SectionAndSideFileLoadAndSaveByteForByte)
     EXPECT_EQ(testsupport::ReadWholeFile(SideFile()), side);
 }
 
-TEST_F(AnimalMgrTest, ALoadCutsTheFeedCapacities)
+TEST_F(AnimalMgrTest, ALoadKeepsTheSavedFeedCapacitiesAndCutsSilageToIt)
 {
     struct Case {
         const char* what;
         float grass, grassCapacity;
         bool side;
         float silage, silageCapacity;
-        float wantGrass, wantSilage;
+        float wantGrass, wantGrassCapacity, wantSilage, wantSilageCapacity;
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        // Both capacities 30,000; silage 40,000 cut, grass 40,000 kept.
-        {"80,000 capacities", 40000.0f, 80000.0f, true, 40000.0f, 80000.0f, 40000.0f, 30000.0f},
-        {"negative silage", 100.0f, 80000.0f, true, -5.0f, 80000.0f, 100.0f, 0.0f},
-        // Without the side file dung and silage stay as they were (1000).
-        {"no side file", 100.0f, 80000.0f, false, 0.0f, 0.0f, 100.0f, 1000.0f},
+        // A new game's stores saved: nothing is lost.
+        {"80,000 capacities", 40000.0f, 80000.0f, true, 45000.0f, 80000.0f, 40000.0f, 80000.0f, 45000.0f, 80000.0f},
+        // Silage above its saved capacity is cut to it, grass is not.
+        {"30,000 capacities", 40000.0f, 30000.0f, true, 40000.0f, 30000.0f, 40000.0f, 30000.0f, 30000.0f, 30000.0f},
+        {"silage at its capacity", 100.0f, 45000.0f, true, 45000.0f, 45000.0f, 100.0f, 45000.0f, 45000.0f, 45000.0f},
+        {"silage just above it", 100.0f, 45000.0f, true, 45001.0f, 45000.0f, 100.0f, 45000.0f, 45000.0f, 45000.0f},
+        // Never below 30,000, never above a new game's 80,000.
+        {"capacities below 30,000", 100.0f, 29999.0f, true, 25000.0f, 20000.0f, 100.0f, 30000.0f, 25000.0f, 30000.0f},
+        {"capacities above 80,000", 100.0f, 80001.0f, true, 90000.0f, 1.0e9f, 100.0f, 80000.0f, 80000.0f, 80000.0f},
+        {"unreadable capacities", 100.0f, nan, true, 40000.0f, nan, 100.0f, 30000.0f, 30000.0f, 30000.0f},
+        {"negative silage", 100.0f, 80000.0f, true, -5.0f, 80000.0f, 100.0f, 80000.0f, 0.0f, 80000.0f},
+        // Without the side file dung, silage and its capacity stay as they
+        // were (1000 of a new game's 80,000).
+        {"no side file", 100.0f, 80000.0f, false, 0.0f, 0.0f, 100.0f, 80000.0f, 1000.0f, 80000.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1052,9 +1181,9 @@ TEST_F(AnimalMgrTest, ALoadCutsTheFeedCapacities)
         Load(image, &loaded);
         EXPECT_TRUE(loaded);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrass, c.wantGrass);
-        EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, 30000.0f);
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, c.wantGrassCapacity);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilage, c.wantSilage);
-        EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, 30000.0f);
+        EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, c.wantSilageCapacity);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, c.side ? 7.0f : 1000.0f);
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fDungCapacity, c.side ? 12000.0f : 30000.0f);
     }

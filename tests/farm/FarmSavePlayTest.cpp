@@ -287,7 +287,7 @@ protected:
 constexpr int32_t LEVELS[FB_KINDS] = {1, 1, 1, 2, 2, 1, 2, 1, 0, 1, 1, 0, 1};
 constexpr uint32_t PRODUCTS[FB_PRODUCTS] = {1500, 250, 75, 40};
 constexpr uint32_t FRUIT_INPUTS[MAX_FRUIT_KINDS] = {100, 200, 0, 5, 9};
-constexpr float GRASS = 12345.5f, SILAGE = 2345.25f, MANURE = 4096.5f, POULTRY = 77.25f, DUNG = 2500.75f;
+constexpr float GRASS = 12345.5f, SILAGE = 45000.25f, MANURE = 4096.5f, POULTRY = 77.25f, DUNG = 2500.75f;
 // After the 1 cow, 5 hens and 5 ducks of a new game.
 constexpr int COWS = 3, HENS = 8, DUCKS = 6, HORSES = 2, GOATS = 3, SHEEP = 1;
 // The sample world has pens for cows, hens and ducks only.
@@ -312,6 +312,9 @@ TEST_F(FarmSavePlay, TheFarmSectionsComeBackByteForByteAndALoadKeepsOneHerd)
     CAnimalMgr::AddSheep(SHEEP);
     CAnimalMgr::m_Cows[1].iAge = 17;
     CAnimalMgr::m_Goats[2].iAge = 9;
+    // A new game's feed stores hold 80,000, more silage than 30,000.
+    ASSERT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, 80000.0f);
+    ASSERT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, 80000.0f);
     CAnimalMgr::m_fGrass = GRASS;
     CAnimalMgr::m_fSilage = SILAGE;
     CAnimalMgr::m_fManure = MANURE;
@@ -348,8 +351,10 @@ TEST_F(FarmSavePlay, TheFarmSectionsComeBackByteForByteAndALoadKeepsOneHerd)
     ASSERT_TRUE(StartWorld(&Engine, "*"));
     ForgetFarm();
     ASSERT_TRUE(Loaded());
-    EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, 30000.0f);
-    EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, 30000.0f);
+    // The saved capacities come back, and the silage with them.
+    EXPECT_FLOAT_EQ(CAnimalMgr::m_fGrassCapacity, 80000.0f);
+    EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilageCapacity, 80000.0f);
+    EXPECT_FLOAT_EQ(CAnimalMgr::m_fSilage, SILAGE);
     ASSERT_NO_FATAL_FAILURE(DrawUntilWorldReady());
     // The orchard shows its loaded trees though the camera stands still.
     ASSERT_NO_FATAL_FAILURE(Frames(3 * SECOND));
@@ -375,12 +380,12 @@ TEST_F(FarmSavePlay, TheFarmSectionsComeBackByteForByteAndALoadKeepsOneHerd)
     EXPECT_EQ(second.ans, first.ans);
     EXPECT_EQ(second.fbm, first.fbm);
 
-    // Section 9: the six stocks with the loaded capacities, then 36 bytes an
+    // Section 9: the six stocks with the saved capacities, then 36 bytes an
     // animal: cows (50), ducks (100), hens (100), goats (50), horses (30),
     // sheep (50), the in-use byte first, the object as 0, the age at +12.
     const std::string& animals = second.sections.at(SECTION_ANIMALS);
     ASSERT_EQ(animals.size(), 24u + 13680u);
-    EXPECT_EQ(animals.substr(0, 24), F32(GRASS) + F32(30000.0f) + F32(POULTRY) + F32(5000.0f) + F32(MANURE) +
+    EXPECT_EQ(animals.substr(0, 24), F32(GRASS) + F32(80000.0f) + F32(POULTRY) + F32(5000.0f) + F32(MANURE) +
                                          F32(50000.0f));
     const struct {
         const char* what;
@@ -398,8 +403,8 @@ TEST_F(FarmSavePlay, TheFarmSectionsComeBackByteForByteAndALoadKeepsOneHerd)
     }
     EXPECT_EQ(U32At(animals, 24 + 36 * 1 + 12), 17u);                      // cow 1's age
     EXPECT_EQ(U32At(animals, 24 + 36 * (50 + 100 + 100 + 2) + 12), 9u);   // goat 2's age
-    // ".sav.ans": dung and its capacity, silage and the loaded capacity.
-    EXPECT_EQ(second.ans, F32(DUNG) + F32(30000.0f) + F32(SILAGE) + F32(30000.0f));
+    // ".sav.ans": dung and its capacity, silage and its capacity.
+    EXPECT_EQ(second.ans, F32(DUNG) + F32(30000.0f) + F32(SILAGE) + F32(80000.0f));
 
     // Section 17: the 16 counts.
     std::string seedlings;

@@ -565,7 +565,8 @@ TEST_F(GrassTablesTest, CropModelsByFlagsAndStage)
         bool lod;
     };
     const Lod lods[] = {{2, 17.0f, false, false}, {2, 19.0f, false, true}, {0, 1.0f, false, true},
-                        {1, 1.0f, true, true},    {1, 17.0f, false, false}};
+                        {1, 1.0f, true, true},    {1, 17.0f, false, false}, {2, 18.0f, false, false},
+                        {2, 18.1f, false, true}};
     for (const Lod& l : lods) {
         SCOPED_TRACE(testing::Message() << l.level << " " << l.distance << " " << l.lodModels);
         m_Mgr->m_iCropLevel = l.level;
@@ -648,6 +649,8 @@ TEST(GrassCropThinning, ByDistanceAndHash)
         {59.0f, 1, true, 1.0f},   {60.0f, 1, true, 1.0f},   {61.0f, 1, false, 0.0f},  {61.0f, 2, true, 1.2f},
         {121.0f, 2, false, 0.0f}, {121.0f, 4, true, 1.4f},  {139.0f, 8, true, 1.4f},  {141.0f, 8, true, 1.8f},
         {141.0f, 3, false, 0.0f}, {500.0f, 12, true, 1.8f},
+        // The edges are not beyond: 120 m keeps hash 2 at 1.2, 140 m hash 4 at 1.4.
+        {119.0f, 2, true, 1.2f},  {120.0f, 2, true, 1.2f},  {140.0f, 4, true, 1.4f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.distance << " " << c.hash);

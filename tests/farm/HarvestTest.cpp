@@ -210,6 +210,11 @@ TEST_F(Harvest, RefusalsWarningsAndYields)
          0.7f},
         {"early in the year", RIPE_WHEAT, NO_WARNING, 1.44, 0, -1, 0, Who::Player, false, false, false, 0, 0, 0, 0, 2},
         {"soil class C", RIPE_WHEAT, NO_WARNING, 1.032, 0, -1, 0, Who::Player, false, false, false, 0, 0, 0, 0, 4, 2},
+        {"soil class D", RIPE_WHEAT, NO_WARNING, 0.96, 0, -1, 0, Who::Player, false, false, false, 0, 0, 0, 0, 4, 3},
+        {"month 3 is no longer early", RIPE_WHEAT, NO_WARNING, 1.2, 0, -1, 0, Who::Player, false, false, false, 0, 0, 0,
+         0, 3},
+        // A crop index past the table's (10, from a file) yields 0.1 a cell.
+        {"crop index 10", E | CULT | PLOUGHED | (11u << 8) | Stage(4), NO_WARNING, 0.01, 10},
         {"a plain header in front: 0.85", RIPE_WHEAT, NO_WARNING, 1.02, 0, -1, 0, Who::Player, false, false, false, 1},
         {"a V2 header: 0.92", RIPE_WHEAT, NO_WARNING, 1.104, 0, -1, 0, Who::Player, false, false, false, 3},
         {"a V3 header: whole", RIPE_WHEAT, NO_WARNING, 1.2, 0, -1, 0, Who::Player, false, false, false, 4},
@@ -580,6 +585,50 @@ TEST_F(Harvest, MowingCutsAndWarnsOnlyForTheCellsItReaches)
     EXPECT_EQ(Panel.m_dwWarning, NO_WARNING);
     EXPECT_FLOAT_EQ(Player.m_fStatistics[4], skill);
     EXPECT_EQ(PlantMgr.m_dwCutQueue, cut);
+}
+
+TEST_F(Harvest, MowersReachTheirOwnDistanceFromEachEffectSocket)
+{
+    // Sockets at (5.2, 5.25) and (7.2, 5.25): cells lie 1.25, 1.35, 1.387
+    // and 1.433 from them, about the edges of 1.3 and 1.4.
+    struct Case {
+        const char* what;
+        bool self;       // the player's vehicle itself, else hitched behind a tractor
+        float reach;
+    };
+    const Case cases[] = {{"a rear mower", false, 1.3f}, {"a self-propelled mower", true, 1.4f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeField(10, 10, [](uint32_t, uint32_t) { return E | Crop(0) | Stage(1); });
+        strTruck* mower = Machine("models\\h_mower.x", {6.2f, 0.0f, 5.25f}, "kosiarka");
+        mower->kosiarka = 1;
+        mower->CmdWorkOn = 1;
+        Dsc(mower).dwWorkingFX = 2;
+        std::snprintf(Dsc(mower).working_FX[0].name, DSC_SOCKET, "afx_koszenie");
+        std::snprintf(Dsc(mower).working_FX[0].socket, DSC_SOCKET, "m0");
+        std::snprintf(Dsc(mower).working_FX[1].name, DSC_SOCKET, "afx_koszenie");
+        std::snprintf(Dsc(mower).working_FX[1].socket, DSC_SOCKET, "m1");
+        if (c.self) {
+            Drive(mower);
+        } else {
+            strTruck* tractor = Machine("models\\h_combine.x", {6.2f, 0.0f, 0.0f}, "traktor");
+            tractor->traktor = 1;
+            tractor->LiftState[0] = LIFT_LOWERED;
+            tractor->hRearPartner = mower->hObject;
+            Drive(tractor);
+        }
+        Player.m_fSpeed = 1.0f;
+        PlantMgr.m_fFrameTime = 0.05f;
+        for (int frame = 0; frame < 2; ++frame)
+            c.self ? PlantMgr.CutWithVehicle() : PlantMgr.CutWithRearMachine();
+        const strField& rec = PlantMgr.m_Grass[0];
+        for (uint32_t i = 0; i < rec.dwPlants; ++i) {
+            const strPlant& p = rec.pPlants[i];
+            const bool near = std::hypot(p.fX - 5.2f, p.fZ - 5.25f) <= c.reach ||
+                              std::hypot(p.fX - 7.2f, p.fZ - 5.25f) <= c.reach;
+            EXPECT_EQ((PlantFlagsOf(p) & PF_CUT) != 0, near) << p.fX << "," << p.fZ;
+        }
+    }
 }
 
 TEST_F(Harvest, MissingOrNonMeshFieldObjectIsLogged)

@@ -629,6 +629,17 @@ TEST_F(Orchards, TreesBeyond300mOfAFieldInReachLoseTheirObjects)
     EXPECT_NE(trees[0].hDrzewko, 0u);
     // The slots within 300 m (row gz at 1.3 gz m: gz <= 230, tz <= 76) are shown.
     EXPECT_EQ(ActiveMeshes(), 77);
+
+    // The field is in reach while its centre lies at most 300 m + 0.85 x
+    // (1.95 + 301.6) = 558.02 m away: 550 m beyond it the far end's trees,
+    // some 250 m off, are shown; 560 m beyond it none are.
+    const vm::Float3 centre = PlantMgr.m_Grass[0].vPosition;
+    UpdateNow({centre.x, 0.0f, centre.z + 550.0f});
+    EXPECT_NE(trees[count - 1].hDrzewko, 0u);
+    EXPECT_EQ(trees[0].hDrzewko, 0u);
+    UpdateNow({centre.x, 0.0f, centre.z + 560.0f});
+    EXPECT_EQ(trees[count - 1].hDrzewko, 0u);
+    EXPECT_EQ(ActiveMeshes(), 0);
 }
 
 } // namespace

@@ -345,6 +345,7 @@ TEST_F(PlantWorkTest, WholeFieldHarvestsReachTheSilosThroughTheHandOver)
         int crop;            // where the harvest goes
         float units;
         float silage;
+        float silageCapacity = 400.0f;
     };
     // Yield column 12 (crop 0), x 0.1, soil class A.
     const Case cases[] = {
@@ -354,6 +355,10 @@ TEST_F(PlantWorkTest, WholeFieldHarvestsReachTheSilosThroughTheHandOver)
         {"fertilised and sprayed", E | SOWN | CULT | PLOUGHED | Crop(0) | Stage(3) | FERT | SPRAY, 4, 0, 1728.0f, 0.0f},
         {"unripe", E | SOWN | CULT | PLOUGHED | Crop(0) | Stage(2), 4, 0, 0.0f, 0.0f},
         {"corn: silage, 1.5 a cell", E | SOWN | CULT | PLOUGHED | Crop(1) | Stage(3), 4, 1, 1500.0f, 400.0f},
+        // 1 of silage a ripe cell below the capacity.
+        {"corn: 1 of silage a cell", E | SOWN | CULT | PLOUGHED | Crop(1) | Stage(3), 4, 1, 1500.0f, 1000.0f,
+         5000.0f},
+        {"month 3 is no longer early", E | SOWN | CULT | PLOUGHED | Crop(0) | Stage(3), 3, 0, 1200.0f, 0.0f},
         {"potatoes: no silo", E | SOWN | CULT | PLOUGHED | Crop(8) | Stage(3), 4, 8, 0.0f, 0.0f},
         {"crop kind 12 from a file", E | SOWN | CULT | PLOUGHED | (12u << 8) | Stage(3), 4, 0, 0.0f, 0.0f},
         {"already cut", E | CUT | CULT | PLOUGHED | Crop(0) | Stage(3), 4, 0, 0.0f, 0.0f},
@@ -365,7 +370,7 @@ TEST_F(PlantWorkTest, WholeFieldHarvestsReachTheSilosThroughTheHandOver)
         FreeFields(mgr);
         farmtest::GiveSilos();
         CAnimalMgr::m_fSilage = 0.0f;
-        CAnimalMgr::m_fSilageCapacity = 400.0f;
+        CAnimalMgr::m_fSilageCapacity = c.silageCapacity;
         Env.m_dwMonth = c.month;
         mgr.CaptureWorkerInputs();
         const uint32_t f = AddField(mgr, 40, 25, 0, 0, c.flags);
@@ -579,7 +584,10 @@ TEST_F(PlantWorkTest, GrowthFollowsTheCalendar)
         {3, 20, 4, 20, 4, 0},  {3, 20, 4, 50, 4, 0},  {3, 20, 4, 51, 4, 1},  {3, 20, 4, 80, 4, 1},
         {3, 20, 4, 81, 4, 2},  {3, 20, 4, 120, 4, 2}, {3, 20, 4, 121, 4, 3}, {3, 20, 4, 160, 4, 3},
         {3, 20, 4, 161, 4, 7}, {1, 0, 4, 80, 4, 1},   {1, 0, 4, 81, 4, 2},   {1, 0, 4, 154, 4, 2},
-        {1, 0, 4, 155, 4, 3},  {1, 0, 4, 182, 4, 3},  {3, 20, 4, 10, 5, 7},  // the next year: withered
+        {1, 0, 4, 155, 4, 3},  {1, 0, 4, 182, 4, 3},
+        // Corn's first stage after age 30; it withers after 186 (past a year's end).
+        {1, 0, 4, 30, 4, 0},   {1, 0, 4, 31, 4, 1},   {1, 0, 4, 186, 4, 3},  {1, 0, 4, 187, 4, 7},
+        {3, 20, 4, 10, 5, 7},  // the next year: withered
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "crop " << c.crop << " day " << c.day << " year " << c.year);

@@ -7,6 +7,7 @@
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/engine/StandInCalls.h"
+#include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "farm/RuchAI.h"
 #include "multiplayer/Multi.h"
@@ -415,6 +416,7 @@ TEST_F(RuchAI, AWorkerLowersOverTheFieldAndQueuesItsWork)
     strRuchAIJob& s = CRuchAI::m_Jobs[0];
     ASSERT_TRUE(s.hVehicle && s.hVehicle->hTruck);
     Engine.m_FrameTime = 0.01f;
+    Env.m_fRain = 0.0f;
     PlantMgr.m_dwToolQueue = 0;
     // The first 5 s the machines settle: nothing is queued, nothing lowered.
     for (int i = 0; i < 490; ++i) {
@@ -437,4 +439,18 @@ TEST_F(RuchAI, AWorkerLowersOverTheFieldAndQueuesItsWork)
     EXPECT_EQ(item.byField, 0);
     EXPECT_EQ(item.bNotify, 0);
     EXPECT_GT(s.hVehicle->vPosition.x, -96.0f) << "it drives towards the field";
+
+    // The worker's own step alone, 1 s: dry weather adds 0.0002 of dirt to
+    // both machines, rain of 0.7 or more washes 0.005 off.
+    Engine.m_FrameTime = 1.0f;
+    const float dirt = s.hVehicle->fDirt;
+    CRuchAI::Update();
+    EXPECT_NEAR(s.hVehicle->fDirt, dirt + 0.0002f, 1e-6f);
+    ASSERT_TRUE(s.hImplement);
+    EXPECT_FLOAT_EQ(s.hImplement->fDirt, s.hVehicle->fDirt);
+    Env.m_fRain = 0.7f;
+    CRuchAI::Update();
+    Env.m_fRain = 0.0f;
+    EXPECT_NEAR(s.hVehicle->fDirt, dirt + 0.0002f - 0.005f, 1e-6f);
+    Engine.m_FrameTime = 0.01f;
 }

@@ -469,6 +469,7 @@ TEST_F(SiloMgrTest, LoadingPoursThirtyAPourUntilTheTrailerDrivesOffOrTheBinIsEmp
     }
     EXPECT_EQ(SiloMgr::m_bLoading, 0);   // emptied: never below 0
     EXPECT_EQ(SiloMgr::m_dwCurrentSilo, 0u);
+    EXPECT_FLOAT_EQ(SiloMgr::m_fLoadingTimer, 0.05f);   // set again at the last pour
 
     // The trailer drives off: the line, and loading stops.
     SiloMgr::StartLoading(4);

@@ -9,6 +9,7 @@
 // 52-byte image written out by hand.
 #include "farm/Stations.h"
 
+#include "core/base/Random.h"
 #include "core/base/SaveStream.h"
 #include "core/base/TextMgr.h"
 #include "core/objects/Object.h"
@@ -331,6 +332,9 @@ TEST_F(Stations, InfoPointsTakeTheFirstMatchingTest)
         // Beyond 250 of "home" a building is none, but later tests go on.
         {"stable_bale", STABLE, {260.0f, 2.0f, 0.0f}, ">SI49", {260.0f, 4.0f, 0.0f}},
         {"stable_far", STABLE, {-260.0f, 2.0f, 0.0f}, nullptr, {}},
+        // 249 of "home" is at home, 250 is not.
+        {"stable_249", STABLE, {0.0f, 0.0f, 249.0f}, ">SI01", {1.0f, 2.0f, 244.0f}},
+        {"stable_250", STABLE, {0.0f, 0.0f, -250.0f}, nullptr, {}},
         // Shops: 4 above the ground under them.
         {"shop_car01", BOX, {0.0f, 2.0f, -50.0f}, ">SI46", {0.0f, 4.0f, -50.0f}},
         {"shop_car01_out_trailer", BOX, {0.0f, 2.0f, -60.0f}, nullptr, {}},
@@ -429,9 +433,37 @@ TEST_F(Stations, MarkersBlinkWithin100AndTheLastPointWithin9IsReported)
     CStations::UpdateInfoPoints();
     EXPECT_EQ(CStations::m_bAtInfoPoint, 1);
     EXPECT_EQ(CStations::m_iInfoPoint, 0);
+    // 8.9 from it is at it, 9 is not.
+    Player.m_vPosition = {0.0f, 0.0f, -8.9f};
+    CStations::UpdateInfoPoints();
+    EXPECT_EQ(CStations::m_bAtInfoPoint, 1);
+    EXPECT_EQ(CStations::m_iInfoPoint, 0);
+    Player.m_vPosition = {0.0f, 0.0f, -9.0f};
+    CStations::UpdateInfoPoints();
+    EXPECT_EQ(CStations::m_bAtInfoPoint, 0);
 }
 
 // ---- The current station -----------------------------------------------------------
+
+TEST_F(Stations, TheSearchWaitsAnEighthToAQuarterOfASecond)
+{
+    StationAt("shop_bank01", {0.0f, 0.0f, 0.0f});
+    Player.m_hObject = Add(BOX, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(Player.m_hObject);
+    FixRandomSeed(0);
+    Search();
+    ReleaseFixedRandomSeed();
+    // The first draw from seed 0: bits 16..30 of 2,531,011 are 38.
+    EXPECT_FLOAT_EQ(CStations::m_fUpdateTimer, 0.125f + 0.125f * 38.0f / 32768.0f);
+    EXPECT_EQ(Current(), 3);
+    // While the timer runs the player who left is still at the bank.
+    Player.m_vPosition = {0.0f, 0.0f, 500.0f};
+    Engine.m_FrameTime = 0.125f;
+    CStations::Update();
+    EXPECT_EQ(Current(), 3);
+    CStations::Update();
+    EXPECT_EQ(Current(), -1);
+}
 
 TEST_F(Stations, TheCurrentStationFollowsTheKindsConditions)
 {

@@ -74,9 +74,9 @@ FUZZ_TARGET(animal_section)(const uint8_t* data, size_t size)
         for (int i = 0; i < CAnimalMgr::TableSize(s); ++i)
             FUZZ_CHECK(CAnimalMgr::Table(s)[i].hObject == nullptr);
     if (loaded) {
-        FUZZ_CHECK(CAnimalMgr::m_fGrassCapacity == ANIMAL_LOADED_CAPACITY);
-        FUZZ_CHECK(CAnimalMgr::m_fSilageCapacity == ANIMAL_LOADED_CAPACITY);
-        FUZZ_CHECK(CAnimalMgr::m_fSilage >= 0.0f && CAnimalMgr::m_fSilage <= ANIMAL_LOADED_CAPACITY);
+        for (float capacity : {CAnimalMgr::m_fGrassCapacity, CAnimalMgr::m_fSilageCapacity})
+            FUZZ_CHECK(capacity >= ANIMAL_LOADED_CAPACITY && capacity <= ANIMAL_START_FEED_CAPACITY);
+        FUZZ_CHECK(CAnimalMgr::m_fSilage >= 0.0f && CAnimalMgr::m_fSilage <= CAnimalMgr::m_fSilageCapacity);
         for (int s = 0; s < ANIMAL_SPECIES; ++s)
             FUZZ_CHECK(CAnimalMgr::m_iCount[s] >= 0 && CAnimalMgr::m_iCount[s] <= CAnimalMgr::TableSize(s));
 
