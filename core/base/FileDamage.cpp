@@ -19,10 +19,7 @@ void LogFileFault(const char* path, const char* what)
     LogLine(line.c_str());
 }
 
-CFileDamage::CFileDamage(const char* path)
-{
-    std::snprintf(m_Path, sizeof(m_Path), "%s", path ? path : "");
-}
+CFileDamage::CFileDamage(const char* path) : m_Path(path ? path : "") {}
 
 void CFileDamage::Note(const char* what, uint32_t n)
 {
@@ -72,7 +69,7 @@ void CFileDamage::Report()
     if (m_bReported || m_iKinds == 0)
         return;
     m_bReported = true;
-    std::string line = std::string(m_Path) + ": ";
+    std::string line = m_Path + ": ";
     for (int k = 0; k < m_iKinds; ++k) {
         if (k)
             line += "; ";

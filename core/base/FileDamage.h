@@ -1,10 +1,11 @@
 // What a reader met in one damaged or outsized file, told in one line naming
 // the file when the reading ends, beside the reader's own messages:
-// "scripts\plants.txt: lines skipped, no known keyword (3); plant without LOD (1)".
+// "scripts\plants.txt: lines skipped, no known keyword (3); values held to their range (1)".
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class CScriptFile;
 
@@ -31,13 +32,12 @@ public:
     // this way): of the text read, or of the open file (its position is lost).
     void CheckEnd(const CScriptFile& file);
     void CheckEnd(FILE* file);
-    bool Any() const { return m_iKinds > 0; }
     // Logs the line when anything was noted; later calls log nothing.
     void Report();
 
 private:
     static constexpr int KINDS = 8;
-    char m_Path[260];
+    std::string m_Path;
     const char* m_What[KINDS] = {};
     uint32_t m_Count[KINDS] = {};
     int m_iKinds = 0;
