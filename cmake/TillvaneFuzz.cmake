@@ -23,7 +23,9 @@
 #      SEEDS are globs of first inputs: relative ones resolve against the
 #      assembled game folder, absolute ones are taken as they are. DICT names
 #      a libFuzzer dictionary in tests/fuzz/dict/ (the reader's keywords).
-#      LIBS adds libraries beyond the game's own.
+#      LIBS adds libraries beyond the game's own. MAX_LEN raises the input
+#      size libFuzzer tries (4096 bytes by default, or the largest seed) for a
+#      reader of lists whose table limits lie beyond that.
 #   3. Run it: `bash tools/fuzz.sh my_reader 600`. Inputs that fail are copied
 #      to tests/fuzz/regressions/my_reader/; mend the reader, keep the input.
 
@@ -38,9 +40,9 @@ if(TILLVANE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tillvane_fuzz_target(name source.cpp [SEEDS glob ...] [DICT file] [LIBS lib ...])
+# tillvane_fuzz_target(name source.cpp [SEEDS glob ...] [DICT file] [LIBS lib ...] [MAX_LEN bytes])
 function(tillvane_fuzz_target name source)
-  cmake_parse_arguments(ARG "" "DICT" "SEEDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT;MAX_LEN" "SEEDS;LIBS" ${ARGN})
   get_filename_component(source "${source}" ABSOLUTE)
   set(fuzz_dir ${TILLVANE_FUZZ_SOURCE_DIR})
   if(TILLVANE_FUZZ)
@@ -56,7 +58,7 @@ function(tillvane_fuzz_target name source)
     endif()
     string(REPLACE ";" " " seeds "${ARG_SEEDS}")
     file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.target
-      "GAME_DIR='${TILLVANE_GAME_DIR}'\nDICT='${dict}'\nSEEDS='${seeds}'\n")
+      "GAME_DIR='${TILLVANE_GAME_DIR}'\nDICT='${dict}'\nSEEDS='${seeds}'\nMAX_LEN='${ARG_MAX_LEN}'\n")
     set_property(GLOBAL APPEND PROPERTY TILLVANE_FUZZ_TARGETS ${name})
   else()
     target_sources(fuzz_replay PRIVATE ${source})

@@ -5,6 +5,7 @@
 #include "environment/FX.h"
 
 #include "core/base/CNumber.h"
+#include "core/base/FileDamage.h"
 #include "core/base/Log.h"
 #include "core/base/ScriptLine.h"
 #include "core/base/TextCase.h"
@@ -121,11 +122,12 @@ void DefinitionName(const char* path, char (&name)[FX_NAME])
 // "dwColor" and "dwAlpha": the key count. Only FX_KEYS keys exist; a larger
 // count (a negative one reads as larger) would let the key lines write past
 // them, so it is clamped and logged.
-uint32_t ReadKeyCount(const strFXDef* def, const char* line)
+uint32_t ReadKeyCount(const strFXDef* def, const char* line, CFileDamage* damage)
 {
     const long count = TokenLong(line, 1);
     if (count >= 0 && count <= FX_KEYS)
         return static_cast<uint32_t>(count);
+    damage->Note("key counts held to 8");
     char text[SCRIPT_LINE_CHARS + FX_NAME + 64];
     std::snprintf(text, sizeof(text), "%s %s in %s: at most %d keys, %d kept", GetToken(line, 0), GetToken(line, 1),
                   def->m_szName, FX_KEYS, FX_KEYS);
@@ -135,20 +137,32 @@ uint32_t ReadKeyCount(const strFXDef* def, const char* line)
 
 // The key index of "Color", "Alpha" and their times: -1 unless it is below
 // the count read before (never below 0, never FX_KEYS or more).
-int32_t KeyIndex(const char* line, uint32_t count)
+int32_t KeyIndex(const char* line, uint32_t count, CFileDamage* damage)
 {
     const long index = TokenLong(line, 1);
-    if (index < 0 || index >= static_cast<long>(count) || index >= FX_KEYS)
+    if (index < 0 || index >= static_cast<long>(count) || index >= FX_KEYS) {
+        damage->Note("key lines outside their count skipped");
         return -1;
+    }
     return static_cast<int32_t>(index);
 }
 
+// Which colour and alpha keys the file gave, to find those it announced
+// and never gave (a file cut short ends this way).
+struct strKeysGiven {
+    uint32_t colours = 0;   // bit i: "Color i"
+    uint32_t alphas = 0;    // bit i: "Alpha i"
+};
+
 // "After" and "Every": time, name, random addition, while fewer than
 // FX_SUBEFFECTS were read.
-void ReadSubEffect(const char* line, float* times, float* randoms, char (*names)[FX_NAME], uint32_t* count)
+void ReadSubEffect(const char* line, float* times, float* randoms, char (*names)[FX_NAME], uint32_t* count,
+                   CFileDamage* damage)
 {
-    if (*count >= static_cast<uint32_t>(FX_SUBEFFECTS))
+    if (*count >= static_cast<uint32_t>(FX_SUBEFFECTS)) {
+        damage->Note("After and Every lines past the table's end skipped");
         return;
+    }
     const uint32_t k = (*count)++;
     times[k] = TokenFloat(line, 1);
     CopyCut(names[k], FX_NAME, GetToken(line, 2));
@@ -186,45 +200,65 @@ bool ReadTableKey(strFXDef* def, const char* line)
 }
 
 // One line of an effect file; lines with any other first word are skipped.
-void ReadAfxLine(strFXDef* def, const char* line)
+void ReadAfxLine(strFXDef* def, const char* line, strKeysGiven* given, CFileDamage* damage)
 {
     if (IsKeyword(line, "Type")) {
         const char* word = GetToken(line, 1);
+        bool known = false;
         for (const strTypeWord& t : kTypeWords)
-            if (StrCmpNoCase(word, t.word) == 0)
+            if (StrCmpNoCase(word, t.word) == 0) {
                 def->m_dwType = t.type;
+                known = true;
+            }
+        if (!known)
+            damage->Note("unknown Type words skipped");
     } else if (IsKeyword(line, "Filename")) {
         if (def->m_dwFiles < static_cast<uint32_t>(FX_FILES_READ))
             CopyCut(def->m_szFiles[def->m_dwFiles++], GetLineRest(line));
+        else
+            damage->Note("Filename lines past the table's end skipped");
     } else if (IsKeyword(line, "DistortionNormal")) {
         CopyCut(def->m_szDistortionNormal, GetLineRest(line));
     } else if (IsKeyword(line, "dwColor")) {
-        def->m_dwColors = ReadKeyCount(def, line);
+        def->m_dwColors = ReadKeyCount(def, line, damage);
     } else if (IsKeyword(line, "dwAlpha")) {
-        def->m_dwAlphas = ReadKeyCount(def, line);
+        def->m_dwAlphas = ReadKeyCount(def, line, damage);
     } else if (IsKeyword(line, "Color")) {
-        const int32_t i = KeyIndex(line, def->m_dwColors);
-        if (i >= 0)
+        const int32_t i = KeyIndex(line, def->m_dwColors, damage);
+        if (i >= 0) {
             def->m_vColor[i] = {TokenFloat(line, 2), TokenFloat(line, 3), TokenFloat(line, 4)};
+            given->colours |= 1u << i;
+        }
     } else if (IsKeyword(line, "Alpha")) {
-        const int32_t i = KeyIndex(line, def->m_dwAlphas);
-        if (i >= 0)
+        const int32_t i = KeyIndex(line, def->m_dwAlphas, damage);
+        if (i >= 0) {
             def->m_fAlpha[i] = TokenFloat(line, 2);
+            given->alphas |= 1u << i;
+        }
     } else if (IsKeyword(line, "Color_Time")) {
-        const int32_t i = KeyIndex(line, def->m_dwColors);
+        const int32_t i = KeyIndex(line, def->m_dwColors, damage);
         if (i >= 0)
             def->m_fColorTime[i] = TokenFloat(line, 2);
     } else if (IsKeyword(line, "Alpha_Time")) {
-        const int32_t i = KeyIndex(line, def->m_dwAlphas);
+        const int32_t i = KeyIndex(line, def->m_dwAlphas, damage);
         if (i >= 0)
             def->m_fAlphaTime[i] = TokenFloat(line, 2);
     } else if (IsKeyword(line, "After")) {
-        ReadSubEffect(line, def->m_fAfter, def->m_fAfterRand, def->m_szAfter, &def->m_dwAfter);
+        ReadSubEffect(line, def->m_fAfter, def->m_fAfterRand, def->m_szAfter, &def->m_dwAfter, damage);
     } else if (IsKeyword(line, "Every")) {
-        ReadSubEffect(line, def->m_fEvery, def->m_fEveryRand, def->m_szEvery, &def->m_dwEvery);
-    } else {
-        ReadTableKey(def, line);
+        ReadSubEffect(line, def->m_fEvery, def->m_fEveryRand, def->m_szEvery, &def->m_dwEvery, damage);
+    } else if (!ReadTableKey(def, line)) {
+        damage->SkippedLine(line);
     }
+}
+
+// Keys announced by "dwColor" or "dwAlpha" without their "Color" or "Alpha" line.
+void CheckKeysGiven(const strFXDef& def, const strKeysGiven& given, CFileDamage* damage)
+{
+    const uint32_t colours = (1u << def.m_dwColors) - 1u;
+    const uint32_t alphas = (1u << def.m_dwAlphas) - 1u;
+    if ((given.colours & colours) != colours || (given.alphas & alphas) != alphas)
+        damage->Note("announced keys missing");
 }
 
 // One blood-drop list: every line with a first token other than "//" is a
@@ -329,14 +363,19 @@ void CFX::ParseAfxFile(const char* path)
         }
     if (!def) {
         LogLine("MAX_FXCACHE exceeded!");
+        LogFileFault(path, "not read, the effect cache is full");
         return;
     }
     ClearFxDefinition(def);
     def->m_bFire = ContainsNoCase(path, "e_ogien") ? 1 : 0;
     DefinitionName(path, def->m_szName);
+    CFileDamage damage(path);
+    strKeysGiven given;
     char line[SCRIPT_LINE_CHARS + 1];
     while (file.ReadNextLine(line, SCRIPT_LINE_CHARS))
-        ReadAfxLine(def, line);
+        ReadAfxLine(def, line, &given, &damage);
+    CheckKeysGiven(*def, given, &damage);
+    damage.CheckEnd(file);
 }
 
 void CFX::LinkSubEffects()

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -49,6 +50,19 @@ vm::Float3 Turn(const vm::Float3& v, const strOrientation& orientation)
     vm::StoreFloat3(turned, vm::Vector3TransformNormal(vm::LoadFloat3(v), vm::LoadFloat4x4(orientation.mRotation)));
     const float turnedLength = Length(turned);
     return turnedLength > 0.0f ? Scale(turned, length / turnedLength) : v;
+}
+
+// A missing texture ends the game with the texture table's exit text; when
+// an effect's texture was the one missing, the text also names who asked for
+// it: the effect file of a definition named as a cached one (started by name
+// or copied from the cache: "afx\" + the name + ".afx"), else the effect
+// built by code.
+void NameEffectInExitText(const strFXDef* def, bool cached)
+{
+    const std::string asker = cached ? std::string("afx\\") + def->m_szName + ".afx"
+                                     : std::string("the effect ") + def->m_szName;
+    const std::string text = std::string(Engine.m_ExitText) + " (asked for by " + asker + ")";
+    Engine.Quit(text.c_str());
 }
 
 // R(x): a random share of x, 0 <= R(x) < x (nothing drawn for 0).
@@ -468,7 +482,10 @@ strFXInstance* CFX::AddEffect(const strFXDef* def, HOBJECT parent, const char* s
         return def->m_szFiles[files > 1 ? static_cast<uint32_t>(GameRand()) % files : 0];
     };
     if (def->m_dwType == FX_TYPE_SPRITE || def->m_dwType == FX_TYPE_BLOODDROP) {
+        const bool quitting = Engine.m_bQuit != 0;
         fx->m_Texture = Renderer.GetTexture(pickFile(), false);
+        if (!quitting && Engine.m_bQuit && Engine.m_bExitText)
+            NameEffectInExitText(def, FindDef(def->m_szName) != nullptr);
         fx->m_dwTexFlags = def->m_dwTexFlags | (def->m_bLightSprite ? FX_TEX_LIGHT : 0u) |
                            (def->m_bUseRotation || def->m_bSpinning ? FX_TEX_ROTATED : 0u);
         fx->m_dwBlend = (def->m_bAdditive ? FX_BLEND_ADDITIVE : 0u) | (def->m_bMultiply ? FX_BLEND_MULTIPLY : 0u) |

@@ -1,5 +1,6 @@
 #include "environment/Lamps.h"
 
+#include "core/base/FileDamage.h"
 #include "core/base/Log.h"
 #include "core/base/Orientation.h"
 #include "core/base/ScriptLine.h"
@@ -288,6 +289,7 @@ void LoadLampDefs()
         while (file.ReadNextLine(line, SCRIPT_LINE_CHARS)) {
             if (g_dwLampDefs >= MAX_LAMP_DEFS) {
                 LogLine("MAX_LAMP_DEFS EXCEEDED!");
+                LogFileFault(LAMPS_SCRIPT, "lines past the lamp table's end left out");
                 break;
             }
             ReadLampLine(line);

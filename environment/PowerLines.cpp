@@ -1,6 +1,7 @@
 // Power lines: the line scripts, the cable rebuild and its draw.
 #include "environment/PowerLines.h"
 
+#include "core/base/FileDamage.h"
 #include "core/base/Log.h"
 #include "core/base/MathUtil.h"
 #include "core/base/Orientation.h"
@@ -99,11 +100,12 @@ bool ScriptNamesWorld(const char* path, const char* world)
 
 // A "slup" line: the pole's object by name; its socket points and per wire
 // a sag factor and a phase. A missing object adds no pole.
-void NewPole(strLinia& line, const char* objectName, const char* poleName)
+void NewPole(strLinia& line, const char* objectName, const char* poleName, CFileDamage* damage)
 {
     const HOBJECT object = Engine.FindObjectByName(objectName, false, false);
     if (!object) {
         LogStr2("Brak slupa ", objectName);
+        damage->Note("slup lines naming no object skipped");
         return;
     }
     strSlup& pole = line.Poles.emplace_back();
@@ -112,8 +114,10 @@ void NewPole(strLinia& line, const char* objectName, const char* poleName)
     for (uint32_t k = 0; k < line.dwSockets; ++k) {
         if (GetObjectSocket(object, line.szSockets[k], &pole.vSockets[k], nullptr))
             pole.bHasSocket[k] = 1;
-        else
+        else {
             LogStr4("Slup ", objectName, " - brak socketa ", line.szSockets[k]);
+            damage->Note("sockets missing on their pole");
+        }
         pole.fSag[k] = SAG_BASE + RandomFloat(SAG_RANDOM);
         pole.fPhase[k] = RandomFloat(TWO_PI);
     }
@@ -157,6 +161,7 @@ void SlupMgr::ReadScript(const char* path)
         LogStr2("SlupMgr cant open script ", path);
         return;
     }
+    CFileDamage damage(path);
     char line[SLUP_LINE_CHARS + 1];
     strLinia* current = nullptr;
     while (ReadNextScriptLine(line, file, SLUP_LINE_CHARS)) {
@@ -164,23 +169,39 @@ void SlupMgr::ReadScript(const char* path)
             current = &m_Lines.emplace_back();
             continue;
         }
-        if (!current)
+        const bool known = IsKeyword(line, "grubosc_kabla") || IsKeyword(line, "socket") || IsKeyword(line, "slup");
+        if (!known) {
+            if (!IsKeyword(line, "world"))
+                damage.SkippedLine(line);
+            continue;
+        }
+        if (!current) {
+            damage.Note("lines before the first linia skipped");
             continue;   // nothing before the first line
+        }
         if (IsKeyword(line, "grubosc_kabla")) {
             current->fThickness = static_cast<float>(std::atof(GetLineRest(line)));
+            if (!(current->fThickness >= MIN_THICKNESS))
+                damage.Note("cable thicknesses below 0.01 (no cables)");
         } else if (IsKeyword(line, "socket")) {
             if (current->dwSockets < SLUP_FILLED_SOCKETS) {
                 char* field = current->szSockets[current->dwSockets];
-                CopyCut(field, SLUP_SOCKET_NAME, GetToken(line, 1));
+                const char* name = GetToken(line, 1);
+                if (std::strlen(name) >= static_cast<size_t>(SLUP_SOCKET_NAME))
+                    damage.Note("names cut to their field");
+                CopyCut(field, SLUP_SOCKET_NAME, name);
                 ++current->dwSockets;
+            } else {
+                damage.Note("sockets past the 15th of a line left out");
             }
         } else if (IsKeyword(line, "slup")) {
             // Token 1 is the pole's own name; the object is named by the rest.
             char poleName[SLUP_POLE_NAME];
             CopyCut(poleName, sizeof(poleName), GetToken(line, 1));
-            NewPole(*current, GetLineRest(line), poleName);
+            NewPole(*current, GetLineRest(line), poleName, &damage);
         }
     }
+    damage.CheckEnd(file);
     std::fclose(file);
 }
 

@@ -2,6 +2,7 @@
 // their turning rotors and their night effects.
 #include "environment/Windmills.h"
 
+#include "core/base/FileDamage.h"
 #include "core/base/Log.h"
 #include "core/base/MathUtil.h"
 #include "core/base/Orientation.h"
@@ -93,38 +94,78 @@ void CWindmillMgr::LoadDescriptions()
     ReadDescriptions(file);
 }
 
+namespace {
+
+// A kind without a rotor has nothing to turn (a file cut short ends this way).
+void CheckRotor(const strWindmillDesc& desc, CFileDamage* damage)
+{
+    if (!desc.szRotorMesh[0])
+        damage->Note("windmills without a rotor line");
+}
+
+// CopyCut, noting a name longer than its field.
+template <size_t N>
+void CopyName(char (&field)[N], const char* text, CFileDamage* damage)
+{
+    CopyCut(field, text);
+    if (std::strlen(text) >= N)
+        damage->Note("names cut to their field");
+}
+
+bool IsPartLine(const char* line)
+{
+    return IsKeyword(line, "motor") || IsKeyword(line, "rotor") || IsKeyword(line, "motor_random_angle") ||
+           IsKeyword(line, "rotor_max_vel") || IsKeyword(line, "night_fx");
+}
+
+} // namespace
+
 void CWindmillMgr::ReadDescriptions(CScriptFile& file)
 {
     m_iNumDescs = 0;
+    CFileDamage damage(WINDMILL_FILE);
     char line[SCRIPT_LINE_CHARS + 1];
     while (file.ReadNextLine(line, SCRIPT_LINE_CHARS)) {
         if (IsKeyword(line, "windmill")) {
-            if (m_iNumDescs >= MAX_WINDMILL_DESCS)
+            if (m_iNumDescs >= MAX_WINDMILL_DESCS) {
+                damage.Note("windmills past the 8th left out");
                 break;
+            }
+            if (m_iNumDescs > 0)
+                CheckRotor(m_Descs[m_iNumDescs - 1], &damage);
             strWindmillDesc& desc = m_Descs[m_iNumDescs++];
             ResetDescription(desc);
-            CopyCut(desc.szName, GetToken(line, 1));
+            CopyName(desc.szName, GetToken(line, 1), &damage);
             continue;
         }
-        if (m_iNumDescs == 0)
+        if (!IsPartLine(line)) {
+            damage.SkippedLine(line);
             continue;
+        }
+        if (m_iNumDescs == 0) {
+            damage.Note("part lines before the first windmill skipped");
+            continue;
+        }
         strWindmillDesc& desc = m_Descs[m_iNumDescs - 1];
         if (IsKeyword(line, "motor")) {
-            CopyCut(desc.szMotorMesh, GetToken(line, 1));
-            CopyCut(desc.szMotorSocket, GetToken(line, 2));
+            CopyName(desc.szMotorMesh, GetToken(line, 1), &damage);
+            CopyName(desc.szMotorSocket, GetToken(line, 2), &damage);
         } else if (IsKeyword(line, "rotor")) {
-            CopyCut(desc.szRotorMesh, GetToken(line, 1));
-            CopyCut(desc.szRotorSocket, GetToken(line, 2));
+            CopyName(desc.szRotorMesh, GetToken(line, 1), &damage);
+            CopyName(desc.szRotorSocket, GetToken(line, 2), &damage);
         } else if (IsKeyword(line, "motor_random_angle")) {
             desc.fMotorRandomAngle = TokenFloat(line, 1);
         } else if (IsKeyword(line, "rotor_max_vel")) {
             desc.fRotorMaxSpeed = TokenFloat(line, 1);
         } else if (IsKeyword(line, "night_fx")) {
-            CopyCut(desc.szNightFx, GetToken(line, 1));
-            CopyCut(desc.szNightFxSocket, GetToken(line, 2));
+            CopyName(desc.szNightFx, GetToken(line, 1), &damage);
+            CopyName(desc.szNightFxSocket, GetToken(line, 2), &damage);
             desc.fNightFxPeriod = TokenFloat(line, 3);
         }
     }
+    if (m_iNumDescs > 0)
+        CheckRotor(m_Descs[m_iNumDescs - 1], &damage);
+    damage.CheckEnd(file);
 }
 
 const strWindmillDesc* CWindmillMgr::FindDescription(const char* meshFile)

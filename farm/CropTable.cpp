@@ -1,6 +1,7 @@
 #include "farm/CropTable.h"
 
 #include "core/base/CNumber.h"
+#include "core/base/FileDamage.h"
 #include "core/base/FileUtil.h"
 #include "core/base/ScriptLine.h"
 #include "core/base/TextMgr.h"
@@ -49,23 +50,42 @@ void EPlantGrassMgr::ReadCrops()
         AppendLineToFile("!error.txt", "FAILED to read scripts\\crops.txt!");
         return;
     }
+    CFileDamage damage("scripts\\crops.txt");
     int crop = 0;
+    bool cutListSeen = true;   // the last crop's "prefab_cut" list (none before the first crop)
     char line[SCRIPT_LINE_CHARS + 1];
     while (file.ReadNextLine(line, SCRIPT_LINE_CHARS)) {
         if (IsKeyword(line, "crop")) {
             const long value = CStrToLong(GetToken(line, 1));
             crop = (value < 0 || value >= MAX_CROPS) ? MAX_CROPS - 1 : static_cast<int>(value);
+            if (value < 0 || value >= MAX_CROPS)
+                damage.Note("crop numbers out of range, read as the last crop");
+            if (!cutListSeen)
+                damage.Note("crops without a prefab_cut line");
+            cutListSeen = false;
+            continue;
         }
+        bool known = false;
         for (int l = 0; l < CROP_LISTS; ++l) {
             if (!IsKeyword(line, CROP_LIST_KEYWORDS[l]))
                 continue;
+            known = true;
+            if (l == CROP_LISTS - 1)
+                cutListSeen = true;
             strCropModels& list = CropTable[crop].List(l);
-            if (list.dwCount >= CROP_LIST_MODELS)
+            if (list.dwCount >= CROP_LIST_MODELS) {
+                damage.Note("names past the 8th of a list left out");
                 continue;   // a ninth name is ignored
+            }
             std::snprintf(list.szNames[list.dwCount], CROP_MODEL_NAME, "%s", GetToken(line, 1));
             ++list.dwCount;
         }
+        if (!known)
+            damage.SkippedLine(line);
     }
+    if (!cutListSeen)
+        damage.Note("crops without a prefab_cut line");
+    damage.CheckEnd(file);
 }
 
 void EPlantGrassMgr::CreateCropPrefabs()

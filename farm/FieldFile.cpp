@@ -102,6 +102,7 @@ bool ParseGrsFile(FILE* file, const char* path, std::vector<strGrsEntry>* entrie
     if (version != GRS_VERSION) {
         LogUnsigned("Inna wersja pliku trawy - ", static_cast<uint32_t>(version));
         LogUnsigned("Aktualna wersja w exe to ", static_cast<uint32_t>(GRS_VERSION));
+        LogRefused("other version", path);
         return false;
     }
     const uint32_t count = GetU32(header + 4);
@@ -139,6 +140,7 @@ bool ParseGrsFile(FILE* file, const char* path, std::vector<strGrsEntry>* entrie
         if (!entry.cells) {
             LogUnsigned("FATAL! !m_Grass[dw].pPlants dla pola ", i);
             LogUnsigned("m_Grass[dw].dwPlants do allokacji: ", cells);
+            LogRefused("no memory for the cells", path);
             return false;
         }
         if (!ReadPlants(file, entry.cells.get(), cells)) {

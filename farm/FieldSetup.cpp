@@ -11,6 +11,7 @@
 #include "farm/PlantMgr.h"
 
 #include "core/base/CNumber.h"
+#include "core/base/FileDamage.h"
 #include "core/base/FileUtil.h"
 #include "core/base/Log.h"
 #include "core/base/ScriptLine.h"
@@ -250,6 +251,8 @@ void EPlantMgr::ReadFieldDefs(const char* path)
             ++current->dwMeshes;
         }
     }
+    if (exceeded)
+        LogFileFault(path, "fields past the 160th left out");
 
     // Unpacking: a record of several names gives its last name to a new
     // record at the end until one is left; the new records are split in turn.

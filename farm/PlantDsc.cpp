@@ -1,6 +1,7 @@
 #include "farm/PlantDsc.h"
 
 #include "core/base/CNumber.h"
+#include "core/base/FileDamage.h"
 #include "core/base/ScriptLine.h"
 #include "core/base/TextCase.h"
 #include "core/console/Console.h"
@@ -13,14 +14,18 @@ strPlantDscTable PlantDsc;
 
 namespace {
 
+constexpr const char* PLANTS_FILE = "scripts\\plants.txt";
+constexpr const char* HELD = "values held to their range";
+
 // The value of a keyword line held to lo..hi. A value that is no number at
 // all ("nan") takes the lower bound, so that no placement reads one.
-float ClampedFloat(const char* line, float lo, float hi)
+float ClampedFloat(const char* line, float lo, float hi, CFileDamage* damage)
 {
     const float v = static_cast<float>(CStrToDouble(GetToken(line, 1)));
-    if (v > hi)
-        return hi;
-    return v >= lo ? v : lo;
+    if (v >= lo && v <= hi)
+        return v;
+    damage->Note(HELD);
+    return v > hi ? hi : lo;
 }
 
 } // namespace
@@ -35,38 +40,52 @@ void ClearPlantDscs()
 void ReadPlantDscs()
 {
     CScriptFile file;
-    if (!file.Open("scripts\\plants.txt"))
+    if (!file.Open(PLANTS_FILE))
         return;
     PlantDsc.Records[0] = strPlantDsc{};
     PlantDsc.dwCount = 1;
+    CFileDamage damage(PLANTS_FILE);
     char line[SCRIPT_LINE_CHARS + 1];
     while (file.ReadNextLine(line, SCRIPT_LINE_CHARS)) {
         if (IsKeyword(line, "plant")) {
             if (PlantDsc.dwCount >= MAX_PLANT_DSC) {
                 Console.Print("MAX_PLANT_DSC EXCEEDED!");
+                damage.Note("plants past the 254th left out");
                 return;
             }
             strPlantDsc& dsc = PlantDsc.Records[PlantDsc.dwCount++];
             dsc = strPlantDsc{};
             std::snprintf(dsc.szName, sizeof(dsc.szName), "%s", GetToken(line, 1));
+            continue;
+        }
+        const bool value = IsKeyword(line, "LOD") || IsKeyword(line, "move") || IsKeyword(line, "random_position") ||
+                           IsKeyword(line, "random_rotation") || IsKeyword(line, "random_height");
+        if (!value) {
+            damage.SkippedLine(line);
+            continue;
         }
         // The value lines belong to the last plant: none before the first.
-        if (PlantDsc.dwCount < 2)
+        if (PlantDsc.dwCount < 2) {
+            damage.Note("value lines before the first plant skipped");
             continue;
+        }
         strPlantDsc& last = PlantDsc.Records[PlantDsc.dwCount - 1];
         if (IsKeyword(line, "LOD"))
             std::snprintf(last.szLOD, sizeof(last.szLOD), "%s", GetToken(line, 1));
         if (IsKeyword(line, "move"))
-            last.move = ClampedFloat(line, 0.0f, 1.0f);
+            last.move = ClampedFloat(line, 0.0f, 1.0f, &damage);
         if (IsKeyword(line, "random_position"))
-            last.random_position = ClampedFloat(line, 0.0f, 1.0f);
+            last.random_position = ClampedFloat(line, 0.0f, 1.0f, &damage);
         if (IsKeyword(line, "random_rotation")) {
             const long v = CStrToLong(GetToken(line, 1));
             last.random_rotation = v < -1 ? -1 : (v > 1 ? 1 : static_cast<int32_t>(v));
+            if (v < -1 || v > 1)
+                damage.Note(HELD);
         }
         if (IsKeyword(line, "random_height"))
-            last.random_height = ClampedFloat(line, 0.0f, 1.0f);
+            last.random_height = ClampedFloat(line, 0.0f, 1.0f, &damage);
     }
+    damage.CheckEnd(file);
 }
 
 void CreatePlantDscPrefabs()

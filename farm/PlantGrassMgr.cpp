@@ -2,6 +2,7 @@
 // the grass placement file and the grid look-ups.
 #include "farm/PlantGrassMgr.h"
 
+#include "core/base/FileDamage.h"
 #include "core/base/FileUtil.h"
 #include "core/base/LittleEndian.h"
 #include "core/base/Log.h"
@@ -107,11 +108,15 @@ void EPlantGrassMgr::ReadGrassDefs(const char* path)
     if (!path || !file.Open(path))
         return;
     LogStr2("PlantGrassMgr reads grass data from ", path);
+    // The file also holds the field definitions, read by the plant manager:
+    // only the grass lines are checked here.
+    CFileDamage damage(path);
     char line[SCRIPT_LINE_CHARS + 1];
     while (file.ReadNextLine(line, SCRIPT_LINE_CHARS)) {
         if (IsKeyword(line, "texture")) {
             if (m_dwDefs >= static_cast<uint32_t>(MAX_GRASS_DEFS)) {
                 LogLine("MAX_GRASS_DEFS EXCEEDED!");
+                damage.Note("grass textures past the table's end left out");
                 return;
             }
             strGrassDef& def = m_Defs[m_dwDefs];
@@ -119,9 +124,12 @@ void EPlantGrassMgr::ReadGrassDefs(const char* path)
             def.dwFirstPrefab = m_dwDefs ? m_Defs[m_dwDefs - 1].dwFirstPrefab + m_Defs[m_dwDefs - 1].dwPrefabs : 0;
             def.dwPrefabs = 0;
             ++m_dwDefs;
-        } else if (IsKeyword(line, "prefab") && m_dwDefs) {
+        } else if (IsKeyword(line, "prefab") && !m_dwDefs) {
+            damage.Note("prefab lines before the first texture skipped");
+        } else if (IsKeyword(line, "prefab")) {
             if (m_dwPrefabs >= static_cast<uint32_t>(MAX_GRASS_DEFS_PREFABS)) {
                 LogLine("MAX_GRASS_DEFS_PREFABS EXCEEDED!");
+                damage.Note("grass prefabs past the table's end left out");
                 continue;
             }
             std::snprintf(m_Prefabs[m_dwPrefabs].szName, GRASS_NAME_CHARS, "%s", GetToken(line, 1));
@@ -129,6 +137,7 @@ void EPlantGrassMgr::ReadGrassDefs(const char* path)
             ++m_Defs[m_dwDefs - 1].dwPrefabs;
         }
     }
+    damage.CheckEnd(file);
 }
 
 void EPlantGrassMgr::CreateHPrefabs()
@@ -192,6 +201,9 @@ bool EPlantGrassMgr::LoadPlants()
     const size_t got = std::fread(head, 1, 4, file);
     if (got == 4 && GetI32(head) != PGR_VERSION) {
         LogLine("INVALID PlantGrassMgr file version");
+        char what[64];
+        std::snprintf(what, sizeof(what), "refused, version %d (this game reads %d)", GetI32(head), PGR_VERSION);
+        LogFileFault(path, what);
         std::fclose(file);
         return false;
     }

@@ -104,6 +104,27 @@ int LoggedCount(const std::string& line)
     return count;
 }
 
+std::string NoiseBytes(size_t count, uint32_t seed)
+{
+    std::string bytes(count, '\0');
+    uint32_t state = seed;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+int LinesStarting(const std::string& text, const std::string& prefix)
+{
+    const std::string lines = "\n" + text;
+    const std::string start = "\n" + prefix;
+    int count = 0;
+    for (size_t at = lines.find(start); at != std::string::npos; at = lines.find(start, at + 1))
+        ++count;
+    return count;
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,8 @@
 // Shared helpers for tests: temporary folders and the assembled game folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace testsupport {
@@ -31,6 +33,11 @@ bool HasLine(const std::string& text, const std::string& line);
 bool Logged(const std::string& line);
 // How many times the game's log holds this whole line.
 int LoggedCount(const std::string& line);
+// `count` bytes of a fixed pseudo-random sequence (every byte value, line
+// ends among them), the same for the same seed on every run.
+std::string NoiseBytes(size_t count, uint32_t seed);
+// How many lines of the text begin with the prefix (lines end in "\n").
+int LinesStarting(const std::string& text, const std::string& prefix);
 // Reads a whole file; empty when missing.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);

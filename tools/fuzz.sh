@@ -37,7 +37,7 @@ run_target() {
   local name="$1" secs="$2"
   local work="$BUILD/fuzz/$name" regress="$ROOT/tests/fuzz/regressions/$name"
   [ -f "$BUILD/fuzz/$name.target" ] || { echo "no fuzz target named $name (bash tools/fuzz.sh --list)"; return 2; }
-  local GAME_DIR="" DICT="" SEEDS=""
+  local GAME_DIR="" DICT="" SEEDS="" MAX_LEN=""
   source "$BUILD/fuzz/$name.target"
   mkdir -p "$work/corpus" "$work/artifacts" "$regress"
   rm -rf "$work/seeds" && mkdir -p "$work/seeds"
@@ -52,6 +52,8 @@ run_target() {
   local options=(-max_total_time="$secs" -timeout="${FUZZ_TIMEOUT:-10}" -print_final_stats=1
                  -artifact_prefix="$work/artifacts/")
   [ -n "$DICT" ] && options+=(-dict="$DICT")
+  # Readers of lists: inputs large enough to fill their tables.
+  [ -n "$MAX_LEN" ] && options+=(-max_len="$MAX_LEN")
   echo "== $name: $secs s"
   local status=0
   # shellcheck disable=SC2086

@@ -4,6 +4,7 @@
 #include "world/SaveMgr.h"
 
 #include "core/actions/ActionContext.h"
+#include "core/base/FileDamage.h"
 #include "core/base/SaveStream.h"
 #include "core/base/TextCase.h"
 #include "core/console/Console.h"
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -29,11 +31,21 @@ constexpr uint32_t LOAD_STARTUP_FRAME = 9;
 constexpr int SAVE_TIME_BYTES = 16;
 constexpr int STREAM_TEXT_CHARS = 256;   // a stream string (255 characters) and its terminator
 
+// The section the last damaged stream stopped in (named again with the file).
+const char* s_DamagedSection = "";
+
 // A damaged stream stops the load here; the sections read so far stay applied.
 bool Damaged(const char* section)
 {
     LogStr2("Damaged save stream in section ", section);
+    s_DamagedSection = section;
     return false;
+}
+
+void LogDamagedSave(const char* path)
+{
+    const std::string what = std::string("damaged, loading stopped in section ") + s_DamagedSection;
+    LogFileFault(path, what.c_str());
 }
 
 // Saved games travel between players, and their world name starts a world
@@ -147,9 +159,10 @@ bool CSaveMgr::ReadStream(FILE* file)
 void CSaveMgr::Load()
 {
     m_bLoading = 1;
-    const char* path = GetSavePath(true);
-    LogStr2("Loading ", path);
-    FILE* file = plat::OpenFile(path, "rb");
+    // A copy: the slot path's buffer is filled again while the stream is read.
+    const std::string path = GetSavePath(true);
+    LogStr2("Loading ", path.c_str());
+    FILE* file = plat::OpenFile(path.c_str(), "rb");
     if (!file) {
         m_bLoading = 0;
         return;
@@ -159,10 +172,16 @@ void CSaveMgr::Load()
     const bool versionRead = ReadInt32(&version, file);
     if (!versionRead || version != SAVE_VERSION || !ReadInt32(&mode, file)) {
         // Nothing of the running game has changed yet.
-        if (versionRead && version == SAVE_VERSION)
+        if (versionRead && version == SAVE_VERSION) {
             Damaged("game mode");
-        else
+            LogDamagedSave(path.c_str());
+        } else {
             LogUnsigned("Save version invalid: ", static_cast<uint32_t>(version));
+            const std::string what = versionRead ? "refused, version " + std::to_string(version) + " (this game reads " +
+                                                       std::to_string(SAVE_VERSION) + ")"
+                                                 : std::string("refused, shorter than its version");
+            LogFileFault(path.c_str(), what.c_str());
+        }
         std::fclose(file);
         m_bLoading = 0;
         return;
@@ -179,6 +198,8 @@ void CSaveMgr::Load()
 
     const bool loaded = ReadStream(file);
     std::fclose(file);
+    if (!loaded)
+        LogDamagedSave(path.c_str());
     const bool fbmRead = loaded && g_FBMgr.Load();
     FinishLoad(fbmRead);
 }

@@ -3,6 +3,7 @@
 #include "world/ObjectMgr.h"
 
 #include "core/app/Globals.h"
+#include "core/base/FileDamage.h"
 #include "core/base/FileUtil.h"
 #include "core/base/LittleEndian.h"
 #include "core/base/Log.h"
@@ -93,6 +94,7 @@ void ObjectMgr::ReadWildcards()
     // The game's globals are built before the text manager: while they are
     // being built there are no keys to expand.
     const bool keys = GlobalsConstructed();
+    CFileDamage damage(WILDCARD_FILE);
     char line[WILDCARD_LINE_CHARS + 1];
     for (;;) {
         if (keys) {
@@ -108,16 +110,28 @@ void ObjectMgr::ReadWildcards()
             continue;
         if (m_iNumWildcards >= MAX_OBJECTMGR_WILDCARDS) {
             LogLine("MAX_OBJECTMGR_WILDCARDS exceeded!");
+            damage.Note("lines past the 512th wildcard left out");
             break;
         }
         strObjectWildcard& w = m_Wildcards[m_iNumWildcards];
         std::memset(&w, 0, sizeof(w));
         std::snprintf(w.szName, sizeof(w.szName), "%s", first);
+        if (std::strlen(first) >= sizeof(w.szName))
+            damage.Note("name patterns cut to their field");
         w.fVisibleDistance = static_cast<float>(std::strtod(GetToken(line, 1), nullptr));
-        if (w.fVisibleDistance < 1.0f)
+        if (w.fVisibleDistance < 1.0f) {
             w.fVisibleDistance = OBJECTMGR_DEFAULT_DISTANCE;
+            damage.Note("visible distances missing or below 1, 100 used");
+        }
         w.bBillboard = std::strtol(GetToken(line, 2), nullptr, 10) != 0 ? 1 : 0;
         if (w.bBillboard) {
+            // Either all four corners or none (the default cell): a part of
+            // them is a line cut short.
+            int corners = 0;
+            for (int t = 3; t <= 6; ++t)
+                corners += GetToken(line, t)[0] ? 1 : 0;
+            if (corners != 0 && corners != 4)
+                damage.Note("billboard cells with a corner missing");
             w.uLeft = static_cast<float>(std::strtod(GetToken(line, 3), nullptr));
             w.vTop = static_cast<float>(std::strtod(GetToken(line, 4), nullptr));
             w.uRight = static_cast<float>(std::strtod(GetToken(line, 5), nullptr));
@@ -129,6 +143,7 @@ void ObjectMgr::ReadWildcards()
         }
         ++m_iNumWildcards;
     }
+    damage.CheckEnd(file);
 }
 
 const strObjectWildcard* ObjectMgr::MatchWildcard(const char* name) const

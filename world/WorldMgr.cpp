@@ -81,7 +81,7 @@ void ReadBezierFile(const char* worldPath)
     if (!file)
         return;
     TraceEngineStep("LoadBezierNodes");
-    LoadBezierNodes(file);
+    LoadBezierNodes(file, name.c_str());
 }
 
 // ---- Object lines -------------------------------------------------------------

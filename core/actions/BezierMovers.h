@@ -108,8 +108,9 @@ struct strBezierMovingState {
 
 // Reads the open bezier file of a world to its end, closes it, links and
 // samples the nodes. The world reader opens the file (the world file's name
-// with the extension "bzr").
-bool LoadBezierNodes(FILE* file);
+// with the extension "bzr"); `path` names it in the line telling what the
+// file had wrong.
+bool LoadBezierNodes(FILE* file, const char* path = "bezier file");
 // Links every node of the list to its next node and samples them.
 void LinkBezierNodes();
 void SampleBezierNodes();

@@ -3,6 +3,7 @@
 #include "core/actions/BezierMovers.h"
 
 #include "core/base/CNumber.h"
+#include "core/base/FileDamage.h"
 #include "core/base/ScriptLine.h"
 #include "core/base/TextCase.h"
 #include "core/console/Console.h"
@@ -56,6 +57,26 @@ void CopyNodeText(const char* line, const char* label, char* field)
     const char* rest = GetLineRest(line);
     if (rest[0])
         safe_string_copy(rest, label, BEZIER_NODE_TEXT, field);
+}
+
+constexpr const char* NODE_KEYWORDS[] = {
+    "nr", "pos", "ksztalt1", "ksztalt2", "road_beginning", "generate_river", "fixed_rotation",
+    "interpolation_rotation", "dont_follow", "emit_bomb", "gameai_set", "gameai_unset", "give_action_to_mesh",
+    "blocker", "dont_render", "pause_in_node", "pause_pause_time", "values", "next_in_path_nr"};
+
+bool IsNodeLine(const char* line)
+{
+    for (const char* keyword : NODE_KEYWORDS)
+        if (IsKeyword(line, keyword))
+            return true;
+    return false;
+}
+
+// A node without its position (a file cut short ends this way).
+void CheckPosition(bool positioned, CFileDamage* damage)
+{
+    if (!positioned)
+        damage->Note("nodes without a pos line");
 }
 
 // One line of the file into the newest node.
@@ -170,26 +191,51 @@ vm::Float3 BezierSmoothedDirection(const strBezierNode* node, int k, float h)
 
 // ---- Reading --------------------------------------------------------------------
 
-bool LoadBezierNodes(FILE* file)
+bool LoadBezierNodes(FILE* file, const char* path)
 {
     if (!file)
         return true;
     CScriptFile text;
     const bool read = text.Read(file);
     std::fclose(file);
-    if (!read)
+    if (!read) {
         Console.Print("ERROR in BezierMgr: bezier file too large!");
+        LogFileFault(path, "not read, larger than 256 MiB");
+    }
+    CFileDamage damage(path);
     char line[SCRIPT_LINE_CHARS + 1];
     strBezierNode* current = nullptr;
+    bool positioned = true;   // the newest node had a "pos" line
     do {
         text.ReadLine(line, SCRIPT_LINE_CHARS);
         if (IsKeyword(line, "bezier_node")) {
+            if (current)
+                CheckPosition(positioned, &damage);
+            if (std::strlen(GetLineRest(line)) >= static_cast<size_t>(BEZIER_NODE_NAME))
+                damage.Note("names cut to their field");
             current = NewNode(line);
+            positioned = false;
             continue;
         }
-        if (current)
-            ReadNodeLine(line, current);
+        if (!IsNodeLine(line)) {
+            damage.SkippedLine(line);
+            continue;
+        }
+        if (!current) {
+            damage.Note("lines before the first bezier_node skipped");
+            continue;
+        }
+        positioned = positioned || IsKeyword(line, "pos");
+        const bool named = IsKeyword(line, "gameai_set") || IsKeyword(line, "gameai_unset") ||
+                           IsKeyword(line, "give_action_to_mesh");
+        if (named && std::strlen(GetLineRest(line)) >= static_cast<size_t>(BEZIER_NODE_TEXT))
+            damage.Note("names cut to their field");
+        ReadNodeLine(line, current);
     } while (!text.AtEnd());
+    if (current)
+        CheckPosition(positioned, &damage);
+    damage.CheckEnd(text);
+    damage.Report();
     g_bWorldPaths = 1;
     LinkBezierNodes();
     return true;

@@ -56,6 +56,9 @@ public:
     // True once a read met the end of the text, as the end-of-file flag of
     // the open file would be.
     bool AtEnd() const { return m_bEnd; }
+    // True when the text's last line has no line end (a file cut short
+    // mostly ends this way).
+    bool EndsMidLine() const { return !m_Text.empty() && m_Text.back() != '\n'; }
 
 private:
     std::vector<uint8_t> m_Text;

@@ -9,6 +9,7 @@
 #include "physics/vehicles/VehicleDsc.h"
 
 #include "core/base/CNumber.h"
+#include "core/base/FileDamage.h"
 #include "core/base/ScriptLine.h"
 #include "core/console/Console.h"
 #include "platform/os/Os.h"
@@ -24,6 +25,17 @@
 namespace {
 
 constexpr char kScriptFolder[] = "scripts\\vehicles";
+
+// What the script being read had wrong (set while ReadVehicleScript runs).
+CFileDamage* s_pDamage = nullptr;
+
+void Noted(const char* what)
+{
+    if (s_pDamage)
+        s_pDamage->Note(what);
+}
+
+constexpr const char* LIST_FULL = "list lines past their table's end skipped";
 
 // ---- Tokens ----------------------------------------------------------------
 
@@ -47,13 +59,15 @@ float Float(const char* line, int n)
 template <size_t N>
 void Text(char (&field)[N], const char* line, int n)
 {
-    std::snprintf(field, N, "%s", GetToken(line, n));
+    if (std::snprintf(field, N, "%s", GetToken(line, n)) >= static_cast<int>(N))
+        Noted("names cut to their field");
 }
 
 template <size_t N>
 void Rest(char (&field)[N], const char* line)
 {
-    std::snprintf(field, N, "%s", GetLineRest(line));
+    if (std::snprintf(field, N, "%s", GetLineRest(line)) >= static_cast<int>(N))
+        Noted("names cut to their field");
 }
 
 template <size_t N>
@@ -69,24 +83,32 @@ void Float2(float (&field)[N], const char* line)
 // after the last one.
 strDscAttachment* NextAttachment(strVehicleDsc& d)
 {
-    return d.dwAttachments < static_cast<uint32_t>(DSC_ATTACHMENTS) ? &d.attachment[d.dwAttachments] : nullptr;
+    if (d.dwAttachments < static_cast<uint32_t>(DSC_ATTACHMENTS))
+        return &d.attachment[d.dwAttachments];
+    Noted(LIST_FULL);
+    return nullptr;
 }
 
 strDscWheelAttachment* NextWheelAttachment(strVehicleDsc& d)
 {
-    return d.dwWheelAttachments < static_cast<uint32_t>(DSC_WHEEL_ATTACHMENTS)
-               ? &d.attachment_wheel[d.dwWheelAttachments]
-               : nullptr;
+    if (d.dwWheelAttachments < static_cast<uint32_t>(DSC_WHEEL_ATTACHMENTS))
+        return &d.attachment_wheel[d.dwWheelAttachments];
+    Noted(LIST_FULL);
+    return nullptr;
 }
 
 void MovingTexture(strDscMovingTexture* list, uint32_t* count, const char* line)
 {
-    if (*count >= static_cast<uint32_t>(DSC_MOVING_TEXTURES))
+    if (*count >= static_cast<uint32_t>(DSC_MOVING_TEXTURES)) {
+        Noted(LIST_FULL);
         return;
+    }
     const int32_t slot = Int(line, 2);
     // The slot indexes the attachment's texture slots: any other is skipped.
-    if (slot < 0 || slot >= DSC_TEXTURE_SLOTS)
+    if (slot < 0 || slot >= DSC_TEXTURE_SLOTS) {
+        Noted("moving textures with a slot out of range skipped");
         return;
+    }
     strDscMovingTexture& e = list[(*count)++];
     e.attachment = Int(line, 1);
     e.slot = slot;
@@ -97,8 +119,10 @@ void MovingTexture(strDscMovingTexture* list, uint32_t* count, const char* line)
 
 void Wheel(strVehicleDsc& d, const char* line, WheelKind kind)
 {
-    if (d.dwWheels >= static_cast<uint32_t>(DSC_WHEELS))
+    if (d.dwWheels >= static_cast<uint32_t>(DSC_WHEELS)) {
+        Noted(LIST_FULL);
         return;
+    }
     strDscWheel& w = d.wheel[d.dwWheels++];
     Text(w.mesh, line, 1);
     Text(w.socket, line, 2);
@@ -110,8 +134,10 @@ void Wheel(strVehicleDsc& d, const char* line, WheelKind kind)
 
 void Light(strDscLight* list, uint32_t* count, const char* line, bool withFlag)
 {
-    if (*count >= static_cast<uint32_t>(DSC_LIGHTS))
+    if (*count >= static_cast<uint32_t>(DSC_LIGHTS)) {
+        Noted(LIST_FULL);
         return;
+    }
     strDscLight& l = list[(*count)++];
     Text(l.socket, line, 1);
     if (withFlag) {
@@ -647,28 +673,39 @@ void EPhysics::ReadVehicleScript(const char* path, const char* sourceName)
     if (!file)
         return;
     strVehicleDsc* current = m_dwVehicleDsc > 0 ? &m_VehicleDsc[m_dwVehicleDsc - 1] : nullptr;
+    CFileDamage damage(path);
+    s_pDamage = &damage;
     char line[SCRIPT_LINE_CHARS + 1];
     do {
         ReadScriptLine(line, file, SCRIPT_LINE_CHARS);
         if (IsKeyword(line, "Vehicle")) {
             if (m_dwVehicleDsc >= MAX_VEHICLE_DSCS) {
                 Console.Print("MAX_VEHICLES exceeded!");
+                damage.Note("vehicles past the table's end left out");
                 break;
             }
             current = &m_VehicleDsc[m_dwVehicleDsc++];
             *current = strVehicleDsc{};
             InitVehicleDsc(current);
-            std::snprintf(current->name, sizeof(current->name), "%s", GetLineRest(line));
+            Rest(current->name, line);
             std::snprintf(current->source, sizeof(current->source), "%s", sourceName ? sourceName : "");
             continue;
         }
-        if (!current)
-            continue;
+        bool known = false;
         for (const strKeyword& k : kKeywords)
-            if (IsKeyword(line, k.keyword))
-                k.apply(*current, line);
+            if (IsKeyword(line, k.keyword)) {
+                known = true;
+                if (current)
+                    k.apply(*current, line);
+            }
+        if (!known)
+            damage.SkippedLine(line);
+        else if (!current)
+            damage.Note("lines before the first Vehicle skipped");
     } while (!std::feof(file) && !std::ferror(file));
+    damage.CheckEnd(file);
     std::fclose(file);
+    s_pDamage = nullptr;
 }
 
 void EPhysics::ReadVehicleScripts()

@@ -231,6 +231,8 @@ TEST_F(Lamps, SixteenDefinitionsAtMost)
         EXPECT_EQ(g_LampDefs[15].bLight, 0);
         EXPECT_EQ(g_LampDefs[15].dwFx, 0u);
         EXPECT_EQ(testsupport::LoggedCount("MAX_LAMP_DEFS EXCEEDED!"), c.logged ? 1 : 0);
+        EXPECT_EQ(testsupport::LoggedCount("scripts\\lamps.txt: lines past the lamp table's end left out"),
+                  c.logged ? 1 : 0);
         EXPECT_TRUE(testsupport::Logged("LampDefs read: 16"));
     }
 }

@@ -389,6 +389,8 @@ TEST_F(FieldFile, OtherVersionAndRefusedFilesLeaveTheTable)
         ExpectTableMarked();
         EXPECT_NE(log.Since().find(c.line), std::string::npos) << log.Since();
         EXPECT_EQ(log.Since().find("Trawa odczytana"), std::string::npos);
+        // Every refusal names the file once (the other version too).
+        EXPECT_EQ(testsupport::LinesStarting(log.Since(), "Field cells file refused ("), 1) << log.Since();
     }
     // The version's second line, and a missing file.
     EXPECT_TRUE(testsupport::Logged("Aktualna wersja w exe to 27"));

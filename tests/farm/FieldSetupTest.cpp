@@ -198,9 +198,11 @@ TEST_F(FieldSetup, The161stGrowsIsIgnoredWithOneLine)
     for (int i = 0; i < 165; ++i)
         text += "grows -4\r\nmesh f" + std::to_string(i) + " 1\r\n";
     const int before = LoggedCount("MAX_GRASS EXCEEDED!");
+    const int named = LoggedCount(std::string(SCRIPT) + ": fields past the 160th left out");
     ReadScript(text.c_str());
     EXPECT_EQ(PlantMgr.m_dwGrass.load(), 160u);
     EXPECT_EQ(LoggedCount("MAX_GRASS EXCEEDED!"), before + 1);
+    EXPECT_EQ(LoggedCount(std::string(SCRIPT) + ": fields past the 160th left out"), named + 1);
     // The ignored entries' lines went nowhere.
     EXPECT_STREQ(PlantMgr.m_Grass[159].szMeshes[0], "f159");
     EXPECT_EQ(PlantMgr.m_Grass[159].dwMeshes, 1u);

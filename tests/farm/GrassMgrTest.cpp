@@ -161,7 +161,13 @@ TEST_F(GrassMgrTest, RefusesFilesThatDoNotHoldTheGrid)
         EXPECT_EQ(m_Mgr->m_Header.dwEntries, 0u);
         EXPECT_NE(log.Since().find(c.line), std::string::npos) << log.Since();
         EXPECT_EQ(log.Since().find("LoadPlants OK"), std::string::npos);
+        // The file is named once, the other version's refusal included.
+        EXPECT_EQ(testsupport::LinesStarting(log.Since(), "worlds\\grasstest.w.pgr: ") +
+                      testsupport::LinesStarting(log.Since(), "PlantGrassMgr FAILED to read from worlds\\grasstest.w.pgr"),
+                  1)
+            << log.Since();
     }
+    EXPECT_TRUE(testsupport::Logged("worlds\\grasstest.w.pgr: refused, version 2 (this game reads 1)"));
     std::filesystem::remove(plat::NativePath(PGR));
     const CFileMark log("!console.txt");
     EXPECT_FALSE(m_Mgr->LoadPlants());
@@ -193,6 +199,36 @@ TEST_F(GrassMgrTest, ReadsGrassDefinitions)
     EXPECT_EQ(m_Mgr->PrefabName(4), nullptr);
     m_Mgr->ClearGrassDefs();
     EXPECT_EQ(m_Mgr->m_dwPrefabs, 0u);
+}
+
+// Grass definitions past either table, and prefabs before the first
+// texture, leave one line naming the file; whole definitions none.
+TEST_F(GrassMgrTest, OutsizedGrassDefinitionsNameTheirFile)
+{
+    std::string textures, prefabs = "texture t\n";
+    for (int i = 0; i <= MAX_GRASS_DEFS; ++i)
+        textures += "texture t" + std::to_string(i) + "\n";
+    for (int i = 0; i <= MAX_GRASS_DEFS_PREFABS; ++i)
+        prefabs += "prefab p" + std::to_string(i) + ".x\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int lines;
+    } cases[] = {
+        {"whole", "texture t\nprefab p.x\nfield_defs x\n", 0},
+        {"a texture too many", textures, 1},
+        {"a prefab too many", prefabs, 1},
+        {"a prefab before any texture", "prefab p.x\ntexture t\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Mgr->ClearGrassDefs();
+        const CScriptSwap defs(DEFS, c.text.c_str());
+        const CFileMark log("!console.txt");
+        m_Mgr->ReadGrassDefs(DEFS);
+        EXPECT_EQ(testsupport::LinesStarting(log.Since(), std::string(DEFS) + ": "), c.lines) << log.Since();
+    }
+    m_Mgr->ClearGrassDefs();
 }
 
 // Columns and rows at, below and above the grid's bounds; the grass point

@@ -132,7 +132,7 @@ TEST_F(PlantDscs, FullTableStopsTheFile)
     EXPECT_STREQ(PlantDsc.Records[254].szName, "p254");
     EXPECT_FLOAT_EQ(PlantDsc.Records[254].move, 0.5f);
     EXPECT_STREQ(PlantDsc.Records[255].szName, "");
-    EXPECT_EQ(log.Since(), "MAX_PLANT_DSC EXCEEDED!\n");
+    EXPECT_EQ(log.Since(), "MAX_PLANT_DSC EXCEEDED!\nscripts\\plants.txt: plants past the 254th left out (1)\n");
 }
 
 TEST_F(PlantDscs, OverLongLineIsCutAt256Characters)

@@ -195,6 +195,8 @@ protected:
         m_Extra.push_back(o);
         return o;
     }
+    // The wildcard file as the game ships it.
+    const std::string& ShippedWildcards() const { return m_SavedWildcards; }
 
 private:
     ScopedStandInMeshes m_Meshes;
@@ -392,6 +394,37 @@ TEST_F(ObjectMgrTest, WildcardTableLimit)
         EXPECT_EQ(m.m_iNumWildcards, 512);
         EXPECT_STREQ(m.m_Wildcards[511].szName, "w511");
         EXPECT_EQ(testsupport::LoggedCount("MAX_OBJECTMGR_WILDCARDS exceeded!"), lines > 512 ? 1 : 0);
+    }
+}
+
+// The wildcard file cut in the middle, of random bytes, of more lines than
+// the table holds, with a negative distance or an overlong name: one line
+// names it; the file as shipped leaves none.
+TEST_F(ObjectMgrTest, DamagedWildcardFileIsNamedOnce)
+{
+    const std::string shipped = ShippedWildcards();
+    ASSERT_FALSE(shipped.empty());
+    std::string many;
+    for (int i = 0; i < 600; ++i)
+        many += "w" + std::to_string(i) + " 50 0\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int lines;
+    } variants[] = {
+        {"as shipped", shipped, 0},
+        {"cut in the middle", shipped.substr(0, shipped.size() / 2), 1},
+        {"random bytes", testsupport::NoiseBytes(2048, 7), 1},
+        {"a huge count", many, 1},
+        {"a negative number", "pine -150 1 0 0 0.25 0.25\n", 1},
+        {"an overlong name", std::string(300, 'n') + " 150 0\n", 1},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        const size_t mark = testsupport::ReadWholeFile(plat::NativePath("!console.txt")).size();
+        UseWildcards(v.text);
+        const std::string since = testsupport::ReadWholeFile(plat::NativePath("!console.txt")).substr(mark);
+        EXPECT_EQ(testsupport::LinesStarting(since, std::string(WILDCARDS) + ": "), v.lines) << since;
     }
 }
 

@@ -273,6 +273,7 @@ TEST_F(SaveMgrTest, DamagedForeignAndMissingStreams)
         {"a 300-character string", longWorld, false, {}, "Damaged save stream in section world name", 0},
         {"cut short", whole.substr(0, owners + 3), false, {8, 9, 10, 11}, "Damaged save stream in section player", 0},
         {"a failing section", whole, false, {8, 9, 10, 11, 12}, "Damaged save stream in section silos", 0, 12},
+        {"random bytes", testsupport::NoiseBytes(4096, 7), false, {}, nullptr, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,8 +293,18 @@ TEST_F(SaveMgrTest, DamagedForeignAndMissingStreams)
         if (c.line) {
             EXPECT_TRUE(Logged(c.line)) << c.line;
         }
+        // Every stream refused or stopped names its file once, with what was wrong.
+        const std::string log = testsupport::ReadWholeFile(plat::NativePath("!console.txt"));
+        EXPECT_EQ(testsupport::LinesStarting(log, m_User + "\\save\\save00.sav: "), c.loaded || c.bytes.empty() ? 0 : 1)
+            << log;
         if (c.name == std::string("a 300-character string")) {
             EXPECT_TRUE(Logged("Bad string length in save stream: 300"));
+        }
+        if (c.name == std::string("cut short")) {
+            EXPECT_TRUE(Logged(m_User + "\\save\\save00.sav: damaged, loading stopped in section player"));
+        }
+        if (c.name == std::string("version 37")) {
+            EXPECT_TRUE(Logged(m_User + "\\save\\save00.sav: refused, version 37 (this game reads 38)"));
         }
         EXPECT_EQ(SaveMgr.m_bLoading, 0);
         // A refused load changes nothing; a damaged one has already freed the variables.

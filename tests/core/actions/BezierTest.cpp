@@ -161,6 +161,36 @@ TEST_F(Bezier, NodesAreLinkedAndSampled)
 // Fresh records: a parameter starts and poses at world start and passes
 // blockers, a state stops at them with an even ramp of one second; each pool
 // holds 256 records. A node's river widths are 8 and 24 unless given.
+// A bezier file cut in the middle, of random bytes, with a value before any
+// node, a node without its position or an overlong name: one line names the
+// file. The sample world's file names none.
+TEST_F(Bezier, DamagedFileIsNamedOnce)
+{
+    const std::string land = testsupport::ReadWholeFile(plat::NativePath("worlds\\land.bzr"));
+    ASSERT_FALSE(land.empty());
+    const struct {
+        const char* name;
+        std::string text;
+        int lines;
+    } variants[] = {
+        {"whole", land, 0},
+        {"cut in the middle", land.substr(0, land.size() / 2), 1},
+        {"random bytes", testsupport::NoiseBytes(2048, 7), 1},
+        {"5000 empty lines and a value before any node", std::string(5000, '\n') + "pos 1 2 3\n", 1},
+        {"a node without its position", "bezier_node a\nnr -1\nnext_in_path_nr -1\n", 1},
+        {"an overlong name", "bezier_node " + std::string(200, 'n') + "\npos 1 2 3\n", 1},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        FreeBezierNodes();
+        testsupport::WriteWholeFile(plat::NativePath("worlds\\bz_fixture.bzr"), v.text);
+        const size_t mark = Log().size();
+        ASSERT_TRUE(LoadBezierNodes(plat::OpenFile("worlds\\bz_fixture.bzr", "rt"), "worlds\\bz_fixture.bzr"));
+        const std::string since = Log().substr(mark);
+        EXPECT_EQ(testsupport::LinesStarting(since, "worlds\\bz_fixture.bzr: "), v.lines) << since;
+    }
+}
+
 TEST_F(Bezier, FreshRecordsAndPoolSizes)
 {
     strBezierMovingParameter parameter;

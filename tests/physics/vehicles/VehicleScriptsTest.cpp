@@ -14,6 +14,8 @@ namespace {
 
 using namespace physicstest;
 
+std::string ConsoleLog() { return testsupport::ReadWholeFile(plat::NativePath("!console.txt")); }
+
 class VehicleScripts : public ::testing::Test {
 protected:
     void SetUp() override
@@ -387,6 +389,42 @@ TEST_F(VehicleScripts, LinesBeforeTheFirstDescriptionAreIgnoredAndFindTakesTheFi
     EXPECT_EQ(FindVehicleDsc("models\\sam"), nullptr);
     EXPECT_EQ(FindVehicleDsc(""), nullptr);
     EXPECT_EQ(FindVehicleDsc(nullptr), nullptr);
+}
+
+// A vehicle script cut in the middle, of random bytes, of more descriptions
+// or list lines than the tables hold, with a negative texture slot or an
+// overlong name: one line names the file. The game's own scripts name none.
+TEST_F(VehicleScripts, DamagedScriptIsNamedOnce)
+{
+    Physics.ReadVehicleScripts();
+    EXPECT_EQ(testsupport::LinesStarting(ConsoleLog(), "scripts\\vehicles\\"), 0) << ConsoleLog();
+
+    const std::string tractor = testsupport::ReadWholeFile(plat::NativePath("scripts\\vehicles\\tractor.txt"));
+    ASSERT_FALSE(tractor.empty());
+    std::string vehicles, wheels = "Vehicle v\n";
+    for (uint32_t i = 0; i <= MAX_VEHICLE_DSCS; ++i)
+        vehicles += "Vehicle v" + std::to_string(i) + "\n";
+    for (int i = 0; i <= DSC_WHEELS; ++i)
+        wheels += "front_wheel w.x s 1\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } variants[] = {
+        {"cut in the middle", tractor.substr(0, tractor.size() / 2)},
+        {"random bytes", testsupport::NoiseBytes(2048, 7)},
+        {"a huge count of descriptions", vehicles},
+        {"a huge count of wheels", wheels},
+        {"a negative number", "Vehicle v\nmove_on_operate 0 -1 1\n"},
+        {"an overlong name", "Vehicle v\nprefab " + std::string(300, 'n') + "\n"},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        Physics.m_dwVehicleDsc = 0;
+        plat::RemoveFile("!console.txt");
+        Read(v.text, "damaged.txt");
+        EXPECT_EQ(testsupport::LinesStarting(ConsoleLog(), "scripts\\vehicles\\fixtures\\damaged.txt: "), 1)
+            << ConsoleLog();
+    }
 }
 
 TEST_F(VehicleScripts, TheSampleMachines)
