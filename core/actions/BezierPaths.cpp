@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -192,21 +193,23 @@ bool LoadBezierNodes(FILE* file)
     } while (!text.AtEnd());
     g_bWorldPaths = 1;
     LinkBezierNodes();
+    SampleBezierNodes();
     return true;
 }
 
 void LinkBezierNodes()
 {
+    // Each number names the first node of the list that has it, the newest:
+    // the map is filled newest first and keeps the first node of a number, so
+    // a large file links in time proportional to its nodes.
+    std::unordered_map<int32_t, strBezierNode*> byNumber;
+    byNumber.reserve(static_cast<size_t>(g_NodeCount));
+    for (strBezierNode* node = g_Nodes; node; node = node->pOlder)
+        byNumber.try_emplace(node->nr, node);
     for (strBezierNode* node = g_Nodes; node; node = node->pOlder) {
-        node->pNext = nullptr;
-        for (strBezierNode* other = g_Nodes; other; other = other->pOlder) {
-            if (other->nr == node->next_in_path_nr) {
-                node->pNext = other;
-                break;
-            }
-        }
+        const auto next = byNumber.find(node->next_in_path_nr);
+        node->pNext = next != byNumber.end() ? next->second : nullptr;
     }
-    SampleBezierNodes();
 }
 
 void SampleBezierNodes()
