@@ -1,11 +1,19 @@
-// Linking a bezier file's nodes: LinkBezierNodes on 10,000 and on 100,000
-// nodes of one closed path, the growth reported as a ratio ("100k_vs_10k",
-// about 10 when the time grows with the node count). Beside it the list scan
-// the number map replaced (every node searching the whole list for its next
-// node), on 1,000 and 10,000 nodes ("10k_vs_1k", about 100 for a time that
-// grows with the square of the count) and against the map at 10,000
-// ("scan_vs_map_10k"); on 100,000 nodes the scan takes minutes. Each time is
-// the thread's CPU time, so other work on the machine weighs on none.
+// A world's bezier file of 10,000 and of 100,000 nodes (one closed path),
+// each growth reported as a ratio (about 10 when the time grows with the
+// node count, about 100 when it grows with its square):
+// - BM_LinkBezierNodes: LinkBezierNodes alone ("100k_vs_10k"). Its work per
+//   node is the same at both sizes, but the 100,000 nodes' memory (300 MB)
+//   stays far from the processor while the 10,000 nodes' stays near: the
+//   ratio comes out above 10 for that alone.
+// - BM_LoadBezierNodes: the whole file read as a world start reads it
+//   (lines, linking, sampling; "100k_vs_10k").
+// - BM_LinkByListScan: the list scan the number map replaced (every node
+//   searching the whole list for its next node) on 1,000 and 10,000 nodes
+//   ("10k_vs_1k") and against the map at 10,000 ("scan_vs_map_10k"); on
+//   100,000 nodes the scan takes minutes.
+// Each time is the thread's CPU time, so other work on the machine weighs on
+// none. Run: ./bench/tillvane_bench
+//   --benchmark_filter='BM_(Link|Load)BezierNodes|BM_LinkByListScan'
 #include "core/actions/BezierMovers.h"
 
 #include <benchmark/benchmark.h>
@@ -26,11 +34,10 @@ double ThreadNs()
     return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
-// A closed path of `count` nodes numbered 0..count-1, in file order (the
-// newest node has the highest number), read as the world reader reads it.
-bool LoadPath(int count)
+// The file of a closed path of `count` nodes numbered 0..count-1, in file
+// order (the newest node has the highest number).
+FILE* PathFile(int count)
 {
-    FreeBezierNodes();
     std::string text;
     text.reserve(static_cast<size_t>(count) * 72);
     char node[160];
@@ -42,11 +49,35 @@ bool LoadPath(int count)
     }
     FILE* file = std::tmpfile();
     if (!file)
-        return false;
+        return nullptr;
     std::fwrite(text.data(), 1, text.size(), file);
     std::rewind(file);
+    return file;
+}
+
+// The path read as the world reader reads it.
+bool LoadPath(int count)
+{
+    FreeBezierNodes();
+    FILE* file = PathFile(count);
+    if (!file)
+        return false;
     LoadBezierNodes(file);
     return BezierNodeCount() == count;
+}
+
+// Thread nanoseconds of reading the file of `count` nodes (the file written
+// and the nodes freed outside the time).
+double NsPerLoad(int count)
+{
+    FreeBezierNodes();
+    FILE* file = PathFile(count);
+    if (!file)
+        return 0.0;
+    const double start = ThreadNs();
+    LoadBezierNodes(file);
+    const double ns = ThreadNs() - start;
+    return BezierNodeCount() == count ? ns : 0.0;
 }
 
 // The linking the number map replaced: each node searches the list, newest
@@ -112,6 +143,37 @@ void BM_LinkBezierNodes(benchmark::State& state)
     FreeBezierNodes();
 }
 
+void BM_LoadBezierNodes(benchmark::State& state)
+{
+    double ns10k = 0.0;
+    int loads = 0;
+    while (ns10k < REFERENCE_SECONDS * 1e9) {
+        const double ns = NsPerLoad(10000);
+        if (ns <= 0.0) {
+            state.SkipWithError("the 10,000 nodes were not read");
+            return;
+        }
+        ns10k += ns;
+        ++loads;
+    }
+    ns10k /= loads;
+    double ns100k = 0.0;
+    for (auto _ : state) {
+        const double ns = NsPerLoad(100000);
+        state.SetIterationTime(ns / 1e9);
+        if (ns <= 0.0) {
+            state.SkipWithError("the 100,000 nodes were not read");
+            return;
+        }
+        ns100k += ns;
+    }
+    ns100k /= static_cast<double>(state.iterations());
+    state.counters["ms_10k"] = ns10k / 1e6;
+    state.counters["ms_100k"] = ns100k / 1e6;
+    state.counters["100k_vs_10k"] = ns100k / ns10k;
+    FreeBezierNodes();
+}
+
 void BM_LinkByListScan(benchmark::State& state)
 {
     if (!LoadPath(1000)) {
@@ -133,6 +195,8 @@ void BM_LinkByListScan(benchmark::State& state)
 }
 
 BENCHMARK(BM_LinkBezierNodes)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMillisecond);
+// Timed by hand: the file's writing and the nodes' freeing stay outside.
+BENCHMARK(BM_LoadBezierNodes)->UseManualTime()->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkByListScan)->MinTime(MIN_TIME_SECONDS)->Unit(benchmark::kMillisecond);
 
 } // namespace
