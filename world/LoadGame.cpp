@@ -97,7 +97,7 @@ bool CSaveMgr::ReadStream(FILE* file)
     if (!ReadString(file, text, sizeof(text)) || !IsRelativeGamePath(text))
         return Damaged("world name");
     if (!StartSavedWorld(text))
-        return Damaged("world name");
+        return plat::QuitSignalled() ? false : Damaged("world name");   // a quit stopped the start
     uint8_t date[SAVE_TIME_BYTES];
     if (!ReadString(file, text, sizeof(text)))
         return Damaged("level text");

@@ -294,6 +294,10 @@ bool EWorldMgr::LoadWorld(const char* path)
     char line[WORLD_LINE_CHARS + 2];
     size_t pos = 0;
     while (pos < size) {
+        // A quit asked meanwhile (SIGTERM, SIGINT) ends the reading between
+        // lines, so between objects: the world is not read whole.
+        if (plat::QuitSignalled())
+            return false;
         CutLine(data, size, &pos, line);
         if (std::strchr(line, '>'))
             TextMgr.ExpandKeys(line, WORLD_LINE_CHARS + 1);

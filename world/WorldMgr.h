@@ -15,7 +15,9 @@ public:
     virtual ~EWorldMgr() = default;
 
     // True when the file was read (even when some objects were refused);
-    // false when it cannot be opened, is empty or cannot be held in memory.
+    // false when it cannot be opened, is empty or cannot be held in memory,
+    // and when a quit signal stopped the reading between two lines (what
+    // was made so far stays; the bezier file is not read).
     bool LoadWorld(const char* path);
     // Word n of the line (0 is the keyword); empty when missing. The result
     // lives in the value buffer until the next call.

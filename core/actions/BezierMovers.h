@@ -111,8 +111,11 @@ struct strBezierMovingState {
 // with the extension "bzr"); `path` names it in the line telling what the
 // file had wrong.
 bool LoadBezierNodes(FILE* file, const char* path = "bezier file");
-// Links every node of the list to its next node and samples them.
+// Links every node of the list to its next node: the newest node whose
+// number is the node's next number, none when no node has it.
 void LinkBezierNodes();
+// Samples every linked node's curve (its points, length and the next node's
+// incoming direction).
 void SampleBezierNodes();
 // The first node of that name (A-Z case ignored); null for an empty name.
 strBezierNode* FindBezierNode(const char* name);

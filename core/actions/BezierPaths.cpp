@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,10 @@ constexpr double CLOSEST_STEP_SHARE = 0.005;
 
 strBezierNode* g_Nodes = nullptr;     // newest first
 int g_NodeCount = 0;
+// The same nodes in a table, oldest first: the linking reads them without
+// walking the list (on a large file the walk's reads, each waiting for the
+// one before, cost more than all the rest of the linking).
+std::vector<strBezierNode*> g_NodeTable;
 uint8_t g_bWorldPaths = 0;            // the world's bezier file was read
 
 vm::Vector Load(const vm::Float3& f) { return vm::LoadFloat3(f); }
@@ -48,6 +54,7 @@ strBezierNode* NewNode(const char* line)
         safe_string_copy(rest, "bezier_node", BEZIER_NODE_NAME, node->szName);
     node->pOlder = g_Nodes;
     g_Nodes = node;
+    g_NodeTable.push_back(node);
     ++g_NodeCount;
     return node;
 }
@@ -238,21 +245,35 @@ bool LoadBezierNodes(FILE* file, const char* path)
     damage.Report();
     g_bWorldPaths = 1;
     LinkBezierNodes();
+    SampleBezierNodes();
     return true;
 }
 
 void LinkBezierNodes()
 {
-    for (strBezierNode* node = g_Nodes; node; node = node->pOlder) {
-        node->pNext = nullptr;
-        for (strBezierNode* other = g_Nodes; other; other = other->pOlder) {
-            if (other->nr == node->next_in_path_nr) {
-                node->pNext = other;
-                break;
-            }
-        }
+    // Each number names the first node of the list that has it, the newest:
+    // the map is filled newest first and keeps the first node of a number, so
+    // a large file links in time proportional to its nodes. The numbers are
+    // first copied out of the nodes in one tight pass (on a large file the
+    // nodes' memory is far: reads kept apart by the map's work would wait
+    // for it one by one).
+    struct strLink {
+        int32_t nr;
+        int32_t next;
+        strBezierNode* node;
+    };
+    std::vector<strLink> links;
+    links.reserve(g_NodeTable.size());
+    for (strBezierNode* node : g_NodeTable)
+        links.push_back({node->nr, node->next_in_path_nr, node});
+    std::unordered_map<int32_t, strBezierNode*> byNumber;
+    byNumber.reserve(links.size());
+    for (auto newest = links.rbegin(); newest != links.rend(); ++newest)
+        byNumber.try_emplace(newest->nr, newest->node);
+    for (const strLink& link : links) {
+        const auto next = byNumber.find(link.next);
+        link.node->pNext = next != byNumber.end() ? next->second : nullptr;
     }
-    SampleBezierNodes();
 }
 
 void SampleBezierNodes()
@@ -295,6 +316,7 @@ void FreeBezierNodes()
         delete g_Nodes;
         g_Nodes = older;
     }
+    std::vector<strBezierNode*>().swap(g_NodeTable);
     g_NodeCount = 0;
 }
 

@@ -71,6 +71,8 @@ void SaveAutomationScreenshot()
         LogStr2("Screenshot FAILED: ", g_Automation.screenshot);
 }
 
+} // namespace
+
 void MainLoop()
 {
     int32_t framesRun = 0;
@@ -99,8 +101,6 @@ void MainLoop()
             break;
     }
 }
-
-} // namespace
 
 bool RunFrame()
 {

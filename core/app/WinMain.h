@@ -10,6 +10,10 @@ namespace plat { struct WindowEvent; }
 // and 1 when it cannot go on: no window, no device, or an exit text (a fatal
 // start-up failure such as a required effect that cannot be made).
 int WinMain(const char* commandLine);
+// The main loop: the window's events, and a frame whenever none is waiting,
+// until a Quit event (the window's close, SIGTERM, SIGINT), the engine's
+// quit or the automation's frame count.
+void MainLoop();
 // One frame after its timing (EEngine::UpdateFrameTime): the engine's and
 // the game's updates, the render, and the start of a world asked for during
 // the frame. False when that world failed to start.

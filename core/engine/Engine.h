@@ -188,7 +188,9 @@ void UpdateSkinnedMeshes();
 void DrawObjectSkeletons(plat::gpu::Context* context);
 
 // Leaves the current world and starts the named one ("*..." loads none);
-// false when the world file cannot be read.
+// false when the world file cannot be read, and when a quit signal (SIGTERM,
+// SIGINT) stopped the reading of the world's files (no world is current
+// then, and the main loop's next event is the quit).
 bool StartWorld(EEngine* engine, const char* name);
 // Hides or shows every object of a sector.
 void SetSectorHidden(bool hidden, int32_t sector);

@@ -27,6 +27,7 @@
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
 #include "physics/vehicles/PhysicsPanel.h"
+#include "platform/os/Os.h"
 #include "player/Player.h"
 #include "render/Renderer.h"
 #include "render/frame/Camera.h"
@@ -111,6 +112,26 @@ float CameraDistance(const strObject& object)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// A quit signal (SIGTERM, SIGINT) while the world's files are read ends the
+// start before the world is entered: what the files made goes again, as a
+// world's leave takes it, no world is current, and the main loop reads the
+// quit next and shuts the game down. Nothing is saved on the way.
+bool StopForQuit(EEngine* engine)
+{
+    if (!plat::QuitSignalled())
+        return false;
+    Console.Print("World start stopped: the game is quitting");
+    TraceEngineStep("ObjectMgr::Clear");
+    g_ObjectMgr.Clear();
+    TraceEngineStep("EEngine::DeleteAllObjects");
+    engine->DeleteAllObjects();
+    TraceEngineStep("FreeBezierNodes");
+    FreeBezierNodes();
+    engine->m_CurrentWorld[0] = 0;
+    engine->m_bWorldLoading = 0;
+    return true;
+}
+
 } // namespace
 
 bool StartWorld(EEngine* engine, const char* name)
@@ -165,13 +186,18 @@ bool StartWorld(EEngine* engine, const char* name)
     const bool loadsWorld = world[0] != 0;
     if (loadsWorld) {
         TraceEngineStep("EWorldMgr::LoadWorld");
-        if (!WorldMgr.LoadWorld(world)) {
+        const bool read = WorldMgr.LoadWorld(world);
+        if (StopForQuit(engine))
+            return false;
+        if (!read) {
             Console.Print("WorldMgr.LoadWorld returning false");
             engine->m_bWorldLoading = 0;
             return false;
         }
         TraceEngineStep("ObjectMgr::LoadOm");
         g_ObjectMgr.LoadOm(world);
+        if (StopForQuit(engine))
+            return false;
     }
 
     g_Settings.GameActive = 1;

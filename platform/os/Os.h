@@ -1,5 +1,6 @@
 // Operating-system services: files and folders under game paths, environment,
-// the single-instance lock, the monotonic clock and the message box.
+// the single-instance lock, the monotonic clock, the quit signals and the
+// message box.
 //
 // Game paths keep their backslash form ("worlds\\land.w") everywhere in game
 // code; only this layer turns them into native paths. A relative game path
@@ -108,6 +109,17 @@ using LocalTimeSource = LocalTime (*)();
 void SetLocalTimeSource(LocalTimeSource source);
 
 void SleepMs(uint32_t milliseconds);
+
+// ---- Quit signals ------------------------------------------------------------
+
+// While watched (the window watches from its creation to its end), SIGTERM
+// and SIGINT do not end the process at once: they are noted, the window's
+// next event is a Quit, and work that runs no frames (a world's load) asks
+// QuitSignalled at its steps and stops early.
+void WatchQuitSignals();
+// The handlers from before WatchQuitSignals again; the note is cleared.
+void UnwatchQuitSignals();
+bool QuitSignalled();
 
 // ---- Message box -------------------------------------------------------------
 

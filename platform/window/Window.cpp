@@ -5,6 +5,7 @@
 #include "platform/gpu/GlFunctions.h"
 #include "platform/input/InputInternal.h"
 #include "platform/Log.h"
+#include "platform/os/Os.h"
 #include "platform/text/TextDraw.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/WindowGl.h"
@@ -51,6 +52,7 @@ struct strWindowState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool quitPosted = false;   // PostQuit before the event queue exists
+    bool quitSignalTaken = false;   // the quit signal was given as a Quit event
     bool displayModeSet = false;   // full screen uses the chosen mode, not the desktop's
     WindowEvent pending[MAX_PENDING_EVENTS];
     int pendingFirst = 0;
@@ -225,6 +227,8 @@ void CloseAll()
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
         SDL_Quit();
+    UnwatchQuitSignals();
+    g_win.quitSignalTaken = false;
     g_win.pendingFirst = 0;
     g_win.pendingCount = 0;
 }
@@ -237,10 +241,15 @@ bool CreateMainWindow(const WindowDesc& desc)
         PlatformLog("CreateMainWindow: the window already exists");
         return false;
     }
+    // The quit signals are the window's own, taken before the event
+    // subsystem starts (which then leaves them alone): a signal is seen at
+    // once by a load that runs no frames, not only when the events are read.
+    WatchQuitSignals();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         PlatformLog("SDL_Init failed: %s", SDL_GetError());
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
             SDL_Quit();
+        UnwatchQuitSignals();
         return false;
     }
     SDL_GL_ResetAttributes();
@@ -267,6 +276,7 @@ bool CreateMainWindow(const WindowDesc& desc)
         return false;
     }
     g_win.quitPosted = false;
+    g_win.quitSignalTaken = false;
     g_win.displayModeSet = false;
     input::OnWindowCreated((SDL_GetWindowFlags(g_win.window) & SDL_WINDOW_INPUT_FOCUS) != 0);
     // Without GL 4.5 the window stays: the game's device creation finds no
@@ -429,6 +439,12 @@ void PostQuit()
 
 bool PollWindowEvent(WindowEvent* out)
 {
+    // SIGTERM or SIGINT: one Quit event.
+    if (QuitSignalled() && !g_win.quitSignalTaken) {
+        g_win.quitSignalTaken = true;
+        *out = MakeEvent(WindowEventKind::Quit);
+        return true;
+    }
     if (g_win.quitPosted) {
         g_win.quitPosted = false;
         *out = MakeEvent(WindowEventKind::Quit);

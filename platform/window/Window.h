@@ -19,7 +19,9 @@ struct WindowDesc {
 // having logged the cause and undone what it did, when the window cannot be
 // opened. When only the GL 4.5 context is refused (an older driver), the
 // cause is logged and the window stays open without GL: GetGlVersion then
-// reports no context, and the device creation refuses to start.
+// reports no context, and the device creation refuses to start. While the
+// window exists it watches SIGTERM and SIGINT (WatchQuitSignals): each ends
+// the game through a Quit event.
 bool CreateMainWindow(const WindowDesc& desc);
 // Releases the back buffer and text drawing, the context and the window, and
 // shuts the subsystems down. Harmless when there is no window.
@@ -59,7 +61,7 @@ void SetWindowDisplayMode(int width, int height);
 void PostQuit();
 
 enum class WindowEventKind {
-    Quit,            // the application is asked to end (PostQuit, the session)
+    Quit,            // the application is asked to end (PostQuit, the session, SIGTERM or SIGINT)
     Close,           // the window's close button
     KeyDown,         // key; repeats while held, like the system's key messages
     KeyUp,           // key

@@ -1,9 +1,9 @@
 // Bezier paths and movers on a small fixture: a closed square loop of side 10
 // and an open path of two straight 10-unit nodes (control points on the
-// chords, so every length is exact). Linking, sampling, lengths, points and
-// directions, closest points, laps, blockers, the step limit, the pose at
-// world start, walks that cover no distance, the bezier camera, and the pools
-// across world starts.
+// chords, so every length is exact). Linking (duplicate numbers, a path of
+// 100,000 nodes), sampling, lengths, points and directions, closest points,
+// laps, blockers, the step limit, the pose at world start, walks that cover
+// no distance, the bezier camera, and the pools across world starts.
 #include "core/actions/BezierMovers.h"
 #include "core/console/Console.h"
 #include "core/console/ConsoleTargets.h"
@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +157,65 @@ TEST_F(Bezier, NodesAreLinkedAndSampled)
     EXPECT_POINT(point, 0, 0, 0);
     GetBezierCubicPoint(&curve, &point, 3, 2);
     EXPECT_POINT(point, 4, 0, 0);
+}
+
+// Duplicate numbers: a node's next node is the newest node with its next
+// number (the last of the file), itself included; a node without a next
+// number goes to the newest node numbered 0.
+TEST_F(Bezier, ANextNumberNamesTheNewestNodeWithIt)
+{
+    Load(Node("older5", 5, 5, A, B) + Node("zero_old", 0, 9, B, C) + Node("newer5", 5, 5, C, D) +
+         Node("from", 7, 5, D, A) + "bezier_node zero_new\npos 1 0 1\n\n" + "bezier_node unset\nnr 8\npos 2 0 2\n\n");
+    const strBezierNode* newer5 = FindBezierNode("newer5");
+    const strBezierNode* zeroNew = FindBezierNode("zero_new");
+    ASSERT_NE(newer5, nullptr);
+    ASSERT_NE(zeroNew, nullptr);
+    EXPECT_EQ(FindBezierNode("from")->pNext, newer5);
+    EXPECT_EQ(newer5->pNext, newer5);
+    EXPECT_EQ(FindBezierNode("older5")->pNext, newer5);
+    EXPECT_EQ(FindBezierNode("zero_old")->pNext, nullptr);   // no node numbered 9
+    EXPECT_EQ(FindBezierNode("unset")->pNext, zeroNew);
+    EXPECT_EQ(zeroNew->pNext, zeroNew);
+}
+
+// A file of 100,000 nodes in one closed path, written in a shuffled order:
+// every node goes to the node its next number names, and the path runs
+// through all of them back to its start.
+TEST_F(Bezier, AHundredThousandNodesLinkIntoOnePath)
+{
+    constexpr int NODES = 100000;
+    std::vector<int> order(NODES);
+    for (int i = 0; i < NODES; ++i)
+        order[i] = i;
+    uint32_t seed = 2024;
+    for (int i = NODES - 1; i > 0; --i) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(order[i], order[(seed >> 8) % static_cast<uint32_t>(i + 1)]);
+    }
+    std::string text;
+    text.reserve(static_cast<size_t>(NODES) * 64);
+    char node[128];
+    for (int nr : order) {
+        std::snprintf(node, sizeof(node), "bezier_node n%d\nnr %d\npos %d 0 0\nnext_in_path_nr %d\n", nr, nr, nr,
+                      (nr + 1) % NODES);
+        text += node;
+    }
+    Load(text);
+    ASSERT_EQ(BezierNodeCount(), NODES);
+    int wrong = 0;
+    for (const strBezierNode* n = FirstBezierNode(); n; n = n->pOlder)
+        wrong += !n->pNext || n->pNext->nr != n->next_in_path_nr ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+    const strBezierNode* start = FindBezierNode("n0");
+    ASSERT_NE(start, nullptr);
+    int steps = 0;
+    const strBezierNode* at = start;
+    do {
+        at = at->pNext;
+        ++steps;
+    } while (at && at != start && steps <= NODES);
+    EXPECT_EQ(at, start);
+    EXPECT_EQ(steps, NODES);
 }
 
 // Fresh records: a parameter starts and poses at world start and passes
