@@ -389,6 +389,33 @@ TEST_F(DustWalk, MoveFollowsTheSegmentBobsAndAnimates)
     EXPECT_EQ(p.bActive, 0);
 }
 
+// Exactly 80 from the camera across the ground a particle goes on; beyond
+// that it ends. The height does not count.
+TEST_F(DustWalk, ParticlesEndBeyond80FromTheCamera)
+{
+    SetGrid(3, 4, 0.0f, 0.0f, 0.5f);
+    struct Case {
+        float x;
+        uint8_t active;
+    };
+    for (const Case& c : {Case{80.0f, 1}, Case{80.01f, 0}}) {
+        SCOPED_TRACE(c.x);
+        strDustParticle p;
+        p.bActive = 1;
+        p.iColumn = 1;
+        p.iNextColumn = 1;
+        p.iNextRow = 1;
+        p.vTarget = {0.0f, 0.0f, 8.0f};
+        p.fLength = 8.0f;
+        p.vDirection = {0.0f, 0.0f, 1.0f};
+        p.fSpeed = 0.0f;   // stays at (0, y, 0)
+        g_Camera.vPosition = {c.x, 30.0f, 0.0f};
+        CDust::m_fTimeStep = 0.1f;
+        CDust::MoveParticle(p);
+        EXPECT_EQ(p.bActive, c.active);
+    }
+}
+
 // The next target is one row on and the column plus (draw mod 3) - 1; a
 // step off the first or last column, or past the last row, ends the particle.
 TEST_F(DustWalk, NextTargetStepsOneColumnAtMostAndEdgesEndTheParticle)

@@ -763,6 +763,98 @@ TEST_F(FXInstances, LightSpriteLineOfSight)
     Physics.Delete();
 }
 
+// The culling distance: the far distance ("FarZ" 1000), or "Disappear_Distance"
+// when that is above 1 and below the far distance. Beyond it an instance
+// ends, but only while it is recyclable: a positive total life and no "After"
+// sub-effect still to come.
+TEST_F(FXInstances, RecyclableInstancesEndBeyondTheirCullingDistance)
+{
+    const float farZ = GetFarZ();
+    SetFarZ(1000.0f);
+    struct Case {
+        const char* what;
+        float life, disappear, distance;
+        bool afterPending, stays;
+    };
+    const Case cases[] = {
+        {"at its disappear distance", 10.0f, 50.0f, 50.0f, false, true},
+        {"beyond its disappear distance", 10.0f, 50.0f, 50.5f, false, false},
+        {"endless beyond it", -1.0f, 50.0f, 60.0f, false, true},
+        {"life 0 beyond it", 0.0f, 50.0f, 60.0f, false, true},
+        {"an After still to come", 10.0f, 50.0f, 60.0f, true, true},
+        {"disappear 1 is the far distance", 10.0f, 1.0f, 2.0f, false, true},
+        {"just above 1", 10.0f, 1.5f, 2.0f, false, false},
+        {"at the far distance", 10.0f, 0.0f, 1000.0f, false, true},
+        {"beyond the far distance", 10.0f, 0.0f, 1000.5f, false, false},
+        {"disappear beyond the far distance", 10.0f, 2000.0f, 1000.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FX.RemoveAllEffects();
+        FX.RebuildFreeList();
+        strFXDef* smoke = Def("smoke", c.life);
+        smoke->m_fDisappearDistance = c.disappear;
+        if (c.afterPending)
+            Link(smoke, Def("later", 1.0f), false, 5.0f, 0.0f);
+        const vm::Float3 at{0.0f, 0.0f, c.distance};
+        strFXInstance* fx = FX.CreateEffectFromDef(smoke, &at, nullptr);
+        FX.UpdateInstance(fx);
+        EXPECT_EQ(fx->m_bUsed, c.stays ? 1 : 0);
+        if (c.stays) {
+            EXPECT_FLOAT_EQ(fx->m_fCullDist, c.disappear > 1.0f && c.disappear < 1000.0f ? c.disappear : 1000.0f);
+        }
+    }
+    SetFarZ(farZ);
+}
+
+// Sub-effects run only while the instance is in view. Without a parent: within
+// "Disappear_Distance" (when above 1) and the far distance. With a parent: the
+// parent within the far distance and either within 512 or flagged in front.
+TEST_F(FXInstances, SubEffectsRunOnlyInView)
+{
+    const float farZ = GetFarZ();
+    SetFarZ(1000.0f);
+    struct Case {
+        const char* what;
+        bool parented;
+        float disappear, distance;   // the instance's, or its parent's camera distance
+        uint8_t inFront;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"no disappear distance, within the far one", false, 0.0f, 1000.0f, 0, true},
+        {"beyond the far distance", false, 0.0f, 1000.5f, 0, false},
+        {"at the disappear distance", false, 50.0f, 50.0f, 0, true},
+        {"beyond the disappear distance", false, 50.0f, 50.5f, 0, false},
+        {"disappear distance 1 counts as none", false, 1.0f, 500.0f, 0, true},
+        {"parent at 512", true, 0.0f, 512.0f, 0, true},
+        {"parent at 512.5, behind", true, 0.0f, 512.5f, 0, false},
+        {"parent at 512.5, in front", true, 0.0f, 512.5f, 1, true},
+        {"parent at the far distance, in front", true, 0.0f, 1000.0f, 1, true},
+        {"parent beyond the far distance, in front", true, 0.0f, 1000.5f, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FX.RemoveAllEffects();
+        FX.RebuildFreeList();
+        strObject parent{};
+        parent.bActive = 1;
+        parent.ObjectType = OBJECT_MESH;
+        parent.fCameraDistance = c.distance;
+        parent.bInFront = c.inFront;
+        strFXDef* chimney = Def("chimney", -1.0f);   // endless: never culled
+        chimney->m_fDisappearDistance = c.disappear;
+        Link(chimney, Def("puff", 10.0f), true, 0.02f, 0.0f);
+        strFXInstance* fx = FX.AddEffect(chimney, c.parented ? &parent : nullptr, nullptr, 0);
+        fx->m_vWorldPos = {0.0f, 0.0f, c.parented ? 0.0f : c.distance};
+        FX.UpdateInstance(fx);
+        ASSERT_EQ(fx->m_bUsed, 1);
+        EXPECT_EQ(Live("puff"), c.fires ? 1 : 0);
+        FX.RemoveAllEffects();
+    }
+    SetFarZ(farZ);
+}
+
 // Nothing is updated while the menu is shown, while a "+connect" join is
 // pending, or with "UpdateFX" off.
 TEST_F(FXInstances, UpdateHeldBack)

@@ -275,6 +275,18 @@ TEST_F(LensFlareTest, FadesOutWithinAnEighthOfASecondOfTheNextTest)
     ASSERT_EQ(LensFlare::s_bSunVisible, 1);
     ASSERT_EQ(LensFlare::s_fVisibilityFade, 1.0f);
 
+    // The ray's timer restarts at 0.1 s: at 1/64 s a frame every seventh
+    // frame tests (0.109 s).
+    LensFlare::s_fTestTimer = 0.0f;
+    Frame();
+    EXPECT_FLOAT_EQ(LensFlare::s_fTestTimer, 0.1f);
+    int between = 0;
+    do {
+        Frame();
+        ++between;
+    } while (LensFlare::s_fTestTimer < 0.1f - 1e-6f && between < 20);
+    EXPECT_EQ(between, 7);
+
     strObject box{};
     box.ObjectType = OBJECT_MESH;
     box.bActive = 1;

@@ -164,6 +164,28 @@ TEST_F(PowerLines, ScriptIsChosenByItsWorldLine)
 
 // Four sockets and five poles: 4 x 4 wires of ten pieces, 40 triangles each;
 // the newest pole comes first, so the first piece starts on the last pole.
+// A cable thinner than 0.01 draws nothing; one of 0.01 its 40 triangles a
+// wire.
+TEST_F(PowerLines, CablesThinnerThanOneCentimetreAreNotBuilt)
+{
+    Pole("p0", 0.0f);
+    Pole("p1", 20.0f);
+    struct Case {
+        const char* thickness;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{"0.01", 40u}, Case{"0.0099", 0u}}) {
+        SCOPED_TRACE(c.thickness);
+        SlupMgr::Clear();
+        SlupMgr::ResetLimits();
+        SlupMgr::ClearCounters();
+        Read(std::string("linia\r\ngrubosc_kabla ") + c.thickness + "\r\n" + Sockets(1) + "slup p0\r\nslup p1\r\n");
+        ASSERT_EQ(SlupMgr::m_Lines.size(), 1u);
+        SlupMgr::Update();
+        EXPECT_EQ(SlupMgr::m_dwTriangles, c.triangles);
+    }
+}
+
 TEST_F(PowerLines, FourSocketsAndFivePolesGiveSixteenWires)
 {
     for (int i = 0; i < 5; ++i)

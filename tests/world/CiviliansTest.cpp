@@ -291,6 +291,11 @@ TEST_F(Civilians, FarZoneEmptiedBodiesStayWhereTheyStood)
     physicstest::ExpectNear3(cylinder, stood, "cylinder where the person stands");
     physicstest::ExpectNear3(object->vPosition, stood, "object where the person stands");
 
+    // 140 m away (along the ground; the height does not count): kept.
+    Check({140.0f, 50.0f, 0.0f});
+    EXPECT_EQ(zone.dwCreated, 5u);
+    EXPECT_EQ(BodiesInUse(), 5);
+
     // 141 m away from the zone: emptied, the bodies hidden where they stood.
     Check({141.0f, 0.0f, 0.0f});
     EXPECT_EQ(zone.dwCreated, 0u);
@@ -300,6 +305,11 @@ TEST_F(Civilians, FarZoneEmptiedBodiesStayWhereTheyStood)
     physicstest::ExpectNear3(object->vPosition, stood, "hidden object");
     ASSERT_TRUE(Physics.CivilianBodyPosition(body->pBody, &cylinder));
     physicstest::ExpectNear3(cylinder, stood, "cylinder left standing");
+
+    // Exactly 140 m away an empty zone is filled again.
+    Check({0.0f, 0.0f, 140.0f});
+    EXPECT_EQ(zone.dwCreated, 5u);
+    CCivilians::DespawnZone(0);
 
     // Used again by the far zone: moved there.
     Check({400.0f, 0.0f, 0.0f});
@@ -373,6 +383,54 @@ TEST_F(CivilianWalk, LegsOfOneMetreAndAShortLastLeg)
     EXPECT_NEAR(person->vPosition.x, 3.19140625f, 1e-4f);
 }
 
+// A fast townsperson walks 1.6 m a second, the others 1.2 (frames of 0.1 s).
+TEST_F(CivilianWalk, FastWalkersCoverMoreGround)
+{
+    for (const uint8_t fast : {0, 1}) {
+        SCOPED_TRACE(int(fast));
+        person->vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
+        person->bFast = fast;
+        s_Draws = {22016, 16384};   // the target x 3.4375, z 0
+        CCivilians::StartWalk(person, zone);
+        ASSERT_EQ(person->bWalking, 1);
+        for (int i = 0; i < 5; ++i)
+            CCivilians::WalkStep(zone, person);
+        EXPECT_NEAR(person->fProgress, fast ? 0.8f : 0.6f, 1e-5f);
+        EXPECT_NEAR(person->vPosition.x, fast ? 0.8f : 0.6f, 1e-4f);
+        person->bWalking = 0;
+    }
+}
+
+// A leg that rises by more than 0.35 of its length is refused: a step of
+// 0.36 m over a leg of about 1 m rises by 0.339, one of 0.39 m by 0.363.
+TEST_F(CivilianWalk, LegsRisingMoreThan035AreRefused)
+{
+    meshes().SetBox("low.x", {{1.5f, 0.0f, -9.0f}, {8.0f, 0.36f, -5.0f}});
+    meshes().SetBox("high.x", {{1.5f, 0.0f, 5.0f}, {8.0f, 0.39f, 9.0f}});
+    HOBJECT low = Add("low.x", {0.0f, 0.0f, 0.0f}, 5);
+    HOBJECT high = Add("high.x", {0.0f, 0.0f, 0.0f}, 5);
+    Physics.AddTriMeshBody(low);
+    Physics.AddTriMeshBody(high);
+    struct Case {
+        float z;
+        float step;
+        bool climbs;
+    };
+    for (const Case& c : {Case{-7.0f, 0.36f, true}, Case{7.0f, 0.39f, false}}) {
+        SCOPED_TRACE(c.step);
+        person->vPosition = vm::Float3{0.0f, 0.0f, c.z};
+        // The target x 3.4375 and z as the start's (a draw of (z + 10) / 20).
+        s_Draws = {22016, static_cast<int>((c.z + 10.0f) / 20.0f * 32768.0f + 0.5f)};
+        CCivilians::StartWalk(person, zone);
+        ASSERT_EQ(person->bWalking, 1);
+        EXPECT_NEAR(person->vTarget.y, c.step, 1e-3f);
+        WalkOn();
+        EXPECT_EQ(person->bWalking, 0);
+        EXPECT_NEAR(person->vPosition.y, c.climbs ? c.step : 0.0f, 1e-3f) << "on the step, or at its foot";
+        EXPECT_EQ(Logged("Wychwycono wejscie cywila na dach."), !c.climbs);
+    }
+}
+
 TEST_F(CivilianWalk, ShortWalksAndTargetsWithoutGroundIdle)
 {
     // Target x = -10 + 20 x 17000/32768 = 0.376: closer than 2 m.
@@ -385,6 +443,24 @@ TEST_F(CivilianWalk, ShortWalksAndTargetsWithoutGroundIdle)
     s_Draws = {16384, 16384};
     CCivilians::StartWalk(person, zone);
     EXPECT_EQ(person->bWalking, 0);
+}
+
+// A target 2 m or more away along the ground is walked to; a nearer one
+// makes the townsperson idle.
+TEST_F(CivilianWalk, TargetsFromTwoMetresAreWalkedTo)
+{
+    struct Case {
+        int draw;   // x = -10 + 20 x draw / 32768
+        uint8_t walks;
+    };
+    for (const Case& c : {Case{19825, 1}, Case{19497, 0}}) {   // x 2.1002, 1.9000
+        SCOPED_TRACE(c.draw);
+        person->vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
+        person->bWalking = 0;
+        s_Draws = {c.draw, 16384};
+        CCivilians::StartWalk(person, zone);
+        EXPECT_EQ(person->bWalking, c.walks);
+    }
 }
 
 TEST_F(CivilianWalk, StepsTooSteepStopTheWalk)

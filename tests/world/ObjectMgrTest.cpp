@@ -6,6 +6,7 @@
 #include "world/ObjectMgr.h"
 
 #include "core/base/LittleEndian.h"
+#include "core/base/Random.h"
 #include "core/base/SaveStream.h"
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/Engine.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -531,6 +533,25 @@ TEST_F(ObjectMgrTest, PassesNeedAMoveAndTheTimer)
         mgr().Update();
     EXPECT_EQ(Inst(0, 0).hObject, o);
     EXPECT_FLOAT_EQ(mgr().m_vLastUpdatePos.x, 30.0f);
+}
+
+// The timer a pass leaves is 0.4 + 0.4 r s: over many passes from 0.4 up to
+// nearly 0.8.
+TEST_F(ObjectMgrTest, PassTimerRunsFrom04To08)
+{
+    FixRandomSeed(11);
+    Load({{"prefabs\\rock.x", 0, 100.0f, {{"r", {5000.0f, 0.0f, 0.0f}}}}});
+    float least = 1.0f, most = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        UpdateAt({(i % 2) * 20.0f, 0.0f, 0.0f});   // the frame time of 1 s empties the timer
+        least = std::min(least, mgr().m_fUpdateTimer);
+        most = std::max(most, mgr().m_fUpdateTimer);
+    }
+    ReleaseFixedRandomSeed();
+    EXPECT_GE(least, 0.4f);
+    EXPECT_LT(least, 0.42f);
+    EXPECT_GT(most, 0.78f);
+    EXPECT_LT(most, 0.8f);
 }
 
 TEST_F(ObjectMgrTest, HiddenSectorObjectIsShownAgain)

@@ -18,6 +18,8 @@
 #include "tests/core/input/ScriptedJoystick.h"
 #include "world/TrafficMgr.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -367,6 +369,52 @@ TEST_F(Traffic, CurveAheadSlowsTheCarAndDropsTheLane)
         EXPECT_EQ(car.bCurveAhead, c.curve ? 1 : 0) << c.at;
         EXPECT_DOUBLE_EQ(car.dTargetSpeed, c.curve ? 6.0 : 12.0) << c.at;
         EXPECT_FLOAT_EQ(car.fTargetTimer, c.curve ? 2.0f : 5.0f - DT) << c.at;
+    }
+}
+
+// A curve is a path direction within the look ahead whose dot product with
+// the first one is below 0.7: a bend of 46 degrees (0.695) is one, a bend of
+// 44 degrees (0.719) is not.
+TEST_F(Traffic, BendsBeyondDot07AreCurves)
+{
+    AddGround(300.0f);
+    // Straight along +x to (100, 0, 0), then straight on, turned by the angle.
+    const auto bent = [](const char* name, int nr, float degrees) {
+        const float c = std::cos(degrees * 3.14159265f / 180.0f), s = std::sin(degrees * 3.14159265f / 180.0f);
+        char text[1024];
+        std::snprintf(text, sizeof(text),
+                      "bezier_node %s\r\nnr %d\r\npos 0 0 0\r\nksztalt1 33.3333 0 0\r\nksztalt2 66.6667 0 0\r\n"
+                      "next_in_path_nr %d\r\n\r\n"
+                      "bezier_node %s_bend\r\nnr %d\r\npos 100 0 0\r\nksztalt1 %g 0 %g\r\nksztalt2 %g 0 %g\r\n"
+                      "next_in_path_nr %d\r\n\r\n"
+                      "bezier_node %s_end\r\nnr %d\r\npos %g 0 %g\r\nnext_in_path_nr 9999\r\n\r\n",
+                      name, nr, nr + 1, name, nr + 1, 100.0f + 33.3333f * c, 33.3333f * s, 100.0f + 66.6667f * c,
+                      66.6667f * s, nr + 2, name, nr + 2, 100.0f + 100.0f * c, 100.0f * s);
+        return std::string(text);
+    };
+    Paths(bent("ruch001", 0, 46.0f) + bent("ruch002", 10, 44.0f));
+    Player.m_vPosition = vm::Float3{50.0f, 0.0f, 300.0f};
+    struct Case {
+        const char* path;
+        bool curve;
+    };
+    for (const Case& c : {Case{"ruch001", true}, Case{"ruch002", false}}) {
+        SCOPED_TRACE(c.path);
+        g_TrafficMgr.InitCar(0, c.path, 10.0);
+        strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+        ASSERT_NE(car.hObject, nullptr);
+        car.dDistance = 85.0;   // the bend at 100 lies ahead
+        car.fCurveTimer = 5.0f;
+        car.fTargetTimer = 5.0f;
+        car.fPlacedTime = 20.0f;
+        car.dTargetSpeed = 12.0;
+        car.dSpeed = 4.0;
+        car.bPlaced = 1;
+        g_TrafficMgr.m_fFrameTime = DT;
+        car.vLastSample = car.hObject->vPosition;   // no new path sample
+        g_TrafficMgr.DriveCar(&car);
+        EXPECT_EQ(car.bCurveAhead, c.curve ? 1 : 0);
+        EXPECT_DOUBLE_EQ(car.dTargetSpeed, c.curve ? 6.0 : 12.0);
     }
 }
 
