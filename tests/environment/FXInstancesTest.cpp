@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -410,6 +411,62 @@ TEST_F(FXInstances, SpinDirection)
     }
 }
 
+// The spin angle starts at a random share of 2 pi and is kept within -2 pi
+// .. 2 pi: a turn past either end comes back by 2 pi (6.2831855).
+TEST_F(FXInstances, SpinAngleStaysWithinTwoPi)
+{
+    strFXDef* smoke = Def("smoke", 10.0f);
+    smoke->m_bSpinning = 1;
+    smoke->m_fSpinSpeed = 90.0f;   // pi / 2 a second: 0.0314159 a frame
+    float largest = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        const float angle = FX.AddEffect(smoke, nullptr, nullptr, 0)->m_fSpinAngle;
+        EXPECT_GE(angle, 0.0f);
+        largest = std::max(largest, angle);
+    }
+    EXPECT_LT(largest, 6.2831855f);
+    EXPECT_GT(largest, 6.0f);
+
+    struct Case {
+        uint8_t left;
+        float start, want;
+    };
+    const float turn = 3.14159265f / 2.0f * kFrame;
+    const Case cases[] = {{0, 6.27f, 6.27f + turn - 6.2831855f},
+                          {1, -6.27f, -6.27f - turn + 6.2831855f},
+                          {0, 6.25f, 6.25f + turn},
+                          {1, -6.25f, -6.25f - turn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        strFXInstance* fx = FX.AddEffect(smoke, nullptr, nullptr, 0);
+        fx->m_bSpinLeft = c.left;
+        fx->m_fSpinAngle = c.start;
+        fx->m_vWorldPos = {0.0f, 0.0f, 10.0f};
+        FX.UpdateInstance(fx);
+        EXPECT_NEAR(fx->m_fSpinAngle, c.want, 1e-5f);
+    }
+}
+
+// Seconds per frame of an animated sprite: 1 / "Animated_Sprite_FPS", or 30
+// when the rate is not above 0.0001; the length is frames x that.
+TEST_F(FXInstances, SecondsPerAnimationFrame)
+{
+    struct Case {
+        float fps, perFrame;
+    };
+    const Case cases[] = {{25.0f, 0.04f}, {0.0002f, 5000.0f}, {0.000105f, 1.0f / 0.000105f},
+                          {0.0001f, 30.0f}, {0.0f, 30.0f},       {-5.0f, 30.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        strFXDef* leaf = Def("leaf", 1.0f);
+        leaf->m_fAnimFPS = c.fps;
+        leaf->m_dwNumFrames = 10;
+        strFXInstance* fx = FX.AddEffect(leaf, nullptr, nullptr, 0);
+        EXPECT_FLOAT_EQ(fx->m_fFrameTime, c.perFrame);
+        EXPECT_FLOAT_EQ(fx->m_fAnimLength, 10.0f * c.perFrame);
+    }
+}
+
 // The acceleration phase: after "Accelerate_After" seconds the speed drops
 // by the coefficient per second for "Accelerate_For" seconds.
 TEST_F(FXInstances, Acceleration)
@@ -760,6 +817,20 @@ TEST_F(FXInstances, LightSpriteLineOfSight)
         EXPECT_LE(fx->m_fVisTimer, 0.79f);
     }
     Physics.RemoveObjectBody(&box);
+
+    // After each test the next one waits 0.29 s and a random share of 0.5.
+    float soonest = 1.0f, latest = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        strFXInstance* sprite = FX.CreateEffectFromDef(info, &at, nullptr);
+        FX.UpdateInstance(sprite);
+        soonest = std::min(soonest, sprite->m_fVisTimer);
+        latest = std::max(latest, sprite->m_fVisTimer);
+        FX.RemoveEffect(sprite);
+    }
+    EXPECT_GE(soonest, 0.29f);
+    EXPECT_LT(soonest, 0.31f);
+    EXPECT_GT(latest, 0.77f);
+    EXPECT_LT(latest, 0.79f);
     Physics.Delete();
 }
 
