@@ -18,6 +18,7 @@
 #include "tests/core/input/ScriptedJoystick.h"
 #include "world/TrafficMgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -277,6 +278,8 @@ TEST_F(Traffic, ForceAndBrakeFollowSpeedTargetAndStop)
     const Case cases[] = {
         {10.0, 5.0, false, 480.0f * 5.0f, 0.0f},
         {10.0, 2.0, false, 480.0f * 8.0f * 1.6f, 0.0f},   // below 3 m/s: x 1.6
+        {10.0, 2.9, false, 480.0f * 7.1f * 1.6f, 0.0f},
+        {10.0, 3.1, false, 480.0f * 6.9f, 0.0f},
         {2.0, 2.5, false, 0.0f, 0.5f * 1.2f},              // slowing down is never boosted
         {6.0, 9.0, false, 0.0f, 3.0f * 1.2f},
         {10.0, 10.0, false, 0.0f, 0.0f},
@@ -309,7 +312,10 @@ TEST_F(Traffic, PlayerStraightAheadStopsTheCarButNotBeside)
         {"7 ahead", {at.x + 7.0f, at.y + 1.0f, at.z}, 0, true},
         {"7 beside", {at.x, at.y + 1.0f, at.z + 7.0f}, 0, false},
         {"9 ahead on foot", {at.x + 9.0f, at.y, at.z}, 0, false},
+        {"7.9 ahead on foot", {at.x + 7.9f, at.y, at.z}, 0, true},
+        {"8.5 ahead on foot", {at.x + 8.5f, at.y, at.z}, 0, false},
         {"19 ahead driving", {at.x + 19.0f, at.y, at.z}, 1, true},
+        {"21 ahead driving", {at.x + 21.0f, at.y, at.z}, 1, false},
         {"7 ahead, 3 aside", {at.x + 7.0f, at.y, at.z + 3.0f}, 0, false},   // dot 0.919
     };
     for (const Case& c : cases) {
@@ -339,6 +345,27 @@ TEST_F(Traffic, PlayerStraightAheadStopsTheCarButNotBeside)
     car.fObstacleTimer = 1.0f;
     g_TrafficMgr.DriveCar(&car);
     EXPECT_EQ(car.bStop, 0);
+
+    // A vehicle stops it nearer than 18 and within a dot product of 0.8 of
+    // its heading.
+    struct Parked {
+        const char* what;
+        float ahead, aside;
+        uint8_t stop;
+    };
+    const Parked parkedCases[] = {
+        {"17 ahead", 17.0f, 0.0f, 1},
+        {"19 ahead", 19.0f, 0.0f, 0},
+        {"15 away at dot 0.81", 15.0f * 0.81f, 15.0f * 0.5864299f, 1},
+        {"15 away at dot 0.79", 15.0f * 0.79f, 15.0f * 0.6131068f, 0},
+    };
+    for (const Parked& p : parkedCases) {
+        HOBJECT other = FixtureVehicle("Pickup", {at.x + p.ahead, 0.0f, at.z + p.aside});
+        car.fObstacleTimer = 1.0f;
+        g_TrafficMgr.DriveCar(&car);
+        EXPECT_EQ(car.bStop, p.stop) << p.what;
+        Engine.DeleteObject(other);
+    }
 }
 
 TEST_F(Traffic, CurveAheadSlowsTheCarAndDropsTheLane)
@@ -355,7 +382,9 @@ TEST_F(Traffic, CurveAheadSlowsTheCarAndDropsTheLane)
         double at;
         bool curve;
     };
-    for (const Case& c : {Case{75.0, false}, Case{85.0, true}, Case{101.0, true}, Case{103.0, false}}) {
+    // 79 looks to 99, 81 to 101; 102.1 looks from 100.1, past the corner.
+    for (const Case& c : {Case{75.0, false}, Case{85.0, true}, Case{101.0, true}, Case{103.0, false},
+                          Case{79.0, false}, Case{81.0, true}, Case{102.1, false}}) {
         car.dDistance = c.at;
         car.fCurveTimer = 5.0f;
         car.fTargetTimer = 5.0f;
@@ -429,10 +458,64 @@ TEST_F(Traffic, SteersTowardsTheLaneRightOfThePath)
     // In its first 8 s the car keeps to the centre line: no steering.
     g_TrafficMgr.DriveCar(&car);
     EXPECT_NEAR(car.fSteering, 0.0f, 1e-4f);
+    car.fPlacedTime = 7.9f;
+    g_TrafficMgr.DriveCar(&car);
+    EXPECT_NEAR(car.fSteering, 0.0f, 1e-4f);
     // Later the lane lies 2 to its right, 4 ahead: b = r . (4, 0, -2)/|..| = 0.447.
-    car.fPlacedTime = 20.0f;
+    car.fPlacedTime = 8.1f;
     g_TrafficMgr.DriveCar(&car);
     EXPECT_NEAR(car.fSteering, 0.3f * 0.4472f, 2e-3f);
+    // Turned across the path (facing +z, its right axis +x along the path):
+    // both shares are held at 0.5, and so is the steering.
+    strOrientation across;
+    const vm::Float3 north{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&north, &across);
+    Engine.SetObjectTransform(car.hObject, &car.hObject->vPosition, &across, false, true);
+    g_TrafficMgr.DriveCar(&car);
+    EXPECT_NEAR(car.fSteering, 0.5f, 1e-5f);
+}
+
+// A new target speed, 10 + a random 0..3 m/s for 6 s, is drawn when the timer
+// has run out or the car is slower than 0.25 m/s.
+TEST_F(Traffic, TargetSpeedsOf10To13For6Seconds)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(500.0);
+    struct Case {
+        float timer;
+        double speed;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.01f, 4.0, true}, Case{0.03f, 4.0, false}, Case{5.0f, 0.24, true},
+                          Case{5.0f, 0.26, false}}) {
+        SCOPED_TRACE(testing::Message() << c.timer << " " << c.speed);
+        car.fTargetTimer = c.timer;
+        car.dSpeed = c.speed;
+        car.dTargetSpeed = 20.0;
+        g_TrafficMgr.m_fFrameTime = DT;
+        g_TrafficMgr.DriveCar(&car);
+        if (c.drawn) {
+            EXPECT_FLOAT_EQ(car.fTargetTimer, 6.0f);
+            EXPECT_GE(car.dTargetSpeed, 10.0);
+            EXPECT_LT(car.dTargetSpeed, 13.0);
+        } else {
+            EXPECT_FLOAT_EQ(car.fTargetTimer, c.timer - DT);
+            EXPECT_EQ(car.dTargetSpeed, 20.0);
+        }
+    }
+    double least = 20.0, most = 0.0;
+    for (int i = 0; i < 300; ++i) {
+        car.fTargetTimer = 0.0f;
+        g_TrafficMgr.DriveCar(&car);
+        least = std::min(least, car.dTargetSpeed);
+        most = std::max(most, car.dTargetSpeed);
+    }
+    EXPECT_GE(least, 10.0);
+    EXPECT_LT(least, 10.1);
+    EXPECT_GT(most, 12.9);
+    EXPECT_LT(most, 13.0);
 }
 
 TEST_F(Traffic, LightsAreOnBefore5AndAfter20)
@@ -496,6 +579,57 @@ TEST_F(Traffic, CarOnItsRoofFarAwayComesBackNearThePlayer)
     EXPECT_NEAR(object->Orientation.vForward.x, 1.0f, 1e-3f);
     EXPECT_EQ(car.dDistance, 0.0);   // 50.25 along, 340 behind: the start
     EXPECT_EQ(std::string(car.szPath), "ruch001");
+}
+
+// The recycling check: a car stays while it is not stuck (standing at most
+// 5 s, or within 120 of the camera and seen, or within 60), not both marked
+// and unseen, and near (below 600 from the player, younger than 5 s, or seen
+// and below 1200); a marked car older than 5 s beyond 600 comes back at once.
+// One that fails comes back at the entry point nearest the player.
+TEST_F(Traffic, RecyclingKeepsCarsThatAreNearSeenOrMoving)
+{
+    AddGround(1000.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    struct Case {
+        const char* what;
+        uint8_t marked, seen;
+        float camera, player, age, standing;
+        bool back;
+    };
+    const Case cases[] = {
+        {"marked, seen, 599 from the player", 1, 1, 10.0f, 599.0f, 5.5f, 0.0f, false},
+        {"marked, seen, 601 from the player", 1, 1, 10.0f, 601.0f, 5.5f, 0.0f, true},
+        {"marked and unseen, near", 1, 0, 500.0f, 100.0f, 6.0f, 0.0f, true},
+        {"unseen, 599 from the player", 0, 0, 500.0f, 599.0f, 6.0f, 0.0f, false},
+        {"unseen, 601 from the player", 0, 0, 500.0f, 601.0f, 6.0f, 0.0f, true},
+        {"unseen, 601 from the player, 4.9 s old", 0, 0, 500.0f, 601.0f, 4.9f, 0.0f, false},
+        {"seen, 1199 from the player", 0, 1, 500.0f, 1199.0f, 6.0f, 0.0f, false},
+        {"seen, 1201 from the player", 0, 1, 500.0f, 1201.0f, 6.0f, 0.0f, true},
+        {"standing 5 s, unseen far from the camera", 0, 0, 500.0f, 100.0f, 6.0f, 5.0f, false},
+        {"standing 5.1 s, unseen far from the camera", 0, 0, 500.0f, 100.0f, 6.0f, 5.1f, true},
+        {"standing 5.1 s, seen 120 from the camera", 0, 1, 120.0f, 100.0f, 6.0f, 5.1f, false},
+        {"standing 5.1 s, seen 121 from the camera", 0, 1, 121.0f, 100.0f, 6.0f, 5.1f, true},
+        {"standing 5.1 s, unseen 60 from the camera", 0, 0, 60.0f, 100.0f, 6.0f, 5.1f, false},
+        {"standing 5.1 s, unseen 61 from the camera", 0, 0, 61.0f, 100.0f, 6.0f, 5.1f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+        strTrafficCar& car = PlacedCar(900.0);   // at x = 402
+        ASSERT_NE(car.hObject, nullptr);
+        ASSERT_NEAR(car.hObject->vPosition.x, 402.0f, 0.5f);
+        car.bRecycle = c.marked;
+        car.hObject->bVisible = c.seen;
+        car.hObject->fCameraDistance = c.camera;
+        car.fAge = c.age;
+        car.fStandingTime = c.standing;
+        // The player off the path, back along x by 0.6 of the distance.
+        const vm::Float3 at = car.hObject->vPosition;
+        Player.m_vPosition = vm::Float3{at.x - 0.6f * c.player, at.y, 0.8f * c.player};
+        Frames(1);
+        // Back: at the path point nearest the player (points 5.03 apart).
+        EXPECT_NEAR(car.hObject->vPosition.x, c.back ? at.x - 0.6f * c.player : at.x, 3.0f);
+    }
 }
 
 TEST_F(Traffic, RespawnWithoutPathLogsIt)
