@@ -107,6 +107,7 @@ TEST_F(Civilians, ZoneSizesGiveOnePersonPer80SquareMetres)
         {"spawn_20", 20.0f, 20.0f, 5}, {"Town_SPAWN_10", 10.0f, 10.0f, 1}, {"spawn_100", 100.0f, 100.0f, 9},
         {"spawn_27", 27.0f, 27.0f, 9},   // 729 m2: 9.11, truncated to 9
         {"spawn_5", 5.0f, 4.0f, 1},      // 0.25 raised to 1
+        {"spawn_304", 16.0f, 19.0f, 3},  // 304 m2: 3.8, truncated to 3
     };
     float x = -150.0f;
     for (const strCase& c : cases) {
@@ -118,8 +119,8 @@ TEST_F(Civilians, ZoneSizesGiveOnePersonPer80SquareMetres)
 
     CCivilians::RegisterZones();
     EXPECT_TRUE(CCivilians::s_bZonesRegistered);
-    ASSERT_EQ(CCivilians::s_dwZones, 5u);
-    for (uint32_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(CCivilians::s_dwZones, 6u);
+    for (uint32_t i = 0; i < 6; ++i) {
         const strCivilianZone& zone = CCivilians::s_Zones[i];
         EXPECT_STREQ(zone.hObject->szName, cases[i].name);
         EXPECT_EQ(zone.dwMaxCivilians, cases[i].people) << cases[i].name;

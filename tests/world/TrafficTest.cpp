@@ -12,6 +12,7 @@
 #include "core/base/Random.h"
 #include "core/input/Controllers.h"
 #include "environment/Env.h"
+#include "environment/FX.h"
 #include "multiplayer/Multi.h"
 #include "physics/vehicles/MovingVehicles.h"
 #include "physics/vehicles/Truck.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -653,6 +655,43 @@ TEST_F(Traffic, EngineFrequencyFollowsSpeed)
     for (const Case& c : {Case{0.0, 10000}, Case{10.0, 40000}, Case{5.0, 17500}, Case{-10.0, 40000},
                           Case{30.0, 200000}, Case{25.0, 197500}})
         EXPECT_EQ(TrafficEngineFrequency(c.speed), c.hz) << c.speed;
+}
+
+// Exhaust smoke only within 60 of the player: "dymek_rura" at the socket
+// "rura", again 0.02 s later.
+TEST_F(Traffic, SmokePuffsWithin60OfThePlayer)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    FX.ClearCache();
+    FX.RemoveAllEffects();
+    FX.RebuildFreeList();
+    strFXDef& smoke = FX.m_FXCache[0];
+    InitFxDefinition(&smoke);
+    std::snprintf(smoke.m_szName, sizeof(smoke.m_szName), "%s", "dymek_rura");
+    strTrafficCar& car = PlacedCar(500.0);
+    ASSERT_NE(car.hObject, nullptr);
+    const vm::Float3 at = car.hObject->vPosition;
+    struct Case {
+        float away;
+        bool puffs;
+    };
+    for (const Case& c : {Case{59.5f, true}, Case{60.5f, false}}) {
+        SCOPED_TRACE(c.away);
+        FX.RemoveAllEffects();
+        FX.RebuildFreeList();
+        Player.m_vPosition = vm::Float3{at.x, at.y, at.z + c.away};
+        car.fSmokeTimer = 0.01f;
+        Frames(1);
+        EXPECT_FLOAT_EQ(car.fSmokeTimer, c.puffs ? 0.02f : 0.01f - DT);
+        int puffs = 0;
+        for (int32_t slot = 1; slot < MAX_FX_INSTANCES; ++slot)
+            puffs += FX.m_Instances[slot].m_bUsed && std::strcmp(FX.m_Instances[slot].m_szName, "dymek_rura") == 0;
+        EXPECT_EQ(puffs, c.puffs ? 1 : 0);
+    }
+    FX.RemoveAllEffects();
+    FX.ClearCache();
 }
 
 TEST_F(Traffic, RemoveAllDeletesTheCars)
