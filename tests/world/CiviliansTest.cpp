@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
 
@@ -462,6 +463,23 @@ TEST_F(CivilianWalk, TargetsFromTwoMetresAreWalkedTo)
         CCivilians::StartWalk(person, zone);
         EXPECT_EQ(person->bWalking, c.walks);
     }
+}
+
+// Walking, a townsperson turns toward the leg by the frame time x 2 pi of
+// the way a frame: facing +z, a leg along +x, one frame of 0.1 s turns him by
+// 0.6283 of 90 degrees.
+TEST_F(CivilianWalk, TurnsTowardTheLegByTwoPiOfTheWayASecond)
+{
+    const vm::Float3 north{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&north, &person->Orientation);
+    s_Draws = {22016, 16384};   // the target x 3.4375, z 0
+    CCivilians::StartWalk(person, zone);
+    ASSERT_EQ(person->bWalking, 1);
+    CCivilians::WalkStep(zone, person);
+    const float turned = 0.1f * 6.2831853f * 3.14159265f / 2.0f;
+    EXPECT_NEAR(person->Orientation.vForward.x, std::sin(turned), 1e-3f);
+    EXPECT_NEAR(person->Orientation.vForward.z, std::cos(turned), 1e-3f);
+    EXPECT_NEAR(person->hObject->Orientation.vForward.x, std::sin(turned), 1e-3f);
 }
 
 TEST_F(CivilianWalk, StepsTooSteepStopTheWalk)
