@@ -233,6 +233,34 @@ TEST_F(Civilians, JamZoneFillsOnceTheJamLineIsOwned)
         EXPECT_FLOAT_EQ(zone.Civilians[p].vPosition.y, 3.0f);
 }
 
+// From the third townsperson on, a point nearer than 1.5 m to an earlier one
+// is drawn again. Each person takes ten draws (two for the point, four for
+// the facing, the fast bit, the scale, the idle and its speed); the zone runs
+// -10..10 in x and 20..40 in z. Person 0 stands at (0, 30), person 1 at
+// (-10, 20); person 2's first point lies 1.4 or 1.6 m from person 0.
+TEST_F(Civilians, PointsNearerThan15MetresAreDrawnAgain)
+{
+    MakeBodies();
+    ASSERT_TRUE(Marker("spawn_a", {0.0f, 0.0f, 30.0f}, 20.0f, 20.0f));
+    CCivilians::RegisterZones();
+    const strCivilianZone& zone = CCivilians::s_Zones[0];
+    struct Case {
+        int firstX;   // x = -10 + 20 x draw / 32768
+        float x, z;   // where person 2 stands
+    };
+    for (const Case& c : {Case{18678, -5.0f, 25.0f}, Case{19005, 1.59973f, 30.0f}}) {
+        SCOPED_TRACE(c.firstX);
+        s_Draws = {16384, 16384, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, c.firstX, 16384, 8192, 8192};
+        CCivilians::SpawnZone(0);
+        ASSERT_EQ(zone.dwCreated, 5u);
+        EXPECT_NEAR(zone.Civilians[0].vPosition.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(zone.Civilians[1].vPosition.x, -10.0f, 1e-3f);
+        EXPECT_NEAR(zone.Civilians[2].vPosition.x, c.x, 1e-3f);
+        EXPECT_NEAR(zone.Civilians[2].vPosition.z, c.z, 1e-3f);
+        CCivilians::DespawnZone(0);
+    }
+}
+
 TEST_F(Civilians, StandingCameraNeverChecks)
 {
     MakeBodies();
