@@ -172,6 +172,21 @@ TEST_F(DustGrid, RaysLiftPointsClearOfTheBoxAndTheCacheIsWritten)
     EXPECT_EQ(SaveBytesWritten, RAY_CACHE_BYTES);
 }
 
+// A spot is clear when nothing lies within 4 of it along x and z: the
+// crate's face at x 1 is 3.9 from a spot at x -2.9 and 4.1 from one at
+// -3.1. A point is dropped by a ray 500 long: from 499.5 over the slab it
+// lands 1 over it, from 500.5 it keeps the pre-filled height.
+TEST_F(DustGrid, ClearWithin4AndDroppedBy500)
+{
+    AddGroundAndBox();
+    EXPECT_FALSE(CDust::IsClearAround({-2.9f, 1.0f, -4.0f}));
+    EXPECT_TRUE(CDust::IsClearAround({-3.1f, 1.0f, -4.0f}));
+    EXPECT_FALSE(CDust::IsClearAround({2.0f, 1.0f, 0.1f}));    // the face at z -3, 3.1 away
+    EXPECT_TRUE(CDust::IsClearAround({2.0f, 1.0f, 1.1f}));
+    ExpectPoint(CDust::DropPoint({-30.0f, 499.5f, 30.0f}, 7.0f), -30.0f, 1.0f, 30.0f, "from 499.5");
+    ExpectPoint(CDust::DropPoint({-30.0f, 500.5f, 30.0f}, 7.0f), -30.0f, 7.0f, 30.0f, "from 500.5");
+}
+
 // Once written, the cache is read on the next build: no object and no ground
 // are left to cast rays at, the points are still there, the file is not
 // written again (its bytes and its time stay).
@@ -413,6 +428,44 @@ TEST_F(DustWalk, ParticlesEndBeyond80FromTheCamera)
         CDust::m_fTimeStep = 0.1f;
         CDust::MoveParticle(p);
         EXPECT_EQ(p.bActive, c.active);
+    }
+}
+
+// The bob phase wraps past 2 pi (6.2831853), drawing a new amplitude of
+// 0.4 .. 1.0 and a new speed of 0.5 .. 1.5.
+TEST_F(DustWalk, BobPhaseWrapsWithANewAmplitudeAndSpeed)
+{
+    SetGrid(3, 4, 0.0f, 0.0f, 0.5f);
+    g_Camera.vPosition = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        float phase, want;
+        bool wraps;
+    };
+    for (const Case& c : {Case{6.2f, 6.3f - 6.2831853f, true}, Case{6.1f, 6.2f, false}}) {
+        SCOPED_TRACE(c.phase);
+        strDustParticle p;
+        p.bActive = 1;
+        p.iColumn = 1;
+        p.iNextColumn = 1;
+        p.iNextRow = 1;
+        p.vTarget = {0.0f, 0.0f, 8.0f};
+        p.fLength = 8.0f;
+        p.vDirection = {0.0f, 0.0f, 1.0f};
+        p.fBobPhase = c.phase;
+        p.fBobSpeed = 1.0f;
+        p.fBobAmplitude = 0.25f;
+        CDust::m_fTimeStep = 0.1f;
+        CDust::MoveParticle(p);
+        EXPECT_NEAR(p.fBobPhase, c.want, 1e-5f);
+        if (c.wraps) {
+            EXPECT_GE(p.fBobAmplitude, 0.4f);
+            EXPECT_LE(p.fBobAmplitude, 1.0f);
+            EXPECT_GE(p.fBobSpeed, 0.5f);
+            EXPECT_LE(p.fBobSpeed, 1.5f);
+        } else {
+            EXPECT_EQ(p.fBobAmplitude, 0.25f);
+            EXPECT_EQ(p.fBobSpeed, 1.0f);
+        }
     }
 }
 
