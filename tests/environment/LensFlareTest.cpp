@@ -247,7 +247,7 @@ TEST_F(LensFlareTest, AngleFadeFallsFrom48_6To64_8Degrees)
             EXPECT_NEAR(LensFlare::s_Sprites[0].vPosition.y, 0.0f, 1e-4f);
         } else {
             EXPECT_EQ(LensFlare::s_fAngleFade, -1.0f);
-            EXPECT_EQ(LensFlare::s_Sprites[0].vPosition.y, LENSFLARE_HIDDEN_HEIGHT);
+            EXPECT_EQ(LensFlare::s_Sprites[0].vPosition.y, -9999.0f);
         }
     }
     // About 0.30 at 60 degrees.
@@ -380,6 +380,36 @@ TEST_F(LensFlareTest, RainWeakensEverySpriteTheSunIgnoresTheFades)
 //   |M - Q| / 20 = sqrt 1000 / 20 = 1.5811388.
 // The quads: the sun's half size 2 x 19.602 = 39.204 about P; the flare of
 // distance 10 and scale 1.5 with the corners P -+ 1.5 B +- 1.5 A.
+// The sun's two bounds: placed as the sun up to a distance of 0.01, drawn
+// as the sun (its own alpha, no fades) below 0.001. In the scene above, a
+// sprite placed as the sun lies 990 from the camera, one placed on the line
+// about 50 (by the sun point Q).
+TEST_F(LensFlareTest, PlacedAsTheSunUpTo001DrawnAsItBelow0001)
+{
+    LoadScript("flare flara_slonce.tga\r\ndistance 0.0095\r\nalpha 1\r\n"
+               "flare flara_slonce.tga\r\ndistance 0.0105\r\nalpha 1\r\n"
+               "flare flara_slonce.tga\r\ndistance 0.00095\r\nalpha 0.8\r\n"
+               "flare flara_slonce.tga\r\ndistance 0.00105\r\nalpha 0.8\r\n");
+    ASSERT_EQ(LensFlare::s_iCount, 4);
+    SetFarZ(1000.0f);
+    Camera({0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    Env.m_vSkyLightDir = {-0.6f, 0.0f, -0.8f};
+    Env.m_fRain = 0.0f;
+    LensFlare::Update();
+    const vm::Float3 C{0.0f, 2.0f, 0.0f};
+    EXPECT_NEAR(vm::Distance(LensFlare::s_Sprites[0].vPosition, C), 990.0f, 1e-2f);
+    EXPECT_NEAR(vm::Distance(LensFlare::s_Sprites[1].vPosition, C), 50.0f, 0.1f);
+    EXPECT_NEAR(vm::Distance(LensFlare::s_Sprites[2].vPosition, C), 990.0f, 1e-2f);
+    EXPECT_NEAR(vm::Distance(LensFlare::s_Sprites[3].vPosition, C), 990.0f, 1e-2f);
+    // Hidden: the sun's alpha stays, the fades take the other's.
+    LensFlare::s_fVisibilityFade = 0.0f;
+    strLensFlareVertex sun[6], nearSun[6];
+    LensFlare::BuildVertices(LensFlare::s_Sprites[2], sun);
+    LensFlare::BuildVertices(LensFlare::s_Sprites[3], nearSun);
+    EXPECT_NEAR(sun[0].a, 0.8f, 1e-6f);
+    EXPECT_EQ(nearSun[0].a, 0.0f);
+}
+
 TEST_F(LensFlareTest, SpritesAtDistances0_10And20)
 {
     LoadScript("flare flara_slonce.tga\r\nscale 2\r\nalpha 1\r\n"
@@ -483,10 +513,10 @@ TEST_F(LensFlareTest, WorldEntryHidesEverySprite)
     LoadScript("flare flara_krazek.tga\r\ndistance 10\r\n");
     LensFlare::ResetSpriteHeights();
     for (const strLensFlareSprite& s : LensFlare::s_Sprites)
-        EXPECT_EQ(s.vPosition.y, LENSFLARE_HIDDEN_HEIGHT);
+        EXPECT_EQ(s.vPosition.y, -9999.0f);
     SunOffView(100.0f);
     LensFlare::Update();
-    EXPECT_EQ(LensFlare::s_Sprites[0].vPosition.y, LENSFLARE_HIDDEN_HEIGHT);
+    EXPECT_EQ(LensFlare::s_Sprites[0].vPosition.y, -9999.0f);
     SunOffView(10.0f);
     LensFlare::Update();
     EXPECT_NEAR(LensFlare::s_Sprites[0].vPosition.y, 0.0f, 1e-5f);
