@@ -327,6 +327,33 @@ TEST_F(LensFlareTest, FadesOutWithinAnEighthOfASecondOfTheNextTest)
     EXPECT_EQ(LensFlare::s_fVisibilityFade, 0.0f);
 }
 
+// The ray toward the sun is 2048 long: a box 2000 along it hides the sun,
+// one 2100 along it does not.
+TEST_F(LensFlareTest, TheSunRayIs2048Long)
+{
+    Engine.m_FrameTime = 1.0f / 64.0f;
+    LoadScript("flare flara_krazek.tga\r\ndistance 10\r\nalpha 1\r\n");
+    SunOffView(20.0f);
+    Physics.Create();
+    for (const float along : {2000.0f, 2100.0f}) {
+        SCOPED_TRACE(along);
+        strObject box{};
+        box.ObjectType = OBJECT_MESH;
+        box.bActive = 1;
+        box.dwFlags = OBJFLAG_COLLISION;
+        box.vPosition = {along * std::sin(20.0f * DEG), 0.0f, along * std::cos(20.0f * DEG)};
+        box.vScale = {1.0f, 1.0f, 1.0f};
+        box.vMeshMin = {-20.0f, -20.0f, -20.0f};
+        box.vMeshMax = {20.0f, 20.0f, 20.0f};
+        Physics.AddBoxBody(&box);
+        LensFlare::s_fTestTimer = 0.0f;
+        Frame();
+        EXPECT_EQ(LensFlare::s_bSunVisible, along > 2048.0f ? 1 : 0);
+        Physics.RemoveObjectBody(&box);
+    }
+    Physics.Delete();
+}
+
 // Opacity a = (1 - rain) x o, o = angle fade x visibility fade x alpha x
 // fade for a flare and the alpha alone for the sun sprite (|distance| below
 // 0.001). Additive sprites carry a in every channel, the others white with a

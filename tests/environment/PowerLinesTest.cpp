@@ -249,6 +249,54 @@ TEST_F(PowerLines, SpansNearTheCameraAreRebuiltAfterTwentyUnits)
     EXPECT_FLOAT_EQ(SlupMgr::m_vLastRebuild.x, 20.1f);
 }
 
+// The range is "FarZ" + 50: a span whose nearer pole stands 149.9 from the
+// camera is built, one whose nearer pole stands 150.1 away is not.
+TEST_F(PowerLines, SpansReachTheFarDistancePlus50)
+{
+    SetFarZ(100.0f);
+    struct Case {
+        const char* first;
+        const char* second;
+        float nearer;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{"a0", "a1", 149.9f, 40u}, Case{"b0", "b1", 150.1f, 0u}}) {
+        SCOPED_TRACE(c.nearer);
+        SlupMgr::Clear();
+        SlupMgr::ResetLimits();
+        SlupMgr::ClearCounters();
+        Pole(c.first, c.nearer);
+        Pole(c.second, 170.0f);
+        Read(std::string("linia\r\nsocket w1\r\nslup ") + c.first + "\r\nslup " + c.second + "\r\n");
+        SlupMgr::Update();
+        EXPECT_EQ(SlupMgr::m_dwTriangles, c.triangles);
+    }
+}
+
+// A piece shorter than 0.01 is left out: of a wire 0.21 long every piece is
+// built (the shortest 0.0105), of one 0.19 long the two end pieces (0.0095)
+// are not.
+TEST_F(PowerLines, PiecesShorterThan001AreLeftOut)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        float length;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{"c0", "c1", 0.21f, 40u}, Case{"d0", "d1", 0.19f, 32u}}) {
+        SCOPED_TRACE(c.length);
+        SlupMgr::Clear();
+        SlupMgr::ResetLimits();
+        SlupMgr::ClearCounters();
+        Pole(c.first, 0.0f);
+        Pole(c.second, c.length);
+        Read(std::string("linia\r\nsocket w1\r\nslup ") + c.first + "\r\nslup " + c.second + "\r\n");
+        SlupMgr::Update();
+        EXPECT_EQ(SlupMgr::m_dwTriangles, c.triangles);
+    }
+}
+
 // The sixteenth "socket" of a line is ignored; a socket name is cut to 63
 // characters, so no text runs past its field.
 TEST_F(PowerLines, SocketsBeyondFifteenAndLongNamesAreCut)
