@@ -253,6 +253,7 @@ TEST_F(Traffic, StartPutsAVehicleOnThePathAndItsFirstFrameStandsItOnTheGround)
     // Made 0.5 above the ground at its distance (x = -500 + 137.99), facing +x.
     EXPECT_NEAR(car.hObject->vPosition.x, -500.0f + 137.99f, 0.05f);
     EXPECT_NEAR(car.hObject->vPosition.z, 20.0f, 1e-3f);
+    EXPECT_NEAR(car.hObject->vPosition.y, 0.5f, 1e-3f);   // the ground at y 0
     EXPECT_NEAR(car.hObject->Orientation.vForward.x, 1.0f, 1e-4f);
 
     // Nothing before the game object's 30th frame.
@@ -295,6 +296,27 @@ TEST_F(Traffic, ForceAndBrakeFollowSpeedTargetAndStop)
         EXPECT_NEAR(force, c.force, 1e-3f) << c.target << " " << c.speed << " " << c.stop;
         EXPECT_NEAR(brake, c.brake, 1e-4f) << c.target << " " << c.speed << " " << c.stop;
     }
+}
+
+// While the player drives, a car's first placing goes 0.8 of the way along
+// the path from where it was made (0.5 over the ground at its distance) to
+// its place 2 ahead.
+TEST_F(Traffic, WhileThePlayerDrivesTheFirstPlacingGoes08OfTheWay)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    Player.m_bJazda = 1;
+    g_TrafficMgr.InitCar(0, "ruch001", 500.0);
+    const strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+    ASSERT_NE(car.hObject, nullptr);
+    const vm::Float3 made = car.hObject->vPosition;
+    EXPECT_NEAR(made.x, 0.0f, 0.05f);
+    EXPECT_NEAR(made.y, 0.5f, 1e-3f);
+    Frames(1);
+    EXPECT_EQ(car.bPlaced, 1);
+    EXPECT_NEAR(car.hObject->vPosition.x, made.x + 0.8f * 2.0f, 1e-3f);
+    Player.m_bJazda = 0;
 }
 
 TEST_F(Traffic, PlayerStraightAheadStopsTheCarButNotBeside)
