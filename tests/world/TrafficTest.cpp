@@ -319,6 +319,53 @@ TEST_F(Traffic, WhileThePlayerDrivesTheFirstPlacingGoes08OfTheWay)
     Player.m_bJazda = 0;
 }
 
+// A car slower than 0.15 m/s counts as standing: its standing time grows by
+// the frame time, and goes back to 0 at 0.15 or faster.
+TEST_F(Traffic, SlowerThan015IsStanding)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    struct Case {
+        double speed;
+        float standing;
+    };
+    for (const Case& c : {Case{0.14, 1.0f + DT}, Case{0.16, 0.0f}}) {
+        SCOPED_TRACE(c.speed);
+        g_TrafficMgr.InitCar(0, "ruch001", 500.0);
+        strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+        ASSERT_NE(car.hObject, nullptr);
+        car.dSpeed = c.speed;   // the first frame places the car without driving it
+        car.fStandingTime = 1.0f;
+        Frames(1);
+        ASSERT_EQ(car.bPlaced, 1);
+        EXPECT_FLOAT_EQ(car.fStandingTime, c.standing);
+    }
+}
+
+// The path is sampled again once the timer has run and the car has moved 1
+// or more since the last sample.
+TEST_F(Traffic, PathSamplesNeedAMoveOf1)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(500.0);
+    struct Case {
+        float moved;
+        bool sampled;
+    };
+    for (const Case& c : {Case{0.9f, false}, Case{1.1f, true}}) {
+        SCOPED_TRACE(c.moved);
+        const vm::Float3 at = car.hObject->vPosition;
+        car.vLastSample = vm::Float3{at.x - c.moved, at.y, at.z};
+        car.fPathSampleTimer = 1.0f;   // beyond any interval
+        g_TrafficMgr.m_fFrameTime = DT;
+        g_TrafficMgr.DriveCar(&car);
+        EXPECT_EQ(car.fPathSampleTimer == 0.0f, c.sampled);
+    }
+}
+
 TEST_F(Traffic, PlayerStraightAheadStopsTheCarButNotBeside)
 {
     AddGround(600.0f);
