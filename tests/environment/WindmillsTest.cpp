@@ -305,7 +305,7 @@ TEST_F(Windmills, RotorSpeedsOfManyAndTheFullTable)
     ReadTurbine("rotor_max_vel 3\r\n");
     for (int i = 0; i < MAX_WINDMILL; ++i)
         CWindmillMgr::AddWindmill(AddTower({static_cast<float>(i), 0.0f, 0.0f}));
-    ASSERT_EQ(CWindmillMgr::m_iNumWindmills, MAX_WINDMILL);
+    ASSERT_EQ(CWindmillMgr::m_iNumWindmills, 256);
     int standing = 0, full = 0, below = 0;
     for (int i = 0; i < MAX_WINDMILL; ++i) {
         const float speed = CWindmillMgr::m_Windmills[i].fRotorSpeed;
