@@ -304,11 +304,11 @@ TEST_F(DustGrid, DrawDustOffBuildsMovesAndDrawsNothing)
     // the buffer is not made, which is logged).
     g_Settings.DrawDust = 1;
     ASSERT_NO_FATAL_FAILURE(WriteSolidTexture(DUST_TEXTURE, 200, 120, 40));
-    MainGame.m_StartupFrames = DUST_FIRST_FRAME - 1;
+    MainGame.m_StartupFrames = 28;
     CDust::Update();
     EXPECT_EQ(CDust::s_bReady, 0);
     EXPECT_FLOAT_EQ(p.fTravelled, 1.0f);
-    MainGame.m_StartupFrames = DUST_FIRST_FRAME;
+    MainGame.m_StartupFrames = 29;
     CDust::Update();
     EXPECT_EQ(CDust::s_bReady, 1);
     EXPECT_TRUE(plat::FileExists(CACHE));
@@ -466,6 +466,33 @@ TEST_F(DustWalk, BobPhaseWrapsWithANewAmplitudeAndSpeed)
             EXPECT_EQ(p.fBobAmplitude, 0.25f);
             EXPECT_EQ(p.fBobSpeed, 1.0f);
         }
+    }
+}
+
+// The frame after 31 is 0: 32 frames of 0.07 s.
+TEST_F(DustWalk, AnimationRunsThrough32Frames)
+{
+    SetGrid(3, 4, 0.0f, 0.0f, 0.5f);
+    g_Camera.vPosition = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        int32_t frame, next;
+    };
+    for (const Case& c : {Case{30, 31}, Case{31, 0}}) {
+        SCOPED_TRACE(c.frame);
+        strDustParticle p;
+        p.bActive = 1;
+        p.iColumn = 1;
+        p.iNextColumn = 1;
+        p.iNextRow = 1;
+        p.vTarget = {0.0f, 0.0f, 8.0f};
+        p.fLength = 8.0f;
+        p.vDirection = {0.0f, 0.0f, 1.0f};
+        p.iFrame = c.frame;
+        p.fFrameTimer = 0.065f;
+        CDust::m_fTimeStep = 0.01f;
+        CDust::MoveParticle(p);
+        EXPECT_EQ(p.iFrame, c.next);
+        EXPECT_NEAR(p.fFrameTimer, 0.005f, 1e-6f);
     }
 }
 
