@@ -117,10 +117,13 @@ TEST_F(Civilians, ZoneSizesGiveOnePersonPer80SquareMetres)
     }
     ASSERT_TRUE(Marker("spawn_thin", {0.0f, 0.0f, -80.0f}, 0.005f, 30.0f));   // under 0.01 wide
     ASSERT_TRUE(Marker("spwn_not_a_zone", {0.0f, 0.0f, -40.0f}, 20.0f, 20.0f));
+    ASSERT_TRUE(Marker("spawn_narrow", {0.0f, 0.0f, -120.0f}, 0.0105f, 30.0f));   // just over 0.01 wide
 
     CCivilians::RegisterZones();
     EXPECT_TRUE(CCivilians::s_bZonesRegistered);
-    ASSERT_EQ(CCivilians::s_dwZones, 6u);
+    ASSERT_EQ(CCivilians::s_dwZones, 7u);
+    EXPECT_STREQ(CCivilians::s_Zones[6].hObject->szName, "spawn_narrow");
+    EXPECT_EQ(CCivilians::s_Zones[6].dwMaxCivilians, 1u);
     for (uint32_t i = 0; i < 6; ++i) {
         const strCivilianZone& zone = CCivilians::s_Zones[i];
         EXPECT_STREQ(zone.hObject->szName, cases[i].name);
