@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -135,6 +136,20 @@ TEST_F(Civilians, ZoneSizesGiveOnePersonPer80SquareMetres)
         EXPECT_EQ(zone.dwCreated, 0u);
     }
     EXPECT_FLOAT_EQ(CCivilians::s_vLastCheck.z, -10000.0f);
+}
+
+// At most 120 zones: the 121st marker is left out.
+TEST_F(Civilians, AtMost120Zones)
+{
+    for (int i = 0; i < 121; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "spawn_%d", i);
+        ASSERT_TRUE(Marker(name, {10.0f * static_cast<float>(i % 11), 0.0f, 10.0f * static_cast<float>(i / 11)},
+                           4.0f, 4.0f));
+    }
+    CCivilians::RegisterZones();
+    EXPECT_EQ(CCivilians::s_dwZones, 120u);
+    EXPECT_STREQ(CCivilians::s_Zones[119].hObject->szName, "spawn_119");
 }
 
 TEST_F(Civilians, PoolOfTwentyCylindersBelowTheWorld)
