@@ -277,6 +277,19 @@ TEST_F(Civilians, PointsNearerThan15MetresAreDrawnAgain)
         EXPECT_NEAR(zone.Civilians[2].vPosition.z, c.z, 1e-3f);
         CCivilians::DespawnZone(0);
     }
+    // Ten draws at most, the last one kept: ten on person 0's point leave
+    // person 2 there, though the eleventh would have been free.
+    s_Draws = {16384, 16384, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 10; ++i) {
+        s_Draws.push_back(16384);
+        s_Draws.push_back(16384);
+    }
+    s_Draws.push_back(8192);
+    s_Draws.push_back(8192);
+    CCivilians::SpawnZone(0);
+    ASSERT_EQ(zone.dwCreated, 5u);
+    EXPECT_NEAR(zone.Civilians[2].vPosition.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(zone.Civilians[2].vPosition.z, 30.0f, 1e-3f);
 }
 
 TEST_F(Civilians, StandingCameraNeverChecks)
