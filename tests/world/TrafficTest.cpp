@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -773,6 +774,7 @@ TEST_F(Traffic, RemoveAllDeletesTheCars)
     EXPECT_EQ(Engine.FindObjectByName("CivilianCar0", false, false), nullptr);
     EXPECT_EQ(g_TrafficMgr.m_Cars[0].bUsed, 0);
     EXPECT_EQ(g_TrafficMgr.m_Cars[0].hObject, nullptr);
+    EXPECT_EQ(std::size(g_TrafficMgr.m_Cars), 20u);   // the car slots
 }
 
 TEST_F(Traffic, EachTouchOfThePlayersVehicleStartsHitbigOnce)
