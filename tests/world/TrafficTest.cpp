@@ -356,7 +356,7 @@ TEST_F(Traffic, PathSamplesNeedAMoveOf1)
         float moved;
         bool sampled;
     };
-    for (const Case& c : {Case{0.9f, false}, Case{1.1f, true}}) {
+    for (const Case& c : {Case{0.9f, false}, Case{1.05f, true}}) {
         SCOPED_TRACE(c.moved);
         const vm::Float3 at = car.hObject->vPosition;
         car.vLastSample = vm::Float3{at.x - c.moved, at.y, at.z};
