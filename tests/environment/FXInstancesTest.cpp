@@ -344,6 +344,26 @@ TEST_F(FXInstances, EveryFiresAtMostOnceAFrame)
     }
 }
 
+// An "After" sub-effect fires once, in the update whose frame time brings
+// its delay to 0 (0.25 s: the second update of 0.125 s), and never again.
+TEST_F(FXInstances, AfterFiresOnceWhenItsDelayIsUsedUp)
+{
+    strFXDef* spark = Def("spark", 10.0f);
+    strFXDef* flash = Def("flash", -1.0f);
+    Link(flash, spark, false, 0.25f, 0.0f);
+    const vm::Float3 at{0.0f, 0.0f, 5.0f};
+    strFXInstance* fx = FX.CreateEffectFromDef(flash, &at, nullptr);
+    FX.m_fFrameTime = 0.125f;
+    FX.UpdateInstance(fx);
+    EXPECT_EQ(Live("spark"), 0);
+    FX.UpdateInstance(fx);
+    EXPECT_EQ(Live("spark"), 1);
+    EXPECT_EQ(fx->m_pAfter[0], nullptr);
+    for (int i = 0; i < 20; ++i)
+        FX.UpdateInstance(fx);
+    EXPECT_EQ(Live("spark"), 1);
+}
+
 // An attached, non-moving effect follows its parent while the parent is
 // active, then stays where it was.
 TEST_F(FXInstances, DeletedParentIsForgotten)

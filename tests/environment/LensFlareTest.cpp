@@ -286,6 +286,18 @@ TEST_F(LensFlareTest, FadesOutWithinAnEighthOfASecondOfTheNextTest)
         ++between;
     } while (LensFlare::s_fTestTimer < 0.1f - 1e-6f && between < 20);
     EXPECT_EQ(between, 7);
+    // At 0.05 s a frame the timer comes to 0 exactly in the second frame,
+    // which tests.
+    Engine.m_FrameTime = 0.05f;
+    LensFlare::s_fTestTimer = 0.0f;
+    Frame();
+    between = 0;
+    do {
+        Frame();
+        ++between;
+    } while (LensFlare::s_fTestTimer < 0.1f - 1e-6f && between < 20);
+    EXPECT_EQ(between, 2);
+    Engine.m_FrameTime = 1.0f / 64.0f;
 
     strObject box{};
     box.ObjectType = OBJECT_MESH;

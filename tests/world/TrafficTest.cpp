@@ -704,6 +704,36 @@ TEST_F(Traffic, RecyclingKeepsCarsThatAreNearSeenOrMoving)
     }
 }
 
+// The time on the roof starts again whenever the car stands upright: 5 s on
+// its roof, one frame upright and 5 s more leave it unmarked.
+TEST_F(Traffic, UprightFrameStartsTheRoofTimeAgain)
+{
+    AddGround(1000.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(900.0);
+    HOBJECT object = car.hObject;
+    object->bVisible = 1;
+    object->fCameraDistance = 10.0f;
+    const vm::Float3 forward{1.0f, 0.0f, 0.0f};
+    strOrientation roof, upright;
+    SetOrientationDirection(&forward, &upright);
+    SetOrientationDirection(&forward, &roof);
+    RotateOrientationAxis(&forward, &roof, vm::PI);
+    Engine.m_FrameTime = 0.1f;
+    Engine.SetObjectTransform(object, &object->vPosition, &roof, false, true);
+    for (int i = 0; i < 50; ++i)
+        g_TrafficMgr.Update();
+    EXPECT_GT(car.fUpsideDownTime, 4.5f);
+    Engine.SetObjectTransform(object, &object->vPosition, &upright, false, true);
+    g_TrafficMgr.Update();
+    EXPECT_EQ(car.fUpsideDownTime, 0.0f);
+    Engine.SetObjectTransform(object, &object->vPosition, &roof, false, true);
+    for (int i = 0; i < 50; ++i)
+        g_TrafficMgr.Update();
+    EXPECT_EQ(car.bRecycle, 0);
+}
+
 TEST_F(Traffic, RespawnWithoutPathLogsIt)
 {
     AddGround(100.0f);
