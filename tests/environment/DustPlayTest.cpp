@@ -9,8 +9,12 @@
 
 #include "core/console/Console.h"
 #include "core/engine/Settings.h"
+#include "core/engine/WorkerThreads.h"
 #include "core/objects/RayTest.h"
 #include "environment/Dust.h"
+#include "environment/Terrain.h"
+#include "farm/PlantGrassMgr.h"
+#include "farm/PlantMgr.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +52,46 @@ ScreenBox LeafBox(const strDustParticle& p)
     }
     return box;
 }
+
+// The background workers (the terrain patches, the plant cells and the grass
+// tables) run on the clock, and a drawn frame takes over whatever they have
+// finished when it finds them free; so which picture first shows the grass
+// and ground built for the camera's new place depends on how busy the
+// machine is. For the pictures their passes are held: each worker's current
+// pass ends, then its pass is run once more here and its results are taken
+// over, so the pictures differ only by what the game's own frames change.
+class HeldWorkers {
+public:
+    HeldWorkers()
+    {
+        Hold(EWorker::Terrain, [] { Terrain.Update(); }, [] { Terrain.Rebuild(); });
+        Hold(EWorker::Plants, [] { PlantMgr.MTUpdate(); }, [] {
+            if (PlantMgr.m_bFieldDataReady.load())
+                PlantMgr.CheckIfRebuild();
+        });
+        Hold(EWorker::Grass, [] { PlantGrassMgr.MTUpdate(); }, [] { PlantGrassMgr.CheckIfRebuild(); });
+    }
+    ~HeldWorkers()
+    {
+        SetWorkerPass(EWorker::Terrain, [] { Terrain.Update(); });
+        SetWorkerPass(EWorker::Plants, [] { PlantMgr.MTUpdate(); });
+        SetWorkerPass(EWorker::Grass, [] { PlantGrassMgr.MTUpdate(); });
+    }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+private:
+    // Results left from before are taken over, the pass runs at the camera of
+    // now, and its results are taken over too.
+    static void Hold(EWorker worker, WorkerPass pass, void (*collect)())
+    {
+        WorkerLock lock(worker);
+        SetWorkerPass(worker, nullptr);
+        collect();
+        pass();
+        collect();
+    }
+};
 
 } // namespace
 
@@ -98,6 +142,7 @@ TEST_F(DustPlay, LeavesBlowOverTheMeadowByDay)
         EXPECT_NEAR(p.y, OnGround(p.x, p.z).y + 1.0f, 0.05f) << i;
     }
 
+    const HeldWorkers held;
     const Picture with = Shoot(output + "/dust_meadow.png");
     int active = 0;
     size_t differing = 0, control = 0, area = 0;

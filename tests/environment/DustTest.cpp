@@ -172,6 +172,21 @@ TEST_F(DustGrid, RaysLiftPointsClearOfTheBoxAndTheCacheIsWritten)
     EXPECT_EQ(SaveBytesWritten, RAY_CACHE_BYTES);
 }
 
+// A spot is clear when nothing lies within 4 of it along x and z: the
+// crate's face at x 1 is 3.9 from a spot at x -2.9 and 4.1 from one at
+// -3.1. A point is dropped by a ray 500 long: from 499.5 over the slab it
+// lands 1 over it, from 500.5 it keeps the pre-filled height.
+TEST_F(DustGrid, ClearWithin4AndDroppedBy500)
+{
+    AddGroundAndBox();
+    EXPECT_FALSE(CDust::IsClearAround({-2.9f, 1.0f, -4.0f}));
+    EXPECT_TRUE(CDust::IsClearAround({-3.1f, 1.0f, -4.0f}));
+    EXPECT_FALSE(CDust::IsClearAround({2.0f, 1.0f, 0.1f}));    // the face at z -3, 3.1 away
+    EXPECT_TRUE(CDust::IsClearAround({2.0f, 1.0f, 1.1f}));
+    ExpectPoint(CDust::DropPoint({-30.0f, 499.5f, 30.0f}, 7.0f), -30.0f, 1.0f, 30.0f, "from 499.5");
+    ExpectPoint(CDust::DropPoint({-30.0f, 500.5f, 30.0f}, 7.0f), -30.0f, 7.0f, 30.0f, "from 500.5");
+}
+
 // Once written, the cache is read on the next build: no object and no ground
 // are left to cast rays at, the points are still there, the file is not
 // written again (its bytes and its time stay).
@@ -289,11 +304,11 @@ TEST_F(DustGrid, DrawDustOffBuildsMovesAndDrawsNothing)
     // the buffer is not made, which is logged).
     g_Settings.DrawDust = 1;
     ASSERT_NO_FATAL_FAILURE(WriteSolidTexture(DUST_TEXTURE, 200, 120, 40));
-    MainGame.m_StartupFrames = DUST_FIRST_FRAME - 1;
+    MainGame.m_StartupFrames = 28;
     CDust::Update();
     EXPECT_EQ(CDust::s_bReady, 0);
     EXPECT_FLOAT_EQ(p.fTravelled, 1.0f);
-    MainGame.m_StartupFrames = DUST_FIRST_FRAME;
+    MainGame.m_StartupFrames = 29;
     CDust::Update();
     EXPECT_EQ(CDust::s_bReady, 1);
     EXPECT_TRUE(plat::FileExists(CACHE));
@@ -387,6 +402,98 @@ TEST_F(DustWalk, MoveFollowsTheSegmentBobsAndAnimates)
     g_Camera.vPosition = {8.0f + 90.0f, 0.0f, 0.0f};
     CDust::MoveParticle(p);
     EXPECT_EQ(p.bActive, 0);
+}
+
+// Exactly 80 from the camera across the ground a particle goes on; beyond
+// that it ends. The height does not count.
+TEST_F(DustWalk, ParticlesEndBeyond80FromTheCamera)
+{
+    SetGrid(3, 4, 0.0f, 0.0f, 0.5f);
+    struct Case {
+        float x;
+        uint8_t active;
+    };
+    for (const Case& c : {Case{80.0f, 1}, Case{80.01f, 0}}) {
+        SCOPED_TRACE(c.x);
+        strDustParticle p;
+        p.bActive = 1;
+        p.iColumn = 1;
+        p.iNextColumn = 1;
+        p.iNextRow = 1;
+        p.vTarget = {0.0f, 0.0f, 8.0f};
+        p.fLength = 8.0f;
+        p.vDirection = {0.0f, 0.0f, 1.0f};
+        p.fSpeed = 0.0f;   // stays at (0, y, 0)
+        g_Camera.vPosition = {c.x, 30.0f, 0.0f};
+        CDust::m_fTimeStep = 0.1f;
+        CDust::MoveParticle(p);
+        EXPECT_EQ(p.bActive, c.active);
+    }
+}
+
+// The bob phase wraps past 2 pi (6.2831853), drawing a new amplitude of
+// 0.4 .. 1.0 and a new speed of 0.5 .. 1.5.
+TEST_F(DustWalk, BobPhaseWrapsWithANewAmplitudeAndSpeed)
+{
+    SetGrid(3, 4, 0.0f, 0.0f, 0.5f);
+    g_Camera.vPosition = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        float phase, want;
+        bool wraps;
+    };
+    for (const Case& c : {Case{6.2f, 6.3f - 6.2831853f, true}, Case{6.1f, 6.2f, false}}) {
+        SCOPED_TRACE(c.phase);
+        strDustParticle p;
+        p.bActive = 1;
+        p.iColumn = 1;
+        p.iNextColumn = 1;
+        p.iNextRow = 1;
+        p.vTarget = {0.0f, 0.0f, 8.0f};
+        p.fLength = 8.0f;
+        p.vDirection = {0.0f, 0.0f, 1.0f};
+        p.fBobPhase = c.phase;
+        p.fBobSpeed = 1.0f;
+        p.fBobAmplitude = 0.25f;
+        CDust::m_fTimeStep = 0.1f;
+        CDust::MoveParticle(p);
+        EXPECT_NEAR(p.fBobPhase, c.want, 1e-5f);
+        if (c.wraps) {
+            EXPECT_GE(p.fBobAmplitude, 0.4f);
+            EXPECT_LE(p.fBobAmplitude, 1.0f);
+            EXPECT_GE(p.fBobSpeed, 0.5f);
+            EXPECT_LE(p.fBobSpeed, 1.5f);
+        } else {
+            EXPECT_EQ(p.fBobAmplitude, 0.25f);
+            EXPECT_EQ(p.fBobSpeed, 1.0f);
+        }
+    }
+}
+
+// The frame after 31 is 0: 32 frames of 0.07 s.
+TEST_F(DustWalk, AnimationRunsThrough32Frames)
+{
+    SetGrid(3, 4, 0.0f, 0.0f, 0.5f);
+    g_Camera.vPosition = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        int32_t frame, next;
+    };
+    for (const Case& c : {Case{30, 31}, Case{31, 0}}) {
+        SCOPED_TRACE(c.frame);
+        strDustParticle p;
+        p.bActive = 1;
+        p.iColumn = 1;
+        p.iNextColumn = 1;
+        p.iNextRow = 1;
+        p.vTarget = {0.0f, 0.0f, 8.0f};
+        p.fLength = 8.0f;
+        p.vDirection = {0.0f, 0.0f, 1.0f};
+        p.iFrame = c.frame;
+        p.fFrameTimer = 0.065f;
+        CDust::m_fTimeStep = 0.01f;
+        CDust::MoveParticle(p);
+        EXPECT_EQ(p.iFrame, c.next);
+        EXPECT_NEAR(p.fFrameTimer, 0.005f, 1e-6f);
+    }
 }
 
 // The next target is one row on and the column plus (draw mod 3) - 1; a

@@ -258,6 +258,7 @@ TEST_F(FXDraw, LightSpritesGrowWithDistance)
         {1, 25.0f, 1.0f},    // 0.5 + 5 x 0.1: its base size
         {1, 4.0f, 0.5f},
         {1, 6.0f, 0.5f},     // not farther than 6
+        {1, 6.25f, 0.75f},   // 0.5 + 2.5 x 0.1
         {1, 100.0f, 1.5f},
         {0, 25.0f, 0.5f},    // an ordinary sprite
     };

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -343,6 +344,26 @@ TEST_F(FXInstances, EveryFiresAtMostOnceAFrame)
     }
 }
 
+// An "After" sub-effect fires once, in the update whose frame time brings
+// its delay to 0 (0.25 s: the second update of 0.125 s), and never again.
+TEST_F(FXInstances, AfterFiresOnceWhenItsDelayIsUsedUp)
+{
+    strFXDef* spark = Def("spark", 10.0f);
+    strFXDef* flash = Def("flash", -1.0f);
+    Link(flash, spark, false, 0.25f, 0.0f);
+    const vm::Float3 at{0.0f, 0.0f, 5.0f};
+    strFXInstance* fx = FX.CreateEffectFromDef(flash, &at, nullptr);
+    FX.m_fFrameTime = 0.125f;
+    FX.UpdateInstance(fx);
+    EXPECT_EQ(Live("spark"), 0);
+    FX.UpdateInstance(fx);
+    EXPECT_EQ(Live("spark"), 1);
+    EXPECT_EQ(fx->m_pAfter[0], nullptr);
+    for (int i = 0; i < 20; ++i)
+        FX.UpdateInstance(fx);
+    EXPECT_EQ(Live("spark"), 1);
+}
+
 // An attached, non-moving effect follows its parent while the parent is
 // active, then stays where it was.
 TEST_F(FXInstances, DeletedParentIsForgotten)
@@ -407,6 +428,62 @@ TEST_F(FXInstances, SpinDirection)
         EXPECT_NEAR(fx->m_fSpinAngle, fx->m_bSpinLeft ? 1.0f - turn : 1.0f + turn, 1e-6f);
         // along the view
         EXPECT_NEAR3(fx->m_vDir, 0.0f, 0.0f, 1.0f, 1e-5f);
+    }
+}
+
+// The spin angle starts at a random share of 2 pi and is kept within -2 pi
+// .. 2 pi: a turn past either end comes back by 2 pi (6.2831855).
+TEST_F(FXInstances, SpinAngleStaysWithinTwoPi)
+{
+    strFXDef* smoke = Def("smoke", 10.0f);
+    smoke->m_bSpinning = 1;
+    smoke->m_fSpinSpeed = 90.0f;   // pi / 2 a second: 0.0314159 a frame
+    float largest = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        const float angle = FX.AddEffect(smoke, nullptr, nullptr, 0)->m_fSpinAngle;
+        EXPECT_GE(angle, 0.0f);
+        largest = std::max(largest, angle);
+    }
+    EXPECT_LT(largest, 6.2831855f);
+    EXPECT_GT(largest, 6.0f);
+
+    struct Case {
+        uint8_t left;
+        float start, want;
+    };
+    const float turn = 3.14159265f / 2.0f * kFrame;
+    const Case cases[] = {{0, 6.27f, 6.27f + turn - 6.2831855f},
+                          {1, -6.27f, -6.27f - turn + 6.2831855f},
+                          {0, 6.25f, 6.25f + turn},
+                          {1, -6.25f, -6.25f - turn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        strFXInstance* fx = FX.AddEffect(smoke, nullptr, nullptr, 0);
+        fx->m_bSpinLeft = c.left;
+        fx->m_fSpinAngle = c.start;
+        fx->m_vWorldPos = {0.0f, 0.0f, 10.0f};
+        FX.UpdateInstance(fx);
+        EXPECT_NEAR(fx->m_fSpinAngle, c.want, 1e-5f);
+    }
+}
+
+// Seconds per frame of an animated sprite: 1 / "Animated_Sprite_FPS", or 30
+// when the rate is not above 0.0001; the length is frames x that.
+TEST_F(FXInstances, SecondsPerAnimationFrame)
+{
+    struct Case {
+        float fps, perFrame;
+    };
+    const Case cases[] = {{25.0f, 0.04f}, {0.0002f, 5000.0f}, {0.000105f, 1.0f / 0.000105f},
+                          {0.0001f, 30.0f}, {0.0f, 30.0f},       {-5.0f, 30.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        strFXDef* leaf = Def("leaf", 1.0f);
+        leaf->m_fAnimFPS = c.fps;
+        leaf->m_dwNumFrames = 10;
+        strFXInstance* fx = FX.AddEffect(leaf, nullptr, nullptr, 0);
+        EXPECT_FLOAT_EQ(fx->m_fFrameTime, c.perFrame);
+        EXPECT_FLOAT_EQ(fx->m_fAnimLength, 10.0f * c.perFrame);
     }
 }
 
@@ -760,7 +837,113 @@ TEST_F(FXInstances, LightSpriteLineOfSight)
         EXPECT_LE(fx->m_fVisTimer, 0.79f);
     }
     Physics.RemoveObjectBody(&box);
+
+    // After each test the next one waits 0.29 s and a random share of 0.5.
+    float soonest = 1.0f, latest = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        strFXInstance* sprite = FX.CreateEffectFromDef(info, &at, nullptr);
+        FX.UpdateInstance(sprite);
+        soonest = std::min(soonest, sprite->m_fVisTimer);
+        latest = std::max(latest, sprite->m_fVisTimer);
+        FX.RemoveEffect(sprite);
+    }
+    EXPECT_GE(soonest, 0.29f);
+    EXPECT_LT(soonest, 0.31f);
+    EXPECT_GT(latest, 0.77f);
+    EXPECT_LT(latest, 0.79f);
     Physics.Delete();
+}
+
+// The culling distance: the far distance ("FarZ" 1000), or "Disappear_Distance"
+// when that is above 1 and below the far distance. Beyond it an instance
+// ends, but only while it is recyclable: a positive total life and no "After"
+// sub-effect still to come.
+TEST_F(FXInstances, RecyclableInstancesEndBeyondTheirCullingDistance)
+{
+    const float farZ = GetFarZ();
+    SetFarZ(1000.0f);
+    struct Case {
+        const char* what;
+        float life, disappear, distance;
+        bool afterPending, stays;
+    };
+    const Case cases[] = {
+        {"at its disappear distance", 10.0f, 50.0f, 50.0f, false, true},
+        {"beyond its disappear distance", 10.0f, 50.0f, 50.5f, false, false},
+        {"endless beyond it", -1.0f, 50.0f, 60.0f, false, true},
+        {"life 0 beyond it", 0.0f, 50.0f, 60.0f, false, true},
+        {"an After still to come", 10.0f, 50.0f, 60.0f, true, true},
+        {"disappear 1 is the far distance", 10.0f, 1.0f, 2.0f, false, true},
+        {"just above 1", 10.0f, 1.5f, 2.0f, false, false},
+        {"at the far distance", 10.0f, 0.0f, 1000.0f, false, true},
+        {"beyond the far distance", 10.0f, 0.0f, 1000.5f, false, false},
+        {"disappear beyond the far distance", 10.0f, 2000.0f, 1000.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FX.RemoveAllEffects();
+        FX.RebuildFreeList();
+        strFXDef* smoke = Def("smoke", c.life);
+        smoke->m_fDisappearDistance = c.disappear;
+        if (c.afterPending)
+            Link(smoke, Def("later", 1.0f), false, 5.0f, 0.0f);
+        const vm::Float3 at{0.0f, 0.0f, c.distance};
+        strFXInstance* fx = FX.CreateEffectFromDef(smoke, &at, nullptr);
+        FX.UpdateInstance(fx);
+        EXPECT_EQ(fx->m_bUsed, c.stays ? 1 : 0);
+        if (c.stays) {
+            EXPECT_FLOAT_EQ(fx->m_fCullDist, c.disappear > 1.0f && c.disappear < 1000.0f ? c.disappear : 1000.0f);
+        }
+    }
+    SetFarZ(farZ);
+}
+
+// Sub-effects run only while the instance is in view. Without a parent: within
+// "Disappear_Distance" (when above 1) and the far distance. With a parent: the
+// parent within the far distance and either within 512 or flagged in front.
+TEST_F(FXInstances, SubEffectsRunOnlyInView)
+{
+    const float farZ = GetFarZ();
+    SetFarZ(1000.0f);
+    struct Case {
+        const char* what;
+        bool parented;
+        float disappear, distance;   // the instance's, or its parent's camera distance
+        uint8_t inFront;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"no disappear distance, within the far one", false, 0.0f, 1000.0f, 0, true},
+        {"beyond the far distance", false, 0.0f, 1000.5f, 0, false},
+        {"at the disappear distance", false, 50.0f, 50.0f, 0, true},
+        {"beyond the disappear distance", false, 50.0f, 50.5f, 0, false},
+        {"disappear distance 1 counts as none", false, 1.0f, 500.0f, 0, true},
+        {"parent at 512", true, 0.0f, 512.0f, 0, true},
+        {"parent at 512.5, behind", true, 0.0f, 512.5f, 0, false},
+        {"parent at 512.5, in front", true, 0.0f, 512.5f, 1, true},
+        {"parent at the far distance, in front", true, 0.0f, 1000.0f, 1, true},
+        {"parent beyond the far distance, in front", true, 0.0f, 1000.5f, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FX.RemoveAllEffects();
+        FX.RebuildFreeList();
+        strObject parent{};
+        parent.bActive = 1;
+        parent.ObjectType = OBJECT_MESH;
+        parent.fCameraDistance = c.distance;
+        parent.bInFront = c.inFront;
+        strFXDef* chimney = Def("chimney", -1.0f);   // endless: never culled
+        chimney->m_fDisappearDistance = c.disappear;
+        Link(chimney, Def("puff", 10.0f), true, 0.02f, 0.0f);
+        strFXInstance* fx = FX.AddEffect(chimney, c.parented ? &parent : nullptr, nullptr, 0);
+        fx->m_vWorldPos = {0.0f, 0.0f, c.parented ? 0.0f : c.distance};
+        FX.UpdateInstance(fx);
+        ASSERT_EQ(fx->m_bUsed, 1);
+        EXPECT_EQ(Live("puff"), c.fires ? 1 : 0);
+        FX.RemoveAllEffects();
+    }
+    SetFarZ(farZ);
 }
 
 // Nothing is updated while the menu is shown, while a "+connect" join is

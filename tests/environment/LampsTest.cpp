@@ -421,9 +421,11 @@ TEST_F(Lamps, InAt119OutAt121)
     EXPECT_NE(high->pLamp, nullptr);
 
     Camera({-1.0f, 50.0f, 0.0f});   // `in` at 120, `out` at 121.004
+    HOBJECT edge = Add(POST, {-1.0f, 0.0f, 120.0f});   // at 120, without a lamp
     UpdateLampsNearCamera();
     EXPECT_NE(in->pLamp, nullptr);
     EXPECT_EQ(out->pLamp, nullptr);
+    EXPECT_EQ(edge->pLamp, nullptr) << "at 120 no lamp is made";
 
     Camera({-2.0f, 0.0f, 0.0f});   // `in` at 121
     const HOBJECT light = in->pLamp->hLight;

@@ -247,7 +247,7 @@ TEST_F(LensFlareTest, AngleFadeFallsFrom48_6To64_8Degrees)
             EXPECT_NEAR(LensFlare::s_Sprites[0].vPosition.y, 0.0f, 1e-4f);
         } else {
             EXPECT_EQ(LensFlare::s_fAngleFade, -1.0f);
-            EXPECT_EQ(LensFlare::s_Sprites[0].vPosition.y, LENSFLARE_HIDDEN_HEIGHT);
+            EXPECT_EQ(LensFlare::s_Sprites[0].vPosition.y, -9999.0f);
         }
     }
     // About 0.30 at 60 degrees.
@@ -274,6 +274,30 @@ TEST_F(LensFlareTest, FadesOutWithinAnEighthOfASecondOfTheNextTest)
         Frame();
     ASSERT_EQ(LensFlare::s_bSunVisible, 1);
     ASSERT_EQ(LensFlare::s_fVisibilityFade, 1.0f);
+
+    // The ray's timer restarts at 0.1 s: at 1/64 s a frame every seventh
+    // frame tests (0.109 s).
+    LensFlare::s_fTestTimer = 0.0f;
+    Frame();
+    EXPECT_FLOAT_EQ(LensFlare::s_fTestTimer, 0.1f);
+    int between = 0;
+    do {
+        Frame();
+        ++between;
+    } while (LensFlare::s_fTestTimer < 0.1f - 1e-6f && between < 20);
+    EXPECT_EQ(between, 7);
+    // At 0.05 s a frame the timer comes to 0 exactly in the second frame,
+    // which tests.
+    Engine.m_FrameTime = 0.05f;
+    LensFlare::s_fTestTimer = 0.0f;
+    Frame();
+    between = 0;
+    do {
+        Frame();
+        ++between;
+    } while (LensFlare::s_fTestTimer < 0.1f - 1e-6f && between < 20);
+    EXPECT_EQ(between, 2);
+    Engine.m_FrameTime = 1.0f / 64.0f;
 
     strObject box{};
     box.ObjectType = OBJECT_MESH;
@@ -313,6 +337,33 @@ TEST_F(LensFlareTest, FadesOutWithinAnEighthOfASecondOfTheNextTest)
     for (int i = 0; i < 7; ++i)
         Frame();
     EXPECT_EQ(LensFlare::s_fVisibilityFade, 0.0f);
+}
+
+// The ray toward the sun is 2048 long: a box 2000 along it hides the sun,
+// one 2100 along it does not.
+TEST_F(LensFlareTest, TheSunRayIs2048Long)
+{
+    Engine.m_FrameTime = 1.0f / 64.0f;
+    LoadScript("flare flara_krazek.tga\r\ndistance 10\r\nalpha 1\r\n");
+    SunOffView(20.0f);
+    Physics.Create();
+    for (const float along : {2000.0f, 2100.0f}) {
+        SCOPED_TRACE(along);
+        strObject box{};
+        box.ObjectType = OBJECT_MESH;
+        box.bActive = 1;
+        box.dwFlags = OBJFLAG_COLLISION;
+        box.vPosition = {along * std::sin(20.0f * DEG), 0.0f, along * std::cos(20.0f * DEG)};
+        box.vScale = {1.0f, 1.0f, 1.0f};
+        box.vMeshMin = {-20.0f, -20.0f, -20.0f};
+        box.vMeshMax = {20.0f, 20.0f, 20.0f};
+        Physics.AddBoxBody(&box);
+        LensFlare::s_fTestTimer = 0.0f;
+        Frame();
+        EXPECT_EQ(LensFlare::s_bSunVisible, along > 2048.0f ? 1 : 0);
+        Physics.RemoveObjectBody(&box);
+    }
+    Physics.Delete();
 }
 
 // Opacity a = (1 - rain) x o, o = angle fade x visibility fade x alpha x
@@ -368,6 +419,36 @@ TEST_F(LensFlareTest, RainWeakensEverySpriteTheSunIgnoresTheFades)
 //   |M - Q| / 20 = sqrt 1000 / 20 = 1.5811388.
 // The quads: the sun's half size 2 x 19.602 = 39.204 about P; the flare of
 // distance 10 and scale 1.5 with the corners P -+ 1.5 B +- 1.5 A.
+// The sun's two bounds: placed as the sun up to a distance of 0.01, drawn
+// as the sun (its own alpha, no fades) below 0.001. In the scene above, a
+// sprite placed as the sun lies 990 from the camera, one placed on the line
+// about 50 (by the sun point Q).
+TEST_F(LensFlareTest, PlacedAsTheSunUpTo001DrawnAsItBelow0001)
+{
+    LoadScript("flare flara_slonce.tga\r\ndistance 0.0095\r\nalpha 1\r\n"
+               "flare flara_slonce.tga\r\ndistance 0.0105\r\nalpha 1\r\n"
+               "flare flara_slonce.tga\r\ndistance 0.00095\r\nalpha 0.8\r\n"
+               "flare flara_slonce.tga\r\ndistance 0.00105\r\nalpha 0.8\r\n");
+    ASSERT_EQ(LensFlare::s_iCount, 4);
+    SetFarZ(1000.0f);
+    Camera({0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    Env.m_vSkyLightDir = {-0.6f, 0.0f, -0.8f};
+    Env.m_fRain = 0.0f;
+    LensFlare::Update();
+    const vm::Float3 C{0.0f, 2.0f, 0.0f};
+    EXPECT_NEAR(vm::Distance(LensFlare::s_Sprites[0].vPosition, C), 990.0f, 1e-2f);
+    EXPECT_NEAR(vm::Distance(LensFlare::s_Sprites[1].vPosition, C), 50.0f, 0.1f);
+    EXPECT_NEAR(vm::Distance(LensFlare::s_Sprites[2].vPosition, C), 990.0f, 1e-2f);
+    EXPECT_NEAR(vm::Distance(LensFlare::s_Sprites[3].vPosition, C), 990.0f, 1e-2f);
+    // Hidden: the sun's alpha stays, the fades take the other's.
+    LensFlare::s_fVisibilityFade = 0.0f;
+    strLensFlareVertex sun[6], nearSun[6];
+    LensFlare::BuildVertices(LensFlare::s_Sprites[2], sun);
+    LensFlare::BuildVertices(LensFlare::s_Sprites[3], nearSun);
+    EXPECT_NEAR(sun[0].a, 0.8f, 1e-6f);
+    EXPECT_EQ(nearSun[0].a, 0.0f);
+}
+
 TEST_F(LensFlareTest, SpritesAtDistances0_10And20)
 {
     LoadScript("flare flara_slonce.tga\r\nscale 2\r\nalpha 1\r\n"
@@ -471,10 +552,10 @@ TEST_F(LensFlareTest, WorldEntryHidesEverySprite)
     LoadScript("flare flara_krazek.tga\r\ndistance 10\r\n");
     LensFlare::ResetSpriteHeights();
     for (const strLensFlareSprite& s : LensFlare::s_Sprites)
-        EXPECT_EQ(s.vPosition.y, LENSFLARE_HIDDEN_HEIGHT);
+        EXPECT_EQ(s.vPosition.y, -9999.0f);
     SunOffView(100.0f);
     LensFlare::Update();
-    EXPECT_EQ(LensFlare::s_Sprites[0].vPosition.y, LENSFLARE_HIDDEN_HEIGHT);
+    EXPECT_EQ(LensFlare::s_Sprites[0].vPosition.y, -9999.0f);
     SunOffView(10.0f);
     LensFlare::Update();
     EXPECT_NEAR(LensFlare::s_Sprites[0].vPosition.y, 0.0f, 1e-5f);

@@ -164,6 +164,28 @@ TEST_F(PowerLines, ScriptIsChosenByItsWorldLine)
 
 // Four sockets and five poles: 4 x 4 wires of ten pieces, 40 triangles each;
 // the newest pole comes first, so the first piece starts on the last pole.
+// A cable thinner than 0.01 draws nothing; one of 0.01 its 40 triangles a
+// wire.
+TEST_F(PowerLines, CablesThinnerThanOneCentimetreAreNotBuilt)
+{
+    Pole("p0", 0.0f);
+    Pole("p1", 20.0f);
+    struct Case {
+        const char* thickness;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{"0.01", 40u}, Case{"0.0099", 0u}}) {
+        SCOPED_TRACE(c.thickness);
+        SlupMgr::Clear();
+        SlupMgr::ResetLimits();
+        SlupMgr::ClearCounters();
+        Read(std::string("linia\r\ngrubosc_kabla ") + c.thickness + "\r\n" + Sockets(1) + "slup p0\r\nslup p1\r\n");
+        ASSERT_EQ(SlupMgr::m_Lines.size(), 1u);
+        SlupMgr::Update();
+        EXPECT_EQ(SlupMgr::m_dwTriangles, c.triangles);
+    }
+}
+
 TEST_F(PowerLines, FourSocketsAndFivePolesGiveSixteenWires)
 {
     for (int i = 0; i < 5; ++i)
@@ -225,6 +247,54 @@ TEST_F(PowerLines, SpansNearTheCameraAreRebuiltAfterTwentyUnits)
     SlupMgr::Update();
     EXPECT_EQ(SlupMgr::m_dwTriangles, 120u);
     EXPECT_FLOAT_EQ(SlupMgr::m_vLastRebuild.x, 20.1f);
+}
+
+// The range is "FarZ" + 50: a span whose nearer pole stands 149.9 from the
+// camera is built, one whose nearer pole stands 150.1 away is not.
+TEST_F(PowerLines, SpansReachTheFarDistancePlus50)
+{
+    SetFarZ(100.0f);
+    struct Case {
+        const char* first;
+        const char* second;
+        float nearer;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{"a0", "a1", 149.9f, 40u}, Case{"b0", "b1", 150.1f, 0u}}) {
+        SCOPED_TRACE(c.nearer);
+        SlupMgr::Clear();
+        SlupMgr::ResetLimits();
+        SlupMgr::ClearCounters();
+        Pole(c.first, c.nearer);
+        Pole(c.second, 170.0f);
+        Read(std::string("linia\r\nsocket w1\r\nslup ") + c.first + "\r\nslup " + c.second + "\r\n");
+        SlupMgr::Update();
+        EXPECT_EQ(SlupMgr::m_dwTriangles, c.triangles);
+    }
+}
+
+// A piece shorter than 0.01 is left out: of a wire 0.21 long every piece is
+// built (the shortest 0.0105), of one 0.19 long the two end pieces (0.0095)
+// are not.
+TEST_F(PowerLines, PiecesShorterThan001AreLeftOut)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        float length;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{"c0", "c1", 0.21f, 40u}, Case{"d0", "d1", 0.19f, 32u}}) {
+        SCOPED_TRACE(c.length);
+        SlupMgr::Clear();
+        SlupMgr::ResetLimits();
+        SlupMgr::ClearCounters();
+        Pole(c.first, 0.0f);
+        Pole(c.second, c.length);
+        Read(std::string("linia\r\nsocket w1\r\nslup ") + c.first + "\r\nslup " + c.second + "\r\n");
+        SlupMgr::Update();
+        EXPECT_EQ(SlupMgr::m_dwTriangles, c.triangles);
+    }
 }
 
 // The sixteenth "socket" of a line is ignored; a socket name is cut to 63

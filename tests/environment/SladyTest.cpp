@@ -129,7 +129,7 @@ TEST(Slady, FullTableReplacesTheOldestQuad)
     for (int i = 1000; i < 2000; ++i)
         AddAt(*slady, static_cast<float>(i));
     Step(*slady, buffers, 1.0f);
-    for (int i = 2000; i < MAX_SLADY_QUADS; ++i)
+    for (int i = 2000; i < 2048; ++i)
         AddAt(*slady, static_cast<float>(i));
 
     AddAt(*slady, -1.0f, 0);   // the 2,049th quad
@@ -148,7 +148,7 @@ TEST(Slady, FullTableReplacesTheOldestQuad)
     for (int i = 0; i < MAX_SLADY_QUADS; ++i)
         ASSERT_FLOAT_EQ(fresh->m_Quads[i].vA.x, static_cast<float>(i)) << i;
     Step(*fresh, buffers, 0.5f);
-    EXPECT_EQ(fresh->m_dwTrianglesMaly, 2u * MAX_SLADY_QUADS);
+    EXPECT_EQ(fresh->m_dwTrianglesMaly, 2u * 2048u);
 }
 
 // Without buffers the frame's rebuild logs and stops: no quad ages.

@@ -17,6 +17,7 @@
 #include "tests/physics/world/BoxMeshes.h"
 #include "world/MainGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -304,7 +305,7 @@ TEST_F(Windmills, RotorSpeedsOfManyAndTheFullTable)
     ReadTurbine("rotor_max_vel 3\r\n");
     for (int i = 0; i < MAX_WINDMILL; ++i)
         CWindmillMgr::AddWindmill(AddTower({static_cast<float>(i), 0.0f, 0.0f}));
-    ASSERT_EQ(CWindmillMgr::m_iNumWindmills, MAX_WINDMILL);
+    ASSERT_EQ(CWindmillMgr::m_iNumWindmills, 256);
     int standing = 0, full = 0, below = 0;
     for (int i = 0; i < MAX_WINDMILL; ++i) {
         const float speed = CWindmillMgr::m_Windmills[i].fRotorSpeed;
@@ -315,6 +316,15 @@ TEST_F(Windmills, RotorSpeedsOfManyAndTheFullTable)
     EXPECT_EQ(standing + full + below, MAX_WINDMILL);
     EXPECT_NEAR(100.0 * standing / MAX_WINDMILL, 40.0, 6.0);
     EXPECT_NEAR(100.0 * full / MAX_WINDMILL, 20.0, 6.0);
+    // The first night effect waits 0.3 x a random fraction.
+    float latest = 0.0f;
+    for (int i = 0; i < MAX_WINDMILL; ++i) {
+        const float timer = CWindmillMgr::m_Windmills[i].fEffectTimer;
+        EXPECT_GE(timer, 0.0f);
+        latest = std::max(latest, timer);
+    }
+    EXPECT_LT(latest, 0.3f);
+    EXPECT_GT(latest, 0.27f);
     EXPECT_EQ(LoggedCount("MAX_WINDMILL exceeded!"), 0);
 
     HOBJECT extra = AddTower({0.0f, 0.0f, 50.0f});

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -107,6 +109,7 @@ TEST_F(Civilians, ZoneSizesGiveOnePersonPer80SquareMetres)
         {"spawn_20", 20.0f, 20.0f, 5}, {"Town_SPAWN_10", 10.0f, 10.0f, 1}, {"spawn_100", 100.0f, 100.0f, 9},
         {"spawn_27", 27.0f, 27.0f, 9},   // 729 m2: 9.11, truncated to 9
         {"spawn_5", 5.0f, 4.0f, 1},      // 0.25 raised to 1
+        {"spawn_304", 16.0f, 19.0f, 3},  // 304 m2: 3.8, truncated to 3
     };
     float x = -150.0f;
     for (const strCase& c : cases) {
@@ -115,11 +118,14 @@ TEST_F(Civilians, ZoneSizesGiveOnePersonPer80SquareMetres)
     }
     ASSERT_TRUE(Marker("spawn_thin", {0.0f, 0.0f, -80.0f}, 0.005f, 30.0f));   // under 0.01 wide
     ASSERT_TRUE(Marker("spwn_not_a_zone", {0.0f, 0.0f, -40.0f}, 20.0f, 20.0f));
+    ASSERT_TRUE(Marker("spawn_narrow", {0.0f, 0.0f, -120.0f}, 0.0105f, 30.0f));   // just over 0.01 wide
 
     CCivilians::RegisterZones();
     EXPECT_TRUE(CCivilians::s_bZonesRegistered);
-    ASSERT_EQ(CCivilians::s_dwZones, 5u);
-    for (uint32_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(CCivilians::s_dwZones, 7u);
+    EXPECT_STREQ(CCivilians::s_Zones[6].hObject->szName, "spawn_narrow");
+    EXPECT_EQ(CCivilians::s_Zones[6].dwMaxCivilians, 1u);
+    for (uint32_t i = 0; i < 6; ++i) {
         const strCivilianZone& zone = CCivilians::s_Zones[i];
         EXPECT_STREQ(zone.hObject->szName, cases[i].name);
         EXPECT_EQ(zone.dwMaxCivilians, cases[i].people) << cases[i].name;
@@ -130,6 +136,20 @@ TEST_F(Civilians, ZoneSizesGiveOnePersonPer80SquareMetres)
         EXPECT_EQ(zone.dwCreated, 0u);
     }
     EXPECT_FLOAT_EQ(CCivilians::s_vLastCheck.z, -10000.0f);
+}
+
+// At most 120 zones: the 121st marker is left out.
+TEST_F(Civilians, AtMost120Zones)
+{
+    for (int i = 0; i < 121; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "spawn_%d", i);
+        ASSERT_TRUE(Marker(name, {10.0f * static_cast<float>(i % 11), 0.0f, 10.0f * static_cast<float>(i / 11)},
+                           4.0f, 4.0f));
+    }
+    CCivilians::RegisterZones();
+    EXPECT_EQ(CCivilians::s_dwZones, 120u);
+    EXPECT_STREQ(CCivilians::s_Zones[119].hObject->szName, "spawn_119");
 }
 
 TEST_F(Civilians, PoolOfTwentyCylindersBelowTheWorld)
@@ -231,6 +251,47 @@ TEST_F(Civilians, JamZoneFillsOnceTheJamLineIsOwned)
         EXPECT_FLOAT_EQ(zone.Civilians[p].vPosition.y, 3.0f);
 }
 
+// From the third townsperson on, a point nearer than 1.5 m to an earlier one
+// is drawn again. Each person takes ten draws (two for the point, four for
+// the facing, the fast bit, the scale, the idle and its speed); the zone runs
+// -10..10 in x and 20..40 in z. Person 0 stands at (0, 30), person 1 at
+// (-10, 20); person 2's first point lies 1.4 or 1.6 m from person 0.
+TEST_F(Civilians, PointsNearerThan15MetresAreDrawnAgain)
+{
+    MakeBodies();
+    ASSERT_TRUE(Marker("spawn_a", {0.0f, 0.0f, 30.0f}, 20.0f, 20.0f));
+    CCivilians::RegisterZones();
+    const strCivilianZone& zone = CCivilians::s_Zones[0];
+    struct Case {
+        int firstX;   // x = -10 + 20 x draw / 32768
+        float x, z;   // where person 2 stands
+    };
+    for (const Case& c : {Case{18678, -5.0f, 25.0f}, Case{19005, 1.59973f, 30.0f}}) {
+        SCOPED_TRACE(c.firstX);
+        s_Draws = {16384, 16384, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, c.firstX, 16384, 8192, 8192};
+        CCivilians::SpawnZone(0);
+        ASSERT_EQ(zone.dwCreated, 5u);
+        EXPECT_NEAR(zone.Civilians[0].vPosition.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(zone.Civilians[1].vPosition.x, -10.0f, 1e-3f);
+        EXPECT_NEAR(zone.Civilians[2].vPosition.x, c.x, 1e-3f);
+        EXPECT_NEAR(zone.Civilians[2].vPosition.z, c.z, 1e-3f);
+        CCivilians::DespawnZone(0);
+    }
+    // Ten draws at most, the last one kept: ten on person 0's point leave
+    // person 2 there, though the eleventh would have been free.
+    s_Draws = {16384, 16384, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 10; ++i) {
+        s_Draws.push_back(16384);
+        s_Draws.push_back(16384);
+    }
+    s_Draws.push_back(8192);
+    s_Draws.push_back(8192);
+    CCivilians::SpawnZone(0);
+    ASSERT_EQ(zone.dwCreated, 5u);
+    EXPECT_NEAR(zone.Civilians[2].vPosition.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(zone.Civilians[2].vPosition.z, 30.0f, 1e-3f);
+}
+
 TEST_F(Civilians, StandingCameraNeverChecks)
 {
     MakeBodies();
@@ -291,6 +352,11 @@ TEST_F(Civilians, FarZoneEmptiedBodiesStayWhereTheyStood)
     physicstest::ExpectNear3(cylinder, stood, "cylinder where the person stands");
     physicstest::ExpectNear3(object->vPosition, stood, "object where the person stands");
 
+    // 140 m away (along the ground; the height does not count): kept.
+    Check({140.0f, 50.0f, 0.0f});
+    EXPECT_EQ(zone.dwCreated, 5u);
+    EXPECT_EQ(BodiesInUse(), 5);
+
     // 141 m away from the zone: emptied, the bodies hidden where they stood.
     Check({141.0f, 0.0f, 0.0f});
     EXPECT_EQ(zone.dwCreated, 0u);
@@ -300,6 +366,11 @@ TEST_F(Civilians, FarZoneEmptiedBodiesStayWhereTheyStood)
     physicstest::ExpectNear3(object->vPosition, stood, "hidden object");
     ASSERT_TRUE(Physics.CivilianBodyPosition(body->pBody, &cylinder));
     physicstest::ExpectNear3(cylinder, stood, "cylinder left standing");
+
+    // Exactly 140 m away an empty zone is filled again.
+    Check({0.0f, 0.0f, 140.0f});
+    EXPECT_EQ(zone.dwCreated, 5u);
+    CCivilians::DespawnZone(0);
 
     // Used again by the far zone: moved there.
     Check({400.0f, 0.0f, 0.0f});
@@ -373,6 +444,54 @@ TEST_F(CivilianWalk, LegsOfOneMetreAndAShortLastLeg)
     EXPECT_NEAR(person->vPosition.x, 3.19140625f, 1e-4f);
 }
 
+// A fast townsperson walks 1.6 m a second, the others 1.2 (frames of 0.1 s).
+TEST_F(CivilianWalk, FastWalkersCoverMoreGround)
+{
+    for (const uint8_t fast : {0, 1}) {
+        SCOPED_TRACE(int(fast));
+        person->vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
+        person->bFast = fast;
+        s_Draws = {22016, 16384};   // the target x 3.4375, z 0
+        CCivilians::StartWalk(person, zone);
+        ASSERT_EQ(person->bWalking, 1);
+        for (int i = 0; i < 5; ++i)
+            CCivilians::WalkStep(zone, person);
+        EXPECT_NEAR(person->fProgress, fast ? 0.8f : 0.6f, 1e-5f);
+        EXPECT_NEAR(person->vPosition.x, fast ? 0.8f : 0.6f, 1e-4f);
+        person->bWalking = 0;
+    }
+}
+
+// A leg that rises by more than 0.35 of its length is refused: a step of
+// 0.36 m over a leg of about 1 m rises by 0.339, one of 0.39 m by 0.363.
+TEST_F(CivilianWalk, LegsRisingMoreThan035AreRefused)
+{
+    meshes().SetBox("low.x", {{1.5f, 0.0f, -9.0f}, {8.0f, 0.36f, -5.0f}});
+    meshes().SetBox("high.x", {{1.5f, 0.0f, 5.0f}, {8.0f, 0.39f, 9.0f}});
+    HOBJECT low = Add("low.x", {0.0f, 0.0f, 0.0f}, 5);
+    HOBJECT high = Add("high.x", {0.0f, 0.0f, 0.0f}, 5);
+    Physics.AddTriMeshBody(low);
+    Physics.AddTriMeshBody(high);
+    struct Case {
+        float z;
+        float step;
+        bool climbs;
+    };
+    for (const Case& c : {Case{-7.0f, 0.36f, true}, Case{7.0f, 0.39f, false}}) {
+        SCOPED_TRACE(c.step);
+        person->vPosition = vm::Float3{0.0f, 0.0f, c.z};
+        // The target x 3.4375 and z as the start's (a draw of (z + 10) / 20).
+        s_Draws = {22016, static_cast<int>((c.z + 10.0f) / 20.0f * 32768.0f + 0.5f)};
+        CCivilians::StartWalk(person, zone);
+        ASSERT_EQ(person->bWalking, 1);
+        EXPECT_NEAR(person->vTarget.y, c.step, 1e-3f);
+        WalkOn();
+        EXPECT_EQ(person->bWalking, 0);
+        EXPECT_NEAR(person->vPosition.y, c.climbs ? c.step : 0.0f, 1e-3f) << "on the step, or at its foot";
+        EXPECT_EQ(Logged("Wychwycono wejscie cywila na dach."), !c.climbs);
+    }
+}
+
 TEST_F(CivilianWalk, ShortWalksAndTargetsWithoutGroundIdle)
 {
     // Target x = -10 + 20 x 17000/32768 = 0.376: closer than 2 m.
@@ -385,6 +504,41 @@ TEST_F(CivilianWalk, ShortWalksAndTargetsWithoutGroundIdle)
     s_Draws = {16384, 16384};
     CCivilians::StartWalk(person, zone);
     EXPECT_EQ(person->bWalking, 0);
+}
+
+// A target 2 m or more away along the ground is walked to; a nearer one
+// makes the townsperson idle.
+TEST_F(CivilianWalk, TargetsFromTwoMetresAreWalkedTo)
+{
+    struct Case {
+        int draw;   // x = -10 + 20 x draw / 32768
+        uint8_t walks;
+    };
+    for (const Case& c : {Case{19825, 1}, Case{19497, 0}}) {   // x 2.1002, 1.9000
+        SCOPED_TRACE(c.draw);
+        person->vPosition = vm::Float3{0.0f, 0.0f, 0.0f};
+        person->bWalking = 0;
+        s_Draws = {c.draw, 16384};
+        CCivilians::StartWalk(person, zone);
+        EXPECT_EQ(person->bWalking, c.walks);
+    }
+}
+
+// Walking, a townsperson turns toward the leg by the frame time x 2 pi of
+// the way a frame: facing +z, a leg along +x, one frame of 0.1 s turns him by
+// 0.6283 of 90 degrees.
+TEST_F(CivilianWalk, TurnsTowardTheLegByTwoPiOfTheWayASecond)
+{
+    const vm::Float3 north{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&north, &person->Orientation);
+    s_Draws = {22016, 16384};   // the target x 3.4375, z 0
+    CCivilians::StartWalk(person, zone);
+    ASSERT_EQ(person->bWalking, 1);
+    CCivilians::WalkStep(zone, person);
+    const float turned = 0.1f * 6.2831853f * 3.14159265f / 2.0f;
+    EXPECT_NEAR(person->Orientation.vForward.x, std::sin(turned), 1e-3f);
+    EXPECT_NEAR(person->Orientation.vForward.z, std::cos(turned), 1e-3f);
+    EXPECT_NEAR(person->hObject->Orientation.vForward.x, std::sin(turned), 1e-3f);
 }
 
 TEST_F(CivilianWalk, StepsTooSteepStopTheWalk)

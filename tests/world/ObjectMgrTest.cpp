@@ -6,6 +6,7 @@
 #include "world/ObjectMgr.h"
 
 #include "core/base/LittleEndian.h"
+#include "core/base/Random.h"
 #include "core/base/SaveStream.h"
 #include "core/console/ConsoleTargets.h"
 #include "core/engine/Engine.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -527,7 +529,7 @@ TEST_F(ObjectMgrTest, NoStreamingBeforeFrame20InTheMenuOrSwitchedOff)
     mgr().m_fUpdateTimer = 0.5f;
     UpdateAt({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(Inst(0, 0).hObject, nullptr);
-    EXPECT_FLOAT_EQ(mgr().m_vLastUpdatePos.y, OBJECTMGR_FORCE_UPDATE_Y);
+    EXPECT_FLOAT_EQ(mgr().m_vLastUpdatePos.y, -9999999.0f);
     EXPECT_FLOAT_EQ(mgr().m_fUpdateTimer, -1.0f);
     MainGame.m_StartupFrames = 20;
     Menu.m_bShown = 1;
@@ -564,6 +566,29 @@ TEST_F(ObjectMgrTest, PassesNeedAMoveAndTheTimer)
         mgr().Update();
     EXPECT_EQ(Inst(0, 0).hObject, o);
     EXPECT_FLOAT_EQ(mgr().m_vLastUpdatePos.x, 30.0f);
+    // 10.5 from the last pass: the next one runs.
+    MoveCamera({40.5f, 0.0f, 0.0f});
+    mgr().Update();
+    EXPECT_FLOAT_EQ(mgr().m_vLastUpdatePos.x, 40.5f);
+}
+
+// The timer a pass leaves is 0.4 + 0.4 r s: over many passes from 0.4 up to
+// nearly 0.8.
+TEST_F(ObjectMgrTest, PassTimerRunsFrom04To08)
+{
+    FixRandomSeed(11);
+    Load({{"prefabs\\rock.x", 0, 100.0f, {{"r", {5000.0f, 0.0f, 0.0f}}}}});
+    float least = 1.0f, most = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        UpdateAt({(i % 2) * 20.0f, 0.0f, 0.0f});   // the frame time of 1 s empties the timer
+        least = std::min(least, mgr().m_fUpdateTimer);
+        most = std::max(most, mgr().m_fUpdateTimer);
+    }
+    ReleaseFixedRandomSeed();
+    EXPECT_GE(least, 0.4f);
+    EXPECT_LT(least, 0.42f);
+    EXPECT_GT(most, 0.78f);
+    EXPECT_LT(most, 0.8f);
 }
 
 TEST_F(ObjectMgrTest, HiddenSectorObjectIsShownAgain)
@@ -657,7 +682,7 @@ TEST_F(ObjectMgrTest, EnterWorldMakesTheFirstBillboardObject)
           {"prefabs\\rock.x", 0, 100.0f, {{"r", {3000.0f, 0.0f, 0.0f}}}}});
     mgr().OnEnterWorld();
     EXPECT_EQ(mgr().m_bRebuildVB, 0);
-    EXPECT_FLOAT_EQ(mgr().m_vLastUpdatePos.y, OBJECTMGR_FORCE_UPDATE_Y);
+    EXPECT_FLOAT_EQ(mgr().m_vLastUpdatePos.y, -9999999.0f);
     EXPECT_NE(Inst(0, 0).hObject, nullptr);
     EXPECT_EQ(Inst(0, 1).hObject, nullptr);
     EXPECT_EQ(Inst(1, 0).hObject, nullptr);
@@ -763,6 +788,33 @@ TEST_F(ObjectMgrTest, BillboardHalfSizeCaps)
         // Vertex 0 is c - f + u with c = (0, height / 2, 0).
         EXPECT_NEAR(m.m_pVertices[0].pos.z, -c.h, 1e-4f);
         EXPECT_NEAR(m.m_pVertices[0].pos.y, c.height * 0.5f + c.h, 1e-4f);
+    }
+}
+
+// Beyond 600 from the camera, with a far distance F above 600, a billboard
+// grows by k = (d - 600) x 2 / (F - 600) + 1: three times at the far
+// distance. An 8 x 6 box has the half size 4 k.
+TEST_F(ObjectMgrTest, FarBillboardsGrowToThreeTimes)
+{
+    struct strCase {
+        float farZ, distance, h;
+    } cases[] = {{1000.0f, 500.0f, 4.0f}, {1000.0f, 600.0f, 4.0f}, {1000.0f, 800.0f, 8.0f},
+                 {1000.0f, 1000.0f, 12.0f}, {600.0f, 800.0f, 4.0f}};
+    for (const strCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "far " << c.farZ << " at " << c.distance);
+        SetFarZ(c.farZ);
+        ObjectMgr& m = mgr();
+        m.ClearCounters();
+        m.m_BoxMin[0] = vm::Float3{-4.0f, 0.0f, 0.0f};
+        m.m_BoxMax[0] = vm::Float3{4.0f, 6.0f, 0.0f};
+        strObjectInstance inst{};
+        inst.vPosition = vm::Float3{c.distance, 0.0f, 0.0f};
+        inst.vForward = vm::Float3{0.0f, 0.0f, 1.0f};
+        inst.vUp = vm::Float3{0.0f, 1.0f, 0.0f};
+        inst.vScale = vm::Float3{1.0f, 1.0f, 1.0f};
+        m.WriteBillboard(&inst, 0);
+        EXPECT_NEAR(m.m_pVertices[0].pos.z, -c.h, 1e-4f);
+        EXPECT_NEAR(m.m_pVertices[0].pos.y, 3.0f + c.h, 1e-4f);
     }
 }
 

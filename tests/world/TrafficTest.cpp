@@ -12,13 +12,19 @@
 #include "core/base/Random.h"
 #include "core/input/Controllers.h"
 #include "environment/Env.h"
+#include "environment/FX.h"
 #include "multiplayer/Multi.h"
 #include "physics/vehicles/MovingVehicles.h"
 #include "physics/vehicles/Truck.h"
 #include "tests/core/input/ScriptedJoystick.h"
 #include "world/TrafficMgr.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -248,6 +254,7 @@ TEST_F(Traffic, StartPutsAVehicleOnThePathAndItsFirstFrameStandsItOnTheGround)
     // Made 0.5 above the ground at its distance (x = -500 + 137.99), facing +x.
     EXPECT_NEAR(car.hObject->vPosition.x, -500.0f + 137.99f, 0.05f);
     EXPECT_NEAR(car.hObject->vPosition.z, 20.0f, 1e-3f);
+    EXPECT_NEAR(car.hObject->vPosition.y, 0.5f, 1e-3f);   // the ground at y 0
     EXPECT_NEAR(car.hObject->Orientation.vForward.x, 1.0f, 1e-4f);
 
     // Nothing before the game object's 30th frame.
@@ -275,6 +282,8 @@ TEST_F(Traffic, ForceAndBrakeFollowSpeedTargetAndStop)
     const Case cases[] = {
         {10.0, 5.0, false, 480.0f * 5.0f, 0.0f},
         {10.0, 2.0, false, 480.0f * 8.0f * 1.6f, 0.0f},   // below 3 m/s: x 1.6
+        {10.0, 2.9, false, 480.0f * 7.1f * 1.6f, 0.0f},
+        {10.0, 3.1, false, 480.0f * 6.9f, 0.0f},
         {2.0, 2.5, false, 0.0f, 0.5f * 1.2f},              // slowing down is never boosted
         {6.0, 9.0, false, 0.0f, 3.0f * 1.2f},
         {10.0, 10.0, false, 0.0f, 0.0f},
@@ -287,6 +296,74 @@ TEST_F(Traffic, ForceAndBrakeFollowSpeedTargetAndStop)
         TrafficControls(TrafficDrive(c.target, c.speed), c.stop, DT, &force, &brake);
         EXPECT_NEAR(force, c.force, 1e-3f) << c.target << " " << c.speed << " " << c.stop;
         EXPECT_NEAR(brake, c.brake, 1e-4f) << c.target << " " << c.speed << " " << c.stop;
+    }
+}
+
+// While the player drives, a car's first placing goes 0.8 of the way along
+// the path from where it was made (0.5 over the ground at its distance) to
+// its place 2 ahead.
+TEST_F(Traffic, WhileThePlayerDrivesTheFirstPlacingGoes08OfTheWay)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    Player.m_bJazda = 1;
+    g_TrafficMgr.InitCar(0, "ruch001", 500.0);
+    const strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+    ASSERT_NE(car.hObject, nullptr);
+    const vm::Float3 made = car.hObject->vPosition;
+    EXPECT_NEAR(made.x, 0.0f, 0.05f);
+    EXPECT_NEAR(made.y, 0.5f, 1e-3f);
+    Frames(1);
+    EXPECT_EQ(car.bPlaced, 1);
+    EXPECT_NEAR(car.hObject->vPosition.x, made.x + 0.8f * 2.0f, 1e-3f);
+    Player.m_bJazda = 0;
+}
+
+// A car slower than 0.15 m/s counts as standing: its standing time grows by
+// the frame time, and goes back to 0 at 0.15 or faster.
+TEST_F(Traffic, SlowerThan015IsStanding)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    struct Case {
+        double speed;
+        float standing;
+    };
+    for (const Case& c : {Case{0.14, 1.0f + DT}, Case{0.16, 0.0f}}) {
+        SCOPED_TRACE(c.speed);
+        g_TrafficMgr.InitCar(0, "ruch001", 500.0);
+        strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+        ASSERT_NE(car.hObject, nullptr);
+        car.dSpeed = c.speed;   // the first frame places the car without driving it
+        car.fStandingTime = 1.0f;
+        Frames(1);
+        ASSERT_EQ(car.bPlaced, 1);
+        EXPECT_FLOAT_EQ(car.fStandingTime, c.standing);
+    }
+}
+
+// The path is sampled again once the timer has run and the car has moved 1
+// or more since the last sample.
+TEST_F(Traffic, PathSamplesNeedAMoveOf1)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(500.0);
+    struct Case {
+        float moved;
+        bool sampled;
+    };
+    for (const Case& c : {Case{0.9f, false}, Case{1.05f, true}}) {
+        SCOPED_TRACE(c.moved);
+        const vm::Float3 at = car.hObject->vPosition;
+        car.vLastSample = vm::Float3{at.x - c.moved, at.y, at.z};
+        car.fPathSampleTimer = 1.0f;   // beyond any interval
+        g_TrafficMgr.m_fFrameTime = DT;
+        g_TrafficMgr.DriveCar(&car);
+        EXPECT_EQ(car.fPathSampleTimer == 0.0f, c.sampled);
     }
 }
 
@@ -307,7 +384,10 @@ TEST_F(Traffic, PlayerStraightAheadStopsTheCarButNotBeside)
         {"7 ahead", {at.x + 7.0f, at.y + 1.0f, at.z}, 0, true},
         {"7 beside", {at.x, at.y + 1.0f, at.z + 7.0f}, 0, false},
         {"9 ahead on foot", {at.x + 9.0f, at.y, at.z}, 0, false},
+        {"7.9 ahead on foot", {at.x + 7.9f, at.y, at.z}, 0, true},
+        {"8.5 ahead on foot", {at.x + 8.5f, at.y, at.z}, 0, false},
         {"19 ahead driving", {at.x + 19.0f, at.y, at.z}, 1, true},
+        {"21 ahead driving", {at.x + 21.0f, at.y, at.z}, 1, false},
         {"7 ahead, 3 aside", {at.x + 7.0f, at.y, at.z + 3.0f}, 0, false},   // dot 0.919
     };
     for (const Case& c : cases) {
@@ -337,6 +417,27 @@ TEST_F(Traffic, PlayerStraightAheadStopsTheCarButNotBeside)
     car.fObstacleTimer = 1.0f;
     g_TrafficMgr.DriveCar(&car);
     EXPECT_EQ(car.bStop, 0);
+
+    // A vehicle stops it nearer than 18 and within a dot product of 0.8 of
+    // its heading.
+    struct Parked {
+        const char* what;
+        float ahead, aside;
+        uint8_t stop;
+    };
+    const Parked parkedCases[] = {
+        {"17 ahead", 17.0f, 0.0f, 1},
+        {"19 ahead", 19.0f, 0.0f, 0},
+        {"15 away at dot 0.81", 15.0f * 0.81f, 15.0f * 0.5864299f, 1},
+        {"15 away at dot 0.79", 15.0f * 0.79f, 15.0f * 0.6131068f, 0},
+    };
+    for (const Parked& p : parkedCases) {
+        HOBJECT other = FixtureVehicle("Pickup", {at.x + p.ahead, 0.0f, at.z + p.aside});
+        car.fObstacleTimer = 1.0f;
+        g_TrafficMgr.DriveCar(&car);
+        EXPECT_EQ(car.bStop, p.stop) << p.what;
+        Engine.DeleteObject(other);
+    }
 }
 
 TEST_F(Traffic, CurveAheadSlowsTheCarAndDropsTheLane)
@@ -353,7 +454,9 @@ TEST_F(Traffic, CurveAheadSlowsTheCarAndDropsTheLane)
         double at;
         bool curve;
     };
-    for (const Case& c : {Case{75.0, false}, Case{85.0, true}, Case{101.0, true}, Case{103.0, false}}) {
+    // 79 looks to 99, 81 to 101; 102.1 looks from 100.1, past the corner.
+    for (const Case& c : {Case{75.0, false}, Case{85.0, true}, Case{101.0, true}, Case{103.0, false},
+                          Case{79.0, false}, Case{81.0, true}, Case{102.1, false}}) {
         car.dDistance = c.at;
         car.fCurveTimer = 5.0f;
         car.fTargetTimer = 5.0f;
@@ -370,6 +473,52 @@ TEST_F(Traffic, CurveAheadSlowsTheCarAndDropsTheLane)
     }
 }
 
+// A curve is a path direction within the look ahead whose dot product with
+// the first one is below 0.7: a bend of 46 degrees (0.695) is one, a bend of
+// 44 degrees (0.719) is not.
+TEST_F(Traffic, BendsBeyondDot07AreCurves)
+{
+    AddGround(300.0f);
+    // Straight along +x to (100, 0, 0), then straight on, turned by the angle.
+    const auto bent = [](const char* name, int nr, float degrees) {
+        const float c = std::cos(degrees * 3.14159265f / 180.0f), s = std::sin(degrees * 3.14159265f / 180.0f);
+        char text[1024];
+        std::snprintf(text, sizeof(text),
+                      "bezier_node %s\r\nnr %d\r\npos 0 0 0\r\nksztalt1 33.3333 0 0\r\nksztalt2 66.6667 0 0\r\n"
+                      "next_in_path_nr %d\r\n\r\n"
+                      "bezier_node %s_bend\r\nnr %d\r\npos 100 0 0\r\nksztalt1 %g 0 %g\r\nksztalt2 %g 0 %g\r\n"
+                      "next_in_path_nr %d\r\n\r\n"
+                      "bezier_node %s_end\r\nnr %d\r\npos %g 0 %g\r\nnext_in_path_nr 9999\r\n\r\n",
+                      name, nr, nr + 1, name, nr + 1, 100.0f + 33.3333f * c, 33.3333f * s, 100.0f + 66.6667f * c,
+                      66.6667f * s, nr + 2, name, nr + 2, 100.0f + 100.0f * c, 100.0f * s);
+        return std::string(text);
+    };
+    Paths(bent("ruch001", 0, 46.0f) + bent("ruch002", 10, 44.0f));
+    Player.m_vPosition = vm::Float3{50.0f, 0.0f, 300.0f};
+    struct Case {
+        const char* path;
+        bool curve;
+    };
+    for (const Case& c : {Case{"ruch001", true}, Case{"ruch002", false}}) {
+        SCOPED_TRACE(c.path);
+        g_TrafficMgr.InitCar(0, c.path, 10.0);
+        strTrafficCar& car = g_TrafficMgr.m_Cars[0];
+        ASSERT_NE(car.hObject, nullptr);
+        car.dDistance = 85.0;   // the bend at 100 lies ahead
+        car.fCurveTimer = 5.0f;
+        car.fTargetTimer = 5.0f;
+        car.fPlacedTime = 20.0f;
+        car.dTargetSpeed = 12.0;
+        car.dSpeed = 4.0;
+        car.bPlaced = 1;
+        g_TrafficMgr.m_fFrameTime = DT;
+        car.vLastSample = car.hObject->vPosition;   // no new path sample
+        g_TrafficMgr.DriveCar(&car);
+        EXPECT_EQ(car.bCurveAhead, c.curve ? 1 : 0);
+        EXPECT_DOUBLE_EQ(car.dTargetSpeed, c.curve ? 6.0 : 12.0);
+    }
+}
+
 TEST_F(Traffic, SteersTowardsTheLaneRightOfThePath)
 {
     AddGround(600.0f);
@@ -381,10 +530,64 @@ TEST_F(Traffic, SteersTowardsTheLaneRightOfThePath)
     // In its first 8 s the car keeps to the centre line: no steering.
     g_TrafficMgr.DriveCar(&car);
     EXPECT_NEAR(car.fSteering, 0.0f, 1e-4f);
+    car.fPlacedTime = 7.9f;
+    g_TrafficMgr.DriveCar(&car);
+    EXPECT_NEAR(car.fSteering, 0.0f, 1e-4f);
     // Later the lane lies 2 to its right, 4 ahead: b = r . (4, 0, -2)/|..| = 0.447.
-    car.fPlacedTime = 20.0f;
+    car.fPlacedTime = 8.1f;
     g_TrafficMgr.DriveCar(&car);
     EXPECT_NEAR(car.fSteering, 0.3f * 0.4472f, 2e-3f);
+    // Turned across the path (facing +z, its right axis +x along the path):
+    // both shares are held at 0.5, and so is the steering.
+    strOrientation across;
+    const vm::Float3 north{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&north, &across);
+    Engine.SetObjectTransform(car.hObject, &car.hObject->vPosition, &across, false, true);
+    g_TrafficMgr.DriveCar(&car);
+    EXPECT_NEAR(car.fSteering, 0.5f, 1e-5f);
+}
+
+// A new target speed, 10 + a random 0..3 m/s for 6 s, is drawn when the timer
+// has run out or the car is slower than 0.25 m/s.
+TEST_F(Traffic, TargetSpeedsOf10To13For6Seconds)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(500.0);
+    struct Case {
+        float timer;
+        double speed;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.01f, 4.0, true}, Case{0.03f, 4.0, false}, Case{5.0f, 0.24, true},
+                          Case{5.0f, 0.26, false}}) {
+        SCOPED_TRACE(testing::Message() << c.timer << " " << c.speed);
+        car.fTargetTimer = c.timer;
+        car.dSpeed = c.speed;
+        car.dTargetSpeed = 20.0;
+        g_TrafficMgr.m_fFrameTime = DT;
+        g_TrafficMgr.DriveCar(&car);
+        if (c.drawn) {
+            EXPECT_FLOAT_EQ(car.fTargetTimer, 6.0f);
+            EXPECT_GE(car.dTargetSpeed, 10.0);
+            EXPECT_LT(car.dTargetSpeed, 13.0);
+        } else {
+            EXPECT_FLOAT_EQ(car.fTargetTimer, c.timer - DT);
+            EXPECT_EQ(car.dTargetSpeed, 20.0);
+        }
+    }
+    double least = 20.0, most = 0.0;
+    for (int i = 0; i < 300; ++i) {
+        car.fTargetTimer = 0.0f;
+        g_TrafficMgr.DriveCar(&car);
+        least = std::min(least, car.dTargetSpeed);
+        most = std::max(most, car.dTargetSpeed);
+    }
+    EXPECT_GE(least, 10.0);
+    EXPECT_LT(least, 10.1);
+    EXPECT_GT(most, 12.9);
+    EXPECT_LT(most, 13.0);
 }
 
 TEST_F(Traffic, LightsAreOnBefore5AndAfter20)
@@ -450,6 +653,87 @@ TEST_F(Traffic, CarOnItsRoofFarAwayComesBackNearThePlayer)
     EXPECT_EQ(std::string(car.szPath), "ruch001");
 }
 
+// The recycling check: a car stays while it is not stuck (standing at most
+// 5 s, or within 120 of the camera and seen, or within 60), not both marked
+// and unseen, and near (below 600 from the player, younger than 5 s, or seen
+// and below 1200); a marked car older than 5 s beyond 600 comes back at once.
+// One that fails comes back at the entry point nearest the player.
+TEST_F(Traffic, RecyclingKeepsCarsThatAreNearSeenOrMoving)
+{
+    AddGround(1000.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    struct Case {
+        const char* what;
+        uint8_t marked, seen;
+        float camera, player, age, standing;
+        bool back;
+    };
+    const Case cases[] = {
+        {"marked, seen, 599 from the player", 1, 1, 10.0f, 599.0f, 5.5f, 0.0f, false},
+        {"marked, seen, 601 from the player", 1, 1, 10.0f, 601.0f, 5.5f, 0.0f, true},
+        {"marked and unseen, near", 1, 0, 500.0f, 100.0f, 6.0f, 0.0f, true},
+        {"unseen, 599 from the player", 0, 0, 500.0f, 599.0f, 6.0f, 0.0f, false},
+        {"unseen, 601 from the player", 0, 0, 500.0f, 601.0f, 6.0f, 0.0f, true},
+        {"unseen, 601 from the player, 4.9 s old", 0, 0, 500.0f, 601.0f, 4.9f, 0.0f, false},
+        {"seen, 1199 from the player", 0, 1, 500.0f, 1199.0f, 6.0f, 0.0f, false},
+        {"seen, 1201 from the player", 0, 1, 500.0f, 1201.0f, 6.0f, 0.0f, true},
+        {"standing 5 s, unseen far from the camera", 0, 0, 500.0f, 100.0f, 6.0f, 5.0f, false},
+        {"standing 5.1 s, unseen far from the camera", 0, 0, 500.0f, 100.0f, 6.0f, 5.1f, true},
+        {"standing 5.1 s, seen 120 from the camera", 0, 1, 120.0f, 100.0f, 6.0f, 5.1f, false},
+        {"standing 5.1 s, seen 121 from the camera", 0, 1, 121.0f, 100.0f, 6.0f, 5.1f, true},
+        {"standing 5.1 s, unseen 60 from the camera", 0, 0, 60.0f, 100.0f, 6.0f, 5.1f, false},
+        {"standing 5.1 s, unseen 61 from the camera", 0, 0, 61.0f, 100.0f, 6.0f, 5.1f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+        strTrafficCar& car = PlacedCar(900.0);   // at x = 402
+        ASSERT_NE(car.hObject, nullptr);
+        ASSERT_NEAR(car.hObject->vPosition.x, 402.0f, 0.5f);
+        car.bRecycle = c.marked;
+        car.hObject->bVisible = c.seen;
+        car.hObject->fCameraDistance = c.camera;
+        car.fAge = c.age;
+        car.fStandingTime = c.standing;
+        // The player off the path, back along x by 0.6 of the distance.
+        const vm::Float3 at = car.hObject->vPosition;
+        Player.m_vPosition = vm::Float3{at.x - 0.6f * c.player, at.y, 0.8f * c.player};
+        Frames(1);
+        // Back: at the path point nearest the player (points 5.03 apart).
+        EXPECT_NEAR(car.hObject->vPosition.x, c.back ? at.x - 0.6f * c.player : at.x, 3.0f);
+    }
+}
+
+// The time on the roof starts again whenever the car stands upright: 5 s on
+// its roof, one frame upright and 5 s more leave it unmarked.
+TEST_F(Traffic, UprightFrameStartsTheRoofTimeAgain)
+{
+    AddGround(1000.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    strTrafficCar& car = PlacedCar(900.0);
+    HOBJECT object = car.hObject;
+    object->bVisible = 1;
+    object->fCameraDistance = 10.0f;
+    const vm::Float3 forward{1.0f, 0.0f, 0.0f};
+    strOrientation roof, upright;
+    SetOrientationDirection(&forward, &upright);
+    SetOrientationDirection(&forward, &roof);
+    RotateOrientationAxis(&forward, &roof, vm::PI);
+    Engine.m_FrameTime = 0.1f;
+    Engine.SetObjectTransform(object, &object->vPosition, &roof, false, true);
+    for (int i = 0; i < 50; ++i)
+        g_TrafficMgr.Update();
+    EXPECT_GT(car.fUpsideDownTime, 4.5f);
+    Engine.SetObjectTransform(object, &object->vPosition, &upright, false, true);
+    g_TrafficMgr.Update();
+    EXPECT_EQ(car.fUpsideDownTime, 0.0f);
+    Engine.SetObjectTransform(object, &object->vPosition, &roof, false, true);
+    for (int i = 0; i < 50; ++i)
+        g_TrafficMgr.Update();
+    EXPECT_EQ(car.bRecycle, 0);
+}
+
 TEST_F(Traffic, RespawnWithoutPathLogsIt)
 {
     AddGround(100.0f);
@@ -473,6 +757,43 @@ TEST_F(Traffic, EngineFrequencyFollowsSpeed)
         EXPECT_EQ(TrafficEngineFrequency(c.speed), c.hz) << c.speed;
 }
 
+// Exhaust smoke only within 60 of the player: "dymek_rura" at the socket
+// "rura", again 0.02 s later.
+TEST_F(Traffic, SmokePuffsWithin60OfThePlayer)
+{
+    AddGround(600.0f);
+    Paths(StraightPath("ruch001", 0, {-500, 0, 0}, {500, 0, 0}));
+    Player.m_vPosition = vm::Float3{0.0f, 0.0f, 300.0f};
+    FX.ClearCache();
+    FX.RemoveAllEffects();
+    FX.RebuildFreeList();
+    strFXDef& smoke = FX.m_FXCache[0];
+    InitFxDefinition(&smoke);
+    std::snprintf(smoke.m_szName, sizeof(smoke.m_szName), "%s", "dymek_rura");
+    strTrafficCar& car = PlacedCar(500.0);
+    ASSERT_NE(car.hObject, nullptr);
+    const vm::Float3 at = car.hObject->vPosition;
+    struct Case {
+        float away;
+        bool puffs;
+    };
+    for (const Case& c : {Case{59.5f, true}, Case{60.5f, false}}) {
+        SCOPED_TRACE(c.away);
+        FX.RemoveAllEffects();
+        FX.RebuildFreeList();
+        Player.m_vPosition = vm::Float3{at.x, at.y, at.z + c.away};
+        car.fSmokeTimer = 0.01f;
+        Frames(1);
+        EXPECT_FLOAT_EQ(car.fSmokeTimer, c.puffs ? 0.02f : 0.01f - DT);
+        int puffs = 0;
+        for (int32_t slot = 1; slot < MAX_FX_INSTANCES; ++slot)
+            puffs += FX.m_Instances[slot].m_bUsed && std::strcmp(FX.m_Instances[slot].m_szName, "dymek_rura") == 0;
+        EXPECT_EQ(puffs, c.puffs ? 1 : 0);
+    }
+    FX.RemoveAllEffects();
+    FX.ClearCache();
+}
+
 TEST_F(Traffic, RemoveAllDeletesTheCars)
 {
     AddGround(100.0f);
@@ -483,6 +804,7 @@ TEST_F(Traffic, RemoveAllDeletesTheCars)
     EXPECT_EQ(Engine.FindObjectByName("CivilianCar0", false, false), nullptr);
     EXPECT_EQ(g_TrafficMgr.m_Cars[0].bUsed, 0);
     EXPECT_EQ(g_TrafficMgr.m_Cars[0].hObject, nullptr);
+    EXPECT_EQ(std::size(g_TrafficMgr.m_Cars), 20u);   // the car slots
 }
 
 TEST_F(Traffic, EachTouchOfThePlayersVehicleStartsHitbigOnce)
