@@ -5,6 +5,7 @@
 // differ between two pictures 0.5 s apart while those of the tower below
 // it do not. The pictures go to the test's output folder.
 #include "tests/player/PlayTestSupport.h"
+#include "tests/player/HeldWorkers.h"
 
 #include "core/console/Console.h"
 #include "environment/Env.h"
@@ -99,6 +100,9 @@ TEST_F(WindmillsPlay, TheRotorTurnsAndTheTowerStands)
     Frames(2);
     const vm::Float3 eyeFirst = g_Camera.vPosition;
 
+    // The workers' results (grass, ground) land between the pictures only by
+    // the machine's timing: they are held for the pictures.
+    const HeldWorkers held;
     const Picture first = Shoot(output + "/windmills_first.png");
     Frames(HALF_SECOND - 1);
     const Picture second = Shoot(output + "/windmills_second.png");

@@ -117,6 +117,11 @@ TEST_F(CropGrowthPlay, ASownFieldGrowsAndRipensByTheCalendarAndShowsIt)
     // Sown on day 0, 100 days old: stage 2, not yet ripe.
     std::array<int, 8> stages = SownStages(field);
     EXPECT_EQ(stages[2], cells);
+    // Nothing changes on the fields and the camera stands still: the crops
+    // are not built again.
+    const uint32_t buildsStill = PlantGrassMgr.m_dwBuilds;
+    ASSERT_NO_FATAL_FAILURE(Frames(40));
+    EXPECT_EQ(PlantGrassMgr.m_dwBuilds, buildsStill);
     const uint32_t buildsBefore = PlantGrassMgr.m_dwBuilds;
     const Picture growing = Shoot(testing::TempDir() + "crop_day100.png");
 
