@@ -888,19 +888,20 @@ flags 129
 invisible_in_game 1
 disappear_range 8
 
-// The townspeople's zone "spawn_yard01" north of the shed, round the two
-// trees there and in view from the start: a flat box of
-// prefabs\special\pen.x scaled to 20 x 20 m (x -8..12, z 24..44) on the
-// yard's flat ground short of the north fields, never drawn; five
-// townspeople idle and walk in it while the camera is within 140 m. It keeps
-// 15 m and more from the parked machines and off the machines' drives.
+// The townspeople's zone "spawn_yard01" north of the shed and its trees, in
+// view from the start: a flat box of prefabs\special\pen.x scaled to
+// 34 x 12 m (x -19..15, z 33..45) on the yard's flat ground short of the
+// north fields, never drawn; five townspeople idle and walk in it while the
+// camera is within 140 m. It keeps clear of the trees' crowns (the ground
+// probe finds a crown's top, where no townsperson may climb), 15 m and more
+// from the parked machines and off the machines' drives.
 
 mesh prefabs\special\pen.x
 name spawn_yard01
-xpos 2
+xpos -2
 ypos 0
-zpos 34
-scaling_axis 20 1 20
+zpos 39
+scaling_axis 34 1 12
 flags 0
 invisible_in_game 1
 
