@@ -525,21 +525,24 @@ flags 129
 invisible_in_game 1
 sound_for_mesh 80 sounds\hum.wav
 
-// Game state: where a new career starts, beside "home", facing "tractor01"; the
-// career's warzone is centred on it.
+// Game state: where a new career starts, in the yard between the barn and
+// "tractor01", 7.4 m from the tractor's left side, looking south-west past it
+// towards the fire and the gate; the career's warzone is centred on it.
 
 mesh prefabs\special\marker.x
 name game_start_point
-xpos -2
+xpos -1.5
 ypos 1.8
-zpos -13
-rotation_angles 0 -16.2 0
+zpos 8
+rotation_angles 0 -155 0
 flags 129
 invisible_in_game 1
 
-// Machines: the farm's tractor with the bale trailer behind it, north-west of
-// the cart's loop, and the plough north of it; each stands on the yard by its
-// wheels (the plough on its frame), the body's origin on the ground.
+// Machines: the farm's tractor north-west of the cart's loop, facing east,
+// and the plough behind it (west), in line with it and facing east too, its
+// three-point hitch 2 m behind the tractor's linkage: reversing straight
+// back brings the linkage to it. Each stands on the yard by its wheels (the
+// plough on its frame), the body's origin on the ground.
 
 mesh prefabs\pojazdy\tractor01\tractor_nocenter.x
 name tractor01
@@ -549,20 +552,12 @@ zpos 2.5
 rotation_angles 0 90 0
 flags 5
 
-mesh prefabs\pojazdy\trailer01\trailer_nocenter.x
-name trailer01
-xpos -12.5
+mesh prefabs\pojazdy\plough01\plough_nocenter.x
+name plough01
+xpos -10.35
 ypos 0
 zpos 2.5
 rotation_angles 0 90 0
-flags 5
-
-mesh prefabs\pojazdy\plough01\plough_nocenter.x
-name plough01
-xpos 0.5
-ypos 0
-zpos 2
-rotation_angles 0 -120 0
 flags 5
 
 // The grain trailer outside the gate, west of "home", its drawbar towards
@@ -745,13 +740,22 @@ zpos -17
 rotation_angles 0 -90 0
 flags 5
 
-// The front-loader tractor west of "home", its loader towards the yard.
+// The front-loader tractor west of "home", its loader towards the yard, and
+// the bale trailer behind it (south), its hook 0.5 m behind the loader
+// tractor's.
 
 mesh prefabs\pojazdy\loader01\loader_nocenter.x
 name loader01
 xpos -17
 ypos 0
 zpos -21
+flags 5
+
+mesh prefabs\pojazdy\trailer01\trailer_nocenter.x
+name trailer01
+xpos -17
+ypos 0
+zpos -27
 flags 5
 
 // The animals' yard west of the farm, outside the west fence between it and
