@@ -552,6 +552,16 @@ zpos 2.5
 rotation_angles 0 90 0
 flags 5
 
+// The bale trailer outside the gate, behind the front-loader tractor
+// "loader01" (south of it), its hook 0.5 m behind the loader tractor's.
+
+mesh prefabs\pojazdy\trailer01\trailer_nocenter.x
+name trailer01
+xpos -17
+ypos 0
+zpos -27
+flags 5
+
 mesh prefabs\pojazdy\plough01\plough_nocenter.x
 name plough01
 xpos -10.35
@@ -740,22 +750,14 @@ zpos -17
 rotation_angles 0 -90 0
 flags 5
 
-// The front-loader tractor west of "home", its loader towards the yard, and
-// the bale trailer behind it (south), its hook 0.5 m behind the loader
-// tractor's.
+// The front-loader tractor west of "home", its loader towards the yard (the
+// bale trailer stands behind it, placed with the farm's tractor above).
 
 mesh prefabs\pojazdy\loader01\loader_nocenter.x
 name loader01
 xpos -17
 ypos 0
 zpos -21
-flags 5
-
-mesh prefabs\pojazdy\trailer01\trailer_nocenter.x
-name trailer01
-xpos -17
-ypos 0
-zpos -27
 flags 5
 
 // The animals' yard west of the farm, outside the west fence between it and
