@@ -211,7 +211,7 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     // The trailer goes back to where it was placed.
     PlaceOnYard(trailer, {-12.5f, 0.0f, 2.5f}, Heading(tractor));
 
-    // The grain trailer, placed with its drawbar's eye 0.2 m behind the hook
+    // The grain trailer, placed with its drawbar's eye 0.1 m behind the hook
     // (it rolls back a little as it settles):
     // Q hitches the tractor onto the drawbar body.
     const strOrientation heading = Heading(tractor);
@@ -219,7 +219,7 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     const vm::Float3 zaczep{g.m_vZaczepSocket.x - g.m_vSocketPrzyczepy.x, 0.0f,
                             g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z};
     const float reach = zaczep.z + eye.z;   // the eye ahead of the trailer's origin
-    PlaceOnYard(grain, Along(World(tractor, t.Hak.vLocal), heading.vForward, -(reach + 0.2f)), heading);
+    PlaceOnYard(grain, Along(World(tractor, t.Hak.vLocal), heading.vForward, -(reach + 0.1f)), heading);
     strBodyInfo drawbar;
     ASSERT_TRUE(GetBodyInfo(g.btZaczep, &drawbar));
     EXPECT_EQ(drawbar.hUser, grain);
