@@ -193,6 +193,9 @@ void CPlayer::OnEnterWorld()
     g_GameState.SpeedRange = 0;
     m_fDrivingEffectValue = 0.2f;
 
+    // The world's home marker is known before the hero is made: finishing
+    // the hero's mesh reports a missing home, and the world has one.
+    m_hHome = FindActiveNamed("home");
     TworzDaneBelowania();
     PlaceAtStartPoint();
 

@@ -525,21 +525,24 @@ flags 129
 invisible_in_game 1
 sound_for_mesh 80 sounds\hum.wav
 
-// Game state: where a new career starts, beside "home", facing "tractor01"; the
-// career's warzone is centred on it.
+// Game state: where a new career starts, in the yard between the barn and
+// "tractor01", 7.4 m from the tractor's left side, looking south-west past it
+// towards the fire and the gate; the career's warzone is centred on it.
 
 mesh prefabs\special\marker.x
 name game_start_point
-xpos -2
+xpos -1.5
 ypos 1.8
-zpos -13
-rotation_angles 0 -16.2 0
+zpos 8
+rotation_angles 0 -155 0
 flags 129
 invisible_in_game 1
 
-// Machines: the farm's tractor with the bale trailer behind it, north-west of
-// the cart's loop, and the plough north of it; each stands on the yard by its
-// wheels (the plough on its frame), the body's origin on the ground.
+// Machines: the farm's tractor north-west of the cart's loop, facing east,
+// and the plough behind it (west), in line with it and facing east too, its
+// three-point hitch 2 m behind the tractor's linkage: reversing straight
+// back brings the linkage to it. Each stands on the yard by its wheels (the
+// plough on its frame), the body's origin on the ground.
 
 mesh prefabs\pojazdy\tractor01\tractor_nocenter.x
 name tractor01
@@ -549,20 +552,22 @@ zpos 2.5
 rotation_angles 0 90 0
 flags 5
 
+// The bale trailer outside the gate, behind the front-loader tractor
+// "loader01" (south of it), its hook 0.5 m behind the loader tractor's.
+
 mesh prefabs\pojazdy\trailer01\trailer_nocenter.x
 name trailer01
-xpos -12.5
+xpos -17
 ypos 0
-zpos 2.5
-rotation_angles 0 90 0
+zpos -27
 flags 5
 
 mesh prefabs\pojazdy\plough01\plough_nocenter.x
 name plough01
-xpos 0.5
+xpos -10.35
 ypos 0
-zpos 2
-rotation_angles 0 -120 0
+zpos 2.5
+rotation_angles 0 90 0
 flags 5
 
 // The grain trailer outside the gate, west of "home", its drawbar towards
@@ -745,7 +750,8 @@ zpos -17
 rotation_angles 0 -90 0
 flags 5
 
-// The front-loader tractor west of "home", its loader towards the yard.
+// The front-loader tractor west of "home", its loader towards the yard (the
+// bale trailer stands behind it, placed with the farm's tractor above).
 
 mesh prefabs\pojazdy\loader01\loader_nocenter.x
 name loader01
@@ -888,19 +894,20 @@ flags 129
 invisible_in_game 1
 disappear_range 8
 
-// The townspeople's zone "spawn_yard01" north of the shed, round the two
-// trees there and in view from the start: a flat box of
-// prefabs\special\pen.x scaled to 20 x 20 m (x -8..12, z 24..44) on the
-// yard's flat ground short of the north fields, never drawn; five
-// townspeople idle and walk in it while the camera is within 140 m. It keeps
-// 15 m and more from the parked machines and off the machines' drives.
+// The townspeople's zone "spawn_yard01" north of the shed and its trees, in
+// view from the start: a flat box of prefabs\special\pen.x scaled to
+// 34 x 12 m (x -19..15, z 33..45) on the yard's flat ground short of the
+// north fields, never drawn; five townspeople idle and walk in it while the
+// camera is within 140 m. It keeps clear of the trees' crowns (the ground
+// probe finds a crown's top, where no townsperson may climb), 15 m and more
+// from the parked machines and off the machines' drives.
 
 mesh prefabs\special\pen.x
 name spawn_yard01
-xpos 2
+xpos -2
 ypos 0
-zpos 34
-scaling_axis 20 1 20
+zpos 39
+scaling_axis 34 1 12
 flags 0
 invisible_in_game 1
 

@@ -1,5 +1,5 @@
 // The power line of the sample world in the game run through its own
-// window, input and frames: from the start at "home" the five poles
+// window, input and frames: from the yard's gate the five poles
 // "slup01"-"slup05" along the road's south straight and the cables between
 // them are in the picture where the yard leaves them in view (it differs
 // from the same frame with the poles hidden and the cables cleared, at the
@@ -76,6 +76,7 @@ protected:
     {
         if (!s_bStarted) {
             ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_WORLD_READY) + 1));
+            ASSERT_NO_FATAL_FAILURE(StandInTheGate());
             ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
             ASSERT_NO_FATAL_FAILURE(Frames(25));
             s_bStarted = true;
@@ -89,7 +90,7 @@ protected:
 };
 
 // The sample script is the world's and names five poles with three sockets;
-// from the start the poles and the cables between them are in the picture.
+// from the gate the poles and the cables between them are in the picture.
 TEST_F(PowerLinesPlay, StartViewShowsPolesWithCables)
 {
     ASSERT_EQ(SlupMgr::m_Lines.size(), 1u);

@@ -158,6 +158,15 @@ TEST_F(BalePlay, ByHandByTheLoaderAndBehindTheTractor)
     strTruck& l = *loader->hTruck;
     ASSERT_EQ(tr.BaleSocketCount, 8u);
     g_GameState.FreePlayFlag = 1;   // the quest script stands still
+    // The plough is parked out of the tractor's way down the yard; the
+    // trailer stands in its place behind the tractor, its hook 0.5 m behind
+    // the tractor's (its walls are bodies of their own, made again there).
+    const HOBJECT plough = Engine.FindObjectByName("plough01", false, false);
+    ASSERT_NE(plough, nullptr);
+    PlaceOnYard(plough, {-3.0f, 0.0f, 9.0f}, tractor->Orientation);
+    DeleteVerticalLimits(trailer, &Physics);
+    PlaceOnYard(trailer, {-12.5f, 0.0f, 2.5f}, tractor->Orientation);
+    Physics.AddVerticalLimits(&Physics, trailer);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
     ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 
@@ -290,13 +299,8 @@ TEST_F(BalePlay, ByHandByTheLoaderAndBehindTheTractor)
         << "box " << baleBox.x0 << "," << baleBox.y0 << " - " << baleBox.x1 << "," << baleBox.y1;
 
     // ---- Behind the tractor ------------------------------------------------
-    // The trailer's hook stands 0.5 m behind the tractor's as the world
-    // placed them.
+    // The trailer's hook stands 0.5 m behind the tractor's as placed above.
     strTruck& t = *tractor->hTruck;
-    // The plough is parked out of the tractor's way down the yard.
-    const HOBJECT plough = Engine.FindObjectByName("plough01", false, false);
-    ASSERT_NE(plough, nullptr);
-    PlaceOnYard(plough, {-3.0f, 0.0f, 9.0f}, tractor->Orientation);
     const vm::Float3 hook = Along(tractor->vPosition, tractor->Orientation.vForward, t.Hak.vLocal.z);
     const vm::Float3 trailerHook = Along(trailer->vPosition, trailer->Orientation.vForward, tr.Hak.vLocal.z);
     EXPECT_LT(HorizontalDistance(hook, trailerHook), 0.8f);

@@ -1,13 +1,16 @@
 // Hitching at the wheel on the sample farm, through the game's own window,
-// input and frames: the player sits in "tractor01", whose hook the world
-// stands "trailer01"'s hook 0.5 m behind. Q hitches the trailer, W pulls it
+// input and frames: the player sits in "tractor01", with "trailer01"'s hook
+// placed 0.5 m behind the tractor's. Q hitches the trailer, W pulls it
 // for 5 s, Q unhitches it, parked on its brakes. Then "graintrailer01" and
 // "plough01" are placed behind the tractor (EPhysics::PlaceTruck): Q hitches
 // the grain trailer onto its drawbar body and unhitches it; Q hitches the
 // plough, the linkage raises it clear of the ground, R lowers it and Q takes
 // it off. The quest system's hooks see the trailer hitched and unhitched.
 // Pictures of the pulled trailer and of the plough raised and lowered go to
-// the test's output folder.
+// the test's output folder. And as a newcomer finds the yard: the plough
+// stands in line behind the tractor, facing the same way, its hitch a
+// couple of metres behind the linkage; Z and W back the tractor straight
+// onto it and Q hitches it.
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/base/Orientation.h"
@@ -44,7 +47,7 @@ constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
 constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_LIGHTS = 9, CMD_LOWER_RAISE = 20;
-constexpr int CMD_ATTACH = 33;
+constexpr int CMD_ATTACH = 33, CMD_DIRECTION = 80;
 constexpr float TRAILER_BRAKE = 40.0f;
 
 vm::Float3 World(HOBJECT object, const vm::Float4& local)
@@ -136,8 +139,13 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     // hooks alone.
     g_GameState.FreePlayFlag = 1;
 
-    // The plough is parked out of the tractor's way down the yard.
+    // The plough is parked out of the tractor's way down the yard; the
+    // trailer takes its place behind the tractor (its walls are bodies of
+    // their own, made again there).
     PlaceOnYard(plough, {-3.0f, 0.0f, 9.0f}, Heading(tractor));
+    DeleteVerticalLimits(trailer, &Physics);
+    PlaceOnYard(trailer, {-12.5f, 0.0f, 2.5f}, Heading(tractor));
+    Physics.AddVerticalLimits(&Physics, trailer);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
     ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 
@@ -200,10 +208,10 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
         ASSERT_TRUE(GetTruckWheelInfo(&tr, w, &info));
         EXPECT_EQ(info.fBrake, TRAILER_BRAKE) << "wheel " << w;
     }
-    // The trailer goes back to its place in the yard.
+    // The trailer goes back to where it was placed.
     PlaceOnYard(trailer, {-12.5f, 0.0f, 2.5f}, Heading(tractor));
 
-    // The grain trailer, placed with its drawbar's eye 0.2 m behind the hook
+    // The grain trailer, placed with its drawbar's eye 0.1 m behind the hook
     // (it rolls back a little as it settles):
     // Q hitches the tractor onto the drawbar body.
     const strOrientation heading = Heading(tractor);
@@ -211,7 +219,7 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     const vm::Float3 zaczep{g.m_vZaczepSocket.x - g.m_vSocketPrzyczepy.x, 0.0f,
                             g.m_vZaczepSocket.z - g.m_vSocketPrzyczepy.z};
     const float reach = zaczep.z + eye.z;   // the eye ahead of the trailer's origin
-    PlaceOnYard(grain, Along(World(tractor, t.Hak.vLocal), heading.vForward, -(reach + 0.2f)), heading);
+    PlaceOnYard(grain, Along(World(tractor, t.Hak.vLocal), heading.vForward, -(reach + 0.1f)), heading);
     strBodyInfo drawbar;
     ASSERT_TRUE(GetBodyInfo(g.btZaczep, &drawbar));
     EXPECT_EQ(drawbar.hUser, grain);
@@ -308,6 +316,61 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     EXPECT_EQ(t.FrontLightLevel, 1);
     EXPECT_EQ(t.bRearLightsOn, 1);
     EXPECT_EQ(testsupport::ReadWholeFile(plat::NativePath("!console.txt")).find(" - Cannot read"), std::string::npos);
+}
+
+TEST_F(MachinesPlay, BackStraightOntoThePloughWhereTheYardStandsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_WORLD_READY) + 1));
+    const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
+    const HOBJECT plough = Engine.FindObjectByName("plough01", false, false);
+    for (HOBJECT vehicle : {tractor, plough}) {
+        ASSERT_NE(vehicle, nullptr);
+        ASSERT_NE(vehicle->hTruck, nullptr);
+    }
+    strTruck& t = *tractor->hTruck;
+    strTruck& p = *plough->hTruck;
+    g_GameState.FreePlayFlag = 1;
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
+
+    // In line, facing the same way: the plough's hitch straight behind the
+    // linkage, out of the hitch's reach (1 m) until the tractor backs.
+    const vm::Float3 forward = tractor->Orientation.vForward;
+    EXPECT_GT(forward.x * plough->Orientation.vForward.x + forward.z * plough->Orientation.vForward.z, 0.99f);
+    const auto gap = [&] {
+        return HorizontalDistance(World(tractor, t.Zaczep3P.vLocal), World(plough, p.Zaczep3P.vLocal));
+    };
+    const vm::Float3 linkage = World(tractor, t.Zaczep3P.vLocal);
+    const vm::Float3 hitch = World(plough, p.Zaczep3P.vLocal);
+    const float behind = (linkage.x - hitch.x) * forward.x + (linkage.z - hitch.z) * forward.z;
+    const float aside = (linkage.x - hitch.x) * forward.z - (linkage.z - hitch.z) * forward.x;
+    EXPECT_GT(behind, 1.5f);
+    EXPECT_LT(behind, 3.0f);
+    EXPECT_LT(std::abs(aside), 0.1f);
+
+    // Z for reverse, W backs him straight until the linkage is at the
+    // hitch; S stops.
+    ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
+    ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
+    const vm::Float3 ploughAt = plough->vPosition;
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Z, CMD_DIRECTION));
+    SetKey(sdltest::SC_W, CMD_FORWARD, true);
+    const int backed = FramesUntil(10 * SECOND, [&] { return gap() < 0.8f; });
+    SetKey(sdltest::SC_W, CMD_FORWARD, false);
+    SetKey(sdltest::SC_S, CMD_BRAKE, true);
+    EXPECT_GE(FramesUntil(5 * SECOND, [] { return std::abs(Player.m_fSpeed) < 0.2f; }), 0);
+    SetKey(sdltest::SC_S, CMD_BRAKE, false);
+    ASSERT_GE(backed, 0) << "the linkage " << gap() << " m from the plough's hitch";
+    EXPECT_LT(gap(), 1.0f);
+    EXPECT_GT(forward.x * tractor->Orientation.vForward.x + forward.z * tractor->Orientation.vForward.z, 0.99f);
+    EXPECT_LT(HorizontalDistance(plough->vPosition, ploughAt), 0.1f) << "pushed the plough";
+
+    // Q hitches it at the linkage.
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
+    EXPECT_TRUE(Logged("Zaczepiam plough01"));
+    EXPECT_TRUE(Logged("EPhysics::Zaczep3P plough01 do tractor01"));
+    EXPECT_EQ(t.hRearPartner, plough);
 }
 
 } // namespace

@@ -84,6 +84,21 @@ inline void CloseSampleGame()
     ReleaseFixedRandomSeed();
 }
 
+// The player put in the yard's gate, looking north-north-west across the
+// yard, the road's power line and the hills (the start point is moved there
+// and he is put on it): the view of tests that picture the far scenery.
+inline void StandInTheGate()
+{
+    const HOBJECT start = Engine.FindObjectByName("game_start_point", false, false);
+    ASSERT_NE(start, nullptr);
+    const vm::Float3 gate{-2.0f, 1.8f, -13.0f};
+    strOrientation look;
+    InitOrientation(&look);
+    SetOrientationEuler(&look, -16.2f * 3.14159265f / 180.0f, 0.0f, 0.0f);
+    Engine.SetObjectTransform(start, &gate, &look, false, true);
+    Player.PlaceAtStartPoint();
+}
+
 // Draws the first frames of the start up to the world-ready one, in which
 // the fields' cells are read and bound to their squares.
 inline void DrawUntilWorldReady()

@@ -50,7 +50,8 @@ TEST(PlayerObject, ANewPlayerPlaysFreelyWithNeutralDrivingFactors)
 }
 
 // The hero stands at the start point looking along it (or at the origin
-// without one); the home marker is found or its absence logged.
+// without one); the home marker is found (before the hero's mesh is
+// finished) or its absence logged.
 TEST_F(PlayerCore, EnteringTheWorldPutsTheHeroAtTheStartPoint)
 {
     struct Case {
@@ -83,6 +84,8 @@ TEST_F(PlayerCore, EnteringTheWorldPutsTheHeroAtTheStartPoint)
         }
         EXPECT_EQ(Player.m_hHome, home);
         EXPECT_EQ(Logged("NIE MA HOME"), !c.home);
+        // The hero's mesh is finished knowing the home marker.
+        EXPECT_EQ(Logged("BRAK Player.Home()"), !c.home);
 
         HOBJECT light = Player.m_hHeroLight;
         ASSERT_TRUE(light);

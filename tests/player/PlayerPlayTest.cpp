@@ -118,7 +118,7 @@ TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
     ASSERT_NE(Player.m_hEngineSound, nullptr);
     const float idlePitch = Player.m_hEngineSound->pBuffer->Pitch();
 
-    // W drives, A steers left round the plough in front; F shifts up a gear;
+    // W drives, A steers left up the yard; F shifts up a gear;
     // the engine's pitch follows the revs.
     const vm::Float3 parkedAt = tractor->vPosition;
     const uint32_t gear = tractor->hTruck->dwGear;

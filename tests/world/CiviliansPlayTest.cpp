@@ -1,9 +1,10 @@
 // The townspeople of the sample world in a new game, through the game's own
 // window and frames (fixed frame time and seed, frames stepped undrawn): the
-// zone "spawn_yard01" (20 x 20 m north of the shed, in view from the start) gets five
-// townspeople on citizen figures standing on the ground inside it; over
-// 30 s, with the player looking at them from the south, they stay inside and
-// on the ground, and they move; with the player more than 140 m away they
+// zone "spawn_yard01" (34 x 12 m north of the shed and its trees, in view
+// from the start) gets five townspeople on citizen figures standing on the
+// ground inside it; over 30 s, with the player looking at them from the
+// south, they stay inside and on the ground, and they move, never onto
+// anything standing in the zone; with the player more than 140 m away they
 // are taken away, their figures hidden.
 #include "tests/player/PlayTestSupport.h"
 
@@ -88,8 +89,8 @@ TEST_F(CiviliansPlay, FiveTownspeopleIdleAndWalkInTheYardZone)
               0);
     strCivilianZone* zone = YardZone();
     ASSERT_TRUE(zone);
-    EXPECT_NEAR(zone->fExtentX, 20.0f, 1e-3f);
-    EXPECT_NEAR(zone->fExtentZ, 20.0f, 1e-3f);
+    EXPECT_NEAR(zone->fExtentX, 34.0f, 1e-3f);
+    EXPECT_NEAR(zone->fExtentZ, 12.0f, 1e-3f);
     ASSERT_EQ(zone->dwMaxCivilians, 5u);
     ASSERT_EQ(zone->dwCreated, 5u);
 
@@ -135,6 +136,9 @@ TEST_F(CiviliansPlay, FiveTownspeopleIdleAndWalkInTheYardZone)
     }
     EXPECT_TRUE(walked);
     EXPECT_GT(moved, 1.0f);
+    // No walk of theirs ends on something standing in the zone (a tree's
+    // crown, a roof), which the walk would refuse.
+    EXPECT_FALSE(testsupport::Logged("Wychwycono wejscie cywila na dach."));
 
     // The player 150 m and more from the zone: the townspeople go, their
     // figures hidden.

@@ -12,12 +12,14 @@
 #include "tests/world/ScreenPoint.h"
 
 #include "core/app/WinMain.h"
+#include "core/base/Orientation.h"
 #include "core/console/ConsoleTargets.h"
 #include "environment/Env.h"
 #include "physics/Physics.h"
 #include "physics/vehicles/Truck.h"
 #include "platform/gpu/BackBuffer.h"
 #include "platform/gpu/Screenshot.h"
+#include "player/Player.h"
 #include "world/GameState.h"
 #include "world/QuestSystem.h"
 
@@ -166,6 +168,18 @@ TEST_F(QuestHideVehicle, HideLeavesNoPartOfTheTractorDrawnAndUnhideBringsItBackW
     for (const char* text : {"wait 1000", "hide tractor01", "wait 1000", "unhide tractor01", "wait 1000",
                              "hide tractor01", "wait 1000", "unhide tractor01", "wait 1000"})
         QuestSystem::ParseLine(text, line++);
+
+    // The player looks on from the gate, 16 m from the tractor, which fills
+    // a small part of the picture (the whole-screen passes follow what fills
+    // the screen): the start point is moved there and he is put on it.
+    const HOBJECT start = Engine.FindObjectByName("game_start_point", false, false);
+    ASSERT_NE(start, nullptr);
+    const vm::Float3 gate{-2.0f, 1.8f, -13.0f};
+    strOrientation towardsTractor;
+    InitOrientation(&towardsTractor);
+    SetOrientationEuler(&towardsTractor, -16.2f * 3.14159265f / 180.0f, 0.0f, 0.0f);
+    Engine.SetObjectTransform(start, &gate, &towardsTractor, false, true);
+    Player.PlaceAtStartPoint();
 
     // The yard settles: the tractor (built when the first frames finish the
     // world's objects) stands parked on its wheels.

@@ -19,11 +19,11 @@ protected:
     static constexpr double FRAME_TIME = 0.1;
     static constexpr const char* LAND = "worlds\\land.w";
 
-    static void OpenGame(const char* title, const char* userFolderTag)
+    static void OpenGame(const char* title, const char* userFolderTag, double frameTime = FRAME_TIME)
     {
         s_User = testsupport::MakeTempFolder(userFolderTag);
         std::filesystem::create_directories(s_User + "/save");
-        ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::Open(title, WIDTH, HEIGHT, FRAME_TIME, s_User.c_str()));
+        ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::Open(title, WIDTH, HEIGHT, frameTime, s_User.c_str()));
     }
     static void CloseGame()
     {

@@ -53,9 +53,10 @@ constexpr uint32_t HAY = 0;
 constexpr uint32_t GRASS = 5;
 // Frames drawn with the decals and tracks laid.
 constexpr int FRAMES_WITH_MARKS = 5;
-// The tables are compared between this round and the last: the first round
-// may still fill caches that live for the whole run.
-constexpr int COMPARED_ROUND = 2;
+// The tables are compared between this round and the last: the first two
+// rounds may still fill caches that live for the whole run (what the yard's
+// start view loads).
+constexpr int COMPARED_ROUND = 3;
 
 // The game object's start-up frame at which the world becomes ready (or,
 // without a world, the menu opens).

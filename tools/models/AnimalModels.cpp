@@ -2,7 +2,8 @@
 // sheep), "models\animals\<species>\<species>.x", each box weighted wholly
 // to one bone, with every clip the animals play (idles; lying down, lying and
 // standing up for cows, hens and ducks; bending, eating and raising the head
-// for cows, horses, goats and sheep) at 30 ticks a second. Also the pen
+// for cows, horses, goats and sheep) at 30 ticks a second, each with a
+// "sockets.txt" beside it that lists no socket. Also the pen
 // marker "prefabs\special\pen.x" (a flat unit box the world scales to a pen's
 // ground) and the three heaps of the yard's service places.
 #include "tools/models/SampleModels.h"
@@ -257,7 +258,7 @@ XFile AnimalFile(const strShape& s, const std::vector<strBone>& bones)
     return file;
 }
 
-SampleFile Animal(const strShape& s)
+std::vector<SampleFile> Animal(const strShape& s)
 {
     const std::vector<strBone> bones = Skeleton(s);
     const Clips c(bones);
@@ -285,7 +286,9 @@ SampleFile Animal(const strShape& s)
         AddEating(&sets, c, "sheeppochyla", {"sheepje"}, "sheeppodnosi");
     }
     file.animations = std::move(sets);
-    return {"models/animals/" + w + "/" + w + ".x", WriteXText(file)};
+    const std::string folder = "models/animals/" + w + "/";
+    // The game asks no socket of an animal: the file lists none.
+    return {{folder + w + ".x", WriteXText(file)}, {folder + "sockets.txt", ""}};
 }
 
 // A flat unit box on the ground: scaled by the world to a pen's ground.
@@ -322,7 +325,8 @@ std::vector<SampleFile> BuildAnimalModels()
     };
     std::vector<SampleFile> files;
     for (const strShape& s : shapes)
-        files.push_back(Animal(s));
+        for (SampleFile& f : Animal(s))
+            files.push_back(std::move(f));
     files.push_back({"prefabs/special/pen.x", WriteXText(Pen())});
     files.push_back({"prefabs/world/buildings/ensilage_grass.x",
                      WriteXText(Heap("ensilage_grass", {8.0f, 1.0f, 6.0f}, samplepaint::GREEN))});

@@ -2,7 +2,8 @@
 // one bone of a nine-bone skeleton, with a walk cycle and four idles
 // ("walk1", "idle1" to "idle4") at 30 ticks a second, and its sockets; the
 // three vehicle drivers on the same rig, seated ("drive") and turning the
-// wheel ("drive_left", "drive_right"); the two orchard workers on the same
+// wheel ("drive_left", "drive_right"), with socket files that list no
+// socket; the two orchard workers on the same
 // rig, seated on a tree planter or standing on a picking platform, with
 // their hand sockets "Reka" and "RekaL"; the eight townspeople ("man1" to
 // "man4", "woman1" to "woman4"): the citizen in other colours and builds.
@@ -317,7 +318,10 @@ std::vector<SampleFile> BuildDrivers()
         file.animations.push_back(DriveTurn(true));
         file.animations.push_back(DriveTurn(false));
         const std::string name = "driver" + std::to_string(i + 1);
-        files.push_back({"models/postacie/kierowcy/" + name + "/" + name + ".x", WriteXText(file)});
+        const std::string folder = "models/postacie/kierowcy/" + name + "/";
+        files.push_back({folder + name + ".x", WriteXText(file)});
+        // The game asks no socket of a seated driver: the file lists none.
+        files.push_back({folder + "sockets.txt", ""});
     }
     return files;
 }

@@ -43,7 +43,7 @@ std::vector<SampleFile> BuildFigure();
 std::vector<SampleFile> BuildSkyModels();
 
 // The three vehicle drivers (the citizen's rig in three colours) with their
-// looping "drive" animation.
+// looping "drive" animation and their (empty) socket files.
 std::vector<SampleFile> BuildDrivers();
 
 // The hero (the player's own mesh) and the weather station's base, mast,
@@ -84,8 +84,8 @@ std::vector<SampleFile> TractorBodyFiles(const char* meshFile, const char* socke
 // pivot), its arm with the tool's socket and its bale grab.
 std::vector<SampleFile> BuildLoaderModels();
 
-// The six farm animals' rigs with all their clips, the pen marker and the
-// three heaps of the yard's service places.
+// The six farm animals' rigs with all their clips and their (empty) socket
+// files, the pen marker and the three heaps of the yard's service places.
 std::vector<SampleFile> BuildAnimalModels();
 
 // The upgradeable buildings' level meshes (plain boxes; the cowshed's with

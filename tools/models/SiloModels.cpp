@@ -4,8 +4,9 @@
 // per goods kind of the six bins and upgrade), each a steel bin with a band
 // of its goods' colour, taller and wider with every upgrade. The pad's
 // socket file gives the tipping pit ("parking", west of the pad), the spout
-// ("wsyp", east, 4 m up, over the lane where trailers are loaded) and the
-// bins' places "1"-"6" in two rows of three.
+// ("wsyp", east, 4 m up, over the lane where trailers are loaded), the
+// bins' places "1"-"6" in two rows of three and the info point ("info", on
+// the ground before the pad's north side, towards the yard).
 #include "tools/models/SampleModels.h"
 
 #include "tools/models/Shapes.h"
@@ -27,6 +28,7 @@ constexpr float TOWER_X = 6.0f;
 constexpr float ARM_Y = 5.5f;
 constexpr float BIN_ROW_X = 3.6f;       // the bins' spacing across
 constexpr float BIN_ROW_Z = 1.8f;       // the rows' distance from the middle
+constexpr float INFO_Z = PAD_HALF_Z + 1.5f;   // the info point, off the pad's north side
 
 XFile SiloBase()
 {
@@ -48,6 +50,7 @@ std::vector<Socket> SiloBaseSockets()
     std::vector<Socket> sockets = {
         {"parking", {PIT_X, 0.0f, 0.0f}},
         {"wsyp", {SPOUT_X, SPOUT_Y, 0.0f}},
+        {"info", {0.0f, 0.0f, INFO_Z}},
     };
     static const char* const digits[] = {"1", "2", "3", "4", "5", "6"};
     for (int b = 0; b < 6; ++b) {
