@@ -10,10 +10,12 @@
 #include "core/app/App.h"
 #include "core/app/WinMain.h"
 #include "core/console/Console.h"
+#include "core/engine/Settings.h"
 #include "core/engine/StandInCalls.h"
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "platform/os/Os.h"
+#include "render/device/VideoConfig.h"
 #include "tests/TestSupport.h"
 #include "world/GameState.h"
 #include "world/MainGame.h"
@@ -63,6 +65,11 @@ TEST_F(SampleFields, ANewGameWorksSowsGrowsAndSavesItsFields)
 {
     g_GameState = strGameState{};
     ProfileMgr.m_CurrentIndex = 0;
+    // The settings a new game folder starts with on this renderer: the
+    // tessellated fields seen from a camera standing on one take minutes a
+    // frame on a software rasteriser.
+    g_Settings.LowSpecMode = 1;
+    SetLowVideoQuality();
     plat::RemoveFile("!console.txt");
     ClearStandInCalls();
     MainGame.SetWorldToStart(LAND);
