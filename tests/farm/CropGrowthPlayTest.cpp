@@ -24,14 +24,7 @@ namespace playtest {
 
 // Whole frames drawn: the workers' results (fields, crops) are taken in at
 // drawing.
-void Frames(int count)
-{
-    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
-}
+void Frames(int count) { DrawFrames(count); }
 
 } // namespace playtest
 

@@ -91,16 +91,6 @@ void Brake()
     Frames(3);
 }
 
-// Whole frames drawn: the worker threads' results (terrain, fields,
-// grass) are taken in at drawing.
-void DrawFrames(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        HandleMessages();
-        ASSERT_TRUE(Engine.UpdateFrameTime());
-        ASSERT_TRUE(RunFrame());
-    }
-}
 
 // The orchard update runs at the next frame.
 void RefreshOrchards()

@@ -99,16 +99,20 @@ inline void StandInTheGate()
     Player.PlaceAtStartPoint();
 }
 
-// Draws the first frames of the start up to the world-ready one, in which
-// the fields' cells are read and bound to their squares.
-inline void DrawUntilWorldReady()
+// `count` whole frames drawn, stopping at the first fatal failure: the
+// workers' results (terrain, fields, grass) are taken in at drawing.
+inline void DrawFrames(int count)
 {
-    for (uint32_t i = 0; i <= STARTUP_WORLD_READY; ++i) {
+    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
         HandleMessages();
         ASSERT_TRUE(Engine.UpdateFrameTime());
         ASSERT_TRUE(RunFrame());
     }
 }
+
+// Draws the first frames of the start up to the world-ready one, in which
+// the fields' cells are read and bound to their squares.
+inline void DrawUntilWorldReady() { DrawFrames(int(STARTUP_WORLD_READY) + 1); }
 
 // Draws frames until the screen fade of the world's start is below half,
 // where the keys act (it runs down only as frames are drawn).
