@@ -19,6 +19,7 @@
 #include "render/frame/Camera.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
+#include "ui/TaskNews.h"
 #include "world/GameAI.h"
 #include "world/GameState.h"
 #include "world/MainGame.h"
@@ -246,11 +247,13 @@ Fields NewGameImage()
             {"38 walk vector", F3(0, 0, 0)}});
     Append(&f, "11 player 39 record ", NewGameRecord());
     // 12 silos: no silo is registered, the count 0 alone. 13 ground decals:
-    // no kind holds a decal, only the end marker 8. 14 task news: nothing
-    // yet. 15 stations: the home tank's 1000, then fertiliser, the second
-    // supply and ten seed stocks, all 0.
+    // no kind holds a decal, only the end marker 8. 14 task news: five empty
+    // 64-byte lines and the age 10 of a world entry. 15 stations: the home
+    // tank's 1000, then fertiliser, the second supply and ten seed stocks,
+    // all 0.
     f.push_back({"12 silos: count 0", I32(0)});
     f.push_back({"13 ground decals: end marker", I32(8)});
+    f.push_back({"14 task news: five empty lines, age 10", Zeros(5 * 64) + F32(10.0f)});
     f.push_back({"15 stations: home fuel 1000, other stocks 0", F32(1000.0f) + Repeat(F32(0.0f), 12)});
     f.push_back({"16 fields: reserved 80, no fields, progress block", F32(80.0f) + I32(0) + Zeros(72)});
     f.push_back({"17 seedling stock", Repeat(I32(0), 16)});
@@ -418,6 +421,7 @@ protected:
         MainGame.m_vCameraMovePosition = {0.0f, 0.0f, 0.0f};
         MainGame.m_fCameraMoveSpeed = 0.0f;
         MainGame.m_CameraLookAt[0] = 0;
+        TaskNews::Reset();
         SetFarZ(1024.0f);
         Env.ApplySection(NewGameEnvironment());
         for (int32_t& count : TreeDefs::SeedlingStock)
@@ -457,8 +461,8 @@ TEST_F(SaveImageTest, ANewGameIsSavedByteForByte)
     }
     EXPECT_EQ(stream.size(), at);
     // With section 9's 13,704 bytes, section 10's five end bytes, 12's count,
-    // 13's end marker and 15's 52 bytes.
-    EXPECT_EQ(stream.size(), 31530u);
+    // 13's end marker, 14's 324 bytes and 15's 52 bytes.
+    EXPECT_EQ(stream.size(), 31854u);
 }
 
 // The same image, with the values the save manager and the stand-in owners
@@ -479,6 +483,9 @@ TEST_F(SaveImageTest, TheImageReadsBackIntoItsFields)
     for (int i = 0; i < 16; ++i)
         stock += I32(100 + i);
     put("17 seedling stock", stock);
+    // Two news lines (the bytes behind "Sell" kept), 3.5 s old.
+    const std::string news = "Sell" + Zeros(1) + U8('x', 59) + "Plough field 2" + Zeros(50) + Zeros(3 * 64) + F32(3.5f);
+    put("14 task news", news);
     put("22 Difficulty", I32(2));
     put("23 GlobalTimeSpeed", F32(3.0f));
     std::string levels;
@@ -520,6 +527,10 @@ TEST_F(SaveImageTest, TheImageReadsBackIntoItsFields)
         EXPECT_EQ(g_GameState.RadishCount, 0);
         for (int i = 0; i < MAX_TREE_DEFS; ++i)
             EXPECT_EQ(TreeDefs::SeedlingStock[i], 100 + i);
+        EXPECT_STREQ(TaskNews::s_News[0], "Sell");
+        EXPECT_STREQ(TaskNews::s_News[1], "Plough field 2");
+        EXPECT_STREQ(TaskNews::s_News[2], "");
+        EXPECT_EQ(TaskNews::s_fTimer, 3.5f);
         for (int kind = 0; kind < FB_SAVED_KINDS; ++kind)
             EXPECT_EQ(g_FBMgr.m_UpgradeLevels[kind], 200 + kind);
         EXPECT_EQ(g_FBMgr.m_UpgradeLevels[FB_SAVED_KINDS], 0);
