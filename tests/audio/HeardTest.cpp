@@ -1,7 +1,9 @@
 // What is heard: OpenAL Soft's wave writer records the mix into a file,
 // which the tests read back after the device is closed.
 #include "audio/SoundMgr.h"
+#include "core/engine/Settings.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "ui/TaskNews.h"
 #include "world/MainGame.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,45 @@ TEST_F(Heard, AFortyEightKilohertzTrackLastsItsOwnLength)
     const strRecording r = Record();
     // Played at 44,100 Hz it would last 8 % longer (1.63 s).
     EXPECT_NEAR(r.AudibleSeconds(300), 1.5, 0.05);
+}
+
+// The new-task chime, from a world's 21st frame on: a new line is heard,
+// centred.
+TEST_F(Heard, ANewTaskLineChimes)
+{
+    TaskNews::Reset();
+    TaskNews::AddKey("NT38");
+    EXPECT_STREQ(TaskNews::s_News[0], "Wait for the next year.");
+    Wait(0.8);
+    const strRecording r = Record();
+    ASSERT_GT(r.left.size(), 10000u);
+    EXPECT_GT(r.AudibleSeconds(300), 0.3);
+    EXPECT_GT(r.Rms(r.left), 300.0);
+    EXPECT_NEAR(r.Rms(r.left), r.Rms(r.right), r.Rms(r.left) * 0.1);
+    TaskNews::Reset();
+}
+
+// With the setting `sound` off the line goes in without a sound; an empty
+// text adds nothing and plays nothing.
+TEST_F(Heard, NoChimeWithSoundOffOrForAnEmptyText)
+{
+    TaskNews::Reset();
+    g_Settings.sound = 0;
+    TaskNews::AddKey("NT38");
+    g_Settings.sound = 1;
+    EXPECT_STREQ(TaskNews::s_News[0], "Wait for the next year.");
+    EXPECT_EQ(TaskNews::s_fTimer, 0.0f);
+    TaskNews::Advance(1.0f);
+    TaskNews::Add("");
+    TaskNews::AddKey("NoSuchTextKey");
+    EXPECT_STREQ(TaskNews::s_News[1], "");
+    EXPECT_EQ(TaskNews::s_fTimer, 1.0f);
+    Wait(0.8);
+    const strRecording r = Record();
+    ASSERT_GT(r.left.size(), 10000u);
+    EXPECT_EQ(r.AudibleSeconds(50), 0.0);
+    EXPECT_LT(r.Rms(r.left), 5.0);
+    TaskNews::Reset();
 }
 
 } // namespace
