@@ -12,6 +12,7 @@
 #include "core/engine/Settings.h"
 #include "core/input/Mouse.h"
 #include "platform/os/Os.h"
+#include "ui/TaskNews.h"
 #include "world/GameAI.h"
 #include "world/GameState.h"
 #include "world/ProfileMgr.h"
@@ -171,6 +172,8 @@ FUZZ_TARGET(save_game)(const uint8_t* input, size_t inputSize)
         FUZZ_CHECK(button == 0);
     FUZZ_CHECK(fuzz::IsTerminated(g_ActionContext.szDirectionPointer, sizeof(g_ActionContext.szDirectionPointer)));
     FUZZ_CHECK(fuzz::IsTerminated(Engine.m_CurrentWorld, sizeof(Engine.m_CurrentWorld)));
+    for (const char* line : TaskNews::s_News)
+        FUZZ_CHECK(fuzz::IsTerminated(line, TaskNews::NEWS_LINE_CHARS));
     CheckQuestList();
     CheckVariables();
     SaveMgr.DeleteSave();
