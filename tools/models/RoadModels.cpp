@@ -114,8 +114,10 @@ XFile PickupBody()
     AddBox(mesh, Vec3{0.0f, 0.8f, middle}, Vec3{1.7f, 0.56f, length}, 0);                    // lower body and bonnet
     AddBox(mesh, Vec3{0.0f, 0.42f, middle}, Vec3{1.2f, 0.2f, length - 0.6f}, 1);             // frame under it
     AddBox(mesh, Vec3{0.0f, 1.46f, 0.45f}, Vec3{1.6f, 0.76f, 1.7f}, 0);                      // cab
-    AddBox(mesh, Vec3{0.0f, 1.48f, 1.31f}, Vec3{1.44f, 0.56f, 0.02f}, 2);                    // windscreen
-    AddBox(mesh, Vec3{0.0f, 1.5f, -0.41f}, Vec3{1.3f, 0.4f, 0.02f}, 2);                      // back window
+    // The windscreen and the back window: one pane each, seen through once
+    // from either side.
+    AddQuad(mesh, Vec3{0.0f, 1.48f, 1.31f}, Vec3{0.72f, 0.0f, 0.0f}, Vec3{0.0f, 0.28f, 0.0f}, 2);
+    AddQuad(mesh, Vec3{0.0f, 1.5f, -0.41f}, Vec3{0.65f, 0.0f, 0.0f}, Vec3{0.0f, 0.2f, 0.0f}, 2);
     for (float x : {-0.82f, 0.82f})
         AddBox(mesh, Vec3{x, 1.28f, -1.42f}, Vec3{0.06f, 0.4f, 2.06f}, 0);                   // bed sides
     AddBox(mesh, Vec3{0.0f, 1.28f, PICKUP_BACK + 0.03f}, Vec3{1.7f, 0.4f, 0.06f}, 0);        // tailgate
