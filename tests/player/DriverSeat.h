@@ -2,7 +2,8 @@
 //
 // The figure is taken as drawn: every vertex of its skinned model moved by
 // the bone palette of its last pose (the palette already holds the figure's
-// world matrix), then brought into the vehicle's own space, so that a
+// world matrix; it is made when a frame draws the figure, so check after a
+// drawn frame), then brought into the vehicle's own space, so that a
 // vehicle standing on a slope is judged as on level ground.
 //
 // The cab is read from the vehicle's mesh (the collision copy of its
@@ -160,6 +161,12 @@ inline bool FigureBox(HOBJECT figure, HOBJECT vehicle, strBox* box, vm::Float3* 
     const strBone* hipBone = FindBone(model, "Hips");
     if (!vertices || !hipBone) {
         *message = "the driver figure has no vertices or no \"Hips\" bone";
+        return false;
+    }
+    // A figure no frame has drawn yet has no pose: its palette is empty and
+    // every vertex lands on one point.
+    if (box->vMax.x - box->vMin.x < 0.01f || box->vMax.y - box->vMin.y < 0.01f) {
+        *message = "the driver figure has not been posed: no frame has drawn it yet";
         return false;
     }
     *hips = ToVehicleSpace(vehicle, skin->m_vBonePositions[hipBone->dwIndex]);
