@@ -5,8 +5,10 @@
 // engine sound's pitch following its speed and its exhaust smoking near the
 // player. The player stepping onto the road 7 m ahead of it brakes it to a
 // standstill; stepping 7 m aside lets it drive on. A picture of the standing
-// car differs, where it stands, from the same frame with the car hidden. Its
+// car differs, where it stands, from the same frame with the car hidden;
+// its driver sits inside its cab. Its
 // pictures go to the test's output folder.
+#include "tests/player/DriverSeat.h"
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/actions/BezierMovers.h"
@@ -173,6 +175,9 @@ TEST_F(TrafficPlay, TheCivilianCarDrivesTheLoopAndStopsForThePlayer)
     // Pictured with the car and without it, on the same frame time.
     LookAt(object->vPosition);
     const Picture with = Shoot(output + "/traffic_car.png");
+    // Its driver sits in its cab as that frame drew him.
+    std::string seat;
+    EXPECT_TRUE(driverseat::DriverWithinCab(object, &seat)) << seat;
     // A hidden object leaves the picture at the next visibility refresh
     // (0.3 s at most); the car stands meanwhile.
     ShowCar(object, false);

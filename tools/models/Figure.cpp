@@ -149,19 +149,22 @@ std::vector<AnimationSet> Idles()
 }
 
 // Seated at the wheel: thighs forward, shins down, arms reaching forward
-// and turning the wheel a little to either side.
+// and turning the wheel a little to either side, the back leaning a little
+// back. As the game's model reader plays the keys, a positive turn about x
+// swings a hanging limb towards the figure's front, +z, where the vehicle's
+// front is; the turns of the head about y are mirrored with them.
 AnimationSet Drive()
 {
     const Vec3 x{1.0f, 0.0f, 0.0f};
     AnimationSet set;
     set.name = "drive";
-    set.tracks.push_back(Swing("LeftUpLeg", x, {-85.0f, -85.0f}, 30));
-    set.tracks.push_back(Swing("RightUpLeg", x, {-85.0f, -85.0f}, 30));
-    set.tracks.push_back(Swing("LeftLeg", x, {80.0f, 80.0f}, 30));
-    set.tracks.push_back(Swing("RightLeg", x, {80.0f, 80.0f}, 30));
-    set.tracks.push_back(Swing("LeftArm", x, {-55.0f, -48.0f, -55.0f, -62.0f, -55.0f}, 15));
-    set.tracks.push_back(Swing("RightArm", x, {-55.0f, -62.0f, -55.0f, -48.0f, -55.0f}, 15));
-    set.tracks.push_back(Swing("Spine", x, {5.0f, 5.0f}, 30));
+    set.tracks.push_back(Swing("LeftUpLeg", x, {85.0f, 85.0f}, 30));
+    set.tracks.push_back(Swing("RightUpLeg", x, {85.0f, 85.0f}, 30));
+    set.tracks.push_back(Swing("LeftLeg", x, {-80.0f, -80.0f}, 30));
+    set.tracks.push_back(Swing("RightLeg", x, {-80.0f, -80.0f}, 30));
+    set.tracks.push_back(Swing("LeftArm", x, {55.0f, 48.0f, 55.0f, 62.0f, 55.0f}, 15));
+    set.tracks.push_back(Swing("RightArm", x, {55.0f, 62.0f, 55.0f, 48.0f, 55.0f}, 15));
+    set.tracks.push_back(Swing("Spine", x, {-5.0f, -5.0f}, 30));
     return set;
 }
 
@@ -176,14 +179,14 @@ AnimationSet DriveTurn(bool left)
     const float side = left ? 1.0f : -1.0f;
     AnimationSet set;
     set.name = left ? "drive_left" : "drive_right";
-    set.tracks.push_back(Swing("LeftUpLeg", x, {-85.0f, -85.0f}, 30));
-    set.tracks.push_back(Swing("RightUpLeg", x, {-85.0f, -85.0f}, 30));
-    set.tracks.push_back(Swing("LeftLeg", x, {80.0f, 80.0f}, 30));
-    set.tracks.push_back(Swing("RightLeg", x, {80.0f, 80.0f}, 30));
-    set.tracks.push_back(Swing("LeftArm", x, {-55.0f, -55.0f + 7.5f * side, -55.0f + 15.0f * side}, 15));
-    set.tracks.push_back(Swing("RightArm", x, {-55.0f, -55.0f - 7.5f * side, -55.0f - 15.0f * side}, 15));
-    set.tracks.push_back(Swing("Spine", x, {5.0f, 5.0f}, 30));
-    set.tracks.push_back(Swing("Head", y, {0.0f, -10.0f * side, -20.0f * side}, 15));
+    set.tracks.push_back(Swing("LeftUpLeg", x, {85.0f, 85.0f}, 30));
+    set.tracks.push_back(Swing("RightUpLeg", x, {85.0f, 85.0f}, 30));
+    set.tracks.push_back(Swing("LeftLeg", x, {-80.0f, -80.0f}, 30));
+    set.tracks.push_back(Swing("RightLeg", x, {-80.0f, -80.0f}, 30));
+    set.tracks.push_back(Swing("LeftArm", x, {55.0f, 55.0f - 7.5f * side, 55.0f - 15.0f * side}, 15));
+    set.tracks.push_back(Swing("RightArm", x, {55.0f, 55.0f + 7.5f * side, 55.0f + 15.0f * side}, 15));
+    set.tracks.push_back(Swing("Spine", x, {-5.0f, -5.0f}, 30));
+    set.tracks.push_back(Swing("Head", y, {0.0f, 10.0f * side, 20.0f * side}, 15));
     return set;
 }
 

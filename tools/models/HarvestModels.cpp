@@ -30,7 +30,8 @@ XFile CombineBody()
     AddBox(mesh, Vec3{0.0f, 1.6f, -0.6f}, Vec3{2.2f, 1.6f, 5.0f}, 0);     // threshing body
     AddBox(mesh, Vec3{0.0f, 2.8f, -1.6f}, Vec3{2.0f, 0.8f, 2.6f}, 0);     // grain tank
     AddBox(mesh, Vec3{0.0f, 3.0f, 1.2f}, Vec3{1.4f, 1.2f, 1.3f}, 1);      // cab frame
-    AddBox(mesh, Vec3{0.0f, 3.0f, 1.86f}, Vec3{1.3f, 1.0f, 0.02f}, 2);    // windscreen
+    // The windscreen: one pane, seen through once from either side.
+    AddQuad(mesh, Vec3{0.0f, 3.0f, 1.86f}, Vec3{0.65f, 0.0f, 0.0f}, Vec3{0.0f, 0.5f, 0.0f}, 2);
     AddBox(mesh, Vec3{0.0f, 1.0f, -3.2f}, Vec3{1.2f, 0.6f, 0.4f}, 1);     // straw hood
     return OneFrame({Painted("mat_paint", samplepaint::GREEN), Painted("mat_dark", samplepaint::DARK),
                      Textured("mat_glass", "glass_pane.dds")},
@@ -44,7 +45,10 @@ std::vector<Socket> CombineSockets()
         {"wheel_fr", {1.35f, COMBINE_FRONT_RADIUS, 1.0f}},
         {"wheel_rl", {-1.2f, COMBINE_REAR_RADIUS, -2.4f}},
         {"wheel_rr", {1.2f, COMBINE_REAR_RADIUS, -2.4f}},
-        {"kierowca", {0.0f, 2.75f, 1.2f}},
+        // The driver's figure stands on its origin, its hips 0.95 m up and
+        // its head's top 1.74 m: with its eyes at the camera's height it
+        // sits in the cab (2.4 to 3.6 m up) with its head under the roof.
+        {"kierowca", {0.0f, 1.8f, 1.2f}},
         {"kamera", {0.0f, 3.4f, 1.3f}},
         {"in_out", {-1.6f, 0.0f, 1.0f}},
         {"kierownica", {0.0f, 3.0f, 1.6f}},

@@ -136,7 +136,8 @@ XFile HarvesterBody()
     for (float x : {-0.97f, 0.17f})
         for (float z : {-0.27f, 1.07f})
             AddBox(mesh, Vec3{x, TUNNEL_TOP + 1.05f, z}, Vec3{0.06f, 1.3f, 0.06f}, 1);      // cab posts
-    AddBox(mesh, Vec3{-0.4f, TUNNEL_TOP + 1.05f, 1.07f}, Vec3{1.08f, 1.2f, 0.02f}, 2);     // windscreen
+    // The windscreen: one pane, seen through once from either side.
+    AddQuad(mesh, Vec3{-0.4f, TUNNEL_TOP + 1.05f, 1.07f}, Vec3{0.54f, 0.0f, 0.0f}, Vec3{0.0f, 0.6f, 0.0f}, 2);
     AddBox(mesh, Vec3{-0.4f, TUNNEL_TOP + 0.6f, 0.2f}, Vec3{0.5f, 0.1f, 0.5f}, 1);         // seat
     // The box shelf at the back.
     AddBox(mesh, Vec3{0.0f, SHELF_TOP - 0.05f, SHELF_Z}, Vec3{2.0f * TUNNEL_HALF_WIDTH + 0.8f, 0.1f, 1.3f}, 1);

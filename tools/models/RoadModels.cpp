@@ -113,9 +113,11 @@ XFile PickupBody()
     const float length = PICKUP_FRONT - PICKUP_BACK, middle = 0.5f * (PICKUP_FRONT + PICKUP_BACK);
     AddBox(mesh, Vec3{0.0f, 0.8f, middle}, Vec3{1.7f, 0.56f, length}, 0);                    // lower body and bonnet
     AddBox(mesh, Vec3{0.0f, 0.42f, middle}, Vec3{1.2f, 0.2f, length - 0.6f}, 1);             // frame under it
-    AddBox(mesh, Vec3{0.0f, 1.46f, 0.45f}, Vec3{1.6f, 0.76f, 1.7f}, 0);                      // cab
-    AddBox(mesh, Vec3{0.0f, 1.48f, 1.31f}, Vec3{1.44f, 0.56f, 0.02f}, 2);                    // windscreen
-    AddBox(mesh, Vec3{0.0f, 1.5f, -0.41f}, Vec3{1.3f, 0.4f, 0.02f}, 2);                      // back window
+    AddBox(mesh, Vec3{0.0f, 1.58f, 0.45f}, Vec3{1.6f, 1.0f, 1.7f}, 0);                       // cab
+    // The windscreen and the back window: one pane each, seen through once
+    // from either side.
+    AddQuad(mesh, Vec3{0.0f, 1.58f, 1.31f}, Vec3{0.72f, 0.0f, 0.0f}, Vec3{0.0f, 0.36f, 0.0f}, 2);
+    AddQuad(mesh, Vec3{0.0f, 1.62f, -0.41f}, Vec3{0.65f, 0.0f, 0.0f}, Vec3{0.0f, 0.26f, 0.0f}, 2);
     for (float x : {-0.82f, 0.82f})
         AddBox(mesh, Vec3{x, 1.28f, -1.42f}, Vec3{0.06f, 0.4f, 2.06f}, 0);                   // bed sides
     AddBox(mesh, Vec3{0.0f, 1.28f, PICKUP_BACK + 0.03f}, Vec3{1.7f, 0.4f, 0.06f}, 0);        // tailgate
@@ -138,8 +140,12 @@ std::vector<Socket> PickupSockets()
         {"wheel_fr", {PICKUP_TRACK, PICKUP_WHEEL_RADIUS, PICKUP_FRONT_AXLE}},
         {"wheel_rl", {-PICKUP_TRACK, PICKUP_WHEEL_RADIUS, PICKUP_REAR_AXLE}},
         {"wheel_rr", {PICKUP_TRACK, PICKUP_WHEEL_RADIUS, PICKUP_REAR_AXLE}},
-        {"kierowca", {-0.4f, 1.15f, 0.4f}},
-        {"kamera", {-0.4f, 1.65f, 0.3f}},
+        // The seated driver figure stands on its origin, its hips 0.85 to
+        // 1.05 m up, its eyes 1.62 m and its head's top 1.74 m: on the cab's
+        // floor (1.08 m) with its head under the roof (2.08 m), the eyes at
+        // the camera.
+        {"kierowca", {-0.4f, 0.23f, 0.4f}},
+        {"kamera", {-0.4f, 1.85f, 0.3f}},
         {"in_out", {-1.4f, 0.0f, 0.4f}},
         // The exhaust's open end, behind the rear bumper on the right.
         {"rura", {0.45f, 0.32f, PICKUP_BACK - 0.2f}},

@@ -35,6 +35,14 @@ XFile SteeringWheel()
 
 constexpr float TRACTOR_FRONT_RADIUS = 0.4f;
 constexpr float TRACTOR_REAR_RADIUS = 0.65f;
+// The driver's seat: its top 1.35 m up, a hand's breadth behind the middle
+// of the cab, so that the seated driver's knees and hands stay behind the
+// windscreen.
+constexpr float TRACTOR_SEAT_TOP = 1.35f;
+constexpr float TRACTOR_SEAT_Z = -0.75f;
+// A seated driver figure's origin lies this far below the seat it sits on
+// (the bottom of its hips; the figure stands 1.74 m tall on its origin).
+constexpr float SEATED_HIPS = 0.85f;
 
 XFile TractorBody()
 {
@@ -46,8 +54,9 @@ XFile TractorBody()
     for (float x : {-0.57f, 0.57f})
         for (float z : {-1.28f, -0.12f})
             AddBox(mesh, Vec3{x, 1.8f, z}, Vec3{0.06f, 1.2f, 0.06f}, 1);         // cab posts
-    AddBox(mesh, Vec3{0.0f, 1.8f, -0.12f}, Vec3{1.08f, 1.1f, 0.02f}, 2);         // windscreen
-    AddBox(mesh, Vec3{0.0f, 1.3f, -0.55f}, Vec3{0.5f, 0.1f, 0.5f}, 1);           // seat
+    // The windscreen: one pane, seen through once from either side.
+    AddQuad(mesh, Vec3{0.0f, 1.8f, -0.12f}, Vec3{0.54f, 0.0f, 0.0f}, Vec3{0.0f, 0.55f, 0.0f}, 2);
+    AddBox(mesh, Vec3{0.0f, 1.3f, TRACTOR_SEAT_Z}, Vec3{0.5f, 0.1f, 0.5f}, 1);   // seat
     AddBox(mesh, Vec3{0.35f, 1.85f, 1.4f}, Vec3{0.08f, 0.8f, 0.08f}, 1);         // exhaust pipe
     AddBox(mesh, Vec3{0.0f, 0.55f, -1.55f}, Vec3{0.2f, 0.15f, 0.3f}, 1);         // drawbar hook
     return OneFrame({Painted("mat_paint", samplepaint::RED), Painted("mat_dark", samplepaint::DARK),
@@ -62,7 +71,7 @@ std::vector<Socket> TractorSockets()
         {"wheel_fr", {0.72f, TRACTOR_FRONT_RADIUS, 1.35f}},
         {"wheel_rl", {-0.85f, TRACTOR_REAR_RADIUS, -0.75f}},
         {"wheel_rr", {0.85f, TRACTOR_REAR_RADIUS, -0.75f}},
-        {"kierowca", {0.0f, 1.35f, -0.55f}},
+        {"kierowca", {0.0f, TRACTOR_SEAT_TOP - SEATED_HIPS, TRACTOR_SEAT_Z}},   // hips on the seat
         {"kamera", {0.0f, 2.1f, -0.5f}},
         {"in_out", {-1.3f, 0.0f, -0.5f}},
         {"rura", {0.35f, 2.25f, 1.4f}},

@@ -96,13 +96,14 @@ void WriteUtilityTextures(TextureFolder& out)
         out.Save2D(paint.texture, FMT_BC1_UNORM, SolidPicture(16, {paint.r, paint.g, paint.b, 255}));
     out.Save2D("checker.dds", FMT_BC1_UNORM, CheckerPicture(64, 8, CHECKER_LIGHT, CHECKER_DARK), true, true);
     // Window glass: a faint blue-green tint, mostly see-through, with a few
-    // lighter streaks.
+    // lighter streaks. A pane covers what lies behind it by its alpha: a
+    // sixth lets a cab's windscreen tint the road, not fog it.
     {
-        Image glass = SolidPicture(64, {176, 214, 222, 88});
+        Image glass = SolidPicture(64, {176, 214, 222, 40});
         for (uint32_t y = 0; y < 64; ++y)
             for (uint32_t x = 0; x < 64; ++x)
                 if ((x + 2 * y) % 37 < 3)
-                    glass.At(x, y) = {214, 236, 240, 120};
+                    glass.At(x, y) = {214, 236, 240, 64};
         out.Save2D("glass_pane.dds", FMT_B8G8R8A8_UNORM, glass);
     }
     out.Save2D("checker_normal.dds", FMT_BC7_UNORM, SolidPicture(64, {128, 128, 255, 255}));
