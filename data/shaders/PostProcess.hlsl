@@ -274,9 +274,9 @@ float4 DeferredNNPS(QuadPixel i) : SV_Target0
 // and 1, scaled by the range. The lights' blend adds the colour multiplied
 // by itself, so these passes return the square root of the light they add.
 // A lamp lights the surface's own colour, not the colour the sun and the
-// sky left on it (at night a tenth of it or less): the scene's colour is
-// taken back through its fog and its sun and sky light, and the light
-// added is fogged as the surface is.
+// sky left on it (at night an eighth to a quarter of it): the scene's
+// colour is taken back through its fog and its sun and sky light, and the
+// light added is fogged as the surface is.
 
 struct LightVertex
 {

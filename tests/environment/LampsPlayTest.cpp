@@ -185,9 +185,10 @@ TEST_F(LampsPlay, TheYardLampLightsTheGroundAtNight)
     shootBoth("lamps_night_rain_no_script", dark);
     testsupport::WriteWholeFile(plat::NativePath(LAMPS_SCRIPT), script);
 
-    // The pool is clearly lit (at night the ground keeps a tenth or so of its
-    // own colour; the lamp lights its own colour), in the lamp's warm light,
-    // and it is a pool: much brighter than the ground 6 m out.
+    // The pool is clearly lit (at night the ground keeps an eighth to a
+    // quarter of its own colour; the lamp lights its own colour), in the
+    // lamp's warm light, and it is a pool: much brighter than the ground 6 m
+    // out.
     for (int low = 0; low < 2; ++low) {
         SCOPED_TRACE(low ? "low quality" : "as chosen");
         Colour pool, away, unlit;
