@@ -13,8 +13,8 @@
 //     and far shadow maps; b0 CBMatrices, b1 CBSceneParams, b4 CBInvView;
 //     s3 comparison
 //   lights and projectors: t0 scene, t2 depth, t3 the projector's picture
-//     (s0 linear); b0 CBMatrices (vertex), b4 CBInvView, b6 CBLight (vertex
-//     and pixel), b7 CBProjector
+//     (s0 linear); b0 CBMatrices (vertex), b1 CBSceneParams, b4 CBInvView,
+//     b6 CBLight (vertex and pixel), b7 CBProjector
 
 #include "common.hlsli"
 
@@ -273,6 +273,10 @@ float4 DeferredNNPS(QuadPixel i) : SV_Target0
 // Point lights and projectors: the light's cube volume, its corners at -1
 // and 1, scaled by the range. The lights' blend adds the colour multiplied
 // by itself, so these passes return the square root of the light they add.
+// A lamp lights the surface's own colour, not the colour the sun and the
+// sky left on it (at night an eighth to a quarter of it): the scene's
+// colour is taken back through its fog and its sun and sky light, and the
+// light added is fogged as the surface is.
 
 struct LightVertex
 {
@@ -299,6 +303,21 @@ float Falloff(float dist)
     return f * f;
 }
 
+// The least sun and sky light a channel is taken to have had: darker
+// surfaces keep at most this many times their scene colour.
+static const float LEAST_SCENE_LIGHT = 0.02;
+
+// The surface's own colour under the scene's light, and how much of it the
+// fog in front leaves.
+float3 OwnColour(strSurface s, out float unfogged)
+{
+    const float fog = FogAmount(s.worldPos);
+    unfogged = 1.0 - fog;
+    const float3 lit = max(s.colour - FogColourToward(s.worldPos) * fog, 0.0) / max(unfogged, 0.001);
+    const float3 sceneLight = SunLight(s.normal);
+    return saturate(lit / max(sceneLight, LEAST_SCENE_LIGHT));
+}
+
 float4 LightPS(LightPixel i) : SV_Target0
 {
     strSurface s;
@@ -307,7 +326,9 @@ float4 LightPS(LightPixel i) : SV_Target0
     const float3 toLight = vLightPos - s.worldPos;
     const float dist = length(toLight);
     const float nDotL = saturate(dot(s.normal, toLight / max(dist, 0.001)));
-    const float3 added = s.colour * max(vLightColour, 0.0) * (nDotL * Falloff(dist));
+    float unfogged;
+    const float3 own = OwnColour(s, unfogged);
+    const float3 added = own * max(vLightColour, 0.0) * (nDotL * Falloff(dist) * unfogged);
     return float4(sqrt(added), 1.0);
 }
 
@@ -340,7 +361,9 @@ float4 ProjectorPS(LightPixel i) : SV_Target0
     const float cosAngle = dot(-toLight / max(dist, 0.001), vLightForward);
     const float cone = smoothstep(fLightCosHalfCone, lerp(fLightCosHalfCone, 1.0, 0.25), cosAngle);
     const float nDotL = saturate(dot(s.normal, toLight / max(dist, 0.001)));
-    const float3 added = s.colour * picture * max(vLightColour, 0.0) * (nDotL * Falloff(dist) * cone);
+    float unfogged;
+    const float3 own = OwnColour(s, unfogged);
+    const float3 added = own * picture * max(vLightColour, 0.0) * (nDotL * Falloff(dist) * cone * unfogged);
     return float4(sqrt(added), 1.0);
 }
 

@@ -99,6 +99,20 @@ void DrawVolume(gpu::Context* ctx, const strObject& object)
     ctx->Draw(CUBE_VERTICES, 0);
 }
 
+// The projector's picture from the texture table. Nothing else loads the
+// pictures of the projectors made at run time (lamps, vehicle lights): one
+// not in the table yet is loaded on its first frame, so that the projector
+// does not shine an empty picture (black, adding nothing). Names that the
+// table never finds (under four characters) are not loaded every frame.
+const strTexture* ProjectorPicture(const strObject& object)
+{
+    if (const strTexture* picture = Renderer.FindTexture(object.szFileName))
+        return picture;
+    if (std::strlen(object.szFileName) < 4)
+        return nullptr;
+    return Renderer.TextureOfSlot(Renderer.GetTexture(object.szFileName, false));
+}
+
 } // namespace
 
 void EPostProcess::UpdateLightVolumes()
@@ -116,7 +130,8 @@ void EPostProcess::UpdateLightVolumes()
 }
 
 // What the light passes bind before their volumes: the cube, the frame's
-// matrices, the scene and its depth, blending and the outside states.
+// matrices and scene constants (the sun, sky and fog the lights take off the
+// scene's colour), the scene and its depth, blending and the outside states.
 static void BeginLightPass(gpu::Context* ctx, EPostProcess& pp, int32_t effect, gpu::BlendState* blend)
 {
     ctx->SetBlendState(blend);
@@ -127,6 +142,7 @@ static void BeginLightPass(gpu::Context* ctx, EPostProcess& pp, int32_t effect, 
     ctx->SetRasterizerState(g_pRasterizerCullBack);
     BindConstants(ctx, gpu::Stage::Vertex, CB_MATRICES, g_pCBMatrices);
     BindConstants(ctx, gpu::Stage::Pixel, CB_MATRICES, g_pCBMatrices);
+    BindConstants(ctx, gpu::Stage::Pixel, CB_SCENE, g_pCBSceneParams);
     BindConstants(ctx, gpu::Stage::Pixel, CB_INV_VIEW, pp.m_pcbInvView);
     const uint32_t stride = CUBE_STRIDE, offset = 0;
     ctx->SetVertexBuffers(0, 1, &pp.m_pCubeVB, &stride, &offset);
@@ -245,7 +261,7 @@ void EPostProcess::RenderProjectors(gpu::Context* ctx)
         } else {
             Console.Print("FAILED to Map EPostProcess::m_pProjMatrices");
         }
-        const strTexture* picture = Renderer.FindTexture(object.szFileName);
+        const strTexture* picture = ProjectorPicture(object);
         gpu::ShaderResourceView* view = picture ? picture->pView : nullptr;
         ctx->SetShaderResources(gpu::Stage::Pixel, SR_PROJECTOR, 1, &view);
         DrawVolume(ctx, object);

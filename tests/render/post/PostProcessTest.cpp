@@ -616,30 +616,57 @@ TEST_F(PostProcessFrame, NegativeLightDarkensWithin400Units)
     g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 1;
 }
 
-// A projector adds its picture where its cone meets the ground.
-TEST_F(PostProcessFrame, ProjectorAddsItsPicture)
+// A projector of the picture shining down onto the slab beside the box, and
+// the pixels it brightens.
+HOBJECT AddProjector(const char* picture)
 {
-    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 0;
-    ASSERT_NE(Renderer.LoadTexture("checker.dds", false, false), nullptr);
-    const strPicture plain = YardFrame();
     strObjectParams params;
     params.ObjectType = OBJECT_PROJECTOR;
-    std::strcpy(params.szFileName, "checker.dds");
+    std::strcpy(params.szFileName, picture);
     params.fRadius = 8.0f;
     params.fLightIntensity = 3.0f;
     params.fCone = 1.0f;
     params.vPosition = {-2.0f, 5.0f, 0.0f};
     const vm::Float3 down{0.0f, -1.0f, 0.15f};
     SetOrientationDirection(&down, &params.Orientation);
-    HOBJECT projector = Engine.AddObject(&params);
-    ASSERT_NE(projector, nullptr);
-    const strPicture lit = YardFrame();
-    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 1;
+    return Engine.AddObject(&params);
+}
+
+int BrighterPixels(const strPicture& lit, const strPicture& plain)
+{
     int brighter = 0;
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x)
             brighter += lit.Brightness(x, y) > plain.Brightness(x, y) + 12;
-    EXPECT_GT(brighter, 10);
+    return brighter;
+}
+
+// A projector adds its picture where its cone meets the ground.
+TEST_F(PostProcessFrame, ProjectorAddsItsPicture)
+{
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 0;
+    ASSERT_NE(Renderer.LoadTexture("checker.dds", false, false), nullptr);
+    const strPicture plain = YardFrame();
+    ASSERT_NE(AddProjector("checker.dds"), nullptr);
+    const strPicture lit = YardFrame();
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 1;
+    EXPECT_GT(BrighterPixels(lit, plain), 10);
+}
+
+// A projector made at run time names a picture that nothing has loaded yet
+// (the yard lamp's spot): its first frame takes it into the texture table
+// and casts it.
+TEST_F(PostProcessFrame, ProjectorLoadsItsPictureOnItsFirstFrame)
+{
+    constexpr const char* SPOT = "yard_lamp_spot.dds";
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 0;
+    ASSERT_EQ(Renderer.FindTexture(SPOT), nullptr);
+    const strPicture plain = YardFrame();
+    ASSERT_NE(AddProjector(SPOT), nullptr);
+    const strPicture lit = YardFrame();
+    g_Settings.AOEnable = g_Settings.DrawBlooms = g_Settings.SunFlareEnabled = g_Settings.FXAAEnabled = 1;
+    EXPECT_NE(Renderer.FindTexture(SPOT), nullptr);
+    EXPECT_GT(BrighterPixels(lit, plain), 10);
 }
 
 } // namespace
