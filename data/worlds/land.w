@@ -494,10 +494,11 @@ action_general_opt 1 0
 action_switch_moving_on_action 1
 
 // Glass panel (translucent pane): a framed pane standing in the yard in front
-// of the barn, seen from the home viewpoint with the barn behind it.
+// of the barn, seen from the home viewpoint with the barn behind it, clear of
+// the yard's lamp post (its pole at x 3).
 mesh models\yard\glass_pane.x
 name glass_panel
-xpos 3.5
+xpos 5.8
 ypos 1.0
 zpos -4
 rotation_angles 0 -10 0
