@@ -32,15 +32,24 @@ inline void HandleMessages(std::chrono::milliseconds span = std::chrono::millise
 }
 
 // Handles the window's messages until `done` holds, for at most 2 s: on a
-// busy machine the input timer may tick later than usual.
+// busy machine the input timer may tick later than usual. `done` is asked
+// after every message, so a state that holds for one tick of the input
+// timer is seen even when a slow pass meets two ticks in the queue.
 template <class Done>
 bool HandleMessagesUntil(Done done)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     do {
-        HandleMessages(std::chrono::milliseconds(10));
+        plat::WindowEvent message{};
+        while (plat::PollWindowEvent(&message)) {
+            if (message.kind != plat::WindowEventKind::Quit)
+                WndProc(message);
+            if (done())
+                return true;
+        }
         if (done())
             return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < end);
     return false;
 }
