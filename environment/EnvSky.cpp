@@ -175,6 +175,7 @@ void EEnv::RenderSky(gpu::Context* context, uint8_t reflection)
     if (!g_Settings.WireFrame) {
         const uint32_t now = m_dwCurrentPora < MAX_PORY ? m_dwCurrentPora : 0;
         const uint32_t next = m_dwNextPora < MAX_PORY ? m_dwNextPora : 0;
+        const bool hoursShareAPicture = m_Pory[now].m_pTexture == m_Pory[next].m_pTexture;
         for (uint32_t i = 0; i < mesh->dwNumSubsets && i < MAX_MESH_SUBSETS; ++i) {
             const strTexture* texture = TextureEntry(mesh->SubsetTexture[i]);
             if (!texture)
@@ -203,7 +204,7 @@ void EEnv::RenderSky(gpu::Context* context, uint8_t reflection)
                 context->Unmap(m_pRenderParamsPS);
             }
             context->SetConstantBuffers(gpu::Stage::Pixel, SKY_PS_REGISTER, 1, &m_pRenderParamsPS);
-            EffectMgr.Apply(SkyEffectFor(i, m_SkyPSData), context);
+            EffectMgr.Apply(SkyEffectFor(i, m_SkyPSData, hoursShareAPicture), context);
             MeshMgr.DrawSubset(i, mesh, context);
         }
     }

@@ -49,13 +49,20 @@ float SkyNoonGradient(float hour)
     return hour >= 12.0f ? (hour - 12.0f) / 12.0f : 1.0f - hour / 12.0f;
 }
 
-int32_t SkyEffectFor(uint32_t subset, const float data[SKY_PS_FLOATS])
+int32_t SkyEffectFor(uint32_t subset, const float data[SKY_PS_FLOATS], bool hoursShareAPicture)
 {
     int32_t effect = g_iSkyLayerEffect;
     if (subset == 0) {
         if (!(data[SKY_PS_COVER_FLOAT] <= 0.0f))
             return g_iSkyEffect;
-        effect = data[SKY_PS_STARS_FLOAT] <= 0.0f ? g_iSkyDomeDayEffect : g_iSkyDomeClearEffect;
+        const bool stars = !(data[SKY_PS_STARS_FLOAT] <= 0.0f);
+        effect = stars ? g_iSkyDomeClearEffect : g_iSkyDomeDayEffect;
+        // The next hour's picture adds nothing while it is the current one's
+        // or its weight is 0.
+        const bool oneHour = hoursShareAPicture || data[SKY_PS_HOUR_BLEND_FLOAT] <= 0.0f;
+        const int32_t oneHourEffect = stars ? g_iSkyDomeClearOneHourEffect : g_iSkyDomeDayOneHourEffect;
+        if (oneHour && oneHourEffect >= 0 && effect >= 0)
+            effect = oneHourEffect;
     }
     return effect >= 0 ? effect : g_iSkyEffect;
 }
@@ -71,7 +78,7 @@ void FillSkyPixelData(const strSkyInputs& in, float out[SKY_PS_FLOATS])
     out[13] = in.fSkyFogCoef;
     out[14] = (1.0f - std::clamp(RAIN_HIDES_SUN * r, 0.0f, 1.0f)) * in.fSunObjectMultiplier;
     out[SKY_PS_STARS_FLOAT] = SkyStarVisibility(in.fHour);
-    out[16] = in.fHourBlend - std::trunc(in.fHourBlend);
+    out[SKY_PS_HOUR_BLEND_FLOAT] = in.fHourBlend - std::trunc(in.fHourBlend);
     out[SKY_PS_COVER_FLOAT] = r > 0.0f ? std::pow(r, RAIN_CLOUD_POWER) : 0.0f;
     out[18] = SkyNoonGradient(in.fHour);
     out[SKY_PS_SUBSET_FLOAT] = 0.0f;

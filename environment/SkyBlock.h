@@ -13,6 +13,8 @@ constexpr uint32_t SKY_PS_SUBSET_FLOAT = 19;
 // The stars' visibility and the cloudy skies' cover (the rain's).
 constexpr uint32_t SKY_PS_STARS_FLOAT = 15;
 constexpr uint32_t SKY_PS_COVER_FLOAT = 17;
+// The weight of the next hour's picture.
+constexpr uint32_t SKY_PS_HOUR_BLEND_FLOAT = 16;
 
 struct strSkyInputs {
     vm::Float3 vSkyLight{0.0f, 0.0f, 0.0f};   // live sky-light colour
@@ -36,5 +38,8 @@ void FillSkyPixelData(const strSkyInputs& in, float out[SKY_PS_FLOATS]);
 // The effect that draws a subset of the sky with this pixel block: the
 // further subsets their own, the dome without the cloudy skies while the
 // cover is 0 and also without the stars while they are invisible, else the
-// sky's full effect (also when the lighter one did not load).
-int32_t SkyEffectFor(uint32_t subset, const float data[SKY_PS_FLOATS]);
+// sky's full effect (also when the lighter one did not load). Without the
+// cloudy skies the dome also leaves out the next hour's picture while
+// `hoursShareAPicture` (the current and the next hour show the same one) or
+// that picture's weight is 0.
+int32_t SkyEffectFor(uint32_t subset, const float data[SKY_PS_FLOATS], bool hoursShareAPicture);

@@ -85,13 +85,15 @@ float4 Layer(SkyPixel i)
 
 // The dome. `clouds`: the cloudy skies drawn over it by the rain's cover;
 // `stars`: the stars let through. The engine leaves either out only while
-// its weight (the cover, the star visibility) is 0.
-float4 Dome(SkyPixel i, bool clouds, bool stars)
+// its weight (the cover, the star visibility) is 0. `blend`: the next
+// hour's picture blended in; left out only while the two hours show the
+// same picture or the next one's weight is 0.
+float4 Dome(SkyPixel i, bool clouds, bool stars, bool blend)
 {
     const float3 dir = normalize(i.dir);
     const float3 light = SkyLighting();
-    const float3 picture = lerp(tSkyNow.Sample(sSkyLinear, i.uv).rgb, tSkyNext.Sample(sSkyLinear, i.uv).rgb,
-                                saturate(vSkyTime.x));
+    const float3 now = tSkyNow.Sample(sSkyLinear, i.uv).rgb;
+    const float3 picture = blend ? lerp(now, tSkyNext.Sample(sSkyLinear, i.uv).rgb, saturate(vSkyTime.x)) : now;
     float3 sky = picture * light;
     const float cover = saturate(vSkyTime.y);
     if (clouds) {
@@ -116,17 +118,27 @@ float4 PS(SkyPixel i) : SV_Target0
 {
     if (vSkyTime.w > 0.5)
         return Layer(i);
-    return Dome(i, true, true);
+    return Dome(i, true, true, true);
 }
 
 float4 DomeClearPS(SkyPixel i) : SV_Target0
 {
-    return Dome(i, false, true);
+    return Dome(i, false, true, true);
 }
 
 float4 DomeDayPS(SkyPixel i) : SV_Target0
 {
-    return Dome(i, false, false);
+    return Dome(i, false, false, true);
+}
+
+float4 DomeClearOneHourPS(SkyPixel i) : SV_Target0
+{
+    return Dome(i, false, true, false);
+}
+
+float4 DomeDayOneHourPS(SkyPixel i) : SV_Target0
+{
+    return Dome(i, false, false, false);
 }
 
 float4 LayerPS(SkyPixel i) : SV_Target0

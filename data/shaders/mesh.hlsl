@@ -266,14 +266,19 @@ MeshPSIn DST(MeshPatch patch, float3 bary : SV_DomainLocation, const OutputPatch
 
 // ---- Pixel stages ----
 
+// `extras`: whether the texture's detail map and environment picture are
+// looked at. The engine draws the textures that have neither with the
+// "Plain" pixel stages, which leave those reads out: this rasteriser reads
+// a texture behind a branch whether the branch is taken or not.
+
 // The surface normal with the normal map (and a detail normal map) applied,
 // scaled by the texture's normal density.
-float3 SurfaceNormal(MeshPSIn i, float3 mapped)
+float3 SurfaceNormal(MeshPSIn i, float3 mapped, bool extras)
 {
     float3 n = normalize(i.normal);
     float3 t = mapped * 2.0 - 1.0;
     t.xy *= fNormalDensity;
-    if (iHasDetail != 0 && iDetailAsNormal != 0) {
+    if (extras && iHasDetail != 0 && iDetailAsNormal != 0) {
         float3 d = tDetail.Sample(sAnisotropic, i.uv * fDetailDensity).xyz * 2.0 - 1.0;
         t.xy += d.xy;
     }
@@ -281,38 +286,48 @@ float3 SurfaceNormal(MeshPSIn i, float3 mapped)
 }
 
 // The picture with the detail map over it (when it is a colour detail).
-float4 SurfaceColour(float2 uv)
+float4 SurfaceColour(float2 uv, bool extras)
 {
     float4 c = tDiffuse.Sample(sAnisotropic, uv);
-    if (iHasDetail != 0 && iDetailAsNormal == 0)
+    if (extras && iHasDetail != 0 && iDetailAsNormal == 0)
         c.rgb *= tDetail.Sample(sAnisotropic, uv * fDetailDensity).rgb * 2.0;
     return c;
 }
 
 // Sun, sky, highlight and environment reflection on an opaque surface.
-float3 LitOpaque(MeshPSIn i, float4 colour, float3 n)
+float3 LitOpaque(MeshPSIn i, float4 colour, float3 n, bool extras)
 {
     float3 lit = colour.rgb * SunLight(n) + SunSpecular(n, i.worldPos) * colour.a;
-    if (iHasEnvironment != 0) {
+    if (extras && iHasEnvironment != 0) {
         float3 view = normalize(i.worldPos - vCameraPos);
         lit += tEnvironment.Sample(sLinear, reflect(view, n)).rgb * (fSpecular * 0.25);
     }
     return lit;
 }
 
+float4 Opaque(MeshPSIn i, bool extras)
+{
+    float4 colour = SurfaceColour(i.uv, extras);
+    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz, extras);
+    float3 lit = ApplyGlobalDirt(LitOpaque(i, colour, n, extras), i.worldPos, n);
+    return float4(ApplyFog(lit, i.worldPos), 1.0);
+}
+
 float4 PS(MeshPSIn i) : SV_Target
 {
-    float4 colour = SurfaceColour(i.uv);
-    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz);
-    float3 lit = ApplyGlobalDirt(LitOpaque(i, colour, n), i.worldPos, n);
-    return float4(ApplyFog(lit, i.worldPos), 1.0);
+    return Opaque(i, true);
+}
+
+float4 PSPlain(MeshPSIn i) : SV_Target
+{
+    return Opaque(i, false);
 }
 
 // Machines: the dirt and wear layers over the picture, by the machine's
 // dirt and wear amounts (the layers' alpha says where they show).
-float4 PSMachine(MeshPSIn i) : SV_Target
+float4 Machine(MeshPSIn i, bool extras)
 {
-    float4 colour = SurfaceColour(i.uv);
+    float4 colour = SurfaceColour(i.uv, extras);
     float4 wear = tWear.Sample(sAnisotropic, i.uv);
     float wearAmount = saturate(wear.a * fWear);
     colour.rgb = lerp(colour.rgb, wear.rgb, wearAmount);
@@ -322,9 +337,19 @@ float4 PSMachine(MeshPSIn i) : SV_Target
     float dirtAmount = saturate(dirt.a * fDirt);
     colour.rgb = lerp(colour.rgb, dirt.rgb, dirtAmount);
     colour.a *= 1.0 - dirtAmount;   // dirt is dull
-    float3 n = SurfaceNormal(i, mapped);
-    float3 lit = ApplyGlobalDirt(LitOpaque(i, colour, n), i.worldPos, n);
+    float3 n = SurfaceNormal(i, mapped, extras);
+    float3 lit = ApplyGlobalDirt(LitOpaque(i, colour, n, extras), i.worldPos, n);
     return float4(ApplyFog(lit, i.worldPos), 1.0);
+}
+
+float4 PSMachine(MeshPSIn i) : SV_Target
+{
+    return Machine(i, true);
+}
+
+float4 PSMachinePlain(MeshPSIn i) : SV_Target
+{
+    return Machine(i, false);
 }
 
 // Mini-map and mirrors: picture, sun and fog.
@@ -342,28 +367,48 @@ float4 PSSimplest(SimplestPSIn i) : SV_Target
 
 // Alpha-tested surfaces (leaves, fences, decals): cut out below half alpha,
 // lit on both sides.
-float4 TransparentPS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
+float4 AlphaTested(MeshPSIn i, bool front, bool extras)
 {
-    float4 colour = SurfaceColour(i.uv) * i.colour;
+    float4 colour = SurfaceColour(i.uv, extras) * i.colour;
     clip(colour.a - 0.5);
-    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz);
+    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz, extras);
     n = front ? n : -n;
     float3 lit = colour.rgb * SunLight(n) + SunSpecular(n, i.worldPos);
     return float4(ApplyFog(lit, i.worldPos), colour.a);
 }
 
+float4 TransparentPS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
+{
+    return AlphaTested(i, front, true);
+}
+
+float4 TransparentPlainPS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
+{
+    return AlphaTested(i, front, false);
+}
+
 // Trees: alpha-tested leaves, normal-mapped, whose normals lean upwards (a
 // rounder crown), with a little light through the leaves from behind.
-float4 TreePS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
+float4 Tree(MeshPSIn i, bool front, bool extras)
 {
     float4 colour = tDiffuse.Sample(sAnisotropic, i.uv);
     clip(colour.a - 0.5);
-    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz);
+    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz, extras);
     n = front ? n : -n;
     n = normalize(n + float3(0.0, fTreeNormalAdjustment, 0.0));
     float through = saturate(dot(n, vSkyLightDir)) * 0.3;
     float3 lit = colour.rgb * (SunLight(n) + vSkyLightColour * through);
     return float4(ApplyFog(lit, i.worldPos), 1.0);
+}
+
+float4 TreePS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
+{
+    return Tree(i, front, true);
+}
+
+float4 TreePlainPS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
+{
+    return Tree(i, front, false);
 }
 
 float4 PGrassPS(MeshPSIn i) : SV_Target
@@ -377,11 +422,21 @@ float4 PGrassPS(MeshPSIn i) : SV_Target
 
 // Translucent surfaces (glass, foil) are blended with alpha over the scene;
 // the vertex colour's alpha fades them (the bale wrap level).
+float4 Translucent(MeshPSIn i, bool front, bool extras)
+{
+    float4 colour = SurfaceColour(i.uv, extras) * i.colour;
+    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz, extras);
+    n = front ? n : -n;
+    float3 lit = LitOpaque(i, colour, n, extras);
+    return float4(ApplyFog(lit, i.worldPos), colour.a);
+}
+
 float4 TranslucentPS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
 {
-    float4 colour = SurfaceColour(i.uv) * i.colour;
-    float3 n = SurfaceNormal(i, tNormal.Sample(sAnisotropic, i.uv).xyz);
-    n = front ? n : -n;
-    float3 lit = LitOpaque(i, colour, n);
-    return float4(ApplyFog(lit, i.worldPos), colour.a);
+    return Translucent(i, front, true);
+}
+
+float4 TranslucentPlainPS(MeshPSIn i, bool front : SV_IsFrontFace) : SV_Target
+{
+    return Translucent(i, front, false);
 }

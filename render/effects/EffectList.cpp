@@ -59,6 +59,15 @@ int32_t g_iDeferredLightEffect = -1;
 int32_t g_iDeferredMinusLightEffect = -1;
 int32_t g_iDeferredProjectorEffect = -1;
 int32_t g_iRainEffect = -1;
+int32_t g_iSkyDomeClearOneHourEffect = -1;
+int32_t g_iSkyDomeDayOneHourEffect = -1;
+int32_t g_iMeshPlainEffect = -1;
+int32_t g_iMeshMachinePlainEffect = -1;
+int32_t g_iMeshTessPlainEffect = -1;
+int32_t g_iMeshTessTransparentPlainEffect = -1;
+int32_t g_iTreePlainEffect = -1;
+int32_t g_iMeshTransparentPlainEffect = -1;
+int32_t g_iMeshTranslucentPlainEffect = -1;
 int32_t g_iTerrainGroupEffects[TERRAIN_GROUP_EFFECTS] = {-1, -1, -1, -1, -1, -1, -1};
 
 const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
@@ -130,6 +139,21 @@ const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE] = {
     {"Terrain", "terrain", {"VS", "PSGroup5", nullptr, nullptr}, &g_iTerrainGroupEffects[4]},
     {"Terrain", "terrain", {"VS", "PSGroup6", nullptr, nullptr}, &g_iTerrainGroupEffects[5]},
     {"Terrain", "terrain", {"VS", "PSGroup7", nullptr, nullptr}, &g_iTerrainGroupEffects[6]},
+    // The sky's dome without the cloudy skies, with and without the stars,
+    // while the next hour's picture adds nothing (the same as the current
+    // one's, or weighing 0): one picture read fewer.
+    {"Sky", "Sky", {"VS", "DomeClearOneHourPS", nullptr, nullptr}, &g_iSkyDomeClearOneHourEffect},
+    {"Sky", "Sky", {"VS", "DomeDayOneHourPS", nullptr, nullptr}, &g_iSkyDomeDayOneHourEffect},
+    // The mesh passes' effects for the textures without a detail map and an
+    // environment picture: the same picture without the reads of those (the
+    // software rasteriser reads behind a branch not taken too).
+    {"mesh", "mesh", {"VS", "PSPlain", nullptr, nullptr}, &g_iMeshPlainEffect},
+    {"mesh", "mesh", {"VS", "PSMachinePlain", nullptr, nullptr}, &g_iMeshMachinePlainEffect},
+    {"mesh", "mesh", {"VST", "PSPlain", "HST", "DST"}, &g_iMeshTessPlainEffect},
+    {"mesh", "mesh", {"VST", "TransparentPlainPS", "HST", "DST"}, &g_iMeshTessTransparentPlainEffect},
+    {"meshTree", "mesh", {"TreeVS", "TreePlainPS", nullptr, nullptr}, &g_iTreePlainEffect},
+    {"meshTransparent", "mesh", {"VS", "TransparentPlainPS", nullptr, nullptr}, &g_iMeshTransparentPlainEffect},
+    {"meshTranslucent", "mesh", {"VS", "TranslucentPlainPS", nullptr, nullptr}, &g_iMeshTranslucentPlainEffect},
 };
 
 namespace {

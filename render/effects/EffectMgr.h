@@ -174,6 +174,8 @@ extern int32_t g_iFieldFlatEffect;
 extern int32_t g_iSkyDomeClearEffect;
 extern int32_t g_iSkyDomeDayEffect;
 extern int32_t g_iSkyLayerEffect;
+extern int32_t g_iSkyDomeClearOneHourEffect;
+extern int32_t g_iSkyDomeDayOneHourEffect;
 extern int32_t g_iGroundOpaqueEffect;
 extern int32_t g_iGroundOpaqueSimpleEffect;
 extern int32_t g_iOMEffect;
@@ -199,6 +201,15 @@ extern int32_t g_iDeferredLightEffect;
 extern int32_t g_iDeferredMinusLightEffect;
 extern int32_t g_iDeferredProjectorEffect;
 extern int32_t g_iRainEffect;
+// The mesh effects' forms for textures without a detail map and an
+// environment picture (the same picture without those reads).
+extern int32_t g_iMeshPlainEffect;
+extern int32_t g_iMeshMachinePlainEffect;
+extern int32_t g_iMeshTessPlainEffect;
+extern int32_t g_iMeshTessTransparentPlainEffect;
+extern int32_t g_iTreePlainEffect;
+extern int32_t g_iMeshTransparentPlainEffect;
+extern int32_t g_iMeshTranslucentPlainEffect;
 // The terrain's plain draw of a group of quads weighing 1..7 layers:
 // g_iTerrainGroupEffects[n - 1] reads n layers.
 constexpr int TERRAIN_GROUP_EFFECTS = 7;
@@ -211,7 +222,7 @@ struct strEffectListEntry {
     const char* stages[EFFECT_STAGES];   // vertex, pixel, hull, domain entry points; null: absent
     int32_t* index;                      // the effect's index variable
 };
-constexpr int EFFECT_LIST_SIZE = 58;
+constexpr int EFFECT_LIST_SIZE = 67;
 extern const strEffectListEntry g_EffectList[EFFECT_LIST_SIZE];
 
 // ---- Input layouts (InputLayouts.cpp) ----

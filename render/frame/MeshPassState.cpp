@@ -67,4 +67,19 @@ void BindTextureParams(gpu::Context* context, const strTexture* texture)
     SetConstantBuffer(context, gpu::Stage::Pixel, CB_TEXTURE, texture ? texture->pParams : nullptr);
 }
 
+int32_t EffectForTexture(const strTexture& texture, int32_t full, int32_t plain)
+{
+    // The texture's CBTextureParams tell the shaders the same two things.
+    const bool extras = texture.pEnvironment || texture.pDetailMap;
+    return extras || plain < 0 ? full : plain;
+}
+
+void CEffectSwitch::To(int32_t effect)
+{
+    if (effect == m_Current)
+        return;
+    EffectMgr.Apply(effect, m_pContext);
+    m_Current = effect;
+}
+
 } // namespace meshpass

@@ -63,4 +63,22 @@ void BindMaterialViews(plat::gpu::Context* context, plat::gpu::Stage stage, uint
 // The texture's CBTextureParams to pixel register 2.
 void BindTextureParams(plat::gpu::Context* context, const strTexture* texture);
 
+// The effect a pass draws the texture with: `plain` (the pass's form
+// without the detail map and environment reads) when the texture has
+// neither and that form loaded, else `full`.
+int32_t EffectForTexture(const strTexture& texture, int32_t full, int32_t plain);
+
+// Applies a pass's effect, switching only when it differs from the one
+// applied last.
+class CEffectSwitch {
+public:
+    // `current`: the effect the pass applied before its walk.
+    CEffectSwitch(plat::gpu::Context* context, int32_t current) : m_pContext(context), m_Current(current) {}
+    void To(int32_t effect);
+
+private:
+    plat::gpu::Context* m_pContext;
+    int32_t m_Current;
+};
+
 } // namespace meshpass

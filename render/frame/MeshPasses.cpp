@@ -96,19 +96,17 @@ private:
 };
 
 // Machines near the camera show their texture's dirt and wear layers through
-// the machine effect; the effect switches only when the need changes.
+// the machine effect; the effect (each in its plain form for a texture
+// without detail and environment) switches only when the need changes.
 class CMachineLayers {
 public:
-    explicit CMachineLayers(gpu::Context* ctx) : m_pCtx(ctx) {}
+    explicit CMachineLayers(gpu::Context* ctx) : m_pCtx(ctx), m_Effects(ctx, g_iMeshEffect) {}
     void For(const strTexture& t, const strObject& object)
     {
         const bool layers = object.fCameraDistance < MACHINE_LAYER_DISTANCE && object.pMachineBuffer &&
                             (t.pDirtLayer || t.pWearLayer);
-        const int32_t want = layers ? g_iMeshMachineEffect : g_iMeshEffect;
-        if (want != m_Effect) {
-            EffectMgr.Apply(want, m_pCtx);
-            m_Effect = want;
-        }
+        m_Effects.To(layers ? EffectForTexture(t, g_iMeshMachineEffect, g_iMeshMachinePlainEffect)
+                            : EffectForTexture(t, g_iMeshEffect, g_iMeshPlainEffect));
         if (!layers)
             return;
         // A layer the texture lacks is bound as null (it reads as none), not
@@ -123,13 +121,14 @@ public:
 
 private:
     gpu::Context* m_pCtx;
-    int32_t m_Effect = g_iMeshEffect;
+    CEffectSwitch m_Effects;
 };
 
 // The displaced passes: tessellated, the material and the object's matrix
 // also for the domain stage.
 template <typename TakeTexture>
-void RenderDisplaced(ERenderer& renderer, gpu::Context* ctx, int32_t effect, TakeTexture&& takeTexture)
+void RenderDisplaced(ERenderer& renderer, gpu::Context* ctx, int32_t effect, int32_t plainEffect,
+                     TakeTexture&& takeTexture)
 {
     ctx->SetInputLayout(g_pArVertexLayout);
     EffectMgr.Apply(effect, ctx);
@@ -148,11 +147,13 @@ void RenderDisplaced(ERenderer& renderer, gpu::Context* ctx, int32_t effect, Tak
     rules.filterAfterLod = true;
     CSubsetWalk walk(renderer, rules, g_Settings.DrawSubset);
     CCullSwitch cull(ctx);
+    CEffectSwitch effects(ctx, effect);
     WalkDrawList(
         renderer.m_MeshList, MAX_DRAW_LIST, walk, takeTexture,
         [](const strTexture&, const strObject& object) { return DisplacedDrawsUser(object); },
         [&](strTexture& t, const strSubsetDraw& draw) {
             cull.For(t);
+            effects.To(EffectForTexture(t, effect, plainEffect));
             if (draw.pBindPicture) {
                 CollectMaterial(renderer, &t, draw.pBindPicture, true, EEnvironmentView::Cube);
                 BindMaterialViews(ctx, gpu::Stage::Pixel, MATERIAL_VIEWS);
@@ -219,14 +220,14 @@ bool ERenderer::RenderOpaqueSubsets(gpu::Context* context)
 void ERenderer::RenderDisplacedSubsets(gpu::Context* context)
 {
     if (gpu::Context* ctx = PassContext(context))
-        RenderDisplaced(*this, ctx, g_iMeshTessEffect,
+        RenderDisplaced(*this, ctx, g_iMeshTessEffect, g_iMeshTessPlainEffect,
                         [](const strTexture& t) { return IsOpaqueTexture(t) && t.bdisplace; });
 }
 
 void ERenderer::RenderDisplacedAlphaTestedSubsets(gpu::Context* context)
 {
     if (gpu::Context* ctx = PassContext(context))
-        RenderDisplaced(*this, ctx, g_iMeshTessTransparentEffect,
+        RenderDisplaced(*this, ctx, g_iMeshTessTransparentEffect, g_iMeshTessTransparentPlainEffect,
                         [](const strTexture& t) { return IsAlphaTestedTexture(t) && t.bdisplace; });
 }
 
@@ -249,10 +250,12 @@ bool ERenderer::RenderTreeSubsets(gpu::Context* context)
     CSubsetWalk walk(*this, rules, g_Settings.DrawSubset);
     bool metOther = false;
     int32_t drawn = 0;
+    CEffectSwitch effects(ctx, g_iTreeEffect);
     WalkDrawList(
         m_MeshList, MAX_DRAW_LIST, walk, IsAlphaTestedTexture,
         [&](const strTexture&, const strObject& object) { return TreeDrawsUser(object, &metOther); },
         [&](strTexture& t, const strSubsetDraw& draw) {
+            effects.To(EffectForTexture(t, g_iTreeEffect, g_iTreePlainEffect));
             if (draw.pBindPicture) {
                 CollectMaterial(*this, &t, draw.pBindPicture, true, EEnvironmentView::Plain);
                 BindMaterialViews(ctx, gpu::Stage::Pixel, MATERIAL_VIEWS_WITH_PASS_VIEW);
@@ -282,10 +285,12 @@ bool ERenderer::RenderAlphaTestedSubsets(gpu::Context* context)
 
     CSubsetWalk walk(*this, strWalkRules{}, g_Settings.DrawSubset);
     bool metDisplaced = false;
+    CEffectSwitch effects(ctx, g_iMeshTransparentEffect);
     WalkDrawList(
         m_MeshList, MAX_DRAW_LIST, walk, IsAlphaTestedTexture,
         [&](const strTexture& t, const strObject& object) { return AlphaTestedDrawsUser(t, object, &metDisplaced); },
         [&](strTexture& t, const strSubsetDraw& draw) {
+            effects.To(EffectForTexture(t, g_iMeshTransparentEffect, g_iMeshTransparentPlainEffect));
             if (draw.pBindPicture) {
                 CollectMaterial(*this, &t, draw.pBindPicture, true, EEnvironmentView::Plain);
                 BindMaterialViews(ctx, gpu::Stage::Pixel, MATERIAL_VIEWS_WITH_PASS_VIEW);
@@ -305,7 +310,9 @@ bool ERenderer::RenderTransparentSubsets(gpu::Context* context, bool baleWrapPas
     if (!ctx)
         return false;
     ctx->SetInputLayout(g_pArVertexLayout);
-    EffectMgr.Apply(baleWrapPass ? g_iBaleWrapEffect : g_iMeshTranslucentEffect, ctx);
+    const int32_t effect = baleWrapPass ? g_iBaleWrapEffect : g_iMeshTranslucentEffect;
+    const int32_t plainEffect = baleWrapPass ? -1 : g_iMeshTranslucentPlainEffect;
+    EffectMgr.Apply(effect, ctx);
     ctx->SetRasterizerState(g_pRasterizerCullNone);
     ctx->SetDepthStencilState(g_pDepthNoWrite, STENCIL_REF);
     BindFrameBuffersWithWind(ctx);
@@ -319,6 +326,7 @@ bool ERenderer::RenderTransparentSubsets(gpu::Context* context, bool baleWrapPas
     CSubsetWalk walk(*this, rules, g_Settings.DrawSubset);
     bool metBaleWrap = false;
     float lastWrap = 0.0f;
+    CEffectSwitch effects(ctx, effect);
     WalkDrawList(
         m_MeshList, MAX_DRAW_LIST, walk, IsTranslucentTexture,
         [&](const strTexture&, const strObject& object) {
@@ -326,6 +334,7 @@ bool ERenderer::RenderTransparentSubsets(gpu::Context* context, bool baleWrapPas
         },
         [&](strTexture& t, const strSubsetDraw& draw) {
             const strObject& object = *draw.hObject;
+            effects.To(EffectForTexture(t, effect, plainEffect));
             if (draw.pBindPicture) {
                 CollectMaterial(*this, &t, draw.pBindPicture, true, EEnvironmentView::Cube);
                 BindMaterialViews(ctx, gpu::Stage::Pixel, MATERIAL_VIEWS_WITH_PASS_VIEW);

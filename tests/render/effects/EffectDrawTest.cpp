@@ -1,5 +1,6 @@
 // Drawing with the game's effects and shared states on the headless device:
-// the mesh effect (plain and tessellated) lights and textures a quad, and each
+// the mesh effect (plain and tessellated, each also in the form without
+// detail and environment reads) lights and textures a quad, and each
 // shared blend state combines a rectangle with a known background as its
 // factors say.
 #include "tests/render/effects/EffectTestSupport.h"
@@ -8,6 +9,7 @@
 #include "render/frame/FrameConstants.h"
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -82,12 +84,15 @@ struct strLightCase {
     float brightness;
 };
 
-class MeshDrawTest : public EffectDrawTest, public ::testing::WithParamInterface<bool> {};
+// Tessellated or not, and the full or the plain form (a texture without a
+// detail map and an environment picture draws the same with either).
+class MeshDrawTest : public EffectDrawTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(MeshDrawTest, DrawsTheQuadLitAndTextured)
 {
-    const bool tessellated = GetParam();
-    const int32_t effect = tessellated ? g_iMeshTessEffect : g_iMeshEffect;
+    const auto [tessellated, plain] = GetParam();
+    const int32_t effect = tessellated ? (plain ? g_iMeshTessPlainEffect : g_iMeshTessEffect)
+                                       : (plain ? g_iMeshPlainEffect : g_iMeshEffect);
     ASSERT_NE(effect, -1);
 
     // 2 x 2 picture: red, green / blue, white; a flat normal map.
@@ -161,7 +166,7 @@ TEST_P(MeshDrawTest, DrawsTheQuadLitAndTextured)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndTessellated, MeshDrawTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(PlainAndTessellated, MeshDrawTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 struct strSkinVertex {
     float x, y, z;

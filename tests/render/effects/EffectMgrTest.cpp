@@ -552,6 +552,15 @@ TEST(EffectMgrLimits, TheEffectListInLoadOrder)
         {"Terrain", "terrain", {"VS", "PSGroup5", nullptr, nullptr}, &g_iTerrainGroupEffects[4]},
         {"Terrain", "terrain", {"VS", "PSGroup6", nullptr, nullptr}, &g_iTerrainGroupEffects[5]},
         {"Terrain", "terrain", {"VS", "PSGroup7", nullptr, nullptr}, &g_iTerrainGroupEffects[6]},
+        {"Sky", "Sky", {"VS", "DomeClearOneHourPS", nullptr, nullptr}, &g_iSkyDomeClearOneHourEffect},
+        {"Sky", "Sky", {"VS", "DomeDayOneHourPS", nullptr, nullptr}, &g_iSkyDomeDayOneHourEffect},
+        {"mesh", "mesh", {"VS", "PSPlain", nullptr, nullptr}, &g_iMeshPlainEffect},
+        {"mesh", "mesh", {"VS", "PSMachinePlain", nullptr, nullptr}, &g_iMeshMachinePlainEffect},
+        {"mesh", "mesh", {"VST", "PSPlain", "HST", "DST"}, &g_iMeshTessPlainEffect},
+        {"mesh", "mesh", {"VST", "TransparentPlainPS", "HST", "DST"}, &g_iMeshTessTransparentPlainEffect},
+        {"meshTree", "mesh", {"TreeVS", "TreePlainPS", nullptr, nullptr}, &g_iTreePlainEffect},
+        {"meshTransparent", "mesh", {"VS", "TransparentPlainPS", nullptr, nullptr}, &g_iMeshTransparentPlainEffect},
+        {"meshTranslucent", "mesh", {"VS", "TranslucentPlainPS", nullptr, nullptr}, &g_iMeshTranslucentPlainEffect},
     };
     ASSERT_EQ(std::size(expected), size_t{EFFECT_LIST_SIZE});
     const auto same = [](const char* a, const char* b) { return a && b ? std::strcmp(a, b) == 0 : a == b; };

@@ -396,4 +396,22 @@ TEST(MeshPassUsers, SkinnedUsersNeedADrawableObjectAndAKeyBelow256)
     EXPECT_FALSE(SkinDrawsUser(user, -1));
 }
 
+// A texture without a detail map and an environment picture draws with the
+// pass's plain form when that loaded; one with either keeps the full form,
+// whose shaders read them.
+TEST(MeshPassEffects, OnlyTexturesWithoutDetailOrEnvironmentTakeThePlainForm)
+{
+    strTexture plain{}, withDetail{}, withEnvironment{}, withBoth{}, detail{}, environment{};
+    withDetail.pDetailMap = &detail;
+    withEnvironment.pEnvironment = &environment;
+    withBoth.pDetailMap = &detail;
+    withBoth.pEnvironment = &environment;
+    constexpr int32_t FULL = 4, PLAIN = 9;
+    EXPECT_EQ(meshpass::EffectForTexture(plain, FULL, PLAIN), PLAIN);
+    EXPECT_EQ(meshpass::EffectForTexture(withDetail, FULL, PLAIN), FULL);
+    EXPECT_EQ(meshpass::EffectForTexture(withEnvironment, FULL, PLAIN), FULL);
+    EXPECT_EQ(meshpass::EffectForTexture(withBoth, FULL, PLAIN), FULL);
+    EXPECT_EQ(meshpass::EffectForTexture(plain, FULL, -1), FULL);
+}
+
 } // namespace

@@ -73,53 +73,70 @@ TEST(SkyPixelBlock, RainHidesTheSunFromAboutTwoThirds)
     }
 }
 
-// The dome leaves out the cloudy skies only while their cover is 0 and the
-// stars only while they are invisible; the further subsets take their own
-// effect; a lighter effect that did not load leaves the full one.
+// The dome leaves out the cloudy skies only while their cover is 0, the
+// stars only while they are invisible, and (without the cloudy skies) the
+// next hour's picture while both hours show the same one or its weight is
+// 0; the further subsets take their own effect; a lighter effect that did
+// not load leaves the full one.
 TEST(SkyPixelBlock, EachSubsetTakesTheLightestEffectThatDrawsTheSamePicture)
 {
-    const int32_t saved[4] = {g_iSkyEffect, g_iSkyDomeClearEffect, g_iSkyDomeDayEffect, g_iSkyLayerEffect};
-    g_iSkyEffect = 10;
-    g_iSkyDomeClearEffect = 11;
-    g_iSkyDomeDayEffect = 12;
-    g_iSkyLayerEffect = 13;
+    int32_t* const effects[] = {&g_iSkyEffect,         &g_iSkyDomeClearEffect,        &g_iSkyDomeDayEffect,
+                                &g_iSkyLayerEffect,    &g_iSkyDomeClearOneHourEffect, &g_iSkyDomeDayOneHourEffect};
+    int32_t saved[std::size(effects)];
+    for (size_t i = 0; i < std::size(effects); ++i) {
+        saved[i] = *effects[i];
+        *effects[i] = 10 + static_cast<int32_t>(i);   // full 10, clear 11, day 12, layer 13, one hour 14, 15
+    }
     struct Case {
         uint32_t subset;
-        float cover, stars;
+        float cover, stars, blend;
+        bool share;
         int32_t effect;
     };
     const Case cases[] = {
-        {0, 0.0f, 0.0f, 12},  {0, 0.0f, 0.3f, 11},   {0, 0.01f, 0.0f, 10}, {0, 0.5f, 1.0f, 10},
-        {1, 0.5f, 1.0f, 13},  {2, 0.0f, 0.0f, 13},   {0, -0.2f, -1.0f, 12},
+        {0, 0.0f, 0.0f, 0.5f, false, 12},   {0, 0.0f, 0.3f, 0.5f, false, 11},   {0, 0.01f, 0.0f, 0.5f, false, 10},
+        {0, 0.5f, 1.0f, 0.5f, false, 10},   {1, 0.5f, 1.0f, 0.5f, false, 13},   {2, 0.0f, 0.0f, 0.5f, false, 13},
+        {0, -0.2f, -1.0f, 0.5f, false, 12}, {0, 0.0f, 0.0f, 0.5f, true, 15},    {0, 0.0f, 0.3f, 0.5f, true, 14},
+        {0, 0.0f, 0.0f, 0.0f, false, 15},   {0, 0.0f, 1.0f, 0.0f, false, 14},   {0, 0.0f, 0.0f, 0.01f, false, 12},
+        {0, 0.01f, 0.0f, 0.0f, true, 10},   {1, 0.0f, 0.0f, 0.0f, true, 13},
     };
     for (const Case& c : cases) {
         std::array<float, SKY_PS_FLOATS> data{};
         data[SKY_PS_COVER_FLOAT] = c.cover;
         data[SKY_PS_STARS_FLOAT] = c.stars;
-        EXPECT_EQ(SkyEffectFor(c.subset, data.data()), c.effect) << c.subset << " " << c.cover << " " << c.stars;
+        data[SKY_PS_HOUR_BLEND_FLOAT] = c.blend;
+        EXPECT_EQ(SkyEffectFor(c.subset, data.data(), c.share), c.effect)
+            << c.subset << " " << c.cover << " " << c.stars << " " << c.blend << " " << c.share;
     }
-    // What the block holds at noon without rain, at midnight, and in rain.
+    // What the block holds at noon without rain, at midnight, and in rain,
+    // a quarter into the hour; at the hour itself the next picture weighs 0.
     strSkyInputs in;
+    in.fHourBlend = 0.25f;
     std::array<float, SKY_PS_FLOATS> data{};
     in.fHour = 12.0f;
     FillSkyPixelData(in, data.data());
-    EXPECT_EQ(SkyEffectFor(0, data.data()), 12);
+    EXPECT_EQ(SkyEffectFor(0, data.data(), false), 12);
+    in.fHourBlend = 3.0f;
+    FillSkyPixelData(in, data.data());
+    EXPECT_EQ(SkyEffectFor(0, data.data(), false), 15);
+    in.fHourBlend = 0.25f;
     in.fHour = 0.0f;
     FillSkyPixelData(in, data.data());
-    EXPECT_EQ(SkyEffectFor(0, data.data()), 11);
+    EXPECT_EQ(SkyEffectFor(0, data.data(), false), 11);
     in.fRain = 0.3f;
     FillSkyPixelData(in, data.data());
-    EXPECT_EQ(SkyEffectFor(0, data.data()), 10);
-    g_iSkyDomeDayEffect = -1;
-    g_iSkyLayerEffect = -1;
+    EXPECT_EQ(SkyEffectFor(0, data.data(), true), 10);
+    // A one-hour form that did not load leaves the form that blends.
+    g_iSkyDomeDayOneHourEffect = -1;
     data[SKY_PS_COVER_FLOAT] = 0.0f;
     data[SKY_PS_STARS_FLOAT] = 0.0f;
-    EXPECT_EQ(SkyEffectFor(0, data.data()), 10);
-    EXPECT_EQ(SkyEffectFor(1, data.data()), 10);
-    g_iSkyEffect = saved[0];
-    g_iSkyDomeClearEffect = saved[1];
-    g_iSkyDomeDayEffect = saved[2];
-    g_iSkyLayerEffect = saved[3];
+    EXPECT_EQ(SkyEffectFor(0, data.data(), true), 12);
+    g_iSkyDomeDayEffect = -1;
+    g_iSkyLayerEffect = -1;
+    EXPECT_EQ(SkyEffectFor(0, data.data(), true), 10);
+    EXPECT_EQ(SkyEffectFor(1, data.data(), true), 10);
+    for (size_t i = 0; i < std::size(effects); ++i)
+        *effects[i] = saved[i];
 }
 
 } // namespace
