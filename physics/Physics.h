@@ -715,6 +715,11 @@ public:
     // Constraints in the world (0 without one).
     int NumConstraints() const;
     bool HasWorld() const { return m_dynamicsWorld != nullptr; }
+    // The first solid body (not the terrain, the water or the player's own
+    // body) that the point lies in, as a sphere of the radius about it
+    // reaches in at least its radius deep; its object (null for a body
+    // without one) goes to `object`. False when the point is in no body.
+    bool SolidBodyAt(const vm::Float3* point, float radius, HOBJECT* object) const;
 
     // ---- State ----
     // The vehicle descriptions, filled from index 0 in reading order.

@@ -194,3 +194,62 @@ bool GetJointInfo(const btHingeConstraint* joint, strJointInfo* info)
 {
     return GetJointInfo(static_cast<const btTypedConstraint*>(joint), info);
 }
+
+namespace {
+
+// Keeps the first body the probe's centre lies in (its contact at least the
+// probe's radius deep), leaving out the terrain's strips,
+// the water and the player's ghost.
+struct strSolidContact : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* pProbe = nullptr;
+    const btCollisionObject* pGhost = nullptr;
+    const btCollisionObject* pWater = nullptr;
+    HOBJECT hTerrain = nullptr;
+    float fRadius = 0.0f;
+    const btCollisionObject* pHit = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (pHit || other == pProbe || other == pGhost || other == pWater)
+            return false;
+        if (hTerrain && other->getUserPointer() == hTerrain)
+            return false;
+        return other->hasContactResponse();
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override
+    {
+        if (point.getDistance() > -fRadius)
+            return 0.0f;
+        pHit = a->getCollisionObject() == pProbe ? b->getCollisionObject() : a->getCollisionObject();
+        return 0.0f;
+    }
+};
+
+} // namespace
+
+bool EPhysics::SolidBodyAt(const vm::Float3* point, float radius, HOBJECT* object) const
+{
+    if (object)
+        *object = nullptr;
+    if (!m_dynamicsWorld || !point)
+        return false;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(point->x, point->y, point->z)));
+    strSolidContact contact;
+    contact.pProbe = &probe;
+    contact.pGhost = m_pGhostObject;
+    contact.pWater = m_Water.pBody;
+    contact.hTerrain = m_hTerrainMarker;
+    contact.fRadius = radius;
+    m_dynamicsWorld->contactTest(&probe, contact);
+    if (!contact.pHit)
+        return false;
+    if (object)
+        *object = static_cast<HOBJECT>(contact.pHit->getUserPointer());
+    return true;
+}

@@ -270,10 +270,13 @@ inline void StandInLine(HOBJECT tractor, HOBJECT trailer, const vm::Float3& trai
 }
 
 // On foot beside the vehicle's left door, looking at it, E climbs in: the
-// player sits in it.
+// player sits in it. E is held until the climb starts: the game refuses
+// getting in during the world's first frames and for a while after getting
+// out, and a test may come here in either.
 inline void ClimbInto(HOBJECT vehicle)
 {
     constexpr int ENTER = 18;
+    constexpr int REFUSED_FRAMES = 150;   // past the world's first frames and the wait after getting out
     vm::Float3 door = Along(vehicle->vPosition, vehicle->Orientation.vRight, -2.2f);
     door.y += 1.8f;
     Player.TeleportTo(&door);
@@ -281,8 +284,10 @@ inline void ClimbInto(HOBJECT vehicle)
     TurnLookTo(vehicle->vPosition);
     Frames(3);
     SetKey(sdltest::SC_E, ENTER, true);
-    Frames(2);
+    const int started = FramesUntil(REFUSED_FRAMES, [] { return Player.m_bTransition == 1 || Player.m_bJazda == 1; });
     SetKey(sdltest::SC_E, ENTER, false);
+    ASSERT_GE(started, 0) << "the player, at " << Player.m_vPosition.x << ", " << Player.m_vPosition.z
+                          << ", never began to climb into " << vehicle->szName;
     ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
     ASSERT_EQ(Player.m_hObject, vehicle);
 }
