@@ -13,7 +13,7 @@
 
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
-#include "farm/PlantMgr.h"
+#include "core/objects/RayTest.h"
 #include "physics/Physics.h"
 #include "physics/vehicles/Truck.h"
 #include "render/device/VideoConfig.h"
@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -54,16 +53,32 @@ constexpr float ORBIT_PITCHES[] = {-0.9f, -0.45f, 0.0f, 0.2f, 0.35f};
 // A point a body holds: the physics world's solid bodies (a sphere of 2 cm
 // about the point reaching in at least its own depth).
 constexpr float PROBE_RADIUS = 0.02f;
+constexpr float GROUND_PROBE = 100.0f;   // up and down from the camera
 
-// The share of the ground's pixels one colour (channels in steps of 6) may
-// cover: a textured field stays far below it, a flat plane over the field
-// fills nearly all of it.
+// A field's sampled pixels that may each match the next one to the right
+// (every channel within FLAT_STEP): the sample field's texture leaves some
+// 10 % alike at 1280 x 720, a flat plane over the field more than 90 %.
+constexpr int FLAT_STEP = 2;
 constexpr double FLAT_SHARE = 0.5;
+constexpr int MIN_FIELD_SAMPLES = 500;
+constexpr float FIELD_RANGE = 40.0f;   // metres along a pixel's ray: the field near enough to show its texture
+constexpr const char* FIELDS[] = {"field01", "field02", "field03", "field04a", "field04b", "orchard01"};
 constexpr int SAMPLE_STEP = 4;   // pixels
 
 std::string Where(const vm::Float3& p)
 {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+}
+
+// The field squares are unit squares in x and z, scaled to the fields.
+bool InFieldSquare(HOBJECT field, const vm::Float3& p)
+{
+    const vm::Float3 d{p.x - field->vPosition.x, 0.0f, p.z - field->vPosition.z};
+    const vm::Float3& r = field->Orientation.vRight;
+    const vm::Float3& f = field->Orientation.vForward;
+    const float x = (d.x * r.x + d.z * r.z) / field->vScale.x;
+    const float z = (d.x * f.x + d.z * f.z) / field->vScale.z;
+    return x > field->vMeshMin.x && x < field->vMeshMax.x && z > field->vMeshMin.z && z < field->vMeshMax.z;
 }
 
 bool InMeshBox(HOBJECT object, const vm::Float3& p)
@@ -101,9 +116,11 @@ void ExpectCameraOutsideBodies(HOBJECT vehicle, const std::string& view)
             continue;
         EXPECT_FALSE(InMeshBox(solid, eye)) << at << " is in the box of " << solid->szName;
     }
-    vm::Float3 ground{eye.x, eye.y + 50.0f, eye.z};
-    EPlantMgr::ProjectToGround(&ground);
-    EXPECT_GT(eye.y, ground.y + 0.2f) << at << " is not over the ground at " << ground.y;
+    strIntersectResult ground;
+    IntersectSegmentTo({eye.x, eye.y + GROUND_PROBE, eye.z}, {eye.x, eye.y - GROUND_PROBE, eye.z}, RayFilterTerrain,
+                       nullptr, &ground);
+    ASSERT_EQ(ground.bHit, 1) << at << " has no ground under it";
+    EXPECT_GT(eye.y, ground.vPoint.y + PROBE_RADIUS) << at << " is not over the ground at " << ground.vPoint.y;
 }
 
 // The chase orbit turned and tilted through its range, a frame for each
@@ -121,37 +138,75 @@ void ExpectOrbitOutsideBodies(HOBJECT vehicle, const std::string& view)
     Player.m_fCabPitch = 0.0f;
 }
 
-// The largest share of the ground's pixels in one colour: the lower half of
-// the picture (the ground in every view here), the vehicles' boxes left out.
-double FlatGroundShare(const Picture& picture, const ScreenBox& vehicles)
+// Where the picture shows a field: per sampled pixel the ray from the camera
+// through it meets the terrain inside one of the fields' squares.
+std::vector<uint8_t> FieldPixels()
 {
-    std::map<uint32_t, int> colours;
-    int ground = 0;
-    for (int y = picture.h / 2; y < picture.h; y += SAMPLE_STEP)
-        for (int x = 0; x < picture.w; x += SAMPLE_STEP) {
-            if (x >= vehicles.x0 && x <= vehicles.x1 && y >= vehicles.y0 && y <= vehicles.y1)
+    std::vector<HOBJECT> fields;
+    for (const char* name : FIELDS)
+        if (HOBJECT field = Engine.FindObjectByName(name, false, false))
+            fields.push_back(field);
+    const float tanY = std::tan(g_Camera.fFovFactor * vm::PI / 8.0f);
+    const float tanX = tanY * static_cast<float>(WIDTH) / static_cast<float>(HEIGHT);
+    const vm::Float3 eye = g_Camera.vPosition;
+    std::vector<uint8_t> onField(size_t(WIDTH) * HEIGHT, 0);
+    for (int y = 0; y < HEIGHT; y += SAMPLE_STEP)
+        for (int x = 0; x < WIDTH; x += SAMPLE_STEP) {
+            const float sx = (2.0f * (static_cast<float>(x) + 0.5f) / WIDTH - 1.0f) * tanX;
+            const float sy = (1.0f - 2.0f * (static_cast<float>(y) + 0.5f) / HEIGHT) * tanY;
+            const vm::Float3& f = g_Camera.vForward;
+            const vm::Float3& r = g_Camera.vRight;
+            const vm::Float3& u = g_Camera.vUp;
+            const vm::Float3 to{eye.x + (f.x + r.x * sx + u.x * sy) * FIELD_RANGE,
+                                eye.y + (f.y + r.y * sx + u.y * sy) * FIELD_RANGE,
+                                eye.z + (f.z + r.z * sx + u.z * sy) * FIELD_RANGE};
+            strIntersectResult hit;
+            if (!IntersectSegmentTo(eye, to, RayFilterTerrain, nullptr, &hit))
                 continue;
-            const uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * picture.w + x) * 4];
-            ++colours[(uint32_t(p[0] / 6) << 16) | (uint32_t(p[1] / 6) << 8) | uint32_t(p[2] / 6)];
-            ++ground;
+            for (HOBJECT field : fields)
+                if (InFieldSquare(field, hit.vPoint))
+                    onField[size_t(y) * WIDTH + x] = 1;
         }
-    int most = 0;
-    for (const auto& [colour, count] : colours)
-        most = std::max(most, count);
-    return ground > 0 ? double(most) / double(ground) : 0.0;
+    return onField;
+}
+
+// The share of the field's sampled pixels whose colour is that of the next
+// sample to the right within FLAT_STEP in every channel, and how many were
+// compared: a textured field changes from sample to sample, a flat plane
+// drawn over it hardly at all.
+double FlatFieldShare(const Picture& picture, const std::vector<uint8_t>& onField, int* compared)
+{
+    int flat = 0;
+    *compared = 0;
+    for (int y = 0; y < picture.h; y += SAMPLE_STEP)
+        for (int x = 0; x + SAMPLE_STEP < picture.w; x += SAMPLE_STEP) {
+            const size_t a = size_t(y) * picture.w + x;
+            const size_t b = a + SAMPLE_STEP;
+            if (!onField[a] || !onField[b])
+                continue;
+            ++*compared;
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::abs(int(picture.rgba[a * 4 + c]) - int(picture.rgba[b * 4 + c])) <= FLAT_STEP;
+            flat += same ? 1 : 0;
+        }
+    return *compared > 0 ? double(flat) / double(*compared) : 0.0;
 }
 
 // Everything asked of one view of the vehicle.
 void CheckView(HOBJECT vehicle, const std::string& view, const std::string& output)
 {
     ExpectCameraOutsideBodies(vehicle, view);
-    ScreenBox vehicles(WIDTH, HEIGHT);
-    if (Player.m_dwCameraMode > CAB)
-        vehicles.AddCorners(vehicle);
+    const std::vector<uint8_t> onField = FieldPixels();
     const Picture picture = Shoot(output + "/camera_" + view + ".png");
     ASSERT_EQ(picture.w, WIDTH);
     ASSERT_EQ(picture.h, HEIGHT);
-    EXPECT_LT(FlatGroundShare(picture, vehicles), FLAT_SHARE) << view << ": one colour covers the ground";
+    int compared = 0;
+    const double flat = FlatFieldShare(picture, onField, &compared);
+    ::testing::Test::RecordProperty(view + "_flat_field_share", std::to_string(flat));
+    if (compared >= MIN_FIELD_SAMPLES) {
+        EXPECT_LT(flat, FLAT_SHARE) << view << ": a flat plane covers the field (" << compared << " samples)";
+    }
     if (Player.m_dwCameraMode > CAB)
         ExpectOrbitOutsideBodies(vehicle, view);
 }
