@@ -42,9 +42,16 @@ constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
-constexpr int CMD_ENTER = 18;
+constexpr int CMD_FORWARD = 3, CMD_ENTER = 18;
 constexpr uint32_t CAB = 1, NEAR_CHASE = 2, FAR_CHASE = 3;
 constexpr const char* VEHICLES[] = {"tractor01", "combine01"};
+
+// Walking against a vehicle: from 3 m off its box, for two seconds. The near
+// plane (0.2 m ahead, 1280 x 720 at the game's field of view) reaches 0.26 m
+// from the eye at its corners.
+constexpr float WALK_START = 3.0f;
+constexpr int WALK_FRAMES = 2 * SECOND;
+constexpr float NEAR_CLEARANCE = 0.26f;
 
 // The chase orbit's range: yaw all round, pitch -0.9..0.35.
 constexpr int ORBIT_YAWS = 24;
@@ -211,6 +218,56 @@ void CheckView(HOBJECT vehicle, const std::string& view, const std::string& outp
         ExpectOrbitOutsideBodies(vehicle, view);
 }
 
+// How far the point lies outside the object's mesh box (0 inside).
+float OutsideMeshBox(HOBJECT object, const vm::Float3& p)
+{
+    vm::Float3 local{0.0f, 0.0f, 0.0f};
+    ObjectWorldToLocal(&p, &local, object);
+    const float dx = std::max({0.0f, object->vMeshMin.x - local.x, local.x - object->vMeshMax.x});
+    const float dy = std::max({0.0f, object->vMeshMin.y - local.y, local.y - object->vMeshMax.y});
+    const float dz = std::max({0.0f, object->vMeshMin.z - local.z, local.z - object->vMeshMax.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// On foot, W walks the player against the vehicle's front, back and sides
+// (aimed at its middle from 3 m off): the body stops him with his eye far
+// enough from the vehicle's box that the near plane cuts none of it.
+void ExpectWalkingAgainstItKeepsTheEyeOutside(HOBJECT vehicle, const std::string& output)
+{
+    const vm::Float3 middle{(vehicle->vMeshMin.x + vehicle->vMeshMax.x) * 0.5f, 1.2f,
+                            (vehicle->vMeshMin.z + vehicle->vMeshMax.z) * 0.5f};
+    struct strSide {
+        const char* name;
+        float x, z;   // direction from the middle, in the vehicle's space
+    };
+    constexpr strSide SIDES[] = {{"front", 0.0f, 1.0f}, {"back", 0.0f, -1.0f}, {"left", -1.0f, 0.0f},
+                                 {"right", 1.0f, 0.0f}};
+    for (const strSide& side : SIDES) {
+        const vm::Float3 localStart{middle.x + side.x * (vehicle->vMeshMax.x + WALK_START),
+                                    0.0f,
+                                    middle.z + (side.z > 0.0f ? vehicle->vMeshMax.z - middle.z + WALK_START
+                                                              : side.z < 0.0f ? vehicle->vMeshMin.z - middle.z - WALK_START
+                                                                              : 0.0f)};
+        vm::Float3 start = vehicle->vPosition, aim = vehicle->vPosition;
+        ObjectLocalToWorld(&localStart, &start, vehicle);
+        ObjectLocalToWorld(&middle, &aim, vehicle);
+        start.y = vehicle->vPosition.y;
+        ASSERT_NO_FATAL_FAILURE(StandAndLook(start, aim));
+        float nearest = OutsideMeshBox(vehicle, g_Camera.vPosition);
+        SetKey(sdltest::SC_W, CMD_FORWARD, true);
+        for (int i = 0; i < WALK_FRAMES; ++i) {
+            Frames(1);
+            nearest = std::min(nearest, OutsideMeshBox(vehicle, g_Camera.vPosition));
+        }
+        const std::string view = std::string(vehicle->szName) + "_on_foot_" + side.name;
+        if (side.z > 0.0f)
+            Shoot(output + "/camera_" + view + ".png");
+        SetKey(sdltest::SC_W, CMD_FORWARD, false);
+        EXPECT_GE(nearest, NEAR_CLEARANCE) << view << ": the eye came " << nearest << " m from the vehicle's box";
+        ::testing::Test::RecordProperty(view + "_clearance", std::to_string(nearest));
+    }
+}
+
 // E, stopped: the player climbs out.
 void ClimbOut()
 {
@@ -258,6 +315,10 @@ TEST_F(CameraViewsPlay, TheCabAndChaseViewsOfTheTractorAndTheCombineShowTheYardF
         ASSERT_NO_FATAL_FAILURE(Frames(SECOND));   // in the vehicle long enough to get out
         ASSERT_NO_FATAL_FAILURE(ClimbOut());
     }
+    // On foot against each of them where they stand.
+    for (const char* name : VEHICLES)
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectWalkingAgainstItKeepsTheEyeOutside(Engine.FindObjectByName(name, false, false), output));
 }
 
 } // namespace
