@@ -1,14 +1,16 @@
 // The driving views of the sample yard at 1280 x 720, through the game's own
-// window, input and frames: the player climbs into "tractor01" and then into
-// "combine01" where they stand, and C cycles the cab view, the near and the
-// far chase view. Every view is checked in one place (CheckView):
+// window, input and frames: the player climbs into "tractor01" as soon as
+// the world is ready and later into "combine01", where they stand, and C
+// cycles the cab view, the near and the far chase view. Every view is
+// checked in one place (CheckView):
 //   - the camera lies in no body of the physics world and in no vehicle's
 //     or building's mesh box (the cab view in its own vehicle's box, as it
-//     must), and above the ground; in the chase views also all round the
+//     must), and over the terrain; in the chase views also all round the
 //     vehicle, the orbit turned and tilted over its whole range;
-//   - no flat plane covers the ground: the ground in the picture, away from
-//     the vehicles, is not one colour;
-// and its picture is written to the output folder.
+//   - no flat plane covers a field: the fields within 40 m in the picture
+//     show their texture;
+// and its picture is written to the output folder. Then the player walks
+// against the front, back and sides of both: his eye stays clear of them.
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/objects/Object.h"
@@ -47,11 +49,11 @@ constexpr uint32_t CAB = 1, NEAR_CHASE = 2, FAR_CHASE = 3;
 constexpr const char* VEHICLES[] = {"tractor01", "combine01"};
 
 // Walking against a vehicle: from 3 m off its box, for two seconds. The near
-// plane (0.2 m ahead, 1280 x 720 at the game's field of view) reaches 0.26 m
+// plane (0.2 m ahead, 1280 x 720 at the game's field of view) reaches 0.27 m
 // from the eye at its corners.
 constexpr float WALK_START = 3.0f;
 constexpr int WALK_FRAMES = 2 * SECOND;
-constexpr float NEAR_CLEARANCE = 0.26f;
+constexpr float NEAR_CLEARANCE = 0.27f;
 
 // The chase orbit's range: yaw all round, pitch -0.9..0.35.
 constexpr int ORBIT_YAWS = 24;
@@ -70,7 +72,7 @@ constexpr double FLAT_SHARE = 0.5;
 constexpr int MIN_FIELD_SAMPLES = 500;
 constexpr float FIELD_RANGE = 40.0f;   // metres along a pixel's ray: the field near enough to show its texture
 constexpr const char* FIELDS[] = {"field01", "field02", "field03", "field04a", "field04b", "orchard01"};
-constexpr int SAMPLE_STEP = 4;   // pixels
+constexpr int SAMPLE_STEP = 4;   // pixels between samples
 
 std::string Where(const vm::Float3& p)
 {

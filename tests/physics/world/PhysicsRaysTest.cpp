@@ -192,3 +192,36 @@ TEST_F(PhysicsRays, GroundProbeStartsFiftyAboveAndSkipsVehicles)
 }
 
 } // namespace
+
+// A point lies in a solid body when a sphere of the radius about it reaches
+// in at least its own depth: inside the unit cube at (0, 2, 0) (half 0.5),
+// not just outside a face although the sphere touches it, not in the
+// ground's triangles right under their surface, and never without a world.
+TEST_F(PhysicsRays, APointLiesInASolidBodyOnlyWhereTheBodyHoldsIt)
+{
+    AddGround();
+    HOBJECT cube = Cube("cube.x", 2.0f);
+    constexpr float RADIUS = 0.02f;
+    const struct {
+        const char* what;
+        vm::Float3 point;
+        HOBJECT expected;   // null: in no body
+    } cases[] = {
+        {"the cube's middle", {0.0f, 2.0f, 0.0f}, cube},
+        {"a radius and a bit under its top", {0.0f, 2.5f - RADIUS - 0.005f, 0.0f}, cube},
+        {"a bit under its side", {0.49f, 2.0f, 0.0f}, cube},
+        {"a bit over its top, the sphere touching it", {0.0f, 2.51f, 0.0f}, nullptr},
+        {"beside it", {1.0f, 2.0f, 0.0f}, nullptr},
+        {"just under the ground's surface", {5.0f, -0.01f, 5.0f}, nullptr},
+        {"in the air", {5.0f, 5.0f, 5.0f}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT found = reinterpret_cast<HOBJECT>(1);
+        EXPECT_EQ(Physics.SolidBodyAt(&c.point, RADIUS, &found), c.expected != nullptr);
+        EXPECT_EQ(found, c.expected);
+    }
+    const vm::Float3 middle{0.0f, 2.0f, 0.0f};
+    EXPECT_FALSE(Physics.SolidBodyAt(nullptr, RADIUS, nullptr));
+    EXPECT_TRUE(Physics.SolidBodyAt(&middle, RADIUS, nullptr));
+}
