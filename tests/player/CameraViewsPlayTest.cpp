@@ -9,9 +9,11 @@
 //     vehicle, the orbit turned and tilted over its whole range;
 //   - no flat plane covers a field: the fields within 40 m in the picture
 //     show their texture;
+//   - in the chase views, the driver figure sits within the cab;
 // and its picture is written to the output folder. Then the player walks
 // against the front, back and sides of both: his eye stays clear of them.
 #include "tests/player/PlayTestSupport.h"
+#include "tests/player/DriverSeat.h"
 
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
@@ -216,8 +218,12 @@ void CheckView(HOBJECT vehicle, const std::string& view, const std::string& outp
     if (compared >= MIN_FIELD_SAMPLES) {
         EXPECT_LT(flat, FLAT_SHARE) << view << ": a flat plane covers the field (" << compared << " samples)";
     }
-    if (Player.m_dwCameraMode > CAB)
+    if (Player.m_dwCameraMode > CAB) {
+        // The figure is posed when it is drawn: the picture above drew it.
+        std::string seat;
+        EXPECT_TRUE(driverseat::DriverWithinCab(vehicle, &seat)) << view << ": " << seat;
         ExpectOrbitOutsideBodies(vehicle, view);
+    }
 }
 
 // How far the point lies outside the object's mesh box (0 inside).
