@@ -323,8 +323,9 @@ TEST_F(CameraViewsPlay, TheCabAndChaseViewsOfTheTractorAndTheCombineShowTheYardF
         ASSERT_NO_FATAL_FAILURE(Frames(SECOND));   // in the vehicle long enough to get out
         ASSERT_NO_FATAL_FAILURE(ClimbOut());
     }
-    // On foot against each of them where they stand.
-    for (const char* name : VEHICLES)
+    // On foot against each of them where they stand, and against the
+    // front-loader tractor, whose body is the small tractor's.
+    for (const char* name : {VEHICLES[0], VEHICLES[1], "loader01"})
         ASSERT_NO_FATAL_FAILURE(
             ExpectWalkingAgainstItKeepsTheEyeOutside(Engine.FindObjectByName(name, false, false), output));
 }
