@@ -118,7 +118,7 @@ inline void DrawUntilWorldReady() { DrawFrames(int(STARTUP_WORLD_READY) + 1); }
 // where the keys act (it runs down only as frames are drawn).
 inline void DrawUntilFadedIn()
 {
-    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
+    for (int i = 0; i < 100 && Panel.m_fFadeTime > 0.5f; ++i) {
         HandleMessages();
         ASSERT_TRUE(Engine.UpdateFrameTime());
         ASSERT_TRUE(RunFrame());
