@@ -307,14 +307,18 @@ struct Picture {
 };
 
 // Draws one whole frame (on a new frame time, or on the last one again),
-// keeps its picture and writes it as a PNG.
+// keeps its picture and writes it as a PNG. The HUD (the world's fade-in,
+// hints and notices) stays off the picture.
 inline Picture Shoot(const std::string& path, bool newFrameTime = true)
 {
     HandleMessages();
     if (newFrameTime) {
         EXPECT_TRUE(Engine.UpdateFrameTime());
     }
+    const uint8_t hud = g_Settings.DrawHUD;
+    g_Settings.DrawHUD = 0;
     EXPECT_TRUE(RunFrame());
+    g_Settings.DrawHUD = hud;
     Picture picture;
     EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
     EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;
