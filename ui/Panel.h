@@ -57,11 +57,6 @@ enum EPanelLamp : int {
 extern uint32_t PanelColors[PANEL_COLORS];
 constexpr uint32_t PANEL_DEFAULT_COLORS[PANEL_COLORS] = {0xCF252525u, 0xCF3C797Eu, 0x80FFFFFFu, 0xCFE0E0E0u,
                                                          0xCF3CA531u};
-// Reads the five colours from the text of "scripts\panel_colors.txt": one
-// unsigned number a line, decimal, "0x" hexadecimal or "0" octal; a line
-// missing at the end gives 0. (Split out of the file reading for the tests
-// and the fuzz target.)
-void ReadPanelColors(const char* text, size_t size, uint32_t colors[PANEL_COLORS]);
 
 class CPanel {
 public:
@@ -128,9 +123,11 @@ public:
     void DrawInfoPoint();
     void DrawDirectionPointer();
     void DrawNewsPanel();
-    // Reads "scripts\panel_colors.txt" from the data folder into PanelColors
-    // (the defaults stay when it does not open). Run by the constructor; the
-    // tests run it again after pointing the data folder at a fixture.
+    // Reads "scripts\panel_colors.txt" from the data folder into PanelColors:
+    // five lines, each one unsigned number (decimal, "0x" hexadecimal, "0"
+    // octal); a line missing at the end gives 0; the colours stay as they
+    // are when the file does not open. Run by the constructor; the tests
+    // and the fuzz target run it again on their own files.
     static void ReadColorsFile();
 
     ERect m_WaypointUp, m_WaypointRight, m_WaypointDown, m_WaypointLeft;
