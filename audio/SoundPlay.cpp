@@ -6,6 +6,7 @@
 #include "core/engine/Settings.h"
 #include "platform/sound/Sound.h"
 #include "world/MainGame.h"
+#include "ui/Panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,7 @@ void CSoundMgr::UpdateDistanceVolume(HSOUND sound)
     const float dx = sound->vPos.x - m_vListenerPos.x;
     const float dy = sound->vPos.y - m_vListenerPos.y;
     const float dz = sound->vPos.z - m_vListenerPos.z;
-    const bool wideScreen = ConsoleGetTarget(EConsoleTarget::WideScreen) != 0.0f;
+    const bool wideScreen = Panel.m_bWideScreen != 0;
     SetSoundVolume(sound, SoundDistanceGain(std::sqrt(dx * dx + dy * dy + dz * dz), sound->fRange,
                                             sound->bVoice != 0, wideScreen, MainGame.m_StartupFrames));
 }

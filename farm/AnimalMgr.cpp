@@ -95,7 +95,7 @@ void StarvingHint(const char* first, const char* second, const char* death, bool
     std::string text = std::string(TextMgr.GetText(first)) + " " + TextMgr.GetText(second);
     if (died)
         text += std::string(" ") + TextMgr.GetText(death);
-    HintBox(text.c_str(), false);
+    HintBox(text.c_str(), true);
 }
 
 void Grow(float* value, float capacity, float amount)

@@ -242,7 +242,7 @@ void CAnimalMgr::Update()
     CountAnimals();
     UpdateAnimals();
     if (m_szMorningText[0] && Panel.m_fHintTime <= 0.0f) {
-        HintBox(m_szMorningText, false);
+        HintBox(m_szMorningText, true);
         m_szMorningText[0] = 0;
     }
 }

@@ -190,14 +190,14 @@ void CRuchAI::Zlecam(int32_t field, int32_t job, float price)
     int slot = -1;
     for (int i = 0; i < MAX_HIRED_JOBS; ++i) {
         if (m_Jobs[i].bActive && m_Jobs[i].iField == field) {
-            HintBox(">MP114", false);
+            HintBox("MP114", false);
             return;
         }
         if (slot < 0 && !m_Jobs[i].bActive)
             slot = i;
     }
     if (slot < 0) {
-        HintBox(">MP115", false);
+        HintBox("MP115", false);
         return;
     }
     LogInt("CRuchAI::Zlecam pole ", field);
@@ -242,7 +242,7 @@ void CRuchAI::SpawnWorker(int slot)
     if (!mesh) {
         char hint[160];
         std::snprintf(hint, sizeof(hint), "Cannot find field defining mesh %s", name);
-        HintBox(hint, false);
+        HintBox(hint, true);
         s.bActive = 0;
         return;
     }

@@ -25,6 +25,20 @@ struct strServerEntry {
     strServerEntry* pNext = nullptr;
 };
 
+constexpr int MULTI_AVATARS = 3;
+constexpr int AVATAR_NAME_CHARS = 32;
+
+// Another player's avatar as the HUD's name tags read it. Stand-in until the
+// online layer: the records exist and are never active.
+struct strAvatar {
+    uint8_t bActive = 0;
+    char szName[AVATAR_NAME_CHARS] = {};
+    vm::Float3 vPosition{};
+    HOBJECT hObject = nullptr;
+    uint32_t dwColor = 0xFFFFFFFFu;
+    uint8_t bInVehicle = 0;
+};
+
 class CMulti {
 public:
     CMulti();
@@ -96,6 +110,15 @@ public:
     int32_t m_JoinId[2] = {};
     char m_JoinName[SERVER_NAME_CHARS] = {};
     int32_t m_iLocalPlayer = 0;   // the local player's index (0 outside a multiplayer game)
+    // The other players' avatars (stand-ins until the online layer: never
+    // active).
+    strAvatar m_Avatars[MULTI_AVATARS];
+    // Update delays the online layer detects (the HUD warns of them): any
+    // delay, delays waiting for packets and delays reading them. Stand-ins
+    // until the online layer: clear unless set (tests set them).
+    uint8_t m_bDelay = 0;
+    uint8_t m_bWaitDelay = 0;
+    uint8_t m_bReadDelay = 0;
 };
 
 extern CMulti& Multi;

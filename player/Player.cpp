@@ -425,10 +425,10 @@ void CPlayer::HandleInput()
         if (!PressedOnce(CommandMgr.IsCommandHeld(CMD_HUD_FIRST + i), &m_bHudKeyLatch[i]))
             continue;
         if (i < 3) {
-            Panel.m_iLayout = i;
-            Panel.m_bHidden = 0;
+            Panel.m_dwGpsPage = static_cast<uint32_t>(i);
+            Panel.m_bPanelsHidden = 0;
         } else {
-            Panel.m_bHidden = Panel.m_bHidden ? 0 : 1;
+            Panel.m_bPanelsHidden = Panel.m_bPanelsHidden ? 0 : 1;
         }
     }
     if (PressedOnce(CommandMgr.IsCommandHeld(CMD_MULTI_CONSOLE), &m_bConsoleKeyLatch))

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int SKILL_DRIVING = 0;
 constexpr float NOTICE_TIME = 5.0f;
-constexpr float JUST_ENTERED_TIME = 2.0f;
 constexpr float ENGINE_START_TIME = 1.8f;
 constexpr float WRONG_WAY_SPEED = 0.5f;
 constexpr float GEAR_FORCE_CAP[8] = {2000, 1900, 1800, 1700, 1600, 1400, 1400, 1400};
@@ -183,7 +182,6 @@ void CPlayer::UpdateDriving()
 
     // 3.
     m_fRevsBonus = 0.0f;
-    Panel.m_bVehicleJustEntered = m_fTimeInVehicle < JUST_ENTERED_TIME ? 1 : 0;
     const strVehicleDsc* dsc = DscOf(TruckOf(vehicle));
     if (m_fTimeInVehicle > ENGINE_START_TIME && !m_hEngineSound && dsc && dsc->engine_sound[0])
         StartEngineSound(dsc->engine_sound);
@@ -206,7 +204,7 @@ void CPlayer::UpdateDriving()
 
     // 6.
     if (t->FrontLightLevel > 0)
-        Panel.m_bLightsIndicator = 1;
+        Panel.m_bLcdLamps[LAMP_LIGHTS] = 1;
 
     // 7.
     UpdateGearbox();
@@ -724,8 +722,6 @@ void CPlayer::UpdateEngineHeat()
         heat = (m_fRevs - 2.0f) * 5.0f * 0.3f;
     // 3. A combine cutting too fast overloads, heats and shakes (the machine
     // update shows the shake).
-    if (t->kombajn && t->CmdWorkOn)
-        Panel.m_bCombineHint = 1;
     const float speed = std::fabs(m_fSpeed);
     if (t->kombajn && !t->CmdLowerOn && t->CmdWorkOn && speed > OVERLOAD_SPEED) {
         Panel.m_dwWarning = OVERLOAD_WARNING;

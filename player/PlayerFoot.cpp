@@ -115,7 +115,7 @@ void CPlayer::HandleFootInput()
 {
     const float dt = m_fFrameTime;
     m_fJumpSoundTimer += dt;
-    if (Panel.m_fScreenFade > 0.5f || WorldFrames() < FOOT_INPUT_FRAME)
+    if (Panel.m_fFadeTime > 0.5f || WorldFrames() < FOOT_INPUT_FRAME)
         return;
 
     const vm::Float3 forward = HorizontalUnit(g_Camera.vForward);
@@ -408,7 +408,7 @@ void CPlayer::PlayStepSound()
     const int variants = m_bInWater ? 2 : 5;
     char name[SOUND_FILE_CHARS];
     std::snprintf(name, sizeof(name), m_bFoot ? "%sL%i.wav" : "%sR%i.wav", ground, GameRand() % variants + 1);
-    if (ConsoleGetTarget(EConsoleTarget::WideScreen) == 0.0f)
+    if (Panel.m_bWideScreen == 0)
         SoundMgr.PlaySound3DOnce(name, &m_vPosition, m_bRunning ? STEP_RANGE_RUNNING : STEP_RANGE);
     m_bFoot = m_bFoot ? 0 : 1;
 }

@@ -188,7 +188,7 @@ void CPlayer::UpdateHeadMotion()
 {
     const float dt = m_fFrameTime;
     const bool running = (m_bOnGround || m_bOnGroundBefore) && m_bRunning && m_bMoving && !m_bCrouched &&
-                         ConsoleGetTarget(EConsoleTarget::WideScreen) == 0.0f;
+                         Panel.m_bWideScreen == 0;
     if (!running) {
         vm::Float3& o = m_vHeadOffset;
         const float length = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);

@@ -60,8 +60,8 @@ constexpr float STEER_KEY_FACTOR = 1.2f;
 constexpr float SHIFT_PAUSE = -0.2f;
 constexpr float GEAR_TAP = 0.3f;
 constexpr float RANGE_REPEAT = 0.6f;
-constexpr int32_t WORN_MESSAGE = 27;
-constexpr float MESSAGE_TIME = 5.0f;
+constexpr uint32_t WORN_WARNING = 27;
+constexpr float WARNING_TIME = 5.0f;
 constexpr char GEAR_SOUND[] = "sounds\\zmiana_biegu_04c.wav";
 constexpr char RANGE_SOUND[] = "sounds\\zmiana_biegu_05c.wav";
 
@@ -278,8 +278,8 @@ void CPlayer::HandleVehicleInput()
         m_fThrottlePedal = 0.0f;
         m_fCruiseSpeed = 0.0f;
         m_bCruiseControl = 0;
-        Panel.m_iMessage = WORN_MESSAGE;
-        Panel.m_fMessageTime = MESSAGE_TIME;
+        Panel.m_dwWarning = WORN_WARNING;
+        Panel.m_fWarningTime = WARNING_TIME;
     }
 
     // 10. Machine keys, once a press each. The pipe only swings with the CVT

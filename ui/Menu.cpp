@@ -90,37 +90,3 @@ void EMenu::OnKey(uint32_t key)
 
 void MenuUpdate() {}
 
-
-void CPanel::LoadTextures() {}
-void CPanel::ReleaseTextures() {}
-void CPanel::Render()
-{
-    // The HUD draws over the world from here on: the loading screen is over.
-    if (!g_bLoadingDrawn)
-        m_bLoadingOver = 1;
-    // The screen fade runs down while the HUD draws, by at most 0.05 s a
-    // frame (its black box is drawn by the HUD, when that comes).
-    if (!g_bLoadingDrawn && m_fScreenFade > 0.0f)
-        m_fScreenFade = std::max(0.0f, m_fScreenFade - std::min(Engine.m_FrameTime, 0.05f));
-}
-
-void HintBox(const char* keyOrText, bool)
-{
-    std::snprintf(Panel.m_szHint, sizeof(Panel.m_szHint), "%s", keyOrText ? keyOrText : "");
-}
-
-void KeyHint(const char* textKey, int32_t command)
-{
-    std::snprintf(Panel.m_szKeyHint, sizeof(Panel.m_szKeyHint), "%s", textKey ? textKey : "");
-    Panel.m_iKeyHintCommand = command;
-}
-
-void CPanel::ClearMessages()
-{
-    m_Messages[0] = 0;
-    m_MessageCount = 0;
-    m_szKeyHint[0] = 0;
-    m_iKeyHintCommand = -1;
-    PanelHeaderWorking = 0;
-    PanelRotorWorking = 0;
-}

@@ -214,7 +214,7 @@ void CSaveMgr::FinishLoad(bool loaded)
     UpdateProjectionMatrix();
 
     m_bLoading = 0;
-    ConsoleSetTarget(EConsoleTarget::WideScreen, 0.0f);
+    Panel.m_bWideScreen = 0;
     g_GameState.GameFailed = 0;
     g_Settings.UpdateBezier = 1;
     g_Settings.UpdateModels = 1;

@@ -203,7 +203,7 @@ void CMainGame::UpdateWorldStart()
         ReleaseLoadingScreen();
     }
     if (frame < STARTUP_FADE_HOLD)
-        Panel.m_fScreenFade = STARTUP_SCREEN_FADE;
+        Panel.m_fFadeTime = STARTUP_SCREEN_FADE;
 
     if (frame == STARTUP_WORLD_READY) {
         GameAI::SetActive(true);

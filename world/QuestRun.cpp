@@ -335,8 +335,8 @@ bool RunEffect(const QuestCommand* c)
         // A script's amount is held to the money's range.
         const int32_t amount = TruncateToInt32(c->value);
         g_GameState.Money = AddClamped(g_GameState.Money, amount);
-        Panel.m_fAwardTime = AWARD_SECONDS;
-        Panel.m_iAwardValue = amount;
+        Panel.m_fResultTime = AWARD_SECONDS;
+        Panel.m_fResultValue = static_cast<float>(amount);
         return true;
     }
     case QC_SET_BOUGHT_COMBINE_NAME: CopyCut(q.szBoughtCombineName, c->name); return true;

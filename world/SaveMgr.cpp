@@ -127,7 +127,7 @@ int32_t CSaveMgr::PeekSave()
 bool CSaveMgr::RefusesSaving() const
 {
     return Engine.m_bScriptedCamera || Player.m_bTransition || g_GameState.GameFailed ||
-           ConsoleGetTarget(EConsoleTarget::WideScreen) != 0.0f;
+           Panel.m_bWideScreen != 0;
 }
 
 void CSaveMgr::RequestSave()

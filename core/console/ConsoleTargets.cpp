@@ -15,6 +15,7 @@
 #include "player/Player.h"
 #include "render/frame/Camera.h"
 #include "render/post/PostProcess.h"
+#include "ui/Panel.h"
 #include "world/GameState.h"
 #include "world/ObjectMgr.h"
 #include "world/QuestSystem.h"
@@ -127,6 +128,8 @@ float ConsoleGetTarget(EConsoleTarget target)
         return static_cast<float>(Env.m_dwDayOfYear);
     case EConsoleTarget::TestWywalania:
         return Player.m_bCrashTest ? 1.0f : 0.0f;
+    case EConsoleTarget::WideScreen:
+        return Panel.m_bWideScreen ? 1.0f : 0.0f;
     case EConsoleTarget::RzodkiewCount:
         return static_cast<float>(g_GameState.RadishCount);
     default:
@@ -163,6 +166,9 @@ void ConsoleSetTarget(EConsoleTarget target, float value)
         return;
     case EConsoleTarget::TestWywalania:   // the player's crash-test mode
         Player.m_bCrashTest = value != 0.0f ? 1 : 0;
+        return;
+    case EConsoleTarget::WideScreen:   // the HUD keeps the cut-scene flag
+        Panel.m_bWideScreen = value != 0.0f ? 1 : 0;
         return;
     case EConsoleTarget::RzodkiewCount:   // the game record's counter, an int32 of 0 or more
         g_GameState.RadishCount = !(value > 0.0f) ? 0

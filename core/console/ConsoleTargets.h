@@ -7,9 +7,10 @@
 // switches, rain, hour, day) are the environment's own fields (Env), the
 // animals' stocks the animal manager's; the others (the cinematic curve, the
 // ambient-occlusion power, the tree normals, the sun and flare multipliers,
-// the desaturation, the far plane, the wide-screen bars, the profiler counter)
+// the desaturation, the far plane, the profiler counter)
 // live in a small record here that their readers read through
-// ConsoleGetTarget. Each action is done by its subsystem and noted in a
+// ConsoleGetTarget. "WideScreen" is the HUD panel's flag (Panel.m_bWideScreen).
+// Each action is done by its subsystem and noted in a
 // journal that tests read.
 // Main thread only.
 #pragma once
@@ -34,7 +35,7 @@ enum class EConsoleTarget : uint8_t {
     // Environment: switches and state. Setting Rain sets the current and the
     // target amount, and the rain then fades from there to the forecast.
     PoryUpdate, PoraActive, Rain, Hour, DayOfYear,
-    // Camera: far plane and the wide-screen bars.
+    // Camera: far plane; the cut-scene flag (the HUD panel keeps it).
     FarZ, WideScreen,
     // Player.
     TestWywalania,

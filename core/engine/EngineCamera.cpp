@@ -14,6 +14,7 @@
 #include "render/frame/Camera.h"
 #include "render/skin/SkinMesh.h"
 #include "world/MainGame.h"
+#include "ui/Panel.h"
 
 #include <cstdio>
 
@@ -70,7 +71,7 @@ void UpdateSkinnedMeshes()
 void EEngine::UpdateCamera()
 {
     m_bScriptedCamera = 0;
-    ConsoleSetTarget(EConsoleTarget::WideScreen, 0.0f);
+    Panel.m_bWideScreen = 0;
     UpdateSkinnedMeshes();
     if (g_Settings.UpdateObjectsLinked)
         UpdateTies();
@@ -87,7 +88,7 @@ void EEngine::UpdateCamera()
         SetCameraTransform(&orientation);
         m_bScriptedCamera = 1;
         // The screen shows the wide-screen bars while the camera is forced.
-        ConsoleSetTarget(EConsoleTarget::WideScreen, 1.0f);
+        Panel.m_bWideScreen = 1;
         if (g_Settings.Debug >= 3) {
             char line[2 * OBJECT_NAME + 32];
             std::snprintf(line, sizeof(line), "%s->%s: %f", m_hForcedLookFrom->szName, m_hForcedLookAt->szName,

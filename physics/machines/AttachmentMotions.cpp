@@ -241,7 +241,7 @@ void EPhysics::UpdateHeaderFold(HOBJECT vehicle)
                 if (t->HeaderSpin[k] > TWO_PI)
                     t->HeaderSpin[k] -= TWO_PI;
             }
-            Panel.PanelHeaderWorking = 1;
+            Panel.m_bLcdLamps[LAMP_HEADER] = 1;
         }
     }
 
@@ -388,7 +388,7 @@ void EPhysics::MoveAttachment(HOBJECT vehicle, int32_t j, const strOrientation* 
         if (t->CmdLowerOn) {
             KeepMachineAwake(vehicle);
             t->SpinAngle[j] = WrapTwoPi(t->SpinAngle[j] + t->SpinSpeed[j] * dt);
-            Panel.PanelRotorWorking = 1;
+            Panel.m_bLcdLamps[LAMP_PTO] = 1;
         }
         Turn(O, d.prasa ? O->vRight : O->vUp, t->SpinAngle[j]);
     }
@@ -439,7 +439,7 @@ void EPhysics::MoveAttachment(HOBJECT vehicle, int32_t j, const strOrientation* 
                 if (t->SpinSpeed[j] != 0.0f && combine) {
                     KeepMachineAwake(vehicle);
                     t->SpinAngle[j] = WrapTwoPi(t->SpinAngle[j] + t->SpinSpeed[j] * dt);
-                    Panel.PanelHeaderWorking = 1;
+                    Panel.m_bLcdLamps[LAMP_HEADER] = 1;
                     HOBJECT parent =
                         ResolveAttachmentNumber(t, AttachmentNumbering::Parent, t->iAttachmentParent[j]);
                     Turn(O, (parent ? parent : vehicle)->Orientation.vUp, t->SpinAngle[j]);

@@ -19,6 +19,7 @@ namespace gpu = plat::gpu;
 namespace {
 
 constexpr int32_t PICTURE_REGISTER = 0;
+ERect::DrawHook s_DrawHook = nullptr;
 
 void ColourOf(uint32_t argb, float* r, float* g, float* b, float* a)
 {
@@ -137,8 +138,15 @@ void ERect::FillVBCorners(float x1, float y1, float x2, float y2, float x3, floa
     WriteVertices(v);
 }
 
+void ERect::SetDrawHook(DrawHook hook) { s_DrawHook = hook; }
+
 void ERect::Draw(bool withTexture)
 {
+    if (s_DrawHook) {
+        if (m_bCreated)
+            s_DrawHook(*this, withTexture);
+        return;
+    }
     if (!m_bCreated || !m_pVB || !pImmediateContext)
         return;
     // A failed fill leaves the valid byte clear: the previous content is

@@ -73,6 +73,12 @@ public:
     // Back to the 3D state: opaque blend, default depth test.
     static void EndDraw();
 
+    // Tests: every Draw of a created rectangle goes to the hook instead of
+    // the GPU (null draws again), so that layouts can be compared without a
+    // device.
+    using DrawHook = void (*)(const ERect& rect, bool withTexture);
+    static void SetDrawHook(DrawHook hook);
+
     // Clip-space position of a back-buffer pixel coordinate, with the integer
     // halves of ScreenWidth / ScreenHeight.
     static float ClipX(float x);

@@ -286,7 +286,7 @@ TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheStartWorld)
     // The sample folder starts its farm yard; the world is drawn once its
     // start-up frames have made it ready.
     const std::string shot = m_Root + "/small.png";
-    ASSERT_EQ(Start({"--frames", "30", "--size", "320x240", "--screenshot", shot}).exitCode, 0);
+    ASSERT_EQ(Start({"--frames", "70", "--fixed-dt", "0.05", "--size", "320x240", "--screenshot", shot}).exitCode, 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
@@ -390,7 +390,7 @@ TEST_F(GameRun, TheCartHasMovedOnByFrameThreeHundred)
         png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
         return pixels;
     };
-    const std::vector<unsigned char> early = picture("30", m_Root + "/frame30.png");
+    const std::vector<unsigned char> early = picture("70", m_Root + "/frame70.png");
     const std::vector<unsigned char> late = picture("300", m_Root + "/frame300.png");
     ASSERT_EQ(early.size(), 320u * 240u * 4u);
     ASSERT_EQ(late.size(), early.size());

@@ -9,6 +9,7 @@
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
 #include "ui/Menu.h"
+#include "tests/ui/HintText.h"
 
 #include <string>
 
@@ -143,11 +144,11 @@ TEST_F(EnvCalendar, TheLoanInstalment)
         Env.m_dwYear = c.year;
         Env.m_dwMonth = 2;
         for (const Step& s : c.steps) {
-            Panel.m_szHint[0] = 0;
+            ClearHint();
             Env.OnNewMonth();
             EXPECT_EQ(g_GameState.Loan, s.loan);
             EXPECT_EQ(g_GameState.Money, s.money);
-            EXPECT_EQ(Panel.m_szHint[0] != 0, s.shown);
+            EXPECT_EQ(!HintText().empty(), s.shown);
         }
     }
     // The hint: ">MP52", the instalment, "+5%=", the instalment and the fee,
@@ -160,10 +161,10 @@ TEST_F(EnvCalendar, TheLoanInstalment)
     Env.OnNewMonth();
     const std::string expected = std::string(TextMgr.GetText(">MP52")) + " 1 000 +5%=1 050  " +
                                  TextMgr.GetText(">M09") + " " + TextMgr.GetText(">MP53");
-    EXPECT_EQ(std::string(Panel.m_szHint), expected);
+    EXPECT_EQ(HintText(), expected);
     Env.OnNewMonth();
     Env.OnNewMonth();
-    EXPECT_NE(std::string(Panel.m_szHint).find(" 500 +5%=550  "), std::string::npos) << Panel.m_szHint;
+    EXPECT_NE(HintText().find(" 500 +5%=550  "), std::string::npos) << HintText();
 }
 
 TEST_F(EnvCalendar, BalesAwayFromHomeGoAtTheNewYear)

@@ -27,6 +27,7 @@
 #include "ui/Menu.h"
 #include "world/GameState.h"
 #include "world/ProfileMgr.h"
+#include "tests/ui/HintText.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ protected:
         CAnimalMgr::m_pRand = ScriptedRand;
         Script({});
         g_GameState.Money = 0;
-        Panel.m_szHint[0] = 0;
+        ClearHint();
         Panel.m_fHintTime = 0.0f;
         Player.m_hCarriedObject = nullptr;
         Player.m_bJazda = 0;
@@ -256,7 +257,7 @@ TEST_F(AnimalMgrTest, DayChangeFeedsProducesAndPays)
         EXPECT_FLOAT_EQ(CAnimalMgr::m_fDung, std::min(c.wantManure, 30000.0f));
         EXPECT_EQ(g_GameState.Money, c.wantMoney);
         EXPECT_EQ(CAnimalMgr::m_Cows[0].iHunger, 0);
-        EXPECT_STREQ(Panel.m_szHint, "");
+        EXPECT_EQ(HintText(), "");
     }
 
     // The morning text: the cows', hens' and goats' lines joined by blanks.
@@ -272,10 +273,10 @@ TEST_F(AnimalMgrTest, DayChangeFeedsProducesAndPays)
     // The update shows it once the hint box is free.
     Panel.m_fHintTime = 1.0f;
     CAnimalMgr::Update();
-    EXPECT_STREQ(Panel.m_szHint, "");
+    EXPECT_EQ(HintText(), "");
     Panel.m_fHintTime = 0.0f;
     CAnimalMgr::Update();
-    EXPECT_EQ(std::string(Panel.m_szHint), text);
+    EXPECT_EQ(HintText(), text);
     EXPECT_STREQ(CAnimalMgr::m_szMorningText, "");
 }
 
@@ -307,7 +308,7 @@ TEST_F(AnimalMgrTest, StarvationHungerDaysAndHints)
         CAnimalMgr::m_fGrass = c.poultry ? 1000.0f : 1.0f;
         CAnimalMgr::m_fSilage = c.poultry ? 1000.0f : 0.0f;
         CAnimalMgr::m_fPoultryFeed = c.poultry ? 0.05f : 100.0f;
-        Panel.m_szHint[0] = 0;
+        ClearHint();
         g_GameState.Money = 0;
         CAnimalMgr::HandleNowyDzien(c.days);
         EXPECT_EQ(hungry.bInUse, c.dies ? 0 : 1);
@@ -320,7 +321,7 @@ TEST_F(AnimalMgrTest, StarvationHungerDaysAndHints)
         EXPECT_FLOAT_EQ(c.poultry ? CAnimalMgr::m_fPoultryFeed : CAnimalMgr::m_fGrass, 0.0f);
         const std::string hint = c.poultry ? Text(">MP77") + " " + Text(">MP78") + (c.dies ? " " + Text(">MP79") : "")
                                            : Text(">MP72") + " " + Text(">MP73") + (c.dies ? " " + Text(">MP74") : "");
-        EXPECT_EQ(std::string(Panel.m_szHint), hint);
+        EXPECT_EQ(HintText(), hint);
         // The other kind is fed: its hunger back to 0.
         EXPECT_EQ(c.poultry ? CAnimalMgr::m_Cows[0].iHunger : CAnimalMgr::m_Hens[0].iHunger, 0);
     }
@@ -329,10 +330,10 @@ TEST_F(AnimalMgrTest, StarvationHungerDaysAndHints)
     ClearTables();
     CAnimalMgr::AddCows(1);
     CAnimalMgr::m_fGrass = CAnimalMgr::m_fSilage = 3.0f;
-    Panel.m_szHint[0] = 0;
+    ClearHint();
     CAnimalMgr::HandleNowyDzien(1);
     EXPECT_EQ(CAnimalMgr::m_Cows[0].iHunger, 1);
-    EXPECT_EQ(std::string(Panel.m_szHint), Text(">MP72") + " " + Text(">MP73"));
+    EXPECT_EQ(HintText(), Text(">MP72") + " " + Text(">MP73"));
 }
 
 TEST_F(AnimalMgrTest, TheBiorefineryFillsTheHomeTank)
@@ -377,11 +378,11 @@ TEST_F(AnimalMgrTest, MonthsAgeAndOldAnimalsDie)
         strAnimal& a = CAnimalMgr::Table(c.species)[0];
         a.bInUse = 1;
         a.iAge = c.age;
-        Panel.m_szHint[0] = 0;
+        ClearHint();
         CAnimalMgr::HandleNewMonth();
         EXPECT_EQ(a.bInUse, c.dies ? 0 : 1);
         EXPECT_EQ(a.iAge, c.dies ? 0 : c.age + 1);
-        EXPECT_STREQ(Panel.m_szHint, c.dies ? "MP81" : "");
+        EXPECT_EQ(HintText(), c.dies ? TextMgr.GetText(">MP81") : "");
         EXPECT_EQ(CAnimalMgr::m_iCount[c.species], c.dies ? 0 : 1);
     }
 }

@@ -307,12 +307,12 @@ TEST_F(AnimalPlay, ThePensPictureDiffersWhereTheAnimalsStand)
     TurnLookTo({-33.0f, 0.5f, 1.0f});
     ASSERT_NO_FATAL_FAILURE(Frames(15));
     // Frames drawn until the black screen of the start is gone.
-    for (int i = 0; i < 200 && Panel.m_fScreenFade > 0.0f; ++i) {
+    for (int i = 0; i < 200 && Panel.m_fFadeTime > 0.0f; ++i) {
         HandleMessages();
         ASSERT_TRUE(Engine.UpdateFrameTime());
         ASSERT_TRUE(RunFrame());
     }
-    ASSERT_LE(Panel.m_fScreenFade, 0.0f);
+    ASSERT_LE(Panel.m_fFadeTime, 0.0f);
 
     WindPhases wind;
     wind.Keep();

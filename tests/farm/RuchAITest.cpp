@@ -14,6 +14,8 @@
 #include "physics/vehicles/Truck.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"
+#include "tests/ui/HintText.h"
+#include "core/base/TextMgr.h"
 
 #include <string>
 
@@ -57,7 +59,7 @@ protected:
         Multi.m_bMultiOn = 0;
         ClearStandInCalls();
         Menu.m_bShown = 0;
-        Panel.m_szHint[0] = 0;
+        ClearHint();
         g_GameState.Money = START_MONEY;
         std::memset(Player.m_fStatistics, 0, sizeof(Player.m_fStatistics));
         ResetSlots();
@@ -267,22 +269,22 @@ TEST_F(RuchAI, RefusalsAndWhatTheyCost)
 
     // A second worker for field 1.
     hire(1, FJ_PLOUGH);
-    EXPECT_STREQ(Panel.m_szHint, ">MP114");
+    EXPECT_EQ(HintText(), TextMgr.GetText(">MP114"));
     EXPECT_FALSE(CRuchAI::IsJobInUse(3));
     EXPECT_EQ(g_GameState.Money, START_MONEY - 3000);
 
     // A field whose mesh is missing costs nothing and leaves the slot free.
     hire(4, FJ_PLOUGH);
-    EXPECT_STREQ(Panel.m_szHint, "Cannot find field defining mesh nowhere");
+    EXPECT_EQ(HintText(), "Cannot find field defining mesh nowhere");
     EXPECT_FALSE(CRuchAI::IsJobInUse(3));
     EXPECT_EQ(g_GameState.Money, START_MONEY - 3000);
 
     // The fourth worker, then a fifth.
     hire(3, FJ_CULTIVATE);
     EXPECT_TRUE(CRuchAI::IsJobInUse(3));
-    Panel.m_szHint[0] = 0;
+    ClearHint();
     hire(4, FJ_CULTIVATE);
-    EXPECT_STREQ(Panel.m_szHint, ">MP115");
+    EXPECT_EQ(HintText(), TextMgr.GetText(">MP115"));
     EXPECT_EQ(g_GameState.Money, START_MONEY - 4000);
 
     // A field index outside the fields hires no worker.

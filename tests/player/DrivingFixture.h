@@ -65,7 +65,8 @@ protected:
         g_Settings.GameActive = 1;
         g_Controllers.selected = -1;
         Menu.m_bShown = 0;
-        Panel.m_iMessage = 0;
+        Panel.m_dwWarning = 0;
+        Panel.m_fWarningTime = 0.0f;
         MainGame.m_StartupFrames = 100;
     }
     void TearDown() override

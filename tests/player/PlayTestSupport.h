@@ -118,7 +118,7 @@ inline void DrawUntilWorldReady() { DrawFrames(int(STARTUP_WORLD_READY) + 1); }
 // where the keys act (it runs down only as frames are drawn).
 inline void DrawUntilFadedIn()
 {
-    for (int i = 0; i < 100 && Panel.m_fScreenFade > 0.5f; ++i) {
+    for (int i = 0; i < 100 && Panel.m_fFadeTime > 0.5f; ++i) {
         HandleMessages();
         ASSERT_TRUE(Engine.UpdateFrameTime());
         ASSERT_TRUE(RunFrame());
@@ -312,14 +312,18 @@ struct Picture {
 };
 
 // Draws one whole frame (on a new frame time, or on the last one again),
-// keeps its picture and writes it as a PNG.
+// keeps its picture and writes it as a PNG. The HUD (the world's fade-in,
+// hints and notices) stays off the picture.
 inline Picture Shoot(const std::string& path, bool newFrameTime = true)
 {
     HandleMessages();
     if (newFrameTime) {
         EXPECT_TRUE(Engine.UpdateFrameTime());
     }
+    const uint8_t hud = g_Settings.DrawHUD;
+    g_Settings.DrawHUD = 0;
     EXPECT_TRUE(RunFrame());
+    g_Settings.DrawHUD = hud;
     Picture picture;
     EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
     EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;

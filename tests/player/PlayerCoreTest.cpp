@@ -30,8 +30,8 @@ protected:
     {
         g_Settings.Mucha = 0;
         Menu.m_Page = 0;
-        Panel.m_iLayout = 0;
-        Panel.m_bHidden = 0;
+        Panel.m_dwGpsPage = 0;
+        Panel.m_bPanelsHidden = 0;
         Multi.m_bConsoleLinesShown = 0;
         PlayerWorld::TearDown();
     }
@@ -191,15 +191,15 @@ TEST_F(PlayerCore, SleepAndTheFirstFramesHoldThePlayer)
 TEST_F(PlayerCore, TheDispatchersKeysActOncePerPress)
 {
     EnterWorld();
-    Panel.m_bHidden = 1;
+    Panel.m_bPanelsHidden = 1;
     for (int i = 0; i < 3; ++i) {
         HoldCommand(83 + i, true);
         Player.HandleInput();
         Player.HandleInput();
         HoldCommand(83 + i, false);
         Player.HandleInput();
-        EXPECT_EQ(Panel.m_iLayout, i);
-        EXPECT_EQ(Panel.m_bHidden, 0);
+        EXPECT_EQ(Panel.m_dwGpsPage, static_cast<uint32_t>(i));
+        EXPECT_EQ(Panel.m_bPanelsHidden, 0);
     }
     for (int key : {86, 87}) {
         for (int press = 0; press < 2; ++press) {
@@ -209,7 +209,7 @@ TEST_F(PlayerCore, TheDispatchersKeysActOncePerPress)
             HoldCommand(key, false);
             Player.HandleInput();
             const uint8_t expected = press == 0 ? 1 : 0;
-            EXPECT_EQ(key == 86 ? Panel.m_bHidden : Multi.m_bConsoleLinesShown, expected) << key << " " << press;
+            EXPECT_EQ(key == 86 ? Panel.m_bPanelsHidden : Multi.m_bConsoleLinesShown, expected) << key << " " << press;
         }
     }
     for (bool pending : {true, false}) {
@@ -227,12 +227,12 @@ TEST_F(PlayerCore, TheDispatchersKeysActOncePerPress)
         Menu.m_bShown = gate == 0 ? 1 : 0;
         g_Settings.GameActive = 1;
         MainGame.m_StartupFrames = gate == 0 ? 100 : 14;
-        Panel.m_bHidden = 0;
+        Panel.m_bPanelsHidden = 0;
         HoldCommand(86, true);
         Player.HandleInput();
         HoldCommand(86, false);
         Player.HandleInput();
-        EXPECT_EQ(Panel.m_bHidden, 0) << gate;
+        EXPECT_EQ(Panel.m_bPanelsHidden, 0) << gate;
     }
 }
 

@@ -75,7 +75,8 @@ TEST_F(Driving, KeysWaitForTheFirstSecondAndActOncePerPress)
     m_Object->fWear = 1.0f;
     p.HandleVehicleInput();
     EXPECT_EQ(p.m_fThrottlePedal, 0.0f);
-    EXPECT_EQ(Panel.m_iMessage, 27);
+    EXPECT_EQ(Panel.m_dwWarning, 27u);
+    EXPECT_EQ(Panel.m_fWarningTime, 5.0f);
     Key(CMD_THROTTLE, false);
     m_Object->fWear = 0.0f;
     // The direction key toggles once a press and pauses the gearbox.

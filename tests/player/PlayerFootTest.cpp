@@ -39,7 +39,7 @@ protected:
         CommandMgr.SetDefaults();
         std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
         Mouse.m_State = strMouseState{};
-        Panel.m_fScreenFade = 0.0f;
+        Panel.m_fFadeTime = 0.0f;
         Engine.m_bWorldLoaded = 1;
         FixRandomSeed(12345);
         m_pGround = AddGround();

@@ -88,7 +88,7 @@ TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
     // The screen fade of the world's start runs down as frames are drawn;
     // the walking keys act once it is below half.
     ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
-    ASSERT_LE(Panel.m_fScreenFade, 0.5f);
+    ASSERT_LE(Panel.m_fFadeTime, 0.5f);
 
     // The mouse turns the look onto the tractor's cab.
     TurnLookTo(tractor->vPosition);

@@ -198,7 +198,7 @@ TEST_F(MainGameTest, WorldStartLandmarks)
         EXPECT_EQ(g_DialogState.bPhaseActive, c.frame != 19) << at;
         EXPECT_EQ(Engine.m_bWorldReady != 0, c.frame == 21) << at;
         EXPECT_EQ(GameAI::s_bActive, c.frame == 21) << at;
-        EXPECT_EQ(Panel.m_fScreenFade, 1.2f) << at;
+        EXPECT_EQ(Panel.m_fFadeTime, 1.2f) << at;
         EXPECT_EQ(Menu.m_bShown != 0, c.frame == 21 && !c.worldLoaded) << at;
         Menu.m_bShown = 0;
         // A new game's factories start without fruit or products; a loaded one keeps its own.

@@ -22,6 +22,7 @@
 #include "world/MainGame.h"
 #include "world/QuestSystem.h"
 #include "world/SaveMgr.h"
+#include "tests/ui/HintText.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ protected:
         Player.m_vPosition = {0.0f, 0.0f, 0.0f};
         Player.m_bJazda = 0;
         Player.m_hObject = nullptr;
-        Panel.m_szHint[0] = 0;
+        ClearHint();
         Panel.m_fHintTime = 0.0f;
         PlantMgr.m_dwGrass = 0;
         TaskNews::Reset();
@@ -293,8 +294,8 @@ TEST_F(QuestTest, AChainRunsToItsFirstWaitAndOnToTheEnd)
     EXPECT_TRUE(GameAI::IsSet("a"));
     ASSERT_NE(GameAI::FindVariable("b"), nullptr);
     EXPECT_EQ(g_GameState.Money, 20250);
-    EXPECT_EQ(Panel.m_iAwardValue, 250);
-    EXPECT_EQ(Panel.m_fAwardTime, 5.0f);
+    EXPECT_EQ(Panel.m_fResultValue, 250.0f);
+    EXPECT_EQ(Panel.m_fResultTime, 5.0f);
     EXPECT_EQ(g_Settings.CurrentFOV, 1.5f);
     EXPECT_TRUE(g_QuestSystem.bFovOverride);
     EXPECT_TRUE(Logged("QS comment: started"));
@@ -354,7 +355,8 @@ TEST_F(QuestTest, EachPolledWaitAndEachHook)
              Player.m_bJazda = 1;
          },
          nullptr},
-        {"info QY01", nullptr, nullptr},
+        // The hint waits until the HUD's hint box has run out.
+        {"info QY01", [](HOBJECT, HOBJECT) { Panel.m_fHintTime = 0.0f; }, nullptr},
         {"wait_object_destroyed plough", [](HOBJECT, HOBJECT p) { Engine.DeleteObject(p); }, nullptr},
         {"wait_end_dialogue", nullptr, nullptr},
         {"fill_grain nowhere", nullptr, "QSFillGrain CANNOT FIND nowhere"},
@@ -546,7 +548,7 @@ TEST_F(QuestTest, ASavedSectionRestoresTheCommandByIdAndTheLoadIsRepairedAtFrame
         Frames(1);
     }
     EXPECT_EQ(CurrentName(), "wait_for_next_year");
-    EXPECT_EQ(std::string(Panel.m_szHint), std::string(TextMgr.GetText(">MP45")) + " " + TextMgr.GetText(">NT38"));
+    EXPECT_EQ(HintText(), std::string(TextMgr.GetText(">MP45")) + " " + TextMgr.GetText(">NT38"));
     EXPECT_STREQ(TaskNews::s_News[0], TextMgr.GetText(">NT38"));
     EXPECT_FALSE(GameAI::IsSet("b"));
 }

@@ -119,8 +119,12 @@ protected:
     // one read back and, with a path, written.
     static strPicture Shoot(const std::string& path)
     {
+        // The HUD (the world's fade-in, hints) stays off the pictures.
+        const uint8_t hud = g_Settings.DrawHUD;
+        g_Settings.DrawHUD = 0;
         for (int i = 0; i < 4; ++i)
             Frame();
+        g_Settings.DrawHUD = hud;
         strPicture picture;
         EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
         if (!path.empty()) {

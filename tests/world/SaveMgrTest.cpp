@@ -21,6 +21,8 @@
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
 #include "world/SaveMgr.h"
+#include "tests/ui/HintText.h"
+#include "core/base/TextMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +134,7 @@ protected:
         SaveMgr.m_fCountdown = 0.0f;
         SaveMgr.m_bWorldFromSave = 0;
         SaveMgr.m_bLoading = 0;
-        Panel.m_szHint[0] = 0;
+        ClearHint();
         ConsoleSetTarget(EConsoleTarget::WideScreen, 0.0f);
         GameAI::FreeVariables();
         GameAI::FreeLevels();
@@ -365,7 +367,7 @@ TEST_F(SaveMgrTest, AFailedOrKilledSaveLeavesThePreviousFilesWhole)
     SaveMgr.m_fCountdown = 0.1f;
     SaveMgr.Update();
     EXPECT_EQ(SaveMgr.m_bSavePending, 0);
-    EXPECT_STRNE(Panel.m_szHint, "MSaved");
+    EXPECT_NE(HintText(), TextMgr.GetText(">MSaved"));
     EXPECT_TRUE(Logged("Can't write save file " + m_User + "\\save\\save00.sav"));
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ(testsupport::ReadWholeFile(files[i]), before[i]) << files[i];
@@ -391,7 +393,7 @@ TEST_F(SaveMgrTest, AFailedOrKilledSaveLeavesThePreviousFilesWhole)
     SaveMgr.m_bSavePending = 1;
     SaveMgr.m_fCountdown = 0.1f;
     SaveMgr.Update();
-    EXPECT_STREQ(Panel.m_szHint, "MSaved");
+    EXPECT_EQ(HintText(), TextMgr.GetText(">MSaved"));
     EXPECT_EQ(testsupport::ReadWholeFile(SaveFile(".sav.drt")), "B");
     EXPECT_FALSE(fs::exists(SaveFile(".sav.tmp")));
 
@@ -440,7 +442,7 @@ TEST_F(SaveMgrTest, RequestsAndTheCountdown)
     SaveMgr.RequestSave();
     SaveMgr.Update();
     EXPECT_EQ(SaveMgr.m_fCountdown, 4.5f);
-    EXPECT_STREQ(Panel.m_szHint, "MSave");
+    EXPECT_EQ(HintText(), TextMgr.GetText(">MSave"));
     SaveMgr.RequestSave();
     EXPECT_EQ(SaveMgr.m_fCountdown, 5.0f);
     Player.m_bTransition = 1;
@@ -454,7 +456,7 @@ TEST_F(SaveMgrTest, RequestsAndTheCountdown)
     SaveMgr.Update();
     EXPECT_EQ(SaveMgr.m_bSavePending, 0);
     EXPECT_EQ(SaveMgr.m_fCountdown, 0.0f);
-    EXPECT_STREQ(Panel.m_szHint, "MSaved");
+    EXPECT_EQ(HintText(), TextMgr.GetText(">MSaved"));
     EXPECT_TRUE(fs::exists(SaveFile()));
 
     // The other game mode goes to the other slot file; the profile index

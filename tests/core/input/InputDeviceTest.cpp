@@ -171,6 +171,8 @@ TEST_F(InputDevices, ConsoleOpensTakesALineAndCloses)
 TEST_F(InputDevices, TheOpenConsoleIsDrawnAndListsObjects)
 {
     g_Settings.WarzywnikEnable = 1;
+    // The world under the console, without the HUD's fade-in over it.
+    g_Settings.DrawHUD = 0;
     Frame();
     std::vector<uint8_t> closed, open;
     int w = 0, h = 0;
@@ -209,6 +211,7 @@ TEST_F(InputDevices, TheOpenConsoleIsDrawnAndListsObjects)
     sdltest::PushKeyPress(sdltest::SC_GRAVE);
     HandleMessages();
     EXPECT_EQ(Console.m_bOpen, 0);
+    g_Settings.DrawHUD = 1;
 }
 
 TEST_F(InputDevices, PerformanceReportOnceTheSharesAreMeasured)

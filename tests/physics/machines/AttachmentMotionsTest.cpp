@@ -711,13 +711,13 @@ TEST_F(AttachmentMotions, StandardHeaderReelKnifeAndAuger)
     Physics.UpdateHeaderFold(header);
     EXPECT_FLOAT_EQ(t.HeaderSpin[0], 0.0f) << "the combine is off";
     combine->hTruck->CmdWorkOn = 1;
-    Panel.PanelHeaderWorking = 0;
+    Panel.m_bLcdLamps[LAMP_HEADER] = 0;
     t.HeaderSpin[1] = 6.0f;
     Physics.UpdateHeaderFold(header);
     EXPECT_NEAR(t.HeaderSpin[0], 0.05f * PI, 1e-5f);
     EXPECT_NEAR(t.HeaderSpin[1], 6.0f + 0.2f * PI - 2.0f * PI, 1e-5f);
     EXPECT_NEAR(t.HeaderSpin[2], 0.02f * PI, 1e-5f);
-    EXPECT_EQ(Panel.PanelHeaderWorking, 1);
+    EXPECT_EQ(Panel.m_bLcdLamps[LAMP_HEADER], 1);
     vm::Float3 P;
     strOrientation O;
     Move(header, 0, 0.1f, &P, &O);
@@ -726,7 +726,7 @@ TEST_F(AttachmentMotions, StandardHeaderReelKnifeAndAuger)
     ExpectNear3(P, {0.2f * std::sin(6.0f + 0.2f * PI), 0.0f, 0.0f}, "knife");
     Move(header, 2, 0.1f, &P, &O);
     ExpectSameAxes(O, Turned({1.0f, 0.0f, 0.0f}, 0.02f * PI), "auger");
-    Panel.PanelHeaderWorking = 0;
+    Panel.m_bLcdLamps[LAMP_HEADER] = 0;
 }
 
 // A wheel attachment turns about its right axis by its roll, the other way
