@@ -167,6 +167,14 @@ void CPanel::ClearMessages()
     std::fill(m_bLcdLamps, m_bLcdLamps + PANEL_LCD_LAMPS, uint8_t{0});
 }
 
+void CPanel::AddPrompt(const char* text)
+{
+    if (!text || !text[0] || m_dwPrompts >= PANEL_PROMPTS)
+        return;
+    std::snprintf(m_Prompts[m_dwPrompts], PANEL_PROMPT_CHARS, "%s", text);
+    ++m_dwPrompts;
+}
+
 void CPanel::DrawBox(float left, float top, float right, float bottom, uint32_t colour)
 {
     if (m_Box.m_bCreated)

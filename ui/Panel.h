@@ -103,11 +103,16 @@ public:
     // time down by the frame time, at most 0.05 s a frame.
     void DrawFade();
     // Stand-ins for the HUD elements built later (each draws nothing yet):
-    // the frame's prompts, the name tags, the status panel, the prompt
+    // the control prompts (in BuildPrompts), the name tags, the status panel, the prompt
     // panel, the dashboard, the field warning, the work notice, the silo,
     // station and field messages, the cargo icon, the machine warning, the
-    // result box, the info point, the direction pointer and the news panel.
+    // result box, the info point and the direction pointer. Then the news
+    // panel (the task news draws it).
+    // The frame's prompts: the news prompt, then the control prompts.
     void BuildPrompts();
+    // One line onto the prompt list: a missing or empty text, or a full list
+    // (8 lines), adds nothing; the text is cut to 255 characters.
+    void AddPrompt(const char* text);
     void DrawNameTags();
     void DrawStatusPanel();
     void DrawPromptPanel();

@@ -11,6 +11,7 @@
 #include "multiplayer/Multi.h"
 #include "player/Player.h"
 #include "ui/Menu.h"
+#include "ui/TaskNews.h"
 #include "world/SaveMgr.h"
 
 #include <algorithm>
@@ -123,8 +124,14 @@ void CPanel::DrawFade()
 
 // The news prompt, then the get-in, bale-loading, use-object, trailer,
 // header, machine, combine and unloading-vehicle prompts (the control
-// prompts and the task news replace this).
-void CPanel::BuildPrompts() { TraceEngineStep("CPanel::BuildPrompts"); }
+// prompts replace the trace step, which stands for them).
+void CPanel::BuildPrompts()
+{
+    char line[PANEL_PROMPT_CHARS];
+    if (TaskNews::BuildPrompt(line, sizeof(line)))
+        AddPrompt(line);
+    TraceEngineStep("CPanel::BuildPrompts");
+}
 // The other players' name tags (the direction pointer and name tags
 // replace this).
 void CPanel::DrawNameTags() { TraceEngineStep("CPanel::DrawNameTags"); }
@@ -154,5 +161,9 @@ void CPanel::DrawResultBox() { TraceEngineStep("CPanel::DrawResultBox"); }
 void CPanel::DrawInfoPoint() { TraceEngineStep("CPanel::DrawInfoPoint"); }
 // The direction pointer (the direction pointer and name tags replace this).
 void CPanel::DrawDirectionPointer() { TraceEngineStep("CPanel::DrawDirectionPointer"); }
-// The newest task line (the task news drawing replaces this).
-void CPanel::DrawNewsPanel() { TraceEngineStep("CPanel::DrawNewsPanel"); }
+// The newest task line.
+void CPanel::DrawNewsPanel()
+{
+    TraceEngineStep("CPanel::DrawNewsPanel");
+    TaskNews::Draw(*this);
+}

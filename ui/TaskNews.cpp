@@ -9,7 +9,7 @@
 #include "core/engine/Settings.h"
 #include "core/input/CommandMgr.h"
 #include "platform/os/Os.h"
-#include "render/frame/Rect.h"
+#include "ui/Panel.h"
 
 #include <cstring>
 
@@ -20,19 +20,6 @@ static_assert(LINES_BYTES == 320, "five lines of 64 bytes");
 static_assert(TaskNews::SECTION_BYTES == 324, "the lines and the age");
 
 constexpr float TEXT_SIZE = 13.0f;
-
-// A flat box in pixels. The HUD panel's box (CPanel::DrawBox) replaces this
-// rectangle call: the one white rectangle takes the edges when it is
-// created, then the colour, and is drawn with its texture.
-void DrawFlatBox(ERect* box, float left, float top, float right, float bottom, uint32_t colour)
-{
-    if (!box)
-        return;
-    if (box->m_bCreated)
-        box->SetRect(left, top, right, bottom);
-    box->SetColor(colour);
-    box->Draw(true);
-}
 
 } // namespace
 
@@ -117,17 +104,18 @@ bool TaskNews::BuildPrompt(char* line, size_t size)
     return true;
 }
 
-void TaskNews::Draw(ERect* box, const uint32_t* colors)
+void TaskNews::Draw(CPanel& panel)
 {
-    if (!PanelShown() || !colors)
+    if (!PanelShown())
         return;
+    const uint32_t* colors = PanelColors;
     const float sx = g_Settings.UIScaleX;
     const float sy = g_Settings.UIScaleY;
     // The half-width is 170 layout units of the screen's height.
     const float left = 512.0f * sx - 170.0f * sy;
     const float right = 512.0f * sx + 170.0f * sy;
-    DrawFlatBox(box, left, 420.0f * sy, right, 500.0f * sy, colors[2]);
-    DrawFlatBox(box, left, 402.0f * sy, right, 420.0f * sy, colors[0]);
+    panel.DrawBox(left, 420.0f * sy, right, 500.0f * sy, colors[2]);
+    panel.DrawBox(left, 402.0f * sy, right, 420.0f * sy, colors[0]);
     DrawScreenText(TextMgr.GetText(">G04"), colors[3], 512.0f * sx, 404.0f * sy, TEXT_SIZE, true, false);
     DrawScreenText(s_News[0], colors[0], 512.0f * sx, 450.0f * sy, TEXT_SIZE, true, false);
 }

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
-class ERect;
+class CPanel;
 
 class TaskNews {
 public:
@@ -57,10 +57,9 @@ public:
     // as it was) when there is none.
     static bool BuildPrompt(char* line, size_t size);
     // The news panel of the HUD frame (drawn after the direction pointer,
-    // inside the HUD's 2D batch): body and title bar boxes drawn with the
-    // flat-box rectangle `box`, the title ">G04" and line 0. colors: the
-    // five HUD colours.
-    static void Draw(ERect* box, const uint32_t* colors);
+    // inside the HUD's 2D batch): body and title bar boxes (the panel's flat
+    // box), the title ">G04" and line 0, in the HUD's colours.
+    static void Draw(CPanel& panel);
 
     static inline float s_fTimer = SHOW_SECONDS;   // the age: seconds since the newest line was added
     static inline char s_News[NEWS_LINES][NEWS_LINE_CHARS] = {};   // 0 the newest

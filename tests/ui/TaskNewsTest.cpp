@@ -9,6 +9,8 @@
 #include "core/engine/Settings.h"
 #include "core/input/CommandMgr.h"
 #include "render/frame/Rect.h"
+#include "tests/ui/HudRecorder.h"
+#include "ui/Panel.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,8 @@ protected:
         g_Settings.ScreenHeight = 720;
         g_Settings.UIScaleX = 1.25f;
         g_Settings.UIScaleY = 0.9375f;
+        std::memcpy(m_Colors, PanelColors, sizeof(m_Colors));
+        std::memcpy(PanelColors, COLORS, sizeof(COLORS));
         TaskNews::Reset();
         g_Texts.clear();
         SetScreenTextHook(RecordText);
@@ -100,6 +104,7 @@ protected:
     void TearDown() override
     {
         SetScreenTextHook(nullptr);
+        std::memcpy(PanelColors, m_Colors, sizeof(m_Colors));
         g_Settings = m_Settings;
         std::memcpy(CommandMgr.m_Bindings[TaskNews::TABLET_COMMAND], m_Binding, sizeof(m_Binding));
         std::memcpy(CommandMgr.m_KeyNames, m_KeyNames, sizeof(m_KeyNames));
@@ -110,6 +115,7 @@ protected:
     strEngineSettings m_Settings;
     int32_t m_Binding[2] = {};
     char m_KeyNames[MAX_KEY_CODES][KEY_NAME_CHARS] = {};
+    uint32_t m_Colors[PANEL_COLORS] = {};
 };
 
 TEST_F(TaskNewsTest, SixAddsKeepTheLastFiveNewestFirst)
@@ -172,7 +178,7 @@ TEST_F(TaskNewsTest, PanelAndPromptByAge)
         EXPECT_EQ(TaskNews::BuildPrompt(line, sizeof(line)), c.prompt);
         EXPECT_EQ(std::string(line), c.prompt ? prompt : "unchanged");
         g_Texts.clear();
-        TaskNews::Draw(nullptr, COLORS);
+        TaskNews::Draw(Panel);
         EXPECT_EQ(g_Texts.size(), c.panel ? 2u : 0u);
     }
 
@@ -197,31 +203,30 @@ TEST_F(TaskNewsTest, PanelLayout)
 {
     TaskNews::Add("Sell the wheat");
     TaskNews::Add("Plough field 2");
-    // Created without a buffer: it takes its edges and colour, draws nothing.
-    ERect box;
-    box.m_bCreated = 1;
-    TaskNews::Draw(&box, COLORS);
-    // The title bar is the last box drawn.
-    EXPECT_FLOAT_EQ(box.m_Left, 480.625f);
-    EXPECT_FLOAT_EQ(box.m_Top, 376.875f);
-    EXPECT_FLOAT_EQ(box.m_Right, 799.375f);
-    EXPECT_FLOAT_EQ(box.m_Bottom, 393.75f);
-    EXPECT_FLOAT_EQ(box.m_A, 0xC1 / 255.0f);
-    EXPECT_FLOAT_EQ(box.m_R, 0x25 / 255.0f);
+    CHudRecorder recorder;
+    TaskNews::Draw(Panel);
+    ExpectCalls(recorder.Calls(),
+                {HudBox(480.625f, 393.75f, 799.375f, 468.75f, COLORS[2]),
+                 HudBox(480.625f, 376.875f, 799.375f, 393.75f, COLORS[0]),
+                 HudText("New task", 640.0f, 378.75f, COLORS[3], 13.0f, 1),
+                 HudText("Plough field 2", 640.0f, 421.875f, COLORS[0], 13.0f, 1)},   // only the newest line
+                "the news panel");
+}
 
-    ASSERT_EQ(g_Texts.size(), 2u);
-    EXPECT_EQ(g_Texts[0].text, "New task");
-    EXPECT_EQ(g_Texts[0].argb, COLORS[3]);
-    EXPECT_FLOAT_EQ(g_Texts[0].x, 640.0f);
-    EXPECT_FLOAT_EQ(g_Texts[0].y, 378.75f);
-    EXPECT_EQ(g_Texts[1].text, "Plough field 2");   // only the newest line
-    EXPECT_EQ(g_Texts[1].argb, COLORS[0]);
-    EXPECT_FLOAT_EQ(g_Texts[1].x, 640.0f);
-    EXPECT_FLOAT_EQ(g_Texts[1].y, 421.875f);
-    for (const strText& t : g_Texts) {
-        EXPECT_EQ(t.size, 13.0f);
-        EXPECT_TRUE(t.centre);
-    }
+// The frame's prompts open with the news prompt while the news is young.
+TEST_F(TaskNewsTest, TheFramesPromptsOpenWithTheNewsPrompt)
+{
+    CommandMgr.m_Bindings[TaskNews::TABLET_COMMAND][0] = 15;
+    std::snprintf(CommandMgr.m_KeyNames[15], KEY_NAME_CHARS, "%s", "Tab");
+    Panel.ClearMessages();
+    TaskNews::Add("Plough field 2");
+    Panel.BuildPrompts();
+    ASSERT_EQ(Panel.m_dwPrompts, 1u);
+    EXPECT_STREQ(Panel.m_Prompts[0], "'Tab': Tasks on the tablet.");
+    Panel.ClearMessages();
+    TaskNews::s_fTimer = 10.0f;
+    Panel.BuildPrompts();
+    EXPECT_EQ(Panel.m_dwPrompts, 0u);
 }
 
 // The section: line 0 "Plough field 2" with 0xAB behind its terminator,
