@@ -135,13 +135,8 @@ void CPanel::BuildPrompts()
 // The other players' name tags (the direction pointer and name tags
 // replace this).
 void CPanel::DrawNameTags() { TraceEngineStep("CPanel::DrawNameTags"); }
-// The status panel: money, date, weather, clock (the status panel and
-// dashboard replace this).
-void CPanel::DrawStatusPanel() { TraceEngineStep("CPanel::DrawStatusPanel"); }
 // The prompt panel (the control prompts replace this).
 void CPanel::DrawPromptPanel() { TraceEngineStep("CPanel::DrawPromptPanel"); }
-// The dashboard while driving (the status panel and dashboard replace this).
-void CPanel::DrawDashboard() { TraceEngineStep("CPanel::DrawDashboard"); }
 // The field-not-owned warning (the notices replace this).
 void CPanel::DrawFieldWarning() { TraceEngineStep("CPanel::DrawFieldWarning"); }
 // The work notice (the notices replace this).
@@ -151,8 +146,6 @@ void CPanel::DrawWorkNotice() { TraceEngineStep("CPanel::DrawWorkNotice"); }
 void CPanel::DrawSiloMessage() { TraceEngineStep("CPanel::DrawSiloMessage"); }
 void CPanel::DrawStationMessage() { TraceEngineStep("CPanel::DrawStationMessage"); }
 void CPanel::DrawFieldMessage() { TraceEngineStep("CPanel::DrawFieldMessage"); }
-// The cargo icon (the status panel and dashboard replace this).
-void CPanel::DrawCargoIcon() { TraceEngineStep("CPanel::DrawCargoIcon"); }
 // The machine warning box and the result box (the notices replace these).
 void CPanel::DrawMachineWarning() { TraceEngineStep("CPanel::DrawMachineWarning"); }
 void CPanel::DrawResultBox() { TraceEngineStep("CPanel::DrawResultBox"); }

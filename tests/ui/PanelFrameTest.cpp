@@ -145,7 +145,10 @@ TEST_F(PanelFrame, TheElementsComeInTheirOrder)
     Frame();
     const EngineTraceList want = {
         "CPanel::BuildPrompts",     "CPanel::DrawNameTags",       "box",
-        "CPanel::DrawStatusPanel",  "CPanel::DrawPromptPanel",    "CPanel::DrawGpsPanel",
+        "CPanel::DrawStatusPanel",  "box",                        "picture",
+        "text",                     "box",                        "text",
+        "text",                     "box",                        "picture",
+        "text",                     "CPanel::DrawPromptPanel",    "CPanel::DrawGpsPanel",
         "CPanel::DrawDashboard",    "CPanel::DrawFieldWarning",   "CPanel::DrawHintBox",
         "box",                      "box",                        "text",
         "text",                     "CPanel::DrawWorkNotice",     "CPanel::DrawSiloMessage",
@@ -172,14 +175,17 @@ TEST_F(PanelFrame, TheElementsComeInTheirOrder)
     Panel.m_fFadeTime = 0.0f;
     Frame();
     const EngineTraceList quiet = {
-        "CPanel::BuildPrompts",     "CPanel::DrawStatusPanel",    "CPanel::DrawPromptPanel",
+        "CPanel::BuildPrompts",     "CPanel::DrawStatusPanel",    "box",
+        "picture",                  "text",                       "box",
+        "text",                     "text",                       "box",
+        "picture",                  "text",                       "CPanel::DrawPromptPanel",
         "CPanel::DrawGpsPanel",     "CPanel::DrawSiloMessage",    "CPanel::DrawStationMessage",
         "CPanel::DrawFieldMessage", "CPanel::DrawCargoIcon",      "CPanel::DrawMachineWarning",
         "CPanel::DrawResultBox",    "CPanel::DrawInfoPoint",      "CPanel::DrawDirectionPointer",
         "CPanel::DrawNewsPanel",
     };
     EXPECT_EQ(m_Trace, quiet);
-    EXPECT_TRUE(m_Recorder->Calls().empty());
+    EXPECT_EQ(m_Recorder->Calls().size(), 9u) << "the status panel alone";
 }
 
 // Hidden panels: no status, prompt or GPS panel and no dashboard; hints,
@@ -215,6 +221,7 @@ TEST_F(PanelFrame, DelayLines)
         uint8_t delay, waitDelay, readDelay;
         std::vector<strHudCall> calls;
     };
+    Panel.m_bPanelsHidden = 1;   // the delay lines alone
     const Case cases[] = {
         {0, 1, 1, {}},
         {1, 0, 0, {first}},
@@ -238,6 +245,7 @@ TEST_F(PanelFrame, DelayLines)
 TEST_F(PanelFrame, TheFadeRunsDownByAtMostFiveHundredthsAFrame)
 {
     // The alphas of the frames the box shows up in, until it no longer does.
+    Panel.m_bPanelsHidden = 1;   // the fade's box alone
     auto alphas = [&](float fade, float frameTime) {
         Panel.m_fFadeTime = fade;
         Engine.m_FrameTime = frameTime;
