@@ -237,7 +237,11 @@ struct WindPhases {
 Picture DrawAgain(const WindPhases& wind, const std::string& path)
 {
     wind.Restore();
+    // As Shoot draws its frame: the scene without the HUD.
+    const uint8_t hud = g_Settings.DrawHUD;
+    g_Settings.DrawHUD = 0;
     D3DMain::Render();
+    g_Settings.DrawHUD = hud;
     Picture picture;
     EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
     EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;

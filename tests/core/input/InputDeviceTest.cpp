@@ -118,12 +118,16 @@ TEST_F(InputDevices, MouseMovesTheLookAndPressesButtons)
     const double yaw = Mouse.m_State.yaw;
     sdltest::PushMouseMotion(40, 0);
     sdltest::PushMouseButton(3, true);   // right: mouse button 1
+    // Both reach the game at the input timer's next tick, which a busy
+    // machine may delay.
+    EXPECT_TRUE(HandleMessagesUntil([] { return CommandMgr.m_KeyStates[257] == 1; }));
     HandleMessages();
     EXPECT_NEAR(Mouse.m_State.yaw - yaw, 40 * 0.5 * 0.01, 1e-9);
     EXPECT_EQ(CommandMgr.m_KeyStates[257], 1);
     const double wheel = Mouse.m_State.wheel;
     sdltest::PushMouseWheel(1);
     sdltest::PushMouseButton(3, false);
+    EXPECT_TRUE(HandleMessagesUntil([] { return CommandMgr.m_KeyStates[257] == 0; }));
     HandleMessages();
     EXPECT_NEAR(Mouse.m_State.wheel - wheel, 120 * 0.5 * 0.01, 1e-9);
     EXPECT_EQ(CommandMgr.m_KeyStates[257], 0);
