@@ -132,9 +132,6 @@ void CPanel::BuildPrompts()
         AddPrompt(line);
     TraceEngineStep("CPanel::BuildPrompts");
 }
-// The other players' name tags (the direction pointer and name tags
-// replace this).
-void CPanel::DrawNameTags() { TraceEngineStep("CPanel::DrawNameTags"); }
 // The status panel: money, date, weather, clock (the status panel and
 // dashboard replace this).
 void CPanel::DrawStatusPanel() { TraceEngineStep("CPanel::DrawStatusPanel"); }
@@ -159,8 +156,6 @@ void CPanel::DrawResultBox() { TraceEngineStep("CPanel::DrawResultBox"); }
 // The info-point box while an info point is active (the notices replace
 // this).
 void CPanel::DrawInfoPoint() { TraceEngineStep("CPanel::DrawInfoPoint"); }
-// The direction pointer (the direction pointer and name tags replace this).
-void CPanel::DrawDirectionPointer() { TraceEngineStep("CPanel::DrawDirectionPointer"); }
 // The newest task line.
 void CPanel::DrawNewsPanel()
 {
