@@ -132,9 +132,6 @@ void CPanel::BuildPrompts()
         AddPrompt(line);
     TraceEngineStep("CPanel::BuildPrompts");
 }
-// The other players' name tags (the direction pointer and name tags
-// replace this).
-void CPanel::DrawNameTags() { TraceEngineStep("CPanel::DrawNameTags"); }
 // The prompt panel (the control prompts replace this).
 void CPanel::DrawPromptPanel() { TraceEngineStep("CPanel::DrawPromptPanel"); }
 // The field-not-owned warning (the notices replace this).
@@ -152,8 +149,6 @@ void CPanel::DrawResultBox() { TraceEngineStep("CPanel::DrawResultBox"); }
 // The info-point box while an info point is active (the notices replace
 // this).
 void CPanel::DrawInfoPoint() { TraceEngineStep("CPanel::DrawInfoPoint"); }
-// The direction pointer (the direction pointer and name tags replace this).
-void CPanel::DrawDirectionPointer() { TraceEngineStep("CPanel::DrawDirectionPointer"); }
 // The newest task line.
 void CPanel::DrawNewsPanel()
 {

@@ -83,6 +83,8 @@ void ResetActionContextForWorld()
 {
     strActionContext& context = g_ActionContext;
     context.hShakeScreen = nullptr;
+    context.bDirectionPointerActive = 0;
+    context.vDirectionPointer = {};
     context.szDirectionPointer[0] = 0;
     context.hDirectionPointer = nullptr;
     context.fCameraValue = 0.0f;
@@ -149,6 +151,9 @@ void SetDirectionPointerTarget(strActionContext* context, const char* name)
                     {"Setting direction pointer to ", "Object not found, resetting direction pointer.",
                      "Object found and set as target."},
                     context->szDirectionPointer, &context->hDirectionPointer);
+    // Active while it has its object: a missing object resets the pointer
+    // (an active pointer without an object would show a stale position).
+    context->bDirectionPointerActive = context->hDirectionPointer ? 1 : 0;
 }
 
 void SetExplosiveTarget(strActionContext* context, const char* name)
@@ -169,6 +174,7 @@ bool LoadDirectionPointerTarget(FILE* file)
     // one refuses the saved game instead of overrunning the name.
     const bool read = ReadString(file, context.szDirectionPointer, ACTION_TARGET_NAME);
     context.hDirectionPointer = read ? FindActiveObject(context.szDirectionPointer) : nullptr;
+    context.bDirectionPointerActive = context.hDirectionPointer ? 1 : 0;
     return read;
 }
 
@@ -177,6 +183,7 @@ void ForgetActionTarget(strActionContext* context, HOBJECT object)
     if (!context || !object)
         return;
     if (context->hDirectionPointer == object) {
+        context->bDirectionPointerActive = 0;
         context->hDirectionPointer = nullptr;
         context->szDirectionPointer[0] = 0;
     }

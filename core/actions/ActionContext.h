@@ -5,6 +5,7 @@
 #include "audio/SoundMgr.h"
 #include "core/actions/Action.h"
 #include "core/objects/ObjectHandle.h"
+#include "platform/math/VMath.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,11 @@ struct strActionContext {
     float fCameraValue = 0.0f;
     uint8_t bCameraActive = 0;
     uint8_t bVisibilityRefresh = 0;   // recompute every object's visibility this frame
+    // The HUD's direction pointer: shown while its active byte is set, at
+    // its object when one is set, otherwise at its fixed position (a point
+    // the tablet's map places, with an empty name and no object).
+    uint8_t bDirectionPointerActive = 0;
+    vm::Float3 vDirectionPointer{};
     char szDirectionPointer[ACTION_TARGET_NAME] = {};   // the object the HUD's pointer shows
     HOBJECT hDirectionPointer = nullptr;
     char szExplosiveTarget[ACTION_TARGET_NAME] = {};
@@ -59,16 +65,17 @@ void ResetActionContextForWorld();
 // Both ambient sounds are replaced by two looping copies of the file near
 // the camera (the object pass moves them with it).
 void SetAmbientSound(strActionContext* context, const char* file);
-// The HUD's direction pointer shows the named object (an empty name or one
-// beginning with '*' changes nothing; a missing object clears the target but
-// keeps the name).
+// The HUD's direction pointer shows the named object and is active (an empty
+// name or one beginning with '*' changes nothing; a missing object clears the
+// target and the active byte but keeps the name).
 void SetDirectionPointerTarget(strActionContext* context, const char* name);
 void SetExplosiveTarget(strActionContext* context, const char* name);
 // The saved game's direction-pointer name (an int32 length and the
 // characters); false, with the name empty, for a length outside 0-63 or a
-// short read.
+// short read. The pointer is active when the named object is found.
 bool LoadDirectionPointerTarget(FILE* file);
-// A deleted object stops being the direction-pointer or explosive target.
+// A deleted object stops being the direction-pointer (which goes inactive)
+// or explosive target.
 void ForgetActionTarget(strActionContext* context, HOBJECT object);
 // Deletes every active object of the sector.
 void DeleteSector(int32_t sector);

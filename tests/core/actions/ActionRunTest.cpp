@@ -402,11 +402,14 @@ TEST_F(Actions, DirectionPointerAndExplosiveTargets)
     SetDirectionPointerTarget(&context, "silo");
     EXPECT_EQ(context.hDirectionPointer, silo);
     EXPECT_STREQ(context.szDirectionPointer, "silo");
+    EXPECT_EQ(context.bDirectionPointerActive, 1);
     SetDirectionPointerTarget(&context, "*");
     EXPECT_EQ(context.hDirectionPointer, silo);
-    SetDirectionPointerTarget(&context, "nowhere");   // the name stays
+    EXPECT_EQ(context.bDirectionPointerActive, 1);
+    SetDirectionPointerTarget(&context, "nowhere");   // the name stays, the pointer goes
     EXPECT_EQ(context.hDirectionPointer, nullptr);
     EXPECT_STREQ(context.szDirectionPointer, "silo");
+    EXPECT_EQ(context.bDirectionPointerActive, 0);
     SetDirectionPointerTarget(&context, "silo");
     SetExplosiveTarget(&context, "silo");
     EXPECT_EQ(context.hExplosiveTarget, silo);
@@ -414,6 +417,7 @@ TEST_F(Actions, DirectionPointerAndExplosiveTargets)
     Engine.DeleteObject(silo);
     EXPECT_EQ(context.hDirectionPointer, nullptr);
     EXPECT_EQ(context.szDirectionPointer[0], 0);
+    EXPECT_EQ(context.bDirectionPointerActive, 0);
     EXPECT_EQ(context.hExplosiveTarget, nullptr);
     EXPECT_EQ(context.szExplosiveTarget[0], 0);
 
@@ -424,7 +428,10 @@ TEST_F(Actions, DirectionPointerAndExplosiveTargets)
     context.bCameraActive = 1;
     context.iMovingBodies = 4;
     context.fActionTimer = 0.3f;
+    context.vDirectionPointer = {1.0f, 2.0f, 3.0f};
     ResetActionContextForWorld();
+    EXPECT_EQ(context.bDirectionPointerActive, 0);
+    EXPECT_FLOAT_EQ(context.vDirectionPointer.y, 0.0f);
     EXPECT_EQ(context.hDirectionPointer, nullptr);
     EXPECT_EQ(context.szDirectionPointer[0], 0);
     EXPECT_EQ(context.hShakeScreen, nullptr);
@@ -448,9 +455,11 @@ TEST_F(Actions, SavedDirectionPointerNameIsBoundedByItsField)
     g_ActionContext.hShakeScreen = well;
     EXPECT_TRUE(load(4, "well"));
     EXPECT_EQ(g_ActionContext.hDirectionPointer, well);
+    EXPECT_EQ(g_ActionContext.bDirectionPointerActive, 1);
     EXPECT_EQ(g_ActionContext.hShakeScreen, nullptr);
     EXPECT_TRUE(load(63, std::string(63, 'x')));
     EXPECT_EQ(g_ActionContext.hDirectionPointer, nullptr);
+    EXPECT_EQ(g_ActionContext.bDirectionPointerActive, 0);
     for (int32_t bad : {64, 1000, -1}) {
         EXPECT_FALSE(load(bad, std::string(80, 'y'))) << bad;
         EXPECT_EQ(g_ActionContext.szDirectionPointer[0], 0);
