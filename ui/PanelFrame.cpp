@@ -142,23 +142,8 @@ void CPanel::DrawStatusPanel() { TraceEngineStep("CPanel::DrawStatusPanel"); }
 void CPanel::DrawPromptPanel() { TraceEngineStep("CPanel::DrawPromptPanel"); }
 // The dashboard while driving (the status panel and dashboard replace this).
 void CPanel::DrawDashboard() { TraceEngineStep("CPanel::DrawDashboard"); }
-// The field-not-owned warning (the notices replace this).
-void CPanel::DrawFieldWarning() { TraceEngineStep("CPanel::DrawFieldWarning"); }
-// The work notice (the notices replace this).
-void CPanel::DrawWorkNotice() { TraceEngineStep("CPanel::DrawWorkNotice"); }
-// The silo, station and field messages, each testing its own condition
-// (the notices replace these).
-void CPanel::DrawSiloMessage() { TraceEngineStep("CPanel::DrawSiloMessage"); }
-void CPanel::DrawStationMessage() { TraceEngineStep("CPanel::DrawStationMessage"); }
-void CPanel::DrawFieldMessage() { TraceEngineStep("CPanel::DrawFieldMessage"); }
 // The cargo icon (the status panel and dashboard replace this).
 void CPanel::DrawCargoIcon() { TraceEngineStep("CPanel::DrawCargoIcon"); }
-// The machine warning box and the result box (the notices replace these).
-void CPanel::DrawMachineWarning() { TraceEngineStep("CPanel::DrawMachineWarning"); }
-void CPanel::DrawResultBox() { TraceEngineStep("CPanel::DrawResultBox"); }
-// The info-point box while an info point is active (the notices replace
-// this).
-void CPanel::DrawInfoPoint() { TraceEngineStep("CPanel::DrawInfoPoint"); }
 // The direction pointer (the direction pointer and name tags replace this).
 void CPanel::DrawDirectionPointer() { TraceEngineStep("CPanel::DrawDirectionPointer"); }
 // The newest task line.
