@@ -134,21 +134,6 @@ void CPanel::BuildPrompts()
 }
 // The prompt panel (the control prompts replace this).
 void CPanel::DrawPromptPanel() { TraceEngineStep("CPanel::DrawPromptPanel"); }
-// The field-not-owned warning (the notices replace this).
-void CPanel::DrawFieldWarning() { TraceEngineStep("CPanel::DrawFieldWarning"); }
-// The work notice (the notices replace this).
-void CPanel::DrawWorkNotice() { TraceEngineStep("CPanel::DrawWorkNotice"); }
-// The silo, station and field messages, each testing its own condition
-// (the notices replace these).
-void CPanel::DrawSiloMessage() { TraceEngineStep("CPanel::DrawSiloMessage"); }
-void CPanel::DrawStationMessage() { TraceEngineStep("CPanel::DrawStationMessage"); }
-void CPanel::DrawFieldMessage() { TraceEngineStep("CPanel::DrawFieldMessage"); }
-// The machine warning box and the result box (the notices replace these).
-void CPanel::DrawMachineWarning() { TraceEngineStep("CPanel::DrawMachineWarning"); }
-void CPanel::DrawResultBox() { TraceEngineStep("CPanel::DrawResultBox"); }
-// The info-point box while an info point is active (the notices replace
-// this).
-void CPanel::DrawInfoPoint() { TraceEngineStep("CPanel::DrawInfoPoint"); }
 // The newest task line.
 void CPanel::DrawNewsPanel()
 {

@@ -23,7 +23,6 @@
 #include "tests/physics/world/PhysicsTestSupport.h"
 #include "ui/FruitPage.h"
 #include "ui/SalePage.h"
-#include "ui/StationPrompt.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
@@ -902,16 +901,18 @@ TEST_F(Stations, PromptsComeFromTheKindsKeys)
     EXPECT_STREQ(CStations::GetStationPrompt(-1), "");
     EXPECT_STREQ(CStations::GetStationPrompt(STATION_KINDS), "");
 
-    // The HUD stand-in shows the current station's prompt.
+    // The current station gives its kind, whose prompt the HUD shows.
     HOBJECT hero = Add(BOX, {0.0f, 0.0f, 200.0f});
     Player.m_hObject = hero;
     StationAt("shop_bank01", {0.0f, 0.0f, 0.0f});
     Player.m_vPosition = {50.0f, 0.0f, 0.0f};
     Search();
-    EXPECT_STREQ(StationPrompt::Text(), "");
+    int32_t kind = STATION_NONE;
+    EXPECT_FALSE(CStations::GetCurrentStation(&kind));
     Player.m_vPosition = {1.0f, 0.0f, 0.0f};
     Search();
-    EXPECT_STREQ(StationPrompt::Text(), TextMgr.GetText(">MS21"));
+    EXPECT_TRUE(CStations::GetCurrentStation(&kind));
+    EXPECT_STREQ(CStations::GetStationPrompt(kind), TextMgr.GetText(">MS21"));
 }
 
 TEST_F(Stations, TheSalePagePaysTheDeliveredValueAndTakesTheGoods)
