@@ -123,14 +123,30 @@ void CPanel::DrawFade()
 // frame's order and gates can be checked. ----
 
 // The news prompt, then the get-in, bale-loading, use-object, trailer,
-// header, machine, combine and unloading-vehicle prompts (the control
-// prompts replace the trace step, which stands for them).
+// header, machine, combine and unloading-vehicle prompts, each when the
+// player's state calls for it (the machine builders test the driven vehicle
+// themselves). The machine prompts act as well (a rotary mower switched
+// off, a wrapper's catch): only in frames the HUD draws.
 void CPanel::BuildPrompts()
 {
     char line[PANEL_PROMPT_CHARS];
     if (TaskNews::BuildPrompt(line, sizeof(line)))
         AddPrompt(line);
     TraceEngineStep("CPanel::BuildPrompts");
+    if (Player.m_hVehicleToGetInto)
+        BuildGetInPrompt();
+    BuildBalePrompts();
+    if (!Player.m_bJazda && Player.m_hUsableObject)
+        BuildUsePrompt();
+    if (Player.m_hTrailerCandidate)
+        BuildTrailerPrompt(Player.m_hTrailerCandidate);
+    if (HOBJECT hint = Player.GetHintState())
+        BuildTrailerPrompt(hint);
+    if (Player.m_hHeaderCandidate)
+        BuildHeaderPrompt();
+    BuildMachinePrompts();
+    BuildCombinePrompts();
+    BuildUnloadingVehiclePrompts();
 }
 // The other players' name tags (the direction pointer and name tags
 // replace this).
@@ -138,8 +154,6 @@ void CPanel::DrawNameTags() { TraceEngineStep("CPanel::DrawNameTags"); }
 // The status panel: money, date, weather, clock (the status panel and
 // dashboard replace this).
 void CPanel::DrawStatusPanel() { TraceEngineStep("CPanel::DrawStatusPanel"); }
-// The prompt panel (the control prompts replace this).
-void CPanel::DrawPromptPanel() { TraceEngineStep("CPanel::DrawPromptPanel"); }
 // The dashboard while driving (the status panel and dashboard replace this).
 void CPanel::DrawDashboard() { TraceEngineStep("CPanel::DrawDashboard"); }
 // The field-not-owned warning (the notices replace this).
