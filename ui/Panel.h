@@ -104,8 +104,7 @@ public:
     // time down by the frame time, at most 0.05 s a frame.
     void DrawFade();
     // Stand-ins for the HUD elements built later (each draws nothing yet):
-    // the control prompts (in BuildPrompts), the name tags, the status panel, the prompt
-    // panel, the dashboard, the field warning, the work notice, the silo,
+    // the name tags, the status panel, the dashboard, the field warning, the work notice, the silo,
     // station and field messages, the cargo icon, the machine warning, the
     // result box, the info point and the direction pointer. Then the news
     // panel (the task news draws it).
@@ -132,6 +131,8 @@ public:
     void AddPrompt(const char* text);
     void DrawNameTags();
     void DrawStatusPanel();
+    // The prompt panel: the frame's prompts under the title ">MCTRL", the
+    // list's bottom at 606 (18 a line), a translucent strip below it.
     void DrawPromptPanel();
     void DrawDashboard();
     void DrawFieldWarning();
