@@ -350,11 +350,6 @@ public:
     void FindWrapperBale(HOBJECT vehicle);
     void PlaceWrapperBale(HOBJECT vehicle);
     void WrapperCatchBale(HOBJECT wrapper, HOBJECT bale);
-    // The HUD's part, each frame for a wrapper without a bale: while the
-    // player's vehicle tows it and a candidate is set, the key hint ">PT01"
-    // of input command 23 is offered, and while either key of the command
-    // is down the wrapper catches the candidate.
-    void OfferWrapperCatch(HOBJECT wrapper);
     void ReleaseWrapperBale(HOBJECT wrapper, bool push);
     void ReleaseWrapperBales();
     // An active mesh with the bale byte, a body and a wrap level of at most

@@ -160,10 +160,8 @@ void CPanel::ReleaseTextures()
 
 void CPanel::ClearMessages()
 {
-    m_Prompts[0][0] = 0;
+    std::memset(m_Prompts, 0, sizeof(m_Prompts));
     m_dwPrompts = 0;
-    m_szKeyHint[0] = 0;
-    m_iKeyHintCommand = -1;
     std::fill(m_bLcdLamps, m_bLcdLamps + PANEL_LCD_LAMPS, uint8_t{0});
 }
 
@@ -281,9 +279,3 @@ void CPanel::DrawHintBox()
 
 // Stand-in until the GPS panel and info pages are built: draws nothing.
 void CPanel::DrawGpsPanel() { TraceEngineStep("CPanel::DrawGpsPanel"); }
-
-void KeyHint(const char* textKey, int32_t command)
-{
-    Copy(Panel.m_szKeyHint, sizeof(Panel.m_szKeyHint), textKey);
-    Panel.m_iKeyHintCommand = command;
-}

@@ -18,6 +18,7 @@
 // pass, fields written by the game update and the subsystems.
 #pragma once
 
+#include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
 #include "render/frame/Rect.h"
 
@@ -81,8 +82,8 @@ public:
     // The HUD of one frame (the overlay pass, after the scene, before the
     // console).
     void Render();
-    // The game update's per-frame clearing: the prompt list, the key hint
-    // and the six lamps.
+    // The game update's per-frame clearing: the prompt list (all eight
+    // lines and the count) and the six lamps.
     void ClearMessages();
 
     // A flat box, edges in pixels, ARGB colour, drawn with m_Box. The caller
@@ -102,19 +103,33 @@ public:
     // The screen fade from black, in a 2D batch of its own; runs the fade
     // time down by the frame time, at most 0.05 s a frame.
     void DrawFade();
-    // Stand-ins for the HUD elements built later (each draws nothing yet):
-    // the control prompts (in BuildPrompts), the name tags, the status panel, the prompt
-    // panel, the dashboard, the field warning, the work notice, the silo,
-    // station and field messages, the cargo icon, the machine warning, the
-    // result box, the info point and the direction pointer. Then the news
-    // panel (the task news draws it).
-    // The frame's prompts: the news prompt, then the control prompts.
+    // The HUD's elements, drawn by the frame in its order; each names itself
+    // to the engine trace first. The frame's prompts: the news prompt, then
+    // the control prompts.
     void BuildPrompts();
+    // The control prompts' builders, called by BuildPrompts in this order,
+    // each adding its lines (a key's name and what it does) when it
+    // applies: getting into the vehicle ahead, picking up or putting down a
+    // bale or crate, using the object ahead, hitching a trailer (the first
+    // candidate and the hint candidate) or a header, then the driven
+    // machine's, the combine's and the unloading vehicle's keys. The
+    // machine prompts also act: a folded or lifted rotary mower is switched
+    // off, and a bale wrapper takes its bale while its key is held.
+    void BuildGetInPrompt();
+    void BuildBalePrompts();
+    void BuildUsePrompt();
+    void BuildTrailerPrompt(HOBJECT candidate);
+    void BuildHeaderPrompt();
+    void BuildMachinePrompts();
+    void BuildCombinePrompts();
+    void BuildUnloadingVehiclePrompts();
     // One line onto the prompt list: a missing or empty text, or a full list
     // (8 lines), adds nothing; the text is cut to 255 characters.
     void AddPrompt(const char* text);
     void DrawNameTags();
     void DrawStatusPanel();
+    // The prompt panel: the frame's prompts under the title ">MCTRL", the
+    // list's bottom at 606 (18 a line), a translucent strip below it.
     void DrawPromptPanel();
     void DrawDashboard();
     void DrawFieldWarning();
@@ -195,18 +210,10 @@ public:
     // until the main loop clears this before the next world start.
     uint8_t m_bLoadingOver = 0;
     uint8_t m_bPanelDrawn = 0;
-    // The key hint offered this frame: its text key and the input command
-    // whose key it shows (KeyHint; -1 none). Kept for the control prompts,
-    // cleared with them.
-    char m_szKeyHint[16] = {};
-    int32_t m_iKeyHintCommand = -1;
 };
 
 // Shows a hint for 5 s a line: with literal the text itself, otherwise the
 // text of the key ">" + text. An empty text hides the hint.
 void HintBox(const char* text, bool literal);
-// The HUD offers the key of the input command with the text key's text
-// (kept in the panel for the control prompts).
-void KeyHint(const char* textKey, int32_t command);
 
 extern CPanel& Panel;

@@ -118,22 +118,37 @@ void CPanel::DrawFade()
     m_fFadeTime = std::max(0.0f, m_fFadeTime - std::min(Engine.m_FrameTime, FADE_STEP_LIMIT));
 }
 
-// ---- Stand-ins: the HUD elements built with the HUD's later pieces. Each
-// draws nothing yet and names itself to the engine trace, so that the
-// frame's order and gates can be checked. ----
+// ---- The frame's prompts and the news panel (the other elements have
+// files of their own: PanelStatus, PanelPrompts, PanelNotices,
+// PanelPointer). Each element names itself to the engine trace first, so
+// that the frame's order and gates can be checked. ----
 
 // The news prompt, then the get-in, bale-loading, use-object, trailer,
-// header, machine, combine and unloading-vehicle prompts (the control
-// prompts replace the trace step, which stands for them).
+// header, machine, combine and unloading-vehicle prompts, each when the
+// player's state calls for it (the machine builders test the driven vehicle
+// themselves). The machine prompts act as well (a rotary mower switched
+// off, a wrapper's catch): only in frames the HUD draws.
 void CPanel::BuildPrompts()
 {
     char line[PANEL_PROMPT_CHARS];
     if (TaskNews::BuildPrompt(line, sizeof(line)))
         AddPrompt(line);
     TraceEngineStep("CPanel::BuildPrompts");
+    if (Player.m_hVehicleToGetInto)
+        BuildGetInPrompt();
+    BuildBalePrompts();
+    if (!Player.m_bJazda && Player.m_hUsableObject)
+        BuildUsePrompt();
+    if (Player.m_hTrailerCandidate)
+        BuildTrailerPrompt(Player.m_hTrailerCandidate);
+    if (HOBJECT hint = Player.GetHintState())
+        BuildTrailerPrompt(hint);
+    if (Player.m_hHeaderCandidate)
+        BuildHeaderPrompt();
+    BuildMachinePrompts();
+    BuildCombinePrompts();
+    BuildUnloadingVehiclePrompts();
 }
-// The prompt panel (the control prompts replace this).
-void CPanel::DrawPromptPanel() { TraceEngineStep("CPanel::DrawPromptPanel"); }
 // The newest task line.
 void CPanel::DrawNewsPanel()
 {

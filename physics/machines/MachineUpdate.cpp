@@ -401,8 +401,9 @@ void EPhysics::UpdateMachine(HOBJECT object)
         if (WrapperBale(object)) {
             UpdateWrapper(object);
         } else {
+            // The HUD's machine prompts offer the catch and take the bale
+            // while its key is held.
             FindWrapperBale(object);
-            OfferWrapperCatch(object);
         }
     }
     UpdateAttachments(object);

@@ -20,11 +20,9 @@
 #include "core/objects/Object.h"
 #include "core/objects/ObjectBlocks.h"
 #include "core/objects/ObjectOps.h"
-#include "core/input/CommandMgr.h"
 #include "environment/FX.h"
 #include "environment/GroundMgr.h"
 #include "player/Player.h"
-#include "ui/Menu.h"
 
 #include <cmath>
 #include <cstdint>
@@ -76,8 +74,6 @@ constexpr float SIDE_TURN = 2.0f;            // rad per second of wrapping or ro
 constexpr float REAR_ROLL_TURN = -2.0f;
 
 constexpr char CATCH_SOCKET[] = "catch_bale";
-constexpr char CATCH_HINT[] = ">PT01";
-constexpr int32_t CATCH_COMMAND = 23;
 
 const strVehicleDsc* Dsc(const strTruck* t) { return t ? t->pDsc : nullptr; }
 
@@ -294,18 +290,6 @@ void EPhysics::WrapperCatchBale(HOBJECT wrapper, HOBJECT bale)
     t->WrapperTimer = 0.0f;
     t->WrapperLiftAngle = 0.0f;
     t->WrapperWrapAngle = 0.0f;
-}
-
-void EPhysics::OfferWrapperCatch(HOBJECT wrapper)
-{
-    strTruck* t = wrapper ? wrapper->hTruck : nullptr;
-    if (!t || !t->bale_wrapper || t->WrapperBale || !WrapperCandidateBale)
-        return;
-    if (!Player.m_hObject || t->hRearPartner != Player.m_hObject)
-        return;
-    KeyHint(CATCH_HINT, CATCH_COMMAND);
-    if (CommandMgr.IsCommandHeld(CATCH_COMMAND))
-        WrapperCatchBale(wrapper, WrapperCandidateBale);
 }
 
 void EPhysics::ReleaseWrapperBale(HOBJECT wrapper, bool push)

@@ -323,19 +323,20 @@ TEST_F(PanelFrame, WorldEntryClearsThePanel)
     Panel.ReleaseTextures();
 }
 
-// The game update's clearing: the prompts, the key hint and all six lamps.
+// The game update's clearing: all eight prompt lines, the count and all
+// six lamps.
 TEST_F(PanelFrame, TheGameUpdateClearsThePromptsAndLamps)
 {
     std::fill(Panel.m_bLcdLamps, Panel.m_bLcdLamps + PANEL_LCD_LAMPS, uint8_t{1});
     Panel.m_dwPrompts = 3;
     std::strcpy(Panel.m_Prompts[0], "x");
-    KeyHint(">PT01", 23);
+    std::strcpy(Panel.m_Prompts[7], "y");
     Panel.ClearMessages();
     for (int i = 0; i < PANEL_LCD_LAMPS; ++i)
         EXPECT_EQ(Panel.m_bLcdLamps[i], 0) << i;
     EXPECT_EQ(Panel.m_dwPrompts, 0u);
-    EXPECT_EQ(Panel.m_Prompts[0][0], 0);
-    EXPECT_EQ(Panel.m_iKeyHintCommand, -1);
+    const char* bytes = &Panel.m_Prompts[0][0];
+    EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(Panel.m_Prompts), [](char b) { return b == 0; }));
 }
 
 } // namespace

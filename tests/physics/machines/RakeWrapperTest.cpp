@@ -11,6 +11,7 @@
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/VehicleDsc.h"
 #include "core/input/CommandMgr.h"
+#include "core/base/TextMgr.h"
 #include "environment/GroundMgr.h"
 #include "ui/Menu.h"
 
@@ -203,37 +204,46 @@ TEST_F(RakeWrapper, TheSearchOffersTheNearestUnwrappedLooseBaleInReach)
     w->hTruck->FoldState = 0;
 }
 
-// The HUD offers ">PT01" with command 23's key while the player tows the
-// wrapper and a candidate is set; either key of the command catches it.
+// The HUD's machine prompts offer ">PT01" with command 23's key while the
+// player's tractor tows the wrapper and a candidate is set; either key of
+// the command catches it.
 TEST_F(RakeWrapper, TheHintOffersTheKeyAndTheKeyCatches)
 {
     HOBJECT w = Wrapper("Owijarka");
     ASSERT_TRUE(w);
+    tractor->hTruck->hRearPartner = w;
     HOBJECT bale = Bale({1.0f, 2.5f, 2.0f});
     const int32_t saved[2] = {CommandMgr.m_Bindings[23][0], CommandMgr.m_Bindings[23][1]};
     CommandMgr.m_Bindings[23][0] = 0;
     CommandMgr.m_Bindings[23][1] = 40;
     CommandMgr.m_KeyStates[40] = 0;
-    Panel.ClearMessages();
-    Physics.OfferWrapperCatch(w);
-    EXPECT_EQ(Panel.m_iKeyHintCommand, -1) << "no candidate yet";
+    const std::string line = std::string("'") + CommandMgr.m_KeyNames[0] + "': " + TextMgr.GetText(">PT01") + ".";
+    auto offered = [&] {
+        Panel.ClearMessages();
+        Panel.BuildMachinePrompts();
+        for (uint32_t i = 0; i < Panel.m_dwPrompts; ++i)
+            if (Panel.m_Prompts[i] == line)
+                return true;
+        return false;
+    };
+    Player.m_bJazda = 1;
+    EXPECT_FALSE(offered()) << "no candidate yet";
     ASSERT_EQ(Search(w), bale);
     Player.m_hObject = nullptr;
-    Physics.OfferWrapperCatch(w);
-    EXPECT_EQ(Panel.m_iKeyHintCommand, -1) << "not the player's";
+    EXPECT_FALSE(offered()) << "not the player's";
     Player.m_hObject = tractor;
-    Physics.OfferWrapperCatch(w);
-    EXPECT_STREQ(Panel.m_szKeyHint, ">PT01");
-    EXPECT_EQ(Panel.m_iKeyHintCommand, 23);
+    EXPECT_TRUE(offered());
     EXPECT_EQ(w->hTruck->WrapperBale, nullptr);
     CommandMgr.m_KeyStates[40] = 1;
-    Physics.OfferWrapperCatch(w);
+    EXPECT_TRUE(offered());
     EXPECT_EQ(w->hTruck->WrapperBale, bale);
     EXPECT_EQ(w->hTruck->WrapperState, 1);
     CommandMgr.m_KeyStates[40] = 0;
     CommandMgr.m_Bindings[23][0] = saved[0];
     CommandMgr.m_Bindings[23][1] = saved[1];
+    Player.m_bJazda = 0;
     Panel.ClearMessages();
+    tractor->hTruck->hRearPartner = nullptr;   // linked both ways without a joint, deleting would unhitch endlessly
 }
 
 // Searched at once, then every 0.2 + 0..0.2 s: a bale put in reach just after
