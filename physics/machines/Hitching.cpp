@@ -490,13 +490,15 @@ void EPhysics::Odczep(HOBJECT vehicle, bool releaseBales)
         if (!t->hRearPartner)
             return;
     }
-    // 6. The joints are held by the partner.
+    // 6. The joints are held by the partner. This side's link goes first:
+    // two vehicles linked to each other with neither holding a joint would
+    // otherwise break each other's hitch without end.
     if (!t->zaczep3p && !t->m_p3PJoint && !t->m_pHakJoint && !t->m_pDrawbarJoint && !t->m_pHederJoint) {
+        t->hRearPartner = nullptr;
         if (p && p->hRearPartner)
             Odczep(partner, true);
         else if (p && p->hFrontPartner)
             OdczepP(partner);
-        t->hRearPartner = nullptr;
         return;
     }
     // 7. This vehicle holds them.

@@ -562,6 +562,27 @@ TEST_F(Hitching, DetachingFromTheTowedSideAndBothPartners)
     Run(0.05f);
 }
 
+// Two vehicles linked to each other with no joint between them (a hitch
+// that never made its joint): unhitching either unlinks both and ends.
+TEST_F(Hitching, PartnersLinkedWithoutAJointAreUnlinked)
+{
+    HOBJECT trailer = Vehicle("Przyczepa", {0, 0, -8});
+    ASSERT_TRUE(trailer);
+    // A puller with a three-point linkage and one without.
+    for (const char* name : {"Ciagnik", "Kombajn"}) {
+        HOBJECT puller = Vehicle(name, {0, 0, 0});
+        ASSERT_TRUE(puller) << name;
+        for (HOBJECT side : {puller, trailer}) {
+            puller->hTruck->hRearPartner = trailer;
+            trailer->hTruck->hRearPartner = puller;
+            Physics.DetachHitched(side, false);
+            EXPECT_EQ(puller->hTruck->hRearPartner, nullptr) << name << ", from " << side->szName;
+            EXPECT_EQ(trailer->hTruck->hRearPartner, nullptr) << name << ", from " << side->szName;
+        }
+        Engine.DeleteObject(puller);
+    }
+}
+
 TEST_F(Hitching, PendingRequestsOfALoadedGameHitchFromFrame31)
 {
     HOBJECT tractor = Vehicle("Ciagnik", {0, 0, 0});
