@@ -5,10 +5,11 @@
 // are a new game folder's on this renderer (LowSpecMode with the low video
 // quality preset, as the options page sets them on a software rasteriser),
 // the frame time fixed at 0.02 s and the random numbers at seed 23. The HUD
-// draws the status and GPS panels, the dashboard (speed, revs, gear, fill
-// and fuel bars) and the tractor's control prompts; the rear-view mirrors and
-// the cab's instrument panel are stand-ins that draw nothing yet, so they are
-// not measured here.
+// draws the status panel (money, date, weather, clock), the dashboard (speed,
+// revs, gear, fill and fuel bars) and the tractor's control prompts. The
+// rear-view mirrors are not built yet (stand-ins that draw nothing, as are
+// the GPS panel and the cab's instrument panel), so they are not measured
+// here.
 //
 // Blocks of frames with the HUD on and off alternate (a few frames after
 // each switch not counted), each frame timed whole (update, draw, present)
