@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace playtest {
@@ -53,6 +54,8 @@ struct strScreenSize {
     int height;
     const char* name;
 };
+
+void PrintTo(const strScreenSize& size, std::ostream* out) { *out << size.name; }
 
 // One whole frame drawn with the HUD on (on a new frame time), read back and
 // written as a PNG, as Shoot does without the HUD.
@@ -93,6 +96,27 @@ std::pair<int, int> Extent(const Picture& p, uint32_t argb, int x0, int x1, int 
                     left = x;
                 right = std::max(right, x + 1);
             }
+    return {left, right};
+}
+
+// The colour's run through column x over rows y0..y1: its leftmost pixel
+// and one past its rightmost, the widest of the rows; -1, -1 when none. Other
+// boxes of the colour elsewhere on the rows do not count.
+std::pair<int, int> RunThrough(const Picture& p, uint32_t argb, int x, int y0, int y1)
+{
+    int left = -1, right = -1;
+    for (int y = std::max(0, y0); y <= std::min(p.h - 1, y1); ++y) {
+        if (!IsColour(p, x, y, argb))
+            continue;
+        int l = x, r = x + 1;
+        while (l > 0 && IsColour(p, l - 1, y, argb))
+            --l;
+        while (r < p.w && IsColour(p, r, y, argb))
+            ++r;
+        if (left < 0 || l < left)
+            left = l;
+        right = std::max(right, r);
+    }
     return {left, right};
 }
 
@@ -182,8 +206,8 @@ TEST_P(HudPlay, TheFadeRunsOutAndThePanelsAndTheDashboardStandWhereTheScreensHei
     EXPECT_NEAR(status.first, 20.0f * sx, 1.0f) << "status panel's left edge";
     // The news panel's body (rows 470 to 498, below its line): centred, 170
     // SY either side.
-    const auto news = Extent(onFoot, OPAQUE_COLORS[2], 0, size.width - 1, int(std::ceil(470.0f * sy)),
-                             int(498.0f * sy));
+    const auto news = RunThrough(onFoot, OPAQUE_COLORS[2], size.width / 2, int(std::ceil(470.0f * sy)),
+                                 int(498.0f * sy));
     EXPECT_NEAR((news.second - news.first) / 2.0f, 170.0f * sy, 1.0f) << "news panel's half-width";
     EXPECT_NEAR((news.second + news.first) / 2.0f, 512.0f * sx, 1.0f) << "news panel's centre";
     std::printf("%s: status panel %d..%d (230 SY = %.2f), news panel %d..%d (half-width %.1f, 170 SY = %.2f)\n",
