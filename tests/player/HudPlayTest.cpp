@@ -58,20 +58,8 @@ struct strScreenSize {
 void PrintTo(const strScreenSize& size, std::ostream* out) { *out << size.name; }
 
 // One whole frame drawn with the HUD on (on a new frame time), read back and
-// written as a PNG, as Shoot does without the HUD.
-Picture ShootWithHud(const std::string& path)
-{
-    HandleMessages();
-    EXPECT_TRUE(Engine.UpdateFrameTime());
-    const uint8_t hud = g_Settings.DrawHUD;
-    g_Settings.DrawHUD = 1;
-    EXPECT_TRUE(RunFrame());
-    g_Settings.DrawHUD = hud;
-    Picture picture;
-    EXPECT_TRUE(plat::gpu::ReadBackBuffer(&picture.rgba, &picture.w, &picture.h));
-    EXPECT_TRUE(plat::gpu::SaveScreenshot(path.c_str())) << path;
-    return picture;
-}
+// written as a PNG.
+Picture ShootWithHud(const std::string& path) { return Shoot(path, true, true); }
 
 // The pixel has the colour (ARGB), within 8 in each channel.
 bool IsColour(const Picture& p, int x, int y, uint32_t argb)

@@ -313,15 +313,15 @@ struct Picture {
 
 // Draws one whole frame (on a new frame time, or on the last one again),
 // keeps its picture and writes it as a PNG. The HUD (the world's fade-in,
-// hints and notices) stays off the picture.
-inline Picture Shoot(const std::string& path, bool newFrameTime = true)
+// hints and notices) stays off the picture unless `withHud` asks for it.
+inline Picture Shoot(const std::string& path, bool newFrameTime = true, bool withHud = false)
 {
     HandleMessages();
     if (newFrameTime) {
         EXPECT_TRUE(Engine.UpdateFrameTime());
     }
     const uint8_t hud = g_Settings.DrawHUD;
-    g_Settings.DrawHUD = 0;
+    g_Settings.DrawHUD = withHud ? 1 : 0;
     EXPECT_TRUE(RunFrame());
     g_Settings.DrawHUD = hud;
     Picture picture;
