@@ -139,4 +139,20 @@ void WriteWholeFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+std::string Repeat(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+CFileMark::CFileMark(const char* gamePath) : m_Path(plat::NativePath(gamePath)), m_Size(ReadWholeFile(m_Path).size()) {}
+
+std::string CFileMark::Since() const
+{
+    const std::string text = ReadWholeFile(m_Path);
+    return text.size() > m_Size ? text.substr(m_Size) : std::string();
+}
+
 } // namespace testsupport

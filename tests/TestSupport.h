@@ -41,5 +41,19 @@ int LinesStarting(const std::string& text, const std::string& prefix);
 // Reads a whole file; empty when missing.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The text `times` times over.
+std::string Repeat(const std::string& text, int times);
+
+// What a file of the game folder (a game path, e.g. "!console.txt") gained
+// since the mark was taken.
+class CFileMark {
+public:
+    explicit CFileMark(const char* gamePath);
+    std::string Since() const;
+
+private:
+    std::string m_Path;
+    size_t m_Size;
+};
 
 } // namespace testsupport

@@ -21,13 +21,7 @@
 
 namespace {
 
-std::string Repeat(const std::string& text, int times)
-{
-    std::string all;
-    for (int i = 0; i < times; ++i)
-        all += text;
-    return all;
-}
+using testsupport::Repeat;
 
 const std::string LONG_NAME(300, 'n');   // longer than a script line
 constexpr const char* SLUP_SCRIPT = "scripts\\slupy\\dmgtest.txt";
@@ -98,9 +92,9 @@ TEST_F(DamagedEnvironmentFiles, EachDamagedFileIsNamedOnce)
                 continue;
             SCOPED_TRACE(std::string(r.path) + ", " + v.name);
             testsupport::WriteWholeFile(native, v.text);
-            const size_t mark = testsupport::ReadWholeFile(plat::NativePath("!console.txt")).size();
+            const testsupport::CFileMark log("!console.txt");
             r.read();
-            const std::string since = testsupport::ReadWholeFile(plat::NativePath("!console.txt")).substr(mark);
+            const std::string since = log.Since();
             const int expected = v.text == whole ? 0 : 1;
             EXPECT_EQ(testsupport::LinesStarting(since, std::string(r.path) + ": "), expected) << since;
         }

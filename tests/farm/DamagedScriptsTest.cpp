@@ -17,13 +17,7 @@ namespace {
 using farmtest::CFileMark;
 using farmtest::CScriptSwap;
 
-std::string Repeat(const std::string& text, int times)
-{
-    std::string all;
-    for (int i = 0; i < times; ++i)
-        all += text;
-    return all;
-}
+using testsupport::Repeat;
 
 const std::string LONG_NAME(300, 'n');   // longer than a script line
 

@@ -123,23 +123,7 @@ private:
     bool m_bHad;
 };
 
-// What a file of the game folder gained since the mark was taken.
-class CFileMark {
-public:
-    explicit CFileMark(const char* gamePath)
-        : m_Path(plat::NativePath(gamePath)), m_Size(testsupport::ReadWholeFile(m_Path).size())
-    {
-    }
-    std::string Since() const
-    {
-        const std::string text = testsupport::ReadWholeFile(m_Path);
-        return text.size() > m_Size ? text.substr(m_Size) : std::string();
-    }
-
-private:
-    std::string m_Path;
-    size_t m_Size;
-};
+using testsupport::CFileMark;
 
 // What a section writer puts into a fresh file, as `Bytes` (a byte vector or
 // a string); SaveBytesWritten is reset first.

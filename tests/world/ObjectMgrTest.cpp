@@ -423,9 +423,9 @@ TEST_F(ObjectMgrTest, DamagedWildcardFileIsNamedOnce)
     };
     for (const auto& v : variants) {
         SCOPED_TRACE(v.name);
-        const size_t mark = testsupport::ReadWholeFile(plat::NativePath("!console.txt")).size();
+        const testsupport::CFileMark log("!console.txt");
         UseWildcards(v.text);
-        const std::string since = testsupport::ReadWholeFile(plat::NativePath("!console.txt")).substr(mark);
+        const std::string since = log.Since();
         EXPECT_EQ(testsupport::LinesStarting(since, std::string(WILDCARDS) + ": "), v.lines) << since;
     }
 }

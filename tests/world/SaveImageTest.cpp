@@ -69,13 +69,7 @@ std::string F64(double value)
 }
 std::string F3(float x, float y, float z) { return F32(x) + F32(y) + F32(z); }
 std::string Str(const std::string& text) { return I32(static_cast<int32_t>(text.size())) + text; }
-std::string Repeat(const std::string& bytes, int count)
-{
-    std::string out;
-    for (int i = 0; i < count; ++i)
-        out += bytes;
-    return out;
-}
+using testsupport::Repeat;
 
 // One field of the image: what it is and its bytes.
 struct strField {
