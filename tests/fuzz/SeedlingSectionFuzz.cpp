@@ -5,6 +5,7 @@
 // refused and leaves the stock as it was. A loaded stock saves again as the
 // same 64 bytes.
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/SectionSavedAgain.h"
 
 #include "core/base/SaveStream.h"
 #include "farm/TreeDefs.h"
@@ -46,17 +47,7 @@ FUZZ_TARGET(seedling_section)(const uint8_t* data, size_t size)
         for (int i = 0; i < MAX_TREE_DEFS; ++i)
             FUZZ_CHECK(TreeDefs::SeedlingStock[i] == LittleEndian(data + 4 * i));
 
-        FILE* again = std::tmpfile();
-        FUZZ_CHECK(again != nullptr);
-        SaveBytesWritten = 0;
-        FUZZ_CHECK(TreeDefs::Save(again));
-        FUZZ_CHECK(SaveBytesWritten == SECTION_BYTES);
-        FUZZ_CHECK(std::ftell(again) == static_cast<long>(SECTION_BYTES));
-        uint8_t written[SECTION_BYTES] = {};
-        std::rewind(again);
-        FUZZ_CHECK(std::fread(written, 1, sizeof(written), again) == sizeof(written));
-        std::fclose(again);
-        FUZZ_CHECK(std::memcmp(written, data, SECTION_BYTES) == 0);
+        fuzz::CheckSectionSavedAgain(&TreeDefs::Save, data, SECTION_BYTES);
     }
     for (int32_t& count : TreeDefs::SeedlingStock)
         count = 0;

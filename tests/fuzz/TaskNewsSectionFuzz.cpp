@@ -5,6 +5,7 @@
 // it was. A loaded section saves again as its bytes, the last byte of each
 // line zero.
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/SectionSavedAgain.h"
 
 #include "core/base/SaveStream.h"
 #include "ui/TaskNews.h"
@@ -50,18 +51,7 @@ FUZZ_TARGET(news_section)(const uint8_t* data, size_t size)
             expected[i * TaskNews::NEWS_LINE_CHARS + TaskNews::NEWS_LINE_CHARS - 1] = 0;
         FUZZ_CHECK(std::memcmp(TaskNews::s_News, expected, LINES_BYTES) == 0);
         FUZZ_CHECK(std::memcmp(&TaskNews::s_fTimer, data + LINES_BYTES, 4) == 0);
-
-        FILE* again = std::tmpfile();
-        FUZZ_CHECK(again != nullptr);
-        SaveBytesWritten = 0;
-        FUZZ_CHECK(TaskNews::Save(again));
-        FUZZ_CHECK(SaveBytesWritten == SECTION_BYTES);
-        FUZZ_CHECK(std::ftell(again) == static_cast<long>(SECTION_BYTES));
-        uint8_t written[SECTION_BYTES] = {};
-        std::rewind(again);
-        FUZZ_CHECK(std::fread(written, 1, sizeof(written), again) == sizeof(written));
-        std::fclose(again);
-        FUZZ_CHECK(std::memcmp(written, expected, SECTION_BYTES) == 0);
+        fuzz::CheckSectionSavedAgain(&TaskNews::Save, expected, SECTION_BYTES);
     }
     std::memset(TaskNews::s_News, 0, sizeof(TaskNews::s_News));
     TaskNews::s_fTimer = TaskNews::SHOW_SECONDS;
