@@ -365,6 +365,21 @@ protected:
         }
     }
 
+    // A particle in column 1 walking from the origin to (0, 0, 8), the next
+    // row's point in the same column.
+    static strDustParticle WalkingNorth()
+    {
+        strDustParticle p;
+        p.bActive = 1;
+        p.iColumn = 1;
+        p.iNextColumn = 1;
+        p.iNextRow = 1;
+        p.vTarget = {0.0f, 0.0f, 8.0f};
+        p.fLength = 8.0f;
+        p.vDirection = {0.0f, 0.0f, 1.0f};
+        return p;
+    }
+
     strCameraBlock m_SavedCamera;
     strEngineSettings m_Settings;
 };
@@ -415,14 +430,7 @@ TEST_F(DustWalk, ParticlesEndBeyond80FromTheCamera)
     };
     for (const Case& c : {Case{80.0f, 1}, Case{80.01f, 0}}) {
         SCOPED_TRACE(c.x);
-        strDustParticle p;
-        p.bActive = 1;
-        p.iColumn = 1;
-        p.iNextColumn = 1;
-        p.iNextRow = 1;
-        p.vTarget = {0.0f, 0.0f, 8.0f};
-        p.fLength = 8.0f;
-        p.vDirection = {0.0f, 0.0f, 1.0f};
+        strDustParticle p = WalkingNorth();
         p.fSpeed = 0.0f;   // stays at (0, y, 0)
         g_Camera.vPosition = {c.x, 30.0f, 0.0f};
         CDust::m_fTimeStep = 0.1f;
@@ -443,14 +451,7 @@ TEST_F(DustWalk, BobPhaseWrapsWithANewAmplitudeAndSpeed)
     };
     for (const Case& c : {Case{6.2f, 6.3f - 6.2831853f, true}, Case{6.1f, 6.2f, false}}) {
         SCOPED_TRACE(c.phase);
-        strDustParticle p;
-        p.bActive = 1;
-        p.iColumn = 1;
-        p.iNextColumn = 1;
-        p.iNextRow = 1;
-        p.vTarget = {0.0f, 0.0f, 8.0f};
-        p.fLength = 8.0f;
-        p.vDirection = {0.0f, 0.0f, 1.0f};
+        strDustParticle p = WalkingNorth();
         p.fBobPhase = c.phase;
         p.fBobSpeed = 1.0f;
         p.fBobAmplitude = 0.25f;
@@ -479,14 +480,7 @@ TEST_F(DustWalk, AnimationRunsThrough32Frames)
     };
     for (const Case& c : {Case{30, 31}, Case{31, 0}}) {
         SCOPED_TRACE(c.frame);
-        strDustParticle p;
-        p.bActive = 1;
-        p.iColumn = 1;
-        p.iNextColumn = 1;
-        p.iNextRow = 1;
-        p.vTarget = {0.0f, 0.0f, 8.0f};
-        p.fLength = 8.0f;
-        p.vDirection = {0.0f, 0.0f, 1.0f};
+        strDustParticle p = WalkingNorth();
         p.iFrame = c.frame;
         p.fFrameTimer = 0.065f;
         CDust::m_fTimeStep = 0.01f;
