@@ -17,28 +17,14 @@
 
 namespace frametest {
 
-// Handles the window's messages for a while, as the main loop does between
-// frames: long enough for the input timer to tick after what was pushed.
-inline void HandleMessages(std::chrono::milliseconds span = std::chrono::milliseconds(60))
+// Handles the window's messages as the main loop does between frames, for
+// `span` or until `done` holds (true then). `done` is asked after every
+// message, so a state that holds for one tick of the input timer is seen
+// even when a slow pass meets two ticks in the queue.
+template <class Done>
+bool HandleMessagesFor(std::chrono::milliseconds span, Done done)
 {
     const auto end = std::chrono::steady_clock::now() + span;
-    do {
-        plat::WindowEvent message{};
-        while (plat::PollWindowEvent(&message))
-            if (message.kind != plat::WindowEventKind::Quit)
-                WndProc(message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
-// Handles the window's messages until `done` holds, for at most 2 s: on a
-// busy machine the input timer may tick later than usual. `done` is asked
-// after every message, so a state that holds for one tick of the input
-// timer is seen even when a slow pass meets two ticks in the queue.
-template <class Done>
-bool HandleMessagesUntil(Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     do {
         plat::WindowEvent message{};
         while (plat::PollWindowEvent(&message)) {
@@ -52,6 +38,21 @@ bool HandleMessagesUntil(Done done)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < end);
     return false;
+}
+
+// The messages for a while: long enough for the input timer to tick after
+// what was pushed.
+inline void HandleMessages(std::chrono::milliseconds span = std::chrono::milliseconds(60))
+{
+    HandleMessagesFor(span, [] { return false; });
+}
+
+// The messages until `done` holds, for at most 2 s: on a busy machine the
+// input timer may tick later than usual.
+template <class Done>
+bool HandleMessagesUntil(Done done)
+{
+    return HandleMessagesFor(std::chrono::seconds(2), done);
 }
 
 // The game on its window and device with its input devices, a world
