@@ -26,7 +26,7 @@
 #include "core/engine/Settings.h"
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
-#include "physics/vehicles/PhysicsPanel.h"
+#include "physics/vehicles/PhysicsMirror.h"
 #include "player/Player.h"
 #include "render/device/D3DMain.h"
 #include "render/device/VideoConfig.h"

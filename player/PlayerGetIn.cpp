@@ -19,6 +19,7 @@
 #include "core/objects/RayTest.h"
 #include "multiplayer/Multi.h"
 #include "physics/Physics.h"
+#include "physics/vehicles/PhysicsMirror.h"
 #include "physics/vehicles/PhysicsPanel.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"

@@ -26,6 +26,7 @@
 #include "farm/PlantGrassMgr.h"
 #include "farm/PlantMgr.h"
 #include "physics/Physics.h"
+#include "physics/vehicles/PhysicsMirror.h"
 #include "physics/vehicles/PhysicsPanel.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"

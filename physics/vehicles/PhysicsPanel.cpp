@@ -1,8 +1,6 @@
 #include "physics/vehicles/PhysicsPanel.h"
 
-float EPhysicsMirror::s_fMirrorValue = 0.0f;
-
-// Stand-ins: no panel or mirror resources exist yet.
+// Stand-ins: no panel resources exist yet.
 void EPhysicsPanel::LoadTextures() {}
 void EPhysicsPanel::Release()
 {
@@ -16,19 +14,3 @@ void EPhysicsPanel::Enable(HOBJECT vehicle)
     s_bEnabled = vehicle != nullptr;
 }
 void EPhysicsPanel::ReleaseRenderTexture() {}
-
-void EPhysicsMirror::CreateWhiteRect() {}
-void EPhysicsMirror::CreateResources() {}
-void EPhysicsMirror::ClearState()
-{
-    s_hVehicle = nullptr;
-    s_bEnabled = 0;
-}
-void EPhysicsMirror::Release() {}
-void EPhysicsMirror::ReleaseDeviceObject() {}
-void EPhysicsMirror::Update() {}
-void EPhysicsMirror::Enable(HOBJECT vehicle)
-{
-    s_hVehicle = vehicle;
-    s_bEnabled = vehicle != nullptr;
-}

@@ -1,9 +1,8 @@
-// The dashboard panel of the driven vehicle and the rear-view mirrors, each
-// drawn into a texture of its own.
+// The dashboard panel of the driven vehicle, drawn into a texture of its own.
 //
-// Stand-in until the cab's instrument panel and mirrors are built (the cab
-// displays of the vehicles, drawn with the HUD's glyphs): no resource is
-// made, so nothing is drawn. Those displays replace this unit.
+// Stand-in until the cab's instrument panel is built (drawn with the HUD's
+// glyphs): no resource is made, so nothing is drawn. The live panel replaces
+// this unit.
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
@@ -24,28 +23,5 @@ public:
     static void ReleaseRenderTexture();
 
     static inline HOBJECT s_hVehicle = nullptr;   // the vehicle the panel shows
-    static inline uint8_t s_bEnabled = 0;
-};
-
-class EPhysicsMirror {
-public:
-    // World entry: the white rectangle the mirrors draw with ("bialy.tga",
-    // 64 x 64 at 0, 0), then the mirror target and views; the mirror value
-    // starts at 1.0.
-    static void CreateWhiteRect();
-    static void CreateResources();
-    // World leave: the mirror state cleared, the mirrors released and the
-    // mirrors' own device object released.
-    static void ClearState();
-    static void Release();
-    static void ReleaseDeviceObject();
-    // Once a frame before the scene: the mirrors and the back camera into the
-    // mirror target while a vehicle with mirrors is driven.
-    static void Update();
-    // Binds the mirrors to the vehicle (stand-in: remembered only).
-    static void Enable(HOBJECT vehicle);
-
-    static float s_fMirrorValue;
-    static inline HOBJECT s_hVehicle = nullptr;   // the vehicle the mirrors show
     static inline uint8_t s_bEnabled = 0;
 };

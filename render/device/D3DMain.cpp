@@ -17,6 +17,7 @@
 #include "environment/Water.h"
 #include "farm/PlantGrassMgr.h"
 #include "farm/PlantMgr.h"
+#include "physics/vehicles/PhysicsMirror.h"
 #include "physics/vehicles/PhysicsPanel.h"
 #include "platform/gpu/AmbientOcclusion.h"
 #include "platform/gpu/BackBuffer.h"

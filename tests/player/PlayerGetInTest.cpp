@@ -7,6 +7,7 @@
 
 #include "core/input/Mouse.h"
 #include "core/objects/RayTest.h"
+#include "physics/vehicles/PhysicsMirror.h"
 #include "physics/vehicles/PhysicsPanel.h"
 #include "physics/vehicles/Truck.h"
 #include "render/frame/Camera.h"
