@@ -44,9 +44,41 @@ constexpr float TRACTOR_SEAT_Z = -0.75f;
 // (the bottom of its hips; the figure stands 1.74 m tall on its origin).
 constexpr float SEATED_HIPS = 0.85f;
 
-XFile TractorBody()
+// The cab's displays take their picture from a texture the game draws into:
+// a quad of `mesh` whose texture coordinates span u0..u1 of it across (u1
+// may be below u0: a mirror shows the view turned left for right).
+void AddDisplay(Mesh& mesh, Vec3 centre, Vec3 right, Vec3 up, float u0, float u1, uint32_t material)
 {
-    Mesh mesh = NewMesh("tractor", {"mat_paint", "mat_dark", "mat_glass"});
+    AddQuad(mesh, centre, right, up, material);
+    for (size_t k = mesh.uvs.size() - 4; k < mesh.uvs.size(); ++k)
+        mesh.uvs[k].u = u0 + mesh.uvs[k].u * (u1 - u0);
+}
+
+// The displays: the dashboard in front of the steering wheel (just below
+// the driver's level look: he looks down at it), the mirror
+// glasses on their arms and the back camera's monitor in the windscreen's
+// top right corner, all facing the driver. The mirrors' picture holds the
+// left mirror's view in its left quarter, the monitor's in its middle half
+// and the right mirror's in its right quarter.
+void AddTractorCabDisplays(Mesh& mesh, uint32_t dark, uint32_t panel, uint32_t mirrors)
+{
+    AddDisplay(mesh, Vec3{0.0f, 1.79f, -0.15f}, Vec3{0.14f, 0.0f, 0.0f}, Vec3{0.0f, 0.14f, 0.0f}, 0.0f, 1.0f, panel);
+    // The mirrors sit on the front posts, no wider than the fenders.
+    for (float side : {-1.0f, 1.0f}) {
+        AddBox(mesh, Vec3{side * 0.6f, 2.0f, -0.18f}, Vec3{0.1f, 0.2f, 0.02f}, dark);             // frame
+        const float u0 = side < 0.0f ? 0.25f : 1.0f;
+        AddDisplay(mesh, Vec3{side * 0.6f, 2.0f, -0.195f}, Vec3{0.045f, 0.0f, 0.0f}, Vec3{0.0f, 0.09f, 0.0f}, u0,
+                   u0 - 0.25f, mirrors);
+    }
+    AddBox(mesh, Vec3{0.2f, 2.2f, -0.14f}, Vec3{0.058f, 0.058f, 0.02f}, dark);                   // monitor case
+    AddDisplay(mesh, Vec3{0.2f, 2.2f, -0.16f}, Vec3{0.022f, 0.0f, 0.0f}, Vec3{0.0f, 0.022f, 0.0f}, 0.75f, 0.25f,
+               mirrors);
+}
+
+// The body; the farm's own tractor ("tractor01") has the cab's displays.
+XFile TractorBody(bool cabDisplays = false)
+{
+    Mesh mesh = NewMesh("tractor", {"mat_paint", "mat_dark", "mat_glass", "mat_panel", "mat_mirrors"});
     AddBox(mesh, Vec3{0.0f, 0.75f, 0.3f}, Vec3{0.7f, 0.3f, 3.0f}, 1);            // frame
     AddBox(mesh, Vec3{0.0f, 1.15f, 0.95f}, Vec3{0.8f, 0.6f, 1.7f}, 0);           // bonnet
     AddBox(mesh, Vec3{0.0f, 1.05f, -0.75f}, Vec3{1.3f, 0.3f, 1.1f}, 0);          // floor and rear fenders
@@ -59,8 +91,11 @@ XFile TractorBody()
     AddBox(mesh, Vec3{0.0f, 1.3f, TRACTOR_SEAT_Z}, Vec3{0.5f, 0.1f, 0.5f}, 1);   // seat
     AddBox(mesh, Vec3{0.35f, 1.85f, 1.4f}, Vec3{0.08f, 0.8f, 0.08f}, 1);         // exhaust pipe
     AddBox(mesh, Vec3{0.0f, 0.55f, -1.55f}, Vec3{0.2f, 0.15f, 0.3f}, 1);         // drawbar hook
+    if (cabDisplays)
+        AddTractorCabDisplays(mesh, 1, 3, 4);
     return OneFrame({Painted("mat_paint", samplepaint::RED), Painted("mat_dark", samplepaint::DARK),
-                     Textured("mat_glass", "glass_pane.dds")},
+                     Textured("mat_glass", "glass_pane.dds"), Textured("mat_panel", "panel_tractor.dds"),
+                     Textured("mat_mirrors", "mirrors.dds")},
                     {mesh});
 }
 
@@ -95,6 +130,25 @@ std::vector<Socket> TractorSockets()
         {"piston", {0.0f, 1.0f, -1.5f}},
         {"shaft", {0.0f, 0.6f, -1.72f}},
     };
+}
+
+// Where the cab's displays look from: the mirrors' eyes at their glasses
+// and the points they look at; the back camera under the roof's back edge
+// looks down at the hitch ("cam1target", reversing) or far behind
+// ("cam2target").
+std::vector<Socket> TractorCabViewSockets()
+{
+    std::vector<Socket> sockets = TractorSockets();
+    sockets.insert(sockets.end(), {
+                                      {"ML", {-0.62f, 2.0f, -0.2f}},
+                                      {"MLTarget", {-1.5f, 1.3f, -12.0f}},
+                                      {"MR", {0.62f, 2.0f, -0.2f}},
+                                      {"MRTarget", {1.5f, 1.3f, -12.0f}},
+                                      {"Cam1", {0.0f, 2.38f, -1.42f}},
+                                      {"cam1target", {0.0f, 0.2f, -4.0f}},
+                                      {"cam2target", {0.0f, 1.2f, -14.0f}},
+                                  });
+    return sockets;
 }
 
 // The linkage parts, each standing on its pivot ("_nocenter"), pointing along
@@ -419,7 +473,7 @@ std::vector<SampleFile> CultivatorBodyFiles(const char* meshFile, const char* so
 std::vector<SampleFile> BuildVehicleModels()
 {
     return {
-        {"prefabs/pojazdy/tractor01/tractor_nocenter.x", WriteXText(TractorBody())},
+        {"prefabs/pojazdy/tractor01/tractor_nocenter.x", WriteXText(TractorBody(true))},
         {"prefabs/pojazdy/tractor01/wheel_front.x", WriteXText(Wheel(TRACTOR_FRONT_RADIUS, 0.25f))},
         {"prefabs/pojazdy/tractor01/wheel_rear.x", WriteXText(Wheel(TRACTOR_REAR_RADIUS, 0.4f))},
         {"prefabs/pojazdy/tractor01/steering_wheel.x", WriteXText(SteeringWheel())},
@@ -444,7 +498,7 @@ std::vector<SampleFile> BuildVehicleModels()
         {"scripts/mesh_sockets/tractor01_z3p1.txt",
          SocketFile("prefabs\\pojazdy\\tractor01\\z3p1_nocenter.x", LowerLinkSockets())},
         {"scripts/mesh_sockets/tractor01.txt",
-         SocketFile("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", TractorSockets())},
+         SocketFile("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", TractorCabViewSockets())},
         {"prefabs/pojazdy/trailer01/trailer_nocenter.x", WriteXText(TrailerBody())},
         {"prefabs/pojazdy/trailer01/wheel.x", WriteXText(Wheel(TRAILER_WHEEL_RADIUS, 0.3f))},
         {"scripts/mesh_sockets/trailer01.txt",

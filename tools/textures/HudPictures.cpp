@@ -42,6 +42,7 @@ constexpr strGlyph GLYPHS[] = {
     {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
     {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}}, {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
     {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}}, {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
 };
 constexpr uint8_t NO_GLYPH[7] = {};
 
@@ -96,6 +97,18 @@ Image BadgePicture(Rgba8 colour, char c)
             return Rgba8{static_cast<uint8_t>(colour.r / 2), static_cast<uint8_t>(colour.g / 2),
                          static_cast<uint8_t>(colour.b / 2), 255};
         return colour;
+    });
+    StampGlyph(image, c, (ICON_SIZE - 30) / 2, (ICON_SIZE - 42) / 2, 6, WHITE);
+    return image;
+}
+
+// A dashboard lamp: a white ring with a white glyph in it, clear between,
+// so that the colour it is drawn in shows the lamp's sign.
+Image LampPicture(char c)
+{
+    Image image = ShadedPicture(ICON_SIZE, [](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        return r > 0.8f && r < 0.95f ? WHITE : CLEAR;
     });
     StampGlyph(image, c, (ICON_SIZE - 30) / 2, (ICON_SIZE - 42) / 2, 6, WHITE);
     return image;
@@ -204,12 +217,14 @@ std::vector<strHudPicture> HudPictures()
     add("hud_gps_combine", BadgePicture({60, 140, 60, 255}, 'K'));
     add("hud_gps_tractor", BadgePicture({60, 100, 180, 255}, 'T'));
     // The dashboard lamps: white shapes the LCD colour tints.
-    add("hud_lcd_achtung", BadgePicture(WHITE, '!' ) );
-    add("hud_lcd_accumulator", BadgePicture(WHITE, 'B'));
-    add("hud_lcd_temp", BadgePicture(WHITE, 'T'));
-    add("hud_lcd_mower", BadgePicture(WHITE, 'M'));
-    add("hud_lcd_wom", BadgePicture(WHITE, 'P'));
-    add("hud_lcd_light", BadgePicture(WHITE, 'L'));
+    add("hud_lcd_achtung", LampPicture('!'));
+    add("hud_lcd_accumulator", LampPicture('B'));
+    add("hud_lcd_temp", LampPicture('T'));
+    add("hud_lcd_mower", LampPicture('M'));
+    add("hud_lcd_wom", LampPicture('P'));
+    add("hud_lcd_light", LampPicture('L'));
+    add("hud_lcd_3P", LampPicture('3'));
+    add("hud_lcd_heder", LampPicture('H'));
     // The LCD glyphs.
     add("hud_colon", GlyphPicture(':'));
     add("hud_dot", GlyphPicture('.'));

@@ -20,7 +20,7 @@ struct strHudPicture {
 };
 
 // The 5 x 7 pattern of a glyph character ('0'-'9', 'A'-'Z', ':', '.', '/',
-// '%'): seven rows of five bits, the top row first, the leftmost pixel the
+// '%', '!'): seven rows of five bits, the top row first, the leftmost pixel the
 // highest bit; all clear for any other character.
 const uint8_t* GlyphPattern(char c);
 

@@ -8,6 +8,7 @@
 #include "tools/textures/EffectPictures.h"
 #include "tools/textures/FieldPictures.h"
 #include "tools/textures/FlarePictures.h"
+#include "tools/textures/CabPictures.h"
 #include "tools/textures/HudPictures.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/LeafPictures.h"
@@ -125,6 +126,8 @@ void WriteUtilityTextures(TextureFolder& out)
     out.Save2D("hud_progress_bar.dds", FMT_B8G8R8A8_UNORM, ProgressBarPicture(64, 16), false);
     // The HUD's pictures (the plain white box is "bialy.dds" above).
     for (const strHudPicture& picture : HudPictures())
+        out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
+    for (const strHudPicture& picture : CabPictures())
         out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
 
     const Picture dirt = DirtPicture(128);
