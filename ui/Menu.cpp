@@ -56,8 +56,6 @@ void EMenu::Render()
     DrawScreenText(TextMgr.GetText(">GameName"), 0xFFFFFFFFu, cx, cy, 48.0f, true, false);
 }
 
-void EMenu::CacheTexts() {}
-
 void EMenu::DrawBackground(ERect* picture)
 {
     if (!picture || !picture->m_bCreated)
