@@ -59,7 +59,7 @@ std::unique_ptr<strFXDef> MovingSprite()
 std::vector<strParticle> FillTable()
 {
     g_Settings.UpdateFX = 1;
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     g_bPendingConnect = false;
     Engine.m_FrameTime = FRAME;
     const vm::Float3 camera{0.0f, 10.0f, 0.0f};

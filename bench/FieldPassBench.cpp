@@ -105,7 +105,7 @@ void Frame(bool held)
     MainGame.Update();
     SetCameraPosition(&g_hView->vPosition);
     SetCameraTransform(&g_hView->Orientation);
-    if (Engine.m_bWorldReady || Menu.m_bShown)
+    if (Engine.m_bWorldReady || Menu.m_bOn)
         D3DMain::Render();
 }
 

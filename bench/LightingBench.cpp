@@ -113,7 +113,7 @@ bool Setup()
     Engine.m_bWorldLoaded = 1;
     Engine.m_FrameNumber = 30;
     MainGame.m_StartupFrames = 50;
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     Env.m_vSkyLightDir = {0.4f, -0.8f, -0.45f};
     const vm::Float3 slabAt{0.0f, -0.05f, 0.0f}, slabScale{60.0f, 0.1f, 60.0f}, boxScale{2.0f, 2.0f, 2.0f};
     Engine.AddObjectFromFile(OBJECT_MESH, "models\\box.x", OBJFLAG_DRAWABLE, 0, &slabAt, &slabScale, nullptr);

@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     StandInMeshMgr meshes;
     InstallMeshMgr(&meshes);
     MainGame.m_StartupFrames = OBJECTMGR_START_FRAME;
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     g_Settings.UpdateOM = 1;
     g_Settings.RepeatedObjectsLevel = 0;
     g_Settings.ViewDistanceLevel = 0;

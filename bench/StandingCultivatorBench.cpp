@@ -177,7 +177,7 @@ struct strStandingRig {
         Env.m_dwMonth = 4;
         Env.m_fRain = 0.0f;
         g_Settings.UpdateGrass = 1;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         strField& g = mgr->m_Grass[0];
         const uint32_t wheat = StampSowing(PF_EXISTS | PF_CULTIVATED, 0, SOWN_ON, YEAR) | (3u << PF_STAGE_SHIFT);
         for (uint32_t gz = 0; gz < SIDE; ++gz)

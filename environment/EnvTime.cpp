@@ -276,7 +276,7 @@ void EEnv::Update(uint8_t force)
     const bool asleep = Player.m_bSleeping != 0;
     if (m_bPoryUpdate || force || asleep) {
         const uint32_t before = static_cast<uint32_t>(m_fPora);
-        const float factor = asleep ? SLEEP_FACTOR : (Menu.m_bShown ? MENU_FACTOR : HOUR_FACTOR);
+        const float factor = asleep ? SLEEP_FACTOR : (Menu.m_bOn ? MENU_FACTOR : HOUR_FACTOR);
         float step = Engine.m_FrameTime * EffectiveTimeMultiplier() * factor;
         // Asleep, a step that would pass 6:00 from before it ends there, so
         // the morning's steps run and the sleep ends however long the frame.

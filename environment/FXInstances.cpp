@@ -516,7 +516,7 @@ strFXInstance* CFX::AddEffect(const strFXDef* def, HOBJECT parent, const char* s
 
 void CFX::Update()
 {
-    if (!g_Settings.UpdateFX || Menu.m_bShown || g_bPendingConnect)
+    if (!g_Settings.UpdateFX || Menu.m_bOn || g_bPendingConnect)
         return;
     m_fFrameTime = Engine.m_FrameTime;
     m_bSparks = 0;

@@ -55,14 +55,10 @@ constexpr int CMD_HUD_FIRST = 83;                // F1-F4: 83-86
 constexpr int CMD_MULTI_CONSOLE = 87;
 constexpr int KEY_ENTER = 28;
 
-// Menu pages the player opens.
-constexpr int PAGE_MAIN = 0;
-constexpr int PAGE_SILO = 8;
-constexpr int PAGE_ROOT_CROP_STORE = 11;
-constexpr int PAGE_FIELD_PURCHASE = 70;
-constexpr int PAGE_TABLET = 80;
 // The page of each station kind (StationKind 0-10); kind 6 has none.
-constexpr int STATION_PAGES[] = {10, 20, 30, 40, 50, 60, -1, 65, 35, 75, 76};
+constexpr MenuPageId STATION_PAGES[] = {PAGE_STORAGE,        PAGE_FUEL_STATION, PAGE_FUEL_TANK, PAGE_BANK,
+                                        PAGE_MACHINE_STORE,  PAGE_SHOP_SEEDS,   PAGE_NONE,      PAGE_SALE_POINT,
+                                        PAGE_WORKSHOP,       PAGE_FRUIT_FACTORY, PAGE_TRAIN_STATION};
 
 // The work effects preloaded at world entry, at a point 3 below the start.
 constexpr const char* WORK_EFFECTS[] = {
@@ -86,7 +82,7 @@ bool KeyDown(int key) { return key > 0 && key < MAX_KEY_CODES && CommandMgr.m_Ke
 HOBJECT FindActiveNamed(const char* name) { return Engine.FindObjectByName(name, false, false); }
 
 // The game is running: a world runs and no menu is shown.
-bool GameRunning() { return g_Settings.GameActive && !Menu.m_bShown; }
+bool GameRunning() { return g_Settings.GameActive && !Menu.m_bOn; }
 
 // In a multiplayer game a start point moves forward by a random 0..1.5
 // along the marker's forward axis, so that players do not stand in one.
@@ -320,7 +316,7 @@ void CPlayer::Update()
 
     // The menu key opens the main menu once per press.
     const bool menuDown = KeyDown(CommandMgr.m_Bindings[CMD_MENU][0]) || KeyDown(CommandMgr.m_Bindings[CMD_MENU][1]);
-    if (menuDown && !m_bMenuKeyLatch && !Menu.m_bShown && !SaveMgr.m_bSavePending) {
+    if (menuDown && !m_bMenuKeyLatch && !Menu.m_bOn && !SaveMgr.m_bSavePending) {
         m_bMenuKeyLatch = 1;
         Menu.On(PAGE_MAIN);
         return;
@@ -380,7 +376,7 @@ void CPlayer::Update()
         if (m_bPathMove) {
             UpdateBezierMove();
         } else {
-            if (!Menu.m_bShown)
+            if (!Menu.m_bOn)
                 HandleInput();
             UpdateFalling();
         }
@@ -392,7 +388,7 @@ void CPlayer::Update()
             m_bMoving = 0;
             m_bOnGround = 1;
         }
-        if (!Menu.m_bShown)
+        if (!Menu.m_bOn)
             UpdateFootCameraPosition();
     }
 
@@ -435,7 +431,7 @@ void CPlayer::HandleInput()
         Multi.m_bConsoleLinesShown = Multi.m_bConsoleLinesShown ? 0 : 1;
 
     if (PressedOnce(CommandMgr.IsCommandHeld(CMD_TABLET), &m_bTabletKeyLatch) && !SaveMgr.m_bSavePending)
-        Menu.On(PAGE_TABLET);
+        Menu.On(PAGE_TABLET_OVERVIEW);
 
     // The Enter key opens the page of the place the player stands at.
     if (!PressedOnce(KeyDown(KEY_ENTER), &m_bEnterKeyLatch) || SaveMgr.m_bSavePending)
@@ -443,7 +439,7 @@ void CPlayer::HandleInput()
     uint32_t silo = 0;
     int32_t kind = -1;
     if (m_bAtLoadingSilo && SiloMgr::FindLoadingSilo(&silo)) {
-        Menu.On(SiloMgr::IsRootCropStore(silo) ? PAGE_ROOT_CROP_STORE : PAGE_SILO);
+        Menu.On(SiloMgr::IsRootCropStore(silo) ? PAGE_SILO_OTHER : PAGE_SILO);
     } else if (CStations::GetCurrentStation(&kind)) {
         if (kind >= 0 && kind < static_cast<int32_t>(sizeof(STATION_PAGES) / sizeof(STATION_PAGES[0])) &&
             STATION_PAGES[kind] >= 0)

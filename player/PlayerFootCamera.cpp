@@ -89,7 +89,7 @@ void MoveAlong(vm::Float3* point, const vm::Float3& axis, float amount)
 
 void CPlayer::UpdateFootCamera()
 {
-    if (Menu.m_bShown || g_bPendingConnect || m_bJazda)
+    if (Menu.m_bOn || g_bPendingConnect || m_bJazda)
         return;
     const float dt = Engine.m_FrameTime;
     const float pitch = std::clamp(static_cast<float>(Mouse.m_State.pitch), -MAX_FOOT_PITCH, MAX_FOOT_PITCH);

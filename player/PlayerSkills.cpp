@@ -17,7 +17,7 @@ constexpr float SKILL_NOTICE_TIME = 5.0f;
 
 void CPlayer::GrowSkill(uint32_t skill, float amount)
 {
-    if (skill >= static_cast<uint32_t>(PLAYER_STATISTICS) || Menu.m_bShown || std::fabs(m_fSpeed) < SKILL_SPEED)
+    if (skill >= static_cast<uint32_t>(PLAYER_STATISTICS) || Menu.m_bOn || std::fabs(m_fSpeed) < SKILL_SPEED)
         return;
     GrowSkillAtOrder(skill, amount);
 }

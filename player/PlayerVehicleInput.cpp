@@ -110,7 +110,7 @@ void Sound(const char* file, float volume) { SoundMgr.PlaySound2DOnce(file, volu
 
 void CPlayer::HandleVehicleInput()
 {
-    if (!g_Settings.GameActive || Menu.m_bShown || MainGame.m_StartupFrames < INPUT_START_FRAMES || !m_hObject ||
+    if (!g_Settings.GameActive || Menu.m_bOn || MainGame.m_StartupFrames < INPUT_START_FRAMES || !m_hObject ||
         m_fTimeInVehicle < 1.0f)
         return;
     HOBJECT vehicle = m_hObject;

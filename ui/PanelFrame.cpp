@@ -40,7 +40,7 @@ float ScreenHeight() { return static_cast<float>(g_Settings.ScreenHeight); }
 // join from the command line is under way or the player sleeps.
 bool HudGated()
 {
-    return g_Settings.Mucha || !g_Settings.DrawHUD || Menu.m_bShown || g_bPendingConnect || Player.m_bSleeping;
+    return g_Settings.Mucha || !g_Settings.DrawHUD || Menu.m_bOn || g_bPendingConnect || Player.m_bSleeping;
 }
 
 } // namespace

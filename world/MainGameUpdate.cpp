@@ -71,10 +71,14 @@ void CMainGame::Update()
 
     TraceEngineStep("CSaveMgr::CountFrameSinceLoad");
     ++SaveMgr.m_FramesSinceLoad;
-    TraceEngineStep("CMulti::Update");
-    Multi.Update(0);
+    // The menu runs the multiplayer frame itself on its server lists and in
+    // a world: once a frame, not twice.
+    if (!Menu.RunsMultiplayerFrame()) {
+        TraceEngineStep("CMulti::Update");
+        Multi.Update(0);
+    }
 
-    if (Menu.m_bShown) {
+    if (Menu.m_bOn) {
         TraceEngineStep("MenuUpdate");
         MenuUpdate();
         return;

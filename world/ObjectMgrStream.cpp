@@ -144,7 +144,7 @@ void ObjectMgr::Update()
         m_fUpdateTimer = -1.0f;
         return;
     }
-    if (Menu.m_bShown || g_bPendingConnect || !g_Settings.UpdateOM)
+    if (Menu.m_bOn || g_bPendingConnect || !g_Settings.UpdateOM)
         return;
     m_fUpdateTimer -= Engine.m_FrameTime;
     const vm::Float3 camera = g_Camera.vPosition;

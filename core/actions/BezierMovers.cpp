@@ -329,7 +329,7 @@ void MoveObjectOnBezier(HOBJECT object, float step)
 
 void UpdateBezierMovers()
 {
-    if (Menu.m_bShown || g_DialogState.bPhaseActive || SaveMgr.m_bLoading)
+    if (Menu.m_bOn || g_DialogState.bPhaseActive || SaveMgr.m_bLoading)
         return;
     WalkLiveSlots(Engine, true, [](strObject& object) {
         if (!object.bActive || !object.pBezierParameter || !object.pBezierState || !object.pBezierState->bMoving)

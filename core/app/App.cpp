@@ -114,6 +114,8 @@ void ReleaseScreenFont()
 
 void SetScreenTextHook(ScreenTextHook hook) { s_ScreenTextHook = hook; }
 
+bool ScreenTextAvailable() { return s_FontReady || s_ScreenTextHook; }
+
 void DrawScreenText(const char* text, uint32_t argb, float x, float y, float size, bool centre, bool right)
 {
     if (s_ScreenTextHook) {

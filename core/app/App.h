@@ -29,6 +29,9 @@ void DrawScreenText(const char* text, uint32_t argb, float x, float y, float siz
 using ScreenTextHook = void (*)(const char* text, uint32_t argb, float x, float y, float size, bool centre,
                                 bool right);
 void SetScreenTextHook(ScreenTextHook hook);
+// True when screen text is drawn: the font is ready, or a test's hook stands
+// for it.
+bool ScreenTextAvailable();
 // Font for screen text ("Tahoma" in the game's data; our own font file stands for it).
 bool CreateScreenFont();
 void ReleaseScreenFont();

@@ -123,7 +123,7 @@ bool RunFrame()
         g_Debug.m_Update = g_Debug.m_Engine + g_Debug.m_MainGame;
         EDebug::StartTimer(TIMER_RENDER);
     }
-    if (Engine.m_bWorldReady || Menu.m_bShown)
+    if (Engine.m_bWorldReady || Menu.m_bOn)
         D3DMain::Render();
     if (timed)
         g_Debug.m_Render = EDebug::GetTime(TIMER_RENDER);
@@ -217,6 +217,8 @@ int WinMain(const char* commandLine)
 
     Engine.Shutdown();
     OnlineShutdown();
+    // The menu outlives the device: its pictures go first.
+    Menu.ReleasePictures();
     D3DMain::Release();
     ReleaseDirectInput();
     // The game ends with an exit text only when it cannot go on: a failure.

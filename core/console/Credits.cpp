@@ -63,7 +63,7 @@ void DrawCredits()
     EConsole& c = Console;
     const float sx = g_Settings.UIScaleX;
     const float sy = g_Settings.UIScaleY;
-    const uint32_t colour = SwapRedBlue(Menu.m_TextColour);
+    const uint32_t colour = SwapRedBlue(Menu.m_dwLabelColor);
     for (int i = 0; i < CREDITS_LINES; ++i) {
         const float y = static_cast<float>(i) * CREDITS_LINE_STEP * sy + c.m_CreditsScroll * sy;
         if (y < -64.0f || y > 768.0f * sy || !c.m_CreditsLines[i][0])

@@ -105,7 +105,7 @@ void ResetDeveloperConsole() { Console.ResetInput(); }
 
 void OpenDeveloperConsole()
 {
-    if (Console.m_bOpen || g_DialogState.bPhaseActive || !g_Settings.WarzywnikEnable || Menu.m_bShown)
+    if (Console.m_bOpen || g_DialogState.bPhaseActive || !g_Settings.WarzywnikEnable || Menu.m_bOn)
         return;
     ERect& background = *Console.m_pBackground;
     background.Create("czarne.tga", 0.0f, 0.0f, static_cast<float>(g_Settings.ScreenWidth),

@@ -20,7 +20,7 @@ void EEngine::Render()
     pImmediateContext->SetSamplers(plat::gpu::Stage::Pixel, 0, 2, samplers);
 
     // No world is drawn during a world start's dialogue phase.
-    if (!(Menu.m_bShown || m_bWorldLoaded) || !m_bInitialised || g_DialogState.bPhaseActive)
+    if (!(Menu.m_bOn || m_bWorldLoaded) || !m_bInitialised || g_DialogState.bPhaseActive)
         return;
     if (g_Settings.Debug)
         Console.Print("Engine::Render");

@@ -89,7 +89,7 @@ bool EEngine::Update()
     if (g_Settings.Debug > 3)
         LogUnsigned("*** Klatka: ", m_FrameNumber);
 
-    if (!m_bKeyboardDirectMode && !Console.m_bOpen && !Menu.m_bShown) {
+    if (!m_bKeyboardDirectMode && !Console.m_bOpen && !Menu.m_bOn) {
         Console.Print("Wlaczam keyboard Direct Mode");
         TraceEngineStep("EEngine::KeyboardDirectModeOn");
         KeyboardDirectModeOn();

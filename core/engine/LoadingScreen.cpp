@@ -89,7 +89,7 @@ void StepLoadingProgress()
 
 void DrawLoadingScreen(bool present)
 {
-    if (Menu.m_bShown || Panel.m_bLoadingOver)
+    if (Menu.m_bOn || Panel.m_bLoadingOver)
         return;
     g_bLoadingDrawn = true;
     const double now = plat::Seconds();

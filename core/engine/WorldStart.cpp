@@ -163,7 +163,7 @@ bool StartWorld(EEngine* engine, const char* name)
     TraceEngineStep("ERenderer::ReleaseTextures");
     Renderer.ReleaseTextures();
     Renderer.m_Counters[0] = 0;
-    Menu.m_bWorldStartByte = 0;
+    Menu.m_bTexturesLoaded = 0;
     TraceEngineStep("CSoundCache::Clear");
     CSoundCache::Clear();
 

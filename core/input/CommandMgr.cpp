@@ -54,7 +54,7 @@ void CCommandMgr::PollKeyboard()
     }
     // Focus lost: outside the menu the device is made again at once; the
     // menu re-creates it when it closes.
-    if (!Menu.m_bShown) {
+    if (!Menu.m_bOn) {
         ReleaseKeyboard();
         CreateKeyboard();
     }

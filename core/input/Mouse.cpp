@@ -124,7 +124,7 @@ void EMouse::ApplyEvents(const plat::MouseDeviceEvent* events, int count)
     if (g_Settings.MSensitivity < MIN_MOUSE_SENSITIVITY)
         g_Settings.MSensitivity = MIN_MOUSE_SENSITIVITY;
     const double s = g_Settings.MSensitivity;
-    const double vertical = (!Menu.m_bShown && g_Settings.Difficulty == 0) ? 1.0 : MENU_VERTICAL_FACTOR;
+    const double vertical = (!Menu.m_bOn && g_Settings.Difficulty == 0) ? 1.0 : MENU_VERTICAL_FACTOR;
     strMouseState& st = m_State;
     for (int i = 0; i < count; ++i) {
         const plat::MouseDeviceEvent& e = events[i];
@@ -154,7 +154,7 @@ void EMouse::ApplyEvents(const plat::MouseDeviceEvent* events, int count)
     st.yaw += st.moveX * s * LOOK_SCALE;
     st.pitch += st.moveY * s * LOOK_SCALE;
     st.wheel += st.moveWheel * s * LOOK_SCALE;
-    if (!Menu.m_bShown && !g_DialogState.bPhaseActive) {
+    if (!Menu.m_bOn && !g_DialogState.bPhaseActive) {
         if (st.pitch > MAX_LOOK_PITCH)
             st.pitch = MAX_LOOK_PITCH;
         if (st.pitch < -MAX_LOOK_PITCH)

@@ -325,7 +325,7 @@ void EPhysics::UpdateMachine(HOBJECT object)
                 const float v = TravelShare(t, d, i) * r;
                 const float T = std::clamp(C + r, P.y - v, P.y + v);
                 float S = std::clamp(t->WheelShownHeight[i], P.y - v, P.y + v);
-                const float step = (Menu.m_bShown ? FOLLOW_RATE_MENU : FOLLOW_RATE) * m_fDt;
+                const float step = (Menu.m_bOn ? FOLLOW_RATE_MENU : FOLLOW_RATE) * m_fDt;
                 S += std::clamp(T - S, -step, step);
                 // The front wheels of tractors and combines stay at their sockets.
                 if (t->bFront[i] && (t->traktor || t->kombajn))

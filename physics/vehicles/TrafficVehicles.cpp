@@ -17,7 +17,7 @@ bool EPhysics::SyncTrafficVehicle(HOBJECT object)
         return false;
     const int state = t->m_carChassis->getActivationState();
     const bool awake = state != ISLAND_SLEEPING && state != DISABLE_SIMULATION;
-    if (!awake && !Menu.m_bShown && !t->bRefreshPending)
+    if (!awake && !Menu.m_bOn && !t->bRefreshPending)
         return false;
     t->bRefreshPending = 0;
     if (t->m_vehicle)

@@ -856,7 +856,7 @@ bool EPhysics::RefreshMachine(HOBJECT object)
     if (!t || !t->m_carChassis)
         return false;
     const int state = t->m_carChassis->getActivationState();
-    if ((state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) && !t->bRefreshPending && !Menu.m_bShown)
+    if ((state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) && !t->bRefreshPending && !Menu.m_bOn)
         return false;
     // 2. The wheels. The machine update's wheel pass brings every wheel
     // transform up to date itself; only when it skips the pass are they

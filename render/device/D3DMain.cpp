@@ -310,7 +310,7 @@ void RenderShadowMaps()
 // post-processed picture again.
 void RenderScene()
 {
-    if (!Menu.m_bShown && !g_bPendingConnect) {
+    if (!Menu.m_bOn && !g_bPendingConnect) {
         TraceEngineStep("EWater::RenderReflection");
         {
             CTimedPass timed(ERenderPass::WaterReflection);
@@ -339,7 +339,7 @@ void RenderOverlay(bool debug)
     // is bound directly, and the context's state written again after Present.
     plat::gpu::BindBackBuffer();
     ERenderPassTimes::Begin(ERenderPass::Hud);
-    if (Menu.m_bShown) {
+    if (Menu.m_bOn) {
         TraceEngineStep("EMenu::Render");
         Menu.Render();
     } else {
@@ -353,7 +353,7 @@ void RenderOverlay(bool debug)
     ERenderPassTimes::End(ERenderPass::Hud);
     ERenderPassTimes::Begin(ERenderPass::Console);
 
-    if (Menu.m_bShown) {
+    if (Menu.m_bOn) {
         TraceEngineStep("EConsole::RenderRecentLines");
         Console.RenderRecentLines();
     } else if (MainGame.m_StartupFrames != 0) {
@@ -423,12 +423,12 @@ void HandleMessage(const plat::WindowEvent& message)
     case plat::WindowEventKind::KeyDown:
         if (Console.m_bOpen)
             Console.OnKey(message.vkey);
-        else if (Menu.m_bShown)
+        else if (Menu.m_bOn)
             Menu.OnKey(message.vkey);
         break;
     case plat::WindowEventKind::KeyUp:
-        if (!Console.m_bOpen && Menu.m_bShown && message.vkey == plat::VK_SHIFT)
-            Menu.m_bShiftHeld = 0;
+        if (!Console.m_bOpen && Menu.m_bOn && message.vkey == plat::VK_SHIFT)
+            Menu.m_bShift = 0;
         break;
     case plat::WindowEventKind::Timer:
         // The input devices in their order: mouse, keyboard, controller.

@@ -110,7 +110,7 @@ TEST_F(DamagedEnvironmentFiles, EachDamagedFileIsNamedOnce)
 TEST_F(DamagedEnvironmentFiles, MissingEffectTextureNamesTheEffectInTheExitText)
 {
     g_Settings.UpdateFX = 1;
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     FX.RemoveAllEffects();
     FX.RebuildFreeList();
     testsupport::WriteWholeFile(plat::NativePath("afx\\dmg_missing.afx"),

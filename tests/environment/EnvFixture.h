@@ -44,7 +44,7 @@ protected:
         ResetConsoleTargets();   // also the environment's live values
         Env.m_dwDayOfYear = Env.m_dwDayInMonth = Env.m_dwMonth = Env.m_dwYear = 0;
         Player.m_bSleeping = 0;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Multi.m_bMultiOn = 0;
         Engine.m_FrameTime = 0.0f;
         g_GameState = strGameState{};

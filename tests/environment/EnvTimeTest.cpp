@@ -203,7 +203,7 @@ TEST_F(EnvTime, ClockSteps)
         Env.m_dwCurrentPora = 13;
         Env.m_fPoraTimeMultiplier = c.multiplier;
         Env.m_bPoryUpdate = c.poryUpdate ? 1 : 0;
-        Menu.m_bShown = c.menu ? 1 : 0;
+        Menu.m_bOn = c.menu ? 1 : 0;
         Player.m_bSleeping = c.asleep ? 1 : 0;
         Multi.m_bMultiOn = c.multiplayer ? 1 : 0;
         Engine.m_FrameTime = c.frameTime;

@@ -39,7 +39,7 @@ protected:
         plat::RemoveFile("!console.txt");
         FixRandomSeed(7);
         g_Settings.UpdateFX = 1;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_bPendingConnect = false;
         Engine.m_FrameTime = kFrame;
         FX.m_fFrameTime = kFrame;
@@ -952,9 +952,9 @@ TEST_F(FXInstances, UpdateHeldBack)
 {
     strFXDef* def = Def("held", 1.0f);
     strFXInstance* fx = FX.AddEffect(def, nullptr, nullptr, 0);
-    Menu.m_bShown = 1;
+    Menu.m_bOn = 1;
     FX.Update();
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     g_bPendingConnect = true;
     FX.Update();
     g_bPendingConnect = false;

@@ -59,7 +59,7 @@ protected:
         m_Rain = Env.m_fRain;
         Env.m_dwMonth = 4;
         Env.m_fRain = 0.0f;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Panel.m_dwWarning = NO_WARNING;
         farmtest::GiveSilos();
         CAnimalMgr::m_fSilage = 0.0f;
@@ -376,7 +376,7 @@ TEST_F(Harvest, SkillRule)
         SCOPED_TRACE(c.what);
         Player.m_fStatistics[4] = c.before;
         Player.m_fSpeed = c.speed;
-        Menu.m_bShown = c.menu ? 1 : 0;
+        Menu.m_bOn = c.menu ? 1 : 0;
         Panel.m_bWorkNotice = 0;
         Panel.m_fWorkNoticeTime = 0.0f;
         Panel.m_dwWorkNotice = 0;
@@ -386,7 +386,7 @@ TEST_F(Harvest, SkillRule)
         EXPECT_EQ(Panel.m_dwWorkNotice, c.notice ? 4u : 0u);
         EXPECT_FLOAT_EQ(Panel.m_fWorkNoticeTime, c.notice ? 5.0f : 0.0f);
     }
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
 
     // Harvesting for the player grows skill 4 by 0.0002 a cut cell (here at
     // skill 50: half of it).

@@ -86,7 +86,7 @@ protected:
         m_Camera = g_Camera;
         Env.m_dwYear = 5;
         Env.m_dwDayOfYear = 50;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Player.m_fSpeed = 2.0f;
         std::memset(Player.m_fStatistics, 0, sizeof(Player.m_fStatistics));
         PlantMgr.m_dwToolQueue = 0;

@@ -58,7 +58,7 @@ protected:
         PhysicsWorld::SetUp();
         Multi.m_bMultiOn = 0;
         ClearStandInCalls();
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         ClearHint();
         g_GameState.Money = START_MONEY;
         std::memset(Player.m_fStatistics, 0, sizeof(Player.m_fStatistics));
@@ -244,10 +244,10 @@ TEST_F(RuchAI, ThePriceFollowsTheOrderingSkill)
         CRuchAI::FinishAllJobs();
     }
     // The tablet hires while its menu is open: the skill grows all the same.
-    Menu.m_bShown = 1;
+    Menu.m_bOn = 1;
     Player.m_fStatistics[10] = 0.0f;
     CRuchAI::Zlecam(0, FJ_PLOUGH, 1000.0f);
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     EXPECT_FLOAT_EQ(Player.m_fStatistics[10], 1.0f);
 }
 

@@ -63,7 +63,7 @@ protected:
         PlantMgr.m_Coverings[0].dwRepaints = 0;
         Panel.m_dwWarning = NO_WARNING;
         Panel.m_fFieldWarningTime = 0.0f;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Player.m_bSleeping = 0;
         Player.m_fSpeed = 2.0f;
         std::memset(Player.m_fStatistics, 0, sizeof(Player.m_fStatistics));

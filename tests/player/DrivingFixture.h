@@ -64,7 +64,7 @@ protected:
         g_Settings = strEngineSettings{};
         g_Settings.GameActive = 1;
         g_Controllers.selected = -1;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Panel.m_dwWarning = 0;
         Panel.m_fWarningTime = 0.0f;
         MainGame.m_StartupFrames = 100;

@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         g_Settings.Mucha = 0;
-        Menu.m_Page = 0;
+        Menu.m_iPage = 0;
         Panel.m_dwGpsPage = 0;
         Panel.m_bPanelsHidden = 0;
         Multi.m_bConsoleLinesShown = 0;
@@ -150,14 +150,14 @@ TEST_F(PlayerCore, TheMenuKeyOpensTheMenuOncePerPress)
         bool opens;
     };
     for (const Case c : {Case{false, 1, true}, Case{false, 5, true}, Case{true, 3, false}}) {
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         SaveMgr.m_bSavePending = c.savePending ? 1 : 0;
         HoldCommand(CMD_MENU, true);
         int opened = 0;
         for (int i = 0; i < c.frames; ++i) {
             RunFrames(1);
-            opened += Menu.m_bShown;
-            Menu.m_bShown = 0;   // shut again: only a fresh press may open it
+            opened += Menu.m_bOn;
+            Menu.m_bOn = 0;   // shut again: only a fresh press may open it
         }
         EXPECT_EQ(opened, c.opens ? 1 : 0) << c.savePending << c.frames;
         HoldCommand(CMD_MENU, false);
@@ -213,18 +213,18 @@ TEST_F(PlayerCore, TheDispatchersKeysActOncePerPress)
         }
     }
     for (bool pending : {true, false}) {
-        Menu.m_bShown = 0;
-        Menu.m_Page = -1;
+        Menu.m_bOn = 0;
+        Menu.m_iPage = -1;
         SaveMgr.m_bSavePending = pending ? 1 : 0;
         HoldCommand(CMD_TABLET, true);
         Player.HandleInput();
         HoldCommand(CMD_TABLET, false);
         Player.HandleInput();
-        EXPECT_EQ(Menu.m_Page, pending ? -1 : 80);
+        EXPECT_EQ(Menu.m_iPage, pending ? -1 : 80);
     }
     // Nothing while the menu is shown or before frame 15.
     for (int gate = 0; gate < 2; ++gate) {
-        Menu.m_bShown = gate == 0 ? 1 : 0;
+        Menu.m_bOn = gate == 0 ? 1 : 0;
         g_Settings.GameActive = 1;
         MainGame.m_StartupFrames = gate == 0 ? 100 : 14;
         Panel.m_bPanelsHidden = 0;

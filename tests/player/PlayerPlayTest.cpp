@@ -16,6 +16,7 @@
 #include "platform/sound/Sound.h"
 #include "player/Player.h"
 #include "tests/TestSupport.h"
+#include "world/ProfileMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -161,13 +162,20 @@ TEST_F(PlayerPlay, WalkToTheTractorDriveItDownTheYardAndClimbOut)
     EXPECT_LT(std::abs(Physics.GetSpeedMs(tractor)), 0.2f);
 
     // Escape opens the menu and, pressed again, closes it: the game goes on.
+    // The menu reads its keys as key messages (the keyboard's direct mode is
+    // off while it is shown), so the second press is no command. Without a
+    // chosen profile the main menu would be the profile page, where Escape
+    // quits.
+    ProfileMgr.m_bSelected = true;
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_ESCAPE, 11, 3));
     ASSERT_NO_FATAL_FAILURE(Frames(3));
-    EXPECT_EQ(Menu.m_bShown, 1);
+    EXPECT_EQ(Menu.m_bOn, 1);
     EXPECT_EQ(g_Settings.GameActive, 0);
-    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_ESCAPE, 11, 3));
+    sdltest::PushKey(sdltest::SC_ESCAPE, true);
     ASSERT_NO_FATAL_FAILURE(Frames(3));
-    EXPECT_EQ(Menu.m_bShown, 0);
+    sdltest::PushKey(sdltest::SC_ESCAPE, false);
+    ASSERT_NO_FATAL_FAILURE(Frames(3));
+    EXPECT_EQ(Menu.m_bOn, 0);
     EXPECT_EQ(g_Settings.GameActive, 1);
 
     // The pictures: each view differs from the others, and the tractor left

@@ -75,7 +75,7 @@ protected:
         ResetPlayer();
         g_GameState = strGameState{};
         g_Settings.GameActive = 1;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         SaveMgr.m_bSavePending = 0;
         Engine.m_FrameTime = kFrameTime;
         MainGame.m_StartupFrames = 100;
@@ -90,7 +90,7 @@ protected:
         ResetPlayer();
         g_GameState = strGameState{};
         g_Settings.GameActive = 0;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         SaveMgr.m_bSavePending = 0;
         Physics.m_dwVehicleDsc = 0;
         ReleaseFixedRandomSeed();

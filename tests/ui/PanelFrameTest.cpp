@@ -36,7 +36,7 @@ protected:
         m_Settings = g_Settings;
         g_Settings.Mucha = 0;
         g_Settings.DrawHUD = 1;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_bPendingConnect = false;
         g_bLoadingDrawn = false;
         Player.m_bSleeping = 0;
@@ -101,7 +101,7 @@ TEST_F(PanelFrame, GatesDrawNothingAndStopTheTimers)
     const Gate gates[] = {
         {"Mucha", [](bool on) { g_Settings.Mucha = on ? 1 : 0; }},
         {"DrawHUD off", [](bool on) { g_Settings.DrawHUD = on ? 0 : 1; }},
-        {"menu", [](bool on) { Menu.m_bShown = on ? 1 : 0; }},
+        {"menu", [](bool on) { Menu.m_bOn = on ? 1 : 0; }},
         {"+connect", [](bool on) { g_bPendingConnect = on; }},
         {"sleep", [](bool on) { Player.m_bSleeping = on ? 1 : 0; }},
     };

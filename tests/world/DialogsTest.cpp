@@ -34,7 +34,7 @@ protected:
         m_Keys = testsupport::ReadWholeFile(KeyFile());
         g_Settings = strEngineSettings{};
         g_Settings.GameActive = 1;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         CCivilians::s_bZonesRegistered = true;
         Engine.m_bWorldLoaded = 1;
         Engine.m_FrameTime = FRAME_TIME;

@@ -39,7 +39,7 @@ protected:
         g_Settings.GameActive = 1;
         g_bPendingConnect = false;
         g_pServerToConnect = nullptr;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_DialogState.bPhaseActive = false;
         CCivilians::s_bZonesRegistered = true;
         SaveMgr.m_bWorldFromSave = 0;
@@ -62,7 +62,7 @@ protected:
         Engine.m_bWorldLoaded = 0;
         Engine.m_bWorldReady = 0;
         Engine.m_WorldToStart[0] = 0;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_bPendingConnect = false;
         g_Settings = strEngineSettings{};
         MainGame.m_StartupFrames = 0;
@@ -116,7 +116,10 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
          Concat({head, {"DrawLoadingScreen", "DrawLoadingScreen"}, WORLD_STEPS, active, afterPlayer, tail})},
         {"game not active", 16, false, false, false, false, true, false, Concat({head, WORLD_STEPS, tail})},
         {"camera flight", 16, true, true, false, false, true, false, Concat({head, WORLD_STEPS, flight})},
+        // The menu in a world runs the multiplayer frame itself (once a frame).
         {"menu", 16, false, true, true, false, true, false,
+         {"CSaveMgr::CountFrameSinceLoad", "MenuUpdate", "CMulti::Update"}},
+        {"menu in the front end", 16, false, true, true, false, false, false,
          {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "MenuUpdate"}},
         {"join pending", 16, false, true, false, true, false, false,
          {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "UpdateConnect", "CMulti::Update"}},
@@ -129,7 +132,7 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
         MainGame.m_StartupFrames = c.framesBefore;
         MainGame.m_bCameraMoveActive = c.flight;
         g_Settings.GameActive = c.gameActive;
-        Menu.m_bShown = c.menu;
+        Menu.m_bOn = c.menu;
         g_bPendingConnect = c.pendingConnect;
         Engine.m_bWorldLoaded = c.worldLoaded;
         Engine.m_bWorldReady = c.framesBefore > 15;
@@ -199,8 +202,8 @@ TEST_F(MainGameTest, WorldStartLandmarks)
         EXPECT_EQ(Engine.m_bWorldReady != 0, c.frame == 21) << at;
         EXPECT_EQ(GameAI::s_bActive, c.frame == 21) << at;
         EXPECT_EQ(Panel.m_fFadeTime, 1.2f) << at;
-        EXPECT_EQ(Menu.m_bShown != 0, c.frame == 21 && !c.worldLoaded) << at;
-        Menu.m_bShown = 0;
+        EXPECT_EQ(Menu.m_bOn != 0, c.frame == 21 && !c.worldLoaded) << at;
+        Menu.m_bOn = 0;
         // A new game's factories start without fruit or products; a loaded one keeps its own.
         const bool newGame = c.frame == 50 && !c.fromSave;
         EXPECT_EQ(g_FBMgr.m_FruitInput[0], newGame ? 0u : 5u) << at;
@@ -228,10 +231,10 @@ TEST_F(MainGameTest, InitOpensTheMenuOrStartsTheWorldButNotWhileAJoinIsPending)
         g_bPendingConnect = c.pendingConnect;
         MainGame.Init();
         EXPECT_EQ(MainGame.m_bInitialised, 1);
-        EXPECT_EQ(Menu.m_bShown != 0, c.menu) << c.startMenu << c.pendingConnect;
+        EXPECT_EQ(Menu.m_bOn != 0, c.menu) << c.startMenu << c.pendingConnect;
         EXPECT_STREQ(Engine.m_WorldToStart, c.worldToStart);
         EXPECT_EQ(Engine.m_bWorldReady, 0);
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
     }
     // The join runs from the first frame.
     SetUp();
@@ -246,7 +249,7 @@ TEST_F(MainGameTest, GameStartAndAJoinClearTheTaskText)
     std::snprintf(TaskNews::s_TaskText, sizeof(TaskNews::s_TaskText), "%s", "Plough the north field");
     g_Settings.StartMenu = 1;
     MainGame.Init();
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     EXPECT_STREQ(TaskNews::s_TaskText, "");
 
     // "+connect 10.0.0.7:27015" finds its server in the list and joins it.

@@ -137,7 +137,7 @@ protected:
         g_Settings.UpdateOM = 1;
         g_Settings.Debug = 0;
         MainGame.m_StartupFrames = 30;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Engine.m_FrameTime = 1.0f;
         SetFarZ(1000.0f);
         MoveCamera({0.0f, 0.0f, 0.0f});
@@ -157,7 +157,7 @@ protected:
         plat::RemoveFile(OM_FILE);
         g_Settings = m_Settings;
         MainGame.m_StartupFrames = m_StartupFrames;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Engine.m_FrameTime = m_FrameTime;
         SetFarZ(m_FarZ);
     }
@@ -532,10 +532,10 @@ TEST_F(ObjectMgrTest, NoStreamingBeforeFrame20InTheMenuOrSwitchedOff)
     EXPECT_FLOAT_EQ(mgr().m_vLastUpdatePos.y, -9999999.0f);
     EXPECT_FLOAT_EQ(mgr().m_fUpdateTimer, -1.0f);
     MainGame.m_StartupFrames = 20;
-    Menu.m_bShown = 1;
+    Menu.m_bOn = 1;
     UpdateAt({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(Inst(0, 0).hObject, nullptr);
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     g_Settings.UpdateOM = 0;
     UpdateAt({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(Inst(0, 0).hObject, nullptr);

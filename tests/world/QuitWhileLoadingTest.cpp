@@ -76,7 +76,7 @@ TEST_P(QuitWhileLoading, TheLoadStopsBetweenObjectsAndTheMainLoopEnds)
     // automation's quit), with the world started.
     const int32_t savedFrames = g_Automation.frames;
     g_Automation.frames = 3;
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     MainGame.SetWorldToStart(LAND);
     const std::vector<std::string> filesBefore = UserFiles();
     s_Clock = 1000 * plat::CounterFrequency();

@@ -82,7 +82,7 @@ protected:
         MainGame.Update();
         SetCameraPosition(&s_Eye);
         SetCameraTransform(&s_Look);
-        if (Engine.m_bWorldReady || Menu.m_bShown)
+        if (Engine.m_bWorldReady || Menu.m_bOn)
             D3DMain::Render();
     }
     // Frames until done: the worker threads' pace follows the machine's

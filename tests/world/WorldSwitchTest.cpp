@@ -207,7 +207,7 @@ protected:
         }
         EXPECT_EQ(MainGame.m_StartupFrames, FRAMES_AFTER_START);
         EXPECT_EQ(WaitForWorkers(MAX_WORKERS), MAX_WORKERS);
-        EXPECT_EQ(Menu.m_bShown, 0);
+        EXPECT_EQ(Menu.m_bOn, 0);
     }
 };
 
@@ -278,15 +278,15 @@ TEST_F(WorldSwitch, WorldsAlternateWithoutGrowthThenNoWorldOpensTheMenu)
     // The game object's start-up frames run on; the menu opens at the frame
     // where a world would have become ready.
     for (uint32_t frame = 1; frame <= READY_FRAME; ++frame) {
-        EXPECT_EQ(Menu.m_bShown, 0) << "frame " << frame;
+        EXPECT_EQ(Menu.m_bOn, 0) << "frame " << frame;
         RunFrame();
     }
-    EXPECT_EQ(Menu.m_bShown, 1);
+    EXPECT_EQ(Menu.m_bOn, 1);
     EXPECT_EQ(Engine.m_bWorldReady, 1);
     EXPECT_EQ(Engine.m_bWorldLoaded, 0);
     // The menu is drawn from then on.
     RunFrame();
-    EXPECT_EQ(Menu.m_bShown, 1);
+    EXPECT_EQ(Menu.m_bOn, 1);
 }
 
 } // namespace

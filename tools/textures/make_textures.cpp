@@ -10,6 +10,7 @@
 #include "tools/textures/FlarePictures.h"
 #include "tools/textures/CabPictures.h"
 #include "tools/textures/HudPictures.h"
+#include "tools/textures/MenuPictures.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/LeafPictures.h"
 #include "tools/textures/Paints.h"
@@ -116,16 +117,21 @@ void WriteUtilityTextures(TextureFolder& out)
     // The texture of meshes that are never drawn (the field squares): described
     // "do_not_render"; a loud magenta should one ever show.
     out.Save2D("do_not_render.dds", FMT_BC1_UNORM, SolidPicture(16, {255, 0, 255, 255}));
-    // The menu's picture for the English language (scripts\languages.txt).
-    out.Save2D("lang_en.dds", FMT_BC1_UNORM, MenuLandscapePicture(256, 128), false);
-    // The loading screen: a picture of each world, 16:9, and the progress bar.
-    out.Save2D("hud_level_loading_land.dds", FMT_BC1_UNORM, LoadingPicture(512, 288, LoadingScene::Fields), false);
-    out.Save2D("hud_level_loading_fruit.dds", FMT_BC1_UNORM, LoadingPicture(512, 288, LoadingScene::Orchard), false);
-    out.Save2D("hud_level_loading_alps.dds", FMT_BC1_UNORM, LoadingPicture(512, 288, LoadingScene::Mountains),
-               false);
+    // The menu's picture for the English language (scripts\languages.txt)
+    // and the loading screen's picture of each world: square, a 16:9 band in
+    // the middle rows.
+    out.Save2D("lang_en.dds", FMT_BC1_UNORM, SquareWithBand(MenuLandscapePicture(256, 144), 256), false);
+    out.Save2D("hud_level_loading_land.dds", FMT_BC1_UNORM,
+               SquareWithBand(LoadingPicture(512, 288, LoadingScene::Fields), 512), false);
+    out.Save2D("hud_level_loading_fruit.dds", FMT_BC1_UNORM,
+               SquareWithBand(LoadingPicture(512, 288, LoadingScene::Orchard), 512), false);
+    out.Save2D("hud_level_loading_alps.dds", FMT_BC1_UNORM,
+               SquareWithBand(LoadingPicture(512, 288, LoadingScene::Mountains), 512), false);
     out.Save2D("hud_progress_bar.dds", FMT_B8G8R8A8_UNORM, ProgressBarPicture(64, 16), false);
     // The HUD's pictures (the plain white box is "bialy.dds" above).
     for (const strHudPicture& picture : HudPictures())
+        out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
+    for (const strHudPicture& picture : MenuPictures())
         out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
     for (const strHudPicture& picture : CabPictures())
         out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);

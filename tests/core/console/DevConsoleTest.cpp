@@ -72,7 +72,7 @@ protected:
         plat::RemoveFile("!console.txt");
         Console.m_bOpen = 0;
         Console.ResetInput();
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_DialogState.bPhaseActive = false;
         Engine.m_bKeyboard = 1;
         Engine.m_bKeyboardDirectMode = 1;
@@ -82,7 +82,7 @@ protected:
         g_Settings = m_SavedSettings;
         Console.m_bOpen = 0;
         Console.ResetInput();
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_DialogState.bPhaseActive = false;
         SetScreenTextHook(nullptr);
     }
@@ -106,7 +106,7 @@ TEST_F(DevConsole, OpensOnlyWhenAllowed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_Settings.WarzywnikEnable = c.enabled ? 1 : 0;
-        Menu.m_bShown = c.menu ? 1 : 0;
+        Menu.m_bOn = c.menu ? 1 : 0;
         g_DialogState.bPhaseActive = c.dialogue;
         Console.m_bOpen = c.alreadyOpen ? 1 : 0;
         Engine.m_bKeyboard = 1;

@@ -44,7 +44,7 @@ protected:
         plat::SetCounterSource(FakeCounter);
         g_Settings = strEngineSettings{};
         MainGame.m_StartupFrames = 0;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Console.m_bOpen = 0;
         g_ActionContext = strActionContext{};
         g_Camera = strCameraBlock{};

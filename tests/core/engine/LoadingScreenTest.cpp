@@ -29,7 +29,7 @@ protected:
     {
         s_Counter = 1000 * NS_PER_SECOND;
         plat::SetCounterSource(FakeCounter);
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Panel.m_bLoadingOver = 0;
         MainGame.m_StartupFrames = 0;
         g_bLoadingDrawn = false;
@@ -97,7 +97,7 @@ TEST_F(LoadingScreen, FramesAreSpacedAndNotDrawnInTheMenuOrAfterTheHud)
     const Case cases[] = {{"menu", true, false}, {"HUD took over", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Menu.m_bShown = c.menu ? 1 : 0;
+        Menu.m_bOn = c.menu ? 1 : 0;
         Panel.m_bLoadingOver = c.loadingOver ? 1 : 0;
         g_bLoadingDrawn = false;
         Advance(1.0);

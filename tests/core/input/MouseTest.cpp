@@ -25,7 +25,7 @@ protected:
     {
         m_SavedSettings = g_Settings;
         Mouse.m_State = strMouseState{};
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_DialogState.bPhaseActive = false;
         CommandMgr.SetDefaults();
         std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         g_Settings = m_SavedSettings;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         ReleaseDirectInput();
         std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
     }
@@ -73,7 +73,7 @@ TEST_F(MouseEvents, EventsMoveTheLookValues)
         Mouse.m_State.pitch = c.startPitch;
         g_Settings.MSensitivity = c.sensitivity;
         g_Settings.Difficulty = c.difficulty;
-        Menu.m_bShown = c.menu ? 1 : 0;
+        Menu.m_bOn = c.menu ? 1 : 0;
         g_DialogState.bPhaseActive = c.dialogue;
         Mouse.ApplyEvents(c.events.data(), static_cast<int>(c.events.size()));
         EXPECT_NEAR(Mouse.m_State.yaw, c.yaw, 1e-6);

@@ -75,12 +75,12 @@ protected:
             script += std::string("Vehicle ") + name + "\n" + lines + (std::strcmp(name, "Heder") ? kWheels : "");
         LoadFixtureVehicles("balers.txt", script);
         PlantMgr.FieldStatesBlock.iCounters[FIELD_STATE_BALES] = 0;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Physics.m_fDt = kDt;
     }
     void TearDown() override
     {
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         PlantMgr.FieldStatesBlock.iCounters[FIELD_STATE_BALES] = 0;
         PhysicsWorld::TearDown();
         Physics.m_dwVehicleDsc = 0;
@@ -348,9 +348,9 @@ TEST_F(Balers, ASleepingChassisIsRefreshedOnlyWhenAskedOrInAMenu)
     EXPECT_TRUE(Physics.RefreshMachine(baler));
     EXPECT_EQ(t.bRefreshPending, 0);
     EXPECT_FALSE(Physics.RefreshMachine(baler));
-    Menu.m_bShown = 1;
+    Menu.m_bOn = 1;
     EXPECT_TRUE(Physics.RefreshMachine(baler));
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     EXPECT_FALSE(Physics.RefreshMachine(nullptr));
 }
 

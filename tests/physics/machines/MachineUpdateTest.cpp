@@ -93,7 +93,7 @@ protected:
         Physics.m_fDt = kDt;
         Engine.m_FrameTime = kDt;
         Multi.m_bMultiOn = 0;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Panel.m_dwWarning = 0;
         Panel.m_fWarningTime = 0.0f;
         ResetPlayer();
@@ -103,7 +103,7 @@ protected:
     {
         Physics.m_bNoteMachineBehaviours = 0;
         Multi.m_bMultiOn = 0;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         Panel.m_dwWarning = 0;
         Panel.m_fWarningTime = 0.0f;
         ResetPlayer();
@@ -200,9 +200,9 @@ TEST_F(MachineUpdate, WheelsStandInTheirBandAroundTheSocket)
         t.WheelShownHeight[c.wheel] = c.s0;
         t.WheelCover[c.wheel] = c.cover;
         t.WheelCoverShown[c.wheel] = 0.0f;
-        Menu.m_bShown = c.menu ? 1 : 0;
+        Menu.m_bOn = c.menu ? 1 : 0;
         Physics.UpdateMachine(vehicle);
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         EXPECT_NEAR(t.WheelShownHeight[c.wheel], c.want, 1e-5f);
         const vm::Float3 socket{c.wheel % 2 ? 1.0f : -1.0f, c.want, c.wheel < 2 ? 1.5f : -1.5f};
         ExpectVector(t.WheelCentre[c.wheel], socket, 1e-5f, "centre");

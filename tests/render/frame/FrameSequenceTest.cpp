@@ -235,7 +235,7 @@ TEST_F(FrameSequence, StepsFollowTheFrameConditions)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Menu.m_bShown = c.menu;
+        Menu.m_bOn = c.menu;
         g_bPendingConnect = c.connect;
         Engine.m_bWorldLoaded = c.worldLoaded;
         Engine.m_bInitialised = c.initialised;
@@ -319,8 +319,13 @@ TEST_F(FrameSequence, TheMenuTextIsDrawnOverTheClearedFrame)
 {
     ASSERT_TRUE(CreateScreenFont());
     Engine.m_bWorldLoaded = 0;
-    Menu.m_bShown = 1;
+    Menu.m_bOn = 1;
+    Menu.m_bBigStyle = 0;   // no fade-in: the texts opaque at once
+    Menu.AddItem(MENU_LABEL, "Tillvane", static_cast<float>(g_Settings.ScreenWidth) * 0.5f,
+                 static_cast<float>(g_Settings.ScreenHeight) * 0.45f, 4.0f, true, -1, false, false, 1.0f, 0xFFFFFFFFu, 0);
     RenderFrame();
+    Menu.ClearItems();
+    Menu.m_bOn = 0;
     ReleaseScreenFont();
 
     std::vector<uint8_t> rgba;

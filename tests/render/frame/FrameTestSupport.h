@@ -95,7 +95,7 @@ public:
         // that writes a texture of the same name into the folder's root
         // must get its own picture.
         Renderer.FreeTextureDescriptions();
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         MainGame.m_bInitialised = 0;
         MainGame.m_StartupFrames = 0;
         Engine.m_bWorldReady = 0;
@@ -217,7 +217,7 @@ public:
         m_SavedInitialised = Engine.m_bInitialised;
         Engine.m_bInitialised = 1;
         Engine.m_bWorldLoaded = 1;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_bPendingConnect = false;
         g_DialogState.bPhaseActive = false;
         MainGame.m_StartupFrames = 50;
@@ -229,7 +229,7 @@ public:
     {
         Engine.m_bInitialised = m_SavedInitialised;
         Engine.m_bWorldLoaded = 0;
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         g_bPendingConnect = false;
         g_DialogState.bPhaseActive = false;
         MainGame.m_StartupFrames = 0;

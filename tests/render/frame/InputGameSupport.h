@@ -69,7 +69,7 @@ public:
         CreateDirectInput();
         Engine.Init();
         MainGame.Init();
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         ASSERT_TRUE(StartWorld(&Engine, world));
     }
 
@@ -83,7 +83,7 @@ public:
         // the game they go with the renderer at the process's end).
         Renderer.FreeTextureDescriptions();
         ReleaseDirectInput();
-        Menu.m_bShown = 0;
+        Menu.m_bOn = 0;
         MainGame.m_bInitialised = 0;
         MainGame.m_StartupFrames = 0;
         Engine.m_bWorldReady = 0;

@@ -435,9 +435,9 @@ TEST_F(PostProcessFrame, MenuShowsTheLastPictureAgain)
 {
     g_Settings.DrawBlooms = 0;
     const strPicture world = YardFrame();
-    Menu.m_bShown = 1;
+    Menu.m_bOn = 1;
     const strPicture behindMenu = YardFrame();
-    Menu.m_bShown = 0;
+    Menu.m_bOn = 0;
     g_Settings.DrawBlooms = 1;
     // The menu's title covers the middle; the corners show the world.
     for (const int y : {2, HEIGHT - 3})

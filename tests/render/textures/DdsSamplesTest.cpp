@@ -241,11 +241,14 @@ const SampleCase SAMPLE_CASES[] = {
          EXPECT_EQ(t.subresources[1].depth, 16u);
          ExpectRgba(Texel(f, t, 5, 0, 0, 0), m.r, 0, 0, 1, 0.02f);
      }},
-    {"lang_en.dds", EDdsKind::Tex2D, ETextureFormat::BC1_UNORM, 256, 128, 1, 1, 1,
+    // Square: the 16:9 picture in rows 56 to 199, black above and below.
+    {"lang_en.dds", EDdsKind::Tex2D, ETextureFormat::BC1_UNORM, 256, 256, 1, 1, 1,
      [](const strDdsFile& f, const strDdsTexture& t) {
-         const strTexelF sky = Texel(f, t, 0, 8, 2), field = Texel(f, t, 0, 128, 124);
+         const strTexelF sky = Texel(f, t, 0, 8, 58), field = Texel(f, t, 0, 128, 196);
          EXPECT_GT(sky.b, sky.r);
          EXPECT_LT(field.b, field.r);
+         ExpectRgba(Texel(f, t, 0, 8, 20), 0, 0, 0, 1, 0.02f);
+         ExpectRgba(Texel(f, t, 0, 8, 230), 0, 0, 0, 1, 0.02f);
      }},
 };
 

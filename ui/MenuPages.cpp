@@ -1,0 +1,72 @@
+// The page table. Pages whose units are not built yet are stand-ins: an
+// entry without functions, an empty page that Escape leaves.
+#include "ui/MenuPages.h"
+
+#include "ui/Menu.h"
+
+namespace {
+
+// Stand-ins, each named for the work that fills it:
+// - front end, options and keys: pages 0, 3-6, 90, 100-160;
+// - station pages 8-76 (their lists, the machine store's and vehicle sale's
+//   scrolling included);
+// - tablet pages 80-87 (the map's zoom, offsets and drawing under a page);
+// - server lists 170 and 180 (the online layer).
+const strMenuPage PAGES[] = {
+    {PAGE_MAIN, "main menu", nullptr, nullptr, nullptr},
+    {PAGE_VIDEO, "video options", nullptr, nullptr, nullptr},
+    {PAGE_AUDIO, "audio options", nullptr, nullptr, nullptr},
+    {PAGE_GAME_OPTIONS, "game options", nullptr, nullptr, nullptr},
+    {PAGE_KEYS, "key bindings", nullptr, nullptr, nullptr},
+    {PAGE_SILO, "silo", nullptr, nullptr, nullptr},
+    {PAGE_SILO_UPGRADES, "silo upgrades", nullptr, nullptr, nullptr},
+    {PAGE_STORAGE, "seed and fertiliser storage", nullptr, nullptr, nullptr},
+    {PAGE_SILO_OTHER, "silo of two goods", nullptr, nullptr, nullptr},
+    {PAGE_ORCHARD_STORE, "orchard store", nullptr, nullptr, nullptr},
+    {PAGE_FUEL_STATION, "fuel station", nullptr, nullptr, nullptr},
+    {PAGE_FUEL_TANK, "own fuel tank", nullptr, nullptr, nullptr},
+    {PAGE_WORKSHOP, "workshop", nullptr, nullptr, nullptr},
+    {PAGE_BANK, "bank", nullptr, nullptr, nullptr},
+    {PAGE_MACHINE_STORE, "machine store", nullptr, nullptr, nullptr},
+    {PAGE_VEHICLE_SALE, "vehicle sale", nullptr, nullptr, nullptr},
+    {PAGE_SHOP_SEEDS, "shop: seeds", nullptr, nullptr, nullptr},
+    {PAGE_SHOP_ANIMALS, "shop: animals", nullptr, nullptr, nullptr},
+    {PAGE_SHOP_ORCHARD, "shop: orchard", nullptr, nullptr, nullptr},
+    {PAGE_SALE_POINT, "sale point", nullptr, nullptr, nullptr},
+    {PAGE_FIELD_PURCHASE, "field purchase", nullptr, nullptr, nullptr},
+    {PAGE_FRUIT_FACTORY, "fruit factory", nullptr, nullptr, nullptr},
+    {PAGE_TRAIN_STATION, "train station", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_OVERVIEW, "tablet: overview", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_FIELDS, "tablet: fields", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_VEHICLES, "tablet: vehicles", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_CONTRACTS, "tablet: contracts", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_SERVICES, "tablet: services", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_ANIMALS, "tablet: animals", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_BUILDINGS, "tablet: buildings", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_HELP, "tablet: help", nullptr, nullptr, nullptr},
+    {PAGE_PROFILES, "profiles", nullptr, nullptr, nullptr},
+    {PAGE_QUIT_CONFIRM, "quit confirmation", nullptr, nullptr, nullptr},
+    {PAGE_CAREER_START, "career start", nullptr, nullptr, nullptr},
+    {PAGE_FREE_START, "free game start", nullptr, nullptr, nullptr},
+    {PAGE_SAVE_CONFIRM, "save confirmation", nullptr, nullptr, nullptr},
+    {PAGE_WORLD_CHOICE, "world choice", nullptr, nullptr, nullptr},
+    {PAGE_MULTIPLAYER, "multiplayer", nullptr, nullptr, nullptr},
+    {PAGE_SERVERS_INTERNET, "internet servers", nullptr, nullptr, nullptr},
+    {PAGE_SERVERS_LAN, "LAN servers", nullptr, nullptr, nullptr},
+};
+
+const strMenuPage* s_pOverride = nullptr;
+
+} // namespace
+
+const strMenuPage* FindMenuPage(int32_t page)
+{
+    if (s_pOverride && s_pOverride->m_iPage == page)
+        return s_pOverride;
+    for (const strMenuPage& entry : PAGES)
+        if (entry.m_iPage == page)
+            return &entry;
+    return nullptr;
+}
+
+void SetMenuPageOverride(const strMenuPage* entry) { s_pOverride = entry; }
