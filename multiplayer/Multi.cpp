@@ -15,8 +15,9 @@ void CMulti::ClearVehicleInfoQueue() {}
 void CMulti::RemoveAllAvatars() {}
 void CMulti::CreateInternetServers() {}
 void CMulti::SendUpAndRunning() {}
-// Stand-in: no multiplayer game runs, so there is no client to send to.
-void CMulti::SendServerInfoToAll() {}
+// Stand-in: no multiplayer game runs, so there is no client to send to; the
+// call is noted.
+void CMulti::SendServerInfoToAll() { NoteStandInCall("CMulti::SendServerInfoToAll", nullptr); }
 void CMulti::DrawStatus() {}
 void CMulti::SendWsiadz(HOBJECT, int32_t) {}
 void CMulti::SendWysiadz(HOBJECT) {}

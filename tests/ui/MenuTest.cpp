@@ -3,6 +3,7 @@
 // The cursor comes from the mouse's look values as the game sets them.
 #include "core/engine/Engine.h"
 #include "core/engine/EngineTrace.h"
+#include "core/engine/StandInCalls.h"
 #include "core/engine/Settings.h"
 #include "core/input/Mouse.h"
 #include "platform/window/KeyCodes.h"
@@ -356,6 +357,37 @@ TEST_F(MenuFramework, TheMultiplayerFrameRunsOnce)
         Menu.Off();
     }
     MainGame.m_bInitialised = initialised;
+}
+
+// Off on a tablet page sends the host's server information to every client;
+// a guest, a single-player game and other pages send nothing.
+TEST_F(MenuFramework, ClosingTheTabletAsHostSendsTheServerInformation)
+{
+    struct Case {
+        int32_t page;
+        uint8_t multi, host;
+        int sent;
+    };
+    const Case cases[] = {
+        {PAGE_TABLET_OVERVIEW, 1, 1, 1},
+        {PAGE_TABLET_HELP, 1, 1, 1},
+        {PAGE_TABLET_OVERVIEW, 1, 0, 0},
+        {PAGE_TABLET_OVERVIEW, 0, 0, 0},
+        {TEST_PAGE, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Multi.m_bMultiOn = c.multi;
+        Multi.m_bHost = c.host;
+        Menu.On(c.page);
+        ClearStandInCalls();
+        Menu.Off();
+        int sent = 0;
+        for (int i = 0; i < StandInCallCount(); ++i)
+            sent += std::string(StandInCallName(i)) == "CMulti::SendServerInfoToAll";
+        EXPECT_EQ(sent, c.sent) << c.page << " " << int(c.multi) << int(c.host);
+    }
+    Multi.m_bMultiOn = Multi.m_bHost = 0;
+    ClearStandInCalls();
 }
 
 // Orders 14 and 15 (orchard conversions) are charged truncated toward zero.
