@@ -188,7 +188,7 @@ void EMenu::Off()
     m_bMapOnPage = 0;
     Console.Print("CMenu::Off()");
     ReleaseTextures();
-    ReleasePicture(m_BuyLabel);
+    m_BuyLabel.Release();
     ApplyAudioSettings();
     if (IsTabletPage(m_iPage) && Multi.m_bMultiOn && Multi.m_bHost)
         Multi.SendServerInfoToAll();

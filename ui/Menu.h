@@ -303,9 +303,6 @@ public:
     void CarMenuTworzListe();
     void BuildCarSaleList();
 
-    // Releases a picture's buffer and marks it not created.
-    static void ReleasePicture(ERect& picture);
-
 private:
     void WrapHelpParagraph(strHelpTopic& topic, const char* text);
     // Every picture with its file name.

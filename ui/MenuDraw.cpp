@@ -8,8 +8,6 @@
 #include "core/base/TextMgr.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
-#include "platform/gpu/Device.h"
-#include "render/device/DeviceGlobals.h"
 #include "ui/MenuPages.h"
 #include "world/ProfileMgr.h"
 
@@ -89,16 +87,6 @@ template <typename F> void EMenu::ForEachPicture(F&& f)
     f(m_Frames[1], "menu_ramka2.tga", true);
 }
 
-void EMenu::ReleasePicture(ERect& picture)
-{
-    if (!picture.m_bCreated)
-        return;
-    if (g_pDevice)
-        plat::gpu::SafeRelease(picture.m_pVB);
-    picture.m_pVB = nullptr;
-    picture.m_bCreated = 0;
-}
-
 void EMenu::LoadTextures()
 {
     const float sx = g_Settings.UIScaleX;
@@ -119,15 +107,15 @@ void EMenu::ReleaseTextures()
     // The dark overlay stays; the others come again with the next On.
     ForEachPicture([](ERect& r, const char*, bool released) {
         if (released)
-            ReleasePicture(r);
+            r.Release();
     });
     m_bTexturesLoaded = 0;
 }
 
 void EMenu::ReleasePictures()
 {
-    ForEachPicture([](ERect& r, const char*, bool) { ReleasePicture(r); });
-    ReleasePicture(m_BuyLabel);
+    ForEachPicture([](ERect& r, const char*, bool) { r.Release(); });
+    m_BuyLabel.Release();
     m_bTexturesLoaded = 0;
 }
 

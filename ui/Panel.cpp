@@ -6,8 +6,6 @@
 #include "core/base/TextMgr.h"
 #include "core/engine/EngineTrace.h"
 #include "core/engine/Settings.h"
-#include "platform/gpu/Device.h"
-#include "render/device/DeviceGlobals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -148,14 +146,7 @@ void CPanel::LoadTextures()
 
 void CPanel::ReleaseTextures()
 {
-    ForEachPicture([](ERect& r, const char*) {
-        if (!r.m_bCreated)
-            return;
-        if (g_pDevice)
-            plat::gpu::SafeRelease(r.m_pVB);
-        r.m_pVB = nullptr;
-        r.m_bCreated = 0;
-    });
+    ForEachPicture([](ERect& r, const char*) { r.Release(); });
 }
 
 void CPanel::ClearMessages()

@@ -38,6 +38,16 @@ ERect::~ERect()
         gpu::SafeRelease(m_pVB);
 }
 
+void ERect::Release()
+{
+    if (!m_bCreated)
+        return;
+    if (g_pDevice)
+        gpu::SafeRelease(m_pVB);
+    m_pVB = nullptr;
+    m_bCreated = 0;
+}
+
 float ERect::ClipX(float x)
 {
     const uint32_t half = g_Settings.ScreenWidth / 2;

@@ -48,6 +48,9 @@ public:
     // when the texture slot is 0 or the buffer cannot be made ("Failed to
     // create ERect m_pVB").
     void Create(const char* textureName, float left, float top, float right, float bottom, uint32_t colour);
+    // Releases the vertex buffer (while the device exists) and marks the
+    // rectangle not created; nothing for one not created.
+    void Release();
     // Moves or resizes a created rectangle; nothing for one not created.
     void SetRect(float left, float top, float right, float bottom);
     // Sets the colour (ARGB, also on a rectangle not created) and returns its

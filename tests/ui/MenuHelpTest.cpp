@@ -2,31 +2,27 @@
 #include "core/base/TextMgr.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
+#include "tests/TextKeysScope.h"
 #include "ui/Menu.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::string HelpPath() { return plat::NativePath("scripts\\help.txt"); }
-std::string KeyFile() { return plat::NativePath("scripts\\lockit\\text_keys.txt"); }
 
 class MenuHelp : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_Help = testsupport::ReadWholeFile(HelpPath());
-        m_Keys = testsupport::ReadWholeFile(KeyFile());
-    }
+    void SetUp() override { m_Help = testsupport::ReadWholeFile(HelpPath()); }
     void TearDown() override
     {
         testsupport::WriteWholeFile(HelpPath(), m_Help);
-        testsupport::WriteWholeFile(KeyFile(), m_Keys);
-        TextMgr.LoadLanguage(TextMgr.SelectedLanguage());
+        m_Keys.reset();
         Menu.CacheTexts();
     }
     // Reads the help file holding these lines (CR LF ends); returns what
@@ -41,14 +37,7 @@ protected:
         Menu.ReadHelp();
         return log.Since();
     }
-    static void AddKeys(const std::vector<std::string>& lines)
-    {
-        std::string text = testsupport::ReadWholeFile(KeyFile());
-        for (const std::string& line : lines)
-            text += line + "\r\n";
-        testsupport::WriteWholeFile(KeyFile(), text);
-        TextMgr.LoadLanguage(TextMgr.SelectedLanguage());
-    }
+    static void AddKeys(const std::vector<std::string>& lines) { testsupport::CTextKeysScope::Add(lines); }
     static std::vector<std::string> Lines(const strHelpTopic& topic)
     {
         std::vector<std::string> lines;
@@ -56,7 +45,8 @@ protected:
             lines.emplace_back(topic.m_szLines[i]);
         return lines;
     }
-    std::string m_Help, m_Keys;
+    std::string m_Help;
+    std::optional<testsupport::CTextKeysScope> m_Keys{std::in_place};
 };
 
 // Paragraphs wrap at the last blank among 90 characters, the blank

@@ -8,6 +8,7 @@
 #include "core/engine/Settings.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
+#include "tests/TextKeysScope.h"
 #include "ui/Menu.h"
 #include "world/Civilians.h"
 #include "world/Dialogs.h"
@@ -56,16 +57,9 @@ protected:
         g_Settings = strEngineSettings{};
     }
 
-    static std::string KeyFile() { return plat::NativePath("scripts\\lockit\\text_keys.txt"); }
+    static std::string KeyFile() { return testsupport::CTextKeysScope::Path(); }
     // Adds text keys (">KEY = text" lines) to the language file and reloads it.
-    static void AddKeys(const std::vector<std::string>& lines)
-    {
-        std::string text = testsupport::ReadWholeFile(KeyFile());
-        for (const std::string& line : lines)
-            text += line + "\r\n";
-        testsupport::WriteWholeFile(KeyFile(), text);
-        TextMgr.LoadLanguage(TextMgr.SelectedLanguage());
-    }
+    static void AddKeys(const std::vector<std::string>& lines) { testsupport::CTextKeysScope::Add(lines); }
     static void SetWorld(const char* world)
     {
         std::snprintf(Engine.m_CurrentWorld, sizeof(Engine.m_CurrentWorld), "%s", world);
