@@ -7,9 +7,9 @@
 // the frame time fixed at 0.02 s and the random numbers at seed 23. The HUD
 // draws the status panel (money, date, weather, clock), the dashboard (speed,
 // revs, gear, fill and fuel bars) and the tractor's control prompts. The
-// rear-view mirrors are not built yet (stand-ins that draw nothing, as are
-// the GPS panel and the cab's instrument panel), so they are not measured
-// here.
+// rear-view mirrors are off under the low preset (tillvane_mirror_bench
+// measures them); the GPS panel and the cab's instrument panel are stand-ins
+// that draw nothing, so they are not measured here.
 //
 // Blocks of frames with the HUD on and off alternate (a few frames after
 // each switch not counted), each frame timed whole (update, draw, present)
@@ -20,13 +20,13 @@
 // Runs on a private copy of the assembled game folder ("<build>/game" beside
 // the bench folder, or $TILLVANE_GAME_DIR).
 #include "bench/BenchProgram.h"
+#include "bench/DrivingFrame.h"
 #include "bench/SampleWorldStart.h"
 #include "core/base/Random.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/objects/Object.h"
 #include "physics/Physics.h"
-#include "physics/vehicles/PhysicsMirror.h"
 #include "player/Player.h"
 #include "render/device/D3DMain.h"
 #include "render/device/VideoConfig.h"
@@ -44,6 +44,9 @@
 
 namespace {
 
+using drivingbench::Frames;
+using drivingbench::Median;
+
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 constexpr double FRAME_TIME = 0.02;
@@ -51,7 +54,6 @@ constexpr uint32_t SEED = 23;
 constexpr uint32_t READY_FRAMES = 30;
 constexpr int MAX_START_FRAMES = 2000;
 constexpr int FADE_FRAMES = 200;     // at most, until the world's fade-in is over
-constexpr int CLIMB_FRAMES = 600;    // at most, until the player sits in the cab
 constexpr int SETTLE_FRAMES = 100;   // in the cab: the view, the first uploads
 constexpr int SWITCH_FRAMES = 3;     // after each switch of the HUD, not counted
 constexpr int BLOCKS = 6;            // of each setting
@@ -60,47 +62,6 @@ constexpr int TIMED_FRAMES = 20;     // the passes timed on the GPU
 constexpr char TRACTOR[] = "tractor01";
 
 std::vector<double> g_HudOnMs, g_HudOffMs;
-
-void Frames(int count)
-{
-    for (int i = 0; i < count; ++i)
-        RunMainLoopFrame();
-}
-
-// The player beside the tractor's left door, then the climb into the cab
-// as the game's get-in starts it (the climb, the door, the seat), until he
-// sits in it.
-bool ClimbInto(HOBJECT tractor)
-{
-    const vm::Float3 right = tractor->Orientation.vRight;
-    vm::Float3 door{tractor->vPosition.x - right.x * 2.2f, tractor->vPosition.y + 1.8f,
-                    tractor->vPosition.z - right.z * 2.2f};
-    Player.TeleportTo(&door);
-    Frames(15);
-    Player.m_hTransitionVehicle = tractor;
-    Player.m_bTransition = 1;
-    Player.m_bTransitionIn = 1;
-    Player.m_iTransitionPhase = 0;
-    Player.m_fTransitionProgress = 0.0f;
-    Player.m_fTransitionStepTimer = 0.0f;
-    Physics.WarpPlayer(&Player.m_vPosition);
-    EPhysicsMirror::Enable(tractor);
-    for (int i = 0; i < CLIMB_FRAMES && !Player.m_bJazda; ++i)
-        RunMainLoopFrame();
-    return Player.m_bJazda && Player.m_hObject == tractor;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + middle, values.end());
-    const double upper = values[middle];
-    if (values.size() % 2)
-        return upper;
-    return (upper + *std::max_element(values.begin(), values.begin() + middle)) * 0.5;
-}
 
 // One block: the HUD switched, a few frames, then each frame timed.
 void BM_DrivingFrame(benchmark::State& state, bool hud)
@@ -153,7 +114,7 @@ int main(int argc, char** argv)
         RunMainLoopFrame();
 
     const HOBJECT tractor = Engine.FindObjectByName(TRACTOR, false, false);
-    if (!tractor || !tractor->hTruck || !ClimbInto(tractor)) {
+    if (!tractor || !tractor->hTruck || !drivingbench::ClimbInto(tractor)) {
         std::fprintf(stderr, "the player did not get into %s\n", TRACTOR);
         return 1;
     }
