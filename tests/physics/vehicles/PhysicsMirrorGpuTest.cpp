@@ -157,6 +157,14 @@ protected:
         return count;
     }
 
+    // The renderer's draw lists of the main view, as the frame makes them.
+    static void PrepareDrawLists()
+    {
+        g_ActionContext.bVisibilityRefresh = 1;
+        Engine.UpdateObjects();
+        Renderer.Update();
+    }
+
     static strTexture* MirrorTexture() { return Renderer.FindTexture(MIRROR_TEXTURE); }
 
     frametest::CLoadedWorld m_World;
@@ -248,6 +256,38 @@ TEST_F(PhysicsMirrorGpu, ReverseShowsTheGuidesOverTheBackCameraOnly)
         EXPECT_TRUE(Near(Pixel(*target, BACK_CAMERA.right - 2, MIRROR_TARGET_HEIGHT - 2), BEZEL, 2));
         EXPECT_FALSE(Near(Pixel(*target, RIGHT_MIRROR.left + 1, 1), BEZEL, 2));
         EXPECT_TRUE(Near(Pixel(*target, LEFT_MIRROR.right - 1, 1), CLEAR_RGB, 0));
+    }
+}
+
+TEST_F(PhysicsMirrorGpu, TheFarChaseViewDrawsOnlyTheSkyTerrainAndWater)
+{
+    HOBJECT vehicle = FixtureVehicle("Mirrorless", {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(vehicle, nullptr);
+    // A large box 8 m behind the tractor, in the back camera's and the right
+    // mirror's view.
+    ASSERT_NE(Add("models\\box.x", {0.0f, 0.0f, -8.0f}, OBJECT_DEFAULT_FLAGS, {3.0f, 3.0f, 3.0f}), nullptr);
+    g_ActionContext.bVisibilityRefresh = 1;
+    Engine.UpdateObjects();
+    Renderer.Update();
+    Drive(vehicle);
+    struct strCase {
+        uint32_t cameraMode;
+        bool meshes;   // the box, the tractor's own posts, the monitor's bezel
+    };
+    for (const strCase& c : {strCase{1, true}, strCase{3, false}}) {
+        SCOPED_TRACE(c.cameraMode);
+        Player.m_dwCameraMode = c.cameraMode;
+        const std::vector<uint8_t> target = DrawTarget();
+        // The noon sky (no terrain here) is light everywhere.
+        for (strRegion region : {BACK_CAMERA, RIGHT_MIRROR}) {
+            uint32_t dark = 0;
+            for (uint32_t y = 0; y < MIRROR_TARGET_HEIGHT; ++y)
+                for (uint32_t x = region.left; x < region.right; ++x) {
+                    const uint8_t* p = Pixel(target, x, y);
+                    dark += p[0] + p[1] + p[2] < 200 ? 1 : 0;
+                }
+            EXPECT_EQ(dark > 1000, c.meshes) << region.left;
+        }
     }
 }
 
