@@ -1,12 +1,15 @@
 // The mirrors without a device: the back camera's blend (0.5 a second
 // towards 0 in reverse, towards 1 otherwise, within 0..1) and the update's
 // binding, tried every frame while the player drives with the mirrors option
-// on and failing, logged, while there is no target.
+// on and failing, logged, while there is no target or no "mirrors.tga" entry.
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "physics/vehicles/PhysicsMirror.h"
+#include "render/Renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -86,6 +89,33 @@ TEST_F(PhysicsMirrorUpdate, BindingIsTriedEveryFrameOnlyWhileDrivingWithTheOptio
         EXPECT_EQ(EPhysicsMirror::m_bEnabled, 0);
         EXPECT_EQ(EPhysicsMirror::m_hVehicle, nullptr);
     }
+}
+
+// With the renderer's texture table full "mirrors.tga" has no entry: the
+// binding stops before the target is looked at.
+TEST_F(PhysicsMirrorUpdate, AFullTextureTableLeavesNoMirrorTexture)
+{
+    HOBJECT car = FixtureVehicle("Car", {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    Renderer.ReleaseTextures();
+    char name[32];
+    for (uint32_t i = 1; i < MAX_TEXTURES; ++i) {
+        std::snprintf(name, sizeof(name), "full%04u.dds", i);
+        ASSERT_NE(Renderer.LoadTexture(name, false, false), nullptr) << i;
+    }
+    plat::RemoveFile("!console.txt");
+    Player.m_hObject = car;
+    Player.m_bJazda = 1;
+    g_Settings.MirrorsEnabled = 1;
+    EPhysicsMirror::Update();
+    EXPECT_TRUE(testsupport::Logged("Failed to find mirror texture mirrors.tga"));
+    EXPECT_FALSE(testsupport::Logged("!m_pRTV"));
+    EXPECT_EQ(EPhysicsMirror::m_bEnabled, 0);
+    // The missing pictures asked the game to quit: not this test's concern.
+    Renderer.ReleaseTextures();
+    Engine.m_bQuit = 0;
+    Engine.m_bExitText = 0;
+    plat::RemoveFile("!error.txt");
 }
 
 } // namespace
