@@ -32,8 +32,6 @@ constexpr uint32_t MIRROR_TARGET_WIDTH = 1024;
 constexpr uint32_t MIRROR_TARGET_HEIGHT = 512;
 constexpr uint32_t MIRROR_VIEWS = 3;
 constexpr uint32_t MIRROR_VIEW_BACK_CAMERA = 0;
-constexpr uint32_t MIRROR_VIEW_LEFT = 1;
-constexpr uint32_t MIRROR_VIEW_RIGHT = 2;
 // The back camera's aim slides this much of the way between its two targets
 // a second.
 constexpr float BACK_CAM_BLEND_SPEED = 0.5f;
