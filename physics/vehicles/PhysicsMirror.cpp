@@ -231,7 +231,9 @@ void EPhysicsMirror::Update()
             Enable(Player.m_hObject);
         return;
     }
-    if (!g_Settings.MirrorsEnabled) {
+    // A vehicle deleted while bound (on the way into its cab, say) is
+    // forgotten too: its slot no longer places the views.
+    if (!g_Settings.MirrorsEnabled || !m_hVehicle || !m_hVehicle->bActive) {
         ClearState();
         return;
     }

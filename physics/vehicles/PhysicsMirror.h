@@ -58,8 +58,9 @@ public:
     static void Enable(HOBJECT vehicle);
     // Once a frame from the renderer's frame, before the scene: enables while
     // the player drives with the mirrors option on, disables when the option
-    // is off, otherwise draws the three views into the target (the caller's
-    // viewport and targets put back).
+    // is off or the bound vehicle object was deleted, otherwise draws the
+    // three views into the target (the caller's viewport and targets put
+    // back).
     static void Update();
     // One view of the table above into the bound target.
     static void RenderView(uint32_t view);

@@ -291,4 +291,21 @@ TEST_F(PhysicsMirrorGpu, TheFarChaseViewDrawsOnlyTheSkyTerrainAndWater)
     }
 }
 
+// Getting in binds the mirrors before the climb; a vehicle deleted on the
+// way leaves the player on foot, and the mirrors let it go at the next
+// update.
+TEST_F(PhysicsMirrorGpu, AVehicleDeletedWhileBoundIsLetGo)
+{
+    HOBJECT vehicle = FixtureVehicle("Mirrorless", {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(vehicle, nullptr);
+    EPhysicsMirror::Enable(vehicle);
+    EPhysicsMirror::Update();
+    ASSERT_EQ(EPhysicsMirror::m_bEnabled, 1);
+    Engine.DeleteObject(vehicle);
+    EPhysicsMirror::Update();
+    EXPECT_EQ(EPhysicsMirror::m_bEnabled, 0);
+    EXPECT_EQ(EPhysicsMirror::m_hVehicle, nullptr);
+    EXPECT_EQ(MirrorTexture()->pOverrideView, nullptr);
+}
+
 } // namespace
