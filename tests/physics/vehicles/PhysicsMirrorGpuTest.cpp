@@ -4,7 +4,9 @@
 // The target is read back: a view without its sockets keeps the clear
 // colour (0, 100, 0), the others are drawn; the mirrors option switched off
 // gives "mirrors.tga" its own picture back; in reverse the monitor's
-// reversing guides appear over the back camera's region only.
+// reversing guides appear over the back camera's region only; in the far
+// chase view no mesh reaches the views; a vehicle deleted while bound is let
+// go.
 #include "tests/physics/world/PhysicsTestSupport.h"
 #include "tests/render/frame/FrameTestSupport.h"
 
@@ -22,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-namespace gpu = plat::gpu;
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 180;
