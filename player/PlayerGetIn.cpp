@@ -494,8 +494,7 @@ void CPlayer::GetOut(const vm::Float3* point)
     Mouse.m_State.moveX = Mouse.m_State.moveY = Mouse.m_State.moveWheel = 0.0;
     m_fCameraYaw = yaw;
     SetOrientationEuler(&m_LookOrientation, yaw, 0.0f, 0.0f);
-    EPhysicsMirror::s_hVehicle = nullptr;
-    EPhysicsMirror::s_bEnabled = 0;
+    EPhysicsMirror::ClearState();
     EPhysicsPanel::s_hVehicle = nullptr;
     EPhysicsPanel::s_bEnabled = 0;
     EPhysicsPanel::ReleaseRenderTexture();

@@ -348,7 +348,7 @@ void EEngine::OnEnterWorld()
     EPhysicsMirror::CreateWhiteRect();
     TraceEngineStep("EPhysicsMirror::CreateResources");
     EPhysicsMirror::CreateResources();
-    EPhysicsMirror::s_fMirrorValue = 1.0f;
+    EPhysicsMirror::m_fBackCamBlend = 1.0f;
 
     TraceEngineStep("EPhysics::Create");
     Physics.Create();

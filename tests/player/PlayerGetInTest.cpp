@@ -185,6 +185,7 @@ TEST_F(PlayerGetIn, EntryIsRefusedUnlessEveryConditionHolds)
         LookAtVehicleFrom({-3.0f, 1.6f, 0.0f});
         PressEnter(true);
         const vm::Float3 before = Player.m_vPosition;
+        const int mirrorEnables = testsupport::LoggedCount("EPhysicsMirror.Enable");
         EXPECT_EQ(Player.CheckGetIn(), c.enters);
         EXPECT_EQ(Player.m_bTransition, c.enters ? 1 : 0);
         if (c.enters) {
@@ -193,8 +194,10 @@ TEST_F(PlayerGetIn, EntryIsRefusedUnlessEveryConditionHolds)
             EXPECT_EQ(Player.m_iTransitionPhase, 0);
             // One step straight away from the vehicle.
             EXPECT_NEAR(Player.m_vPosition.x, before.x - 1.0f, 1e-4f);
-            EXPECT_EQ(EPhysicsMirror::s_hVehicle, vehicle);
         }
+        // Getting in starts binding the mirrors to the vehicle (without a
+        // device the binding itself fails).
+        EXPECT_EQ(testsupport::LoggedCount("EPhysicsMirror.Enable"), mirrorEnables + (c.enters ? 1 : 0));
         PressEnter(false);
         Player.m_bJazda = 0;
         Player.m_bTransition = 0;
@@ -268,7 +271,7 @@ TEST_F(PlayerGetIn, ClimbsInThenOutOnTheLeftAndLeavesTheTractorParked)
     EXPECT_EQ(vehicle->hTruck->bParked, 1);
     EXPECT_EQ(vehicle->hTruck->hDriver, nullptr);
     EXPECT_EQ(EPhysicsPanel::s_hVehicle, nullptr);
-    EXPECT_EQ(EPhysicsMirror::s_hVehicle, nullptr);
+    EXPECT_EQ(EPhysicsMirror::m_hVehicle, nullptr);
     EXPECT_FLOAT_EQ(vehicle->hTruck->fDoorAngle, 0.0f);
     EXPECT_FLOAT_EQ(Player.m_fTimeSinceExit, 0.0f);
     // The look goes on level across the cab, as the climb down looked.
