@@ -242,7 +242,7 @@ void EPhysicsPanel::DrawTexts()
             Panel.DrawLcdText(text, p[0], p[1], REVS_GLYPH, REVS_GLYPH, lcd, REVS_ADVANCE);
     }
     if (Given(m_pDsc->napis_predkosc)) {
-        // km/h in double precision: 5 km/h backwards reads 5, not 4.99...
+        // km/h in double precision, as the HUD's dashboard reads it.
         const int k = static_cast<int>(std::fabs(static_cast<double>(Player.m_fSpeed) * 3.6));
         std::snprintf(text, sizeof(text), k < 10 ? "0%i" : "%i", k);
         const float* p = m_pDsc->napis_predkosc;
