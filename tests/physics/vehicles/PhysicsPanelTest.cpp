@@ -7,7 +7,10 @@
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "physics/vehicles/PhysicsPanel.h"
+#include "platform/os/Os.h"
 #include "player/Player.h"
+#include "render/Renderer.h"
+#include "tests/TestSupport.h"
 #include "tests/ui/HudRecorder.h"
 #include "tests/ui/OwnVehicle.h"
 #include "ui/Panel.h"
@@ -501,6 +504,52 @@ TEST_F(PhysicsPanelTest, FieldBarRules)
                 got.push_back(call);
         ExpectCalls(got, want, c.what);
     }
+}
+
+// ---- Enabling ----
+
+std::string ReadLog() { return testsupport::ReadWholeFile(plat::NativePath("!console.txt")); }
+
+// Without an object, a vehicle record or a "panel" entry the panel stays
+// disabled after its log line; a panel texture the renderer cannot give (its
+// table full) is named in the log. Each enable disables first.
+TEST(PhysicsPanelEnable, WithoutAPanelOrItsTextureThePanelStaysDisabled)
+{
+    strOwnVehicle vehicle;
+    strObject bare{};
+    const struct {
+        const char* what;
+        HOBJECT object;
+    } without[] = {{"no object", nullptr}, {"no vehicle record", &bare}, {"no panel entry", vehicle.object.get()}};
+    for (const auto& c : without) {
+        testsupport::WriteWholeFile(plat::NativePath("!console.txt"), "");
+        PhysicsPanel.m_bEnabled = 1;   // as if enabled for another vehicle
+        PhysicsPanel.Enable(c.object);
+        EXPECT_EQ(ReadLog(), "PhysicsPanel.Enable\n") << c.what;
+        EXPECT_EQ(PhysicsPanel.m_bEnabled, 0) << c.what;
+        EXPECT_EQ(PhysicsPanel.m_pTexture, nullptr) << c.what;
+    }
+
+    // Every slot of the texture table taken: no slot for the panel texture.
+    std::snprintf(vehicle.dsc->panel, sizeof(vehicle.dsc->panel), "%s", "panel_missing.tga");
+    strTexture* taken = reinterpret_cast<strTexture*>(uintptr_t{8});   // never followed
+    std::vector<TextureSlot> filled;
+    for (TextureSlot slot = 1; slot < MAX_TEXTURES; ++slot)
+        if (!Renderer.m_pTextureSlots[slot]) {
+            Renderer.m_pTextureSlots[slot] = taken;
+            filled.push_back(slot);
+        }
+    testsupport::WriteWholeFile(plat::NativePath("!console.txt"), "");
+    PhysicsPanel.Enable(vehicle.object.get());
+    for (TextureSlot slot : filled)
+        Renderer.m_pTextureSlots[slot] = nullptr;
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.rfind("PhysicsPanel.Enable\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Failed to find panel texture panel_missing.tga\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("PhysicsPanel.Enable OK"), std::string::npos) << log;
+    EXPECT_EQ(PhysicsPanel.m_bEnabled, 0);
+    EXPECT_EQ(PhysicsPanel.m_pTexture, nullptr);
+    PhysicsPanel.m_pDsc = nullptr;
 }
 
 } // namespace
