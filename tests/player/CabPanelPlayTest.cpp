@@ -170,12 +170,16 @@ TEST_F(CabPanelPlay, TheTractorsPanelShowsItsGaugesOverItsPictureAndGoesWithTheD
             differing += !Same(At(target, x, y), At(image, x, y), 2);
         }
     EXPECT_EQ(differing, 0) << "of " << compared << " pixels below the window's last row";
-    // The clock is drawn there too.
-    int clock = 0;
-    for (int y = 390; y < 420; ++y)
-        for (int x = 220; x < 300; ++x)
-            clock += !Same(At(target, x, y), At(image, x, y), 8);
-    EXPECT_GT(clock, 40) << "the clock below row 360";
+    // The clock's glyphs and the gear text's letters are drawn there too.
+    auto changedIn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += !Same(At(target, x, y), At(image, x, y), 8);
+        return n;
+    };
+    EXPECT_GT(changedIn(220, 390, 300, 420), 40) << "the clock below row 360";
+    EXPECT_GT(changedIn(232, 434, 336, 480), 20) << "the gear text below row 360";
 
     // ---- Getting out ------------------------------------------------------------------
     const vm::Float3 door = Along(tractor->vPosition, tractor->Orientation.vRight, -3.0f);
