@@ -405,8 +405,21 @@ TEST_F(PhysicsPanelTest, IconsLitInTheLcdColourAndUnlitTranslucent)
 
 // ---- Bars ----
 
-// The fill bar's source, the later line winning; the fill (white) rises
-// from the frame's bottom, 160 pixels for a full share.
+// The bar at x (top 180): its frame in the LCD colour, then, for a share of
+// 0 or more, its fill (white) rising from the bottom, 160 pixels when full.
+void ExpectBar(const std::vector<strHudCall>& calls, float x, float share, const char* what)
+{
+    std::vector<strHudCall> want = {HudPicture("hud_lcd_wypelnienie_tlo.tga", x, 180, x + 64, 340, LCD)};
+    if (share >= 0)
+        want.push_back(HudPicture("hud_lcd_wypelnienie.tga", x, 180 + 160 * (1 - share), x + 64, 340, WHITE));
+    std::vector<strHudCall> got;
+    for (const strHudCall& call : calls)
+        if (call.name.rfind("hud_lcd_wypelnienie", 0) == 0 && call.left == x)
+            got.push_back(call);
+    ExpectCalls(got, want, what);
+}
+
+// The fill bar's source, the later line winning.
 TEST_F(PhysicsPanelTest, FillBarSourcesAndRules)
 {
     struct strCase {
@@ -455,14 +468,7 @@ TEST_F(PhysicsPanelTest, FillBarSourcesAndRules)
         if (c.hitch)
             vehicle.truck.hRearPartner = rear.object.get();
         c.set(vehicle.truck, *vehicle.dsc, &rear.truck, *rear.dsc);
-        std::vector<strHudCall> want = {HudPicture("hud_lcd_wypelnienie_tlo.tga", 8, 180, 72, 340, LCD)};
-        if (c.share >= 0)
-            want.push_back(HudPicture("hud_lcd_wypelnienie.tga", 8, 180 + 160 * (1 - c.share), 72, 340, WHITE));
-        std::vector<strHudCall> got;
-        for (const strHudCall& call : Frame())
-            if (call.name.rfind("hud_lcd_wypelnienie", 0) == 0 && call.left == 8)
-                got.push_back(call);
-        ExpectCalls(got, want, c.what);
+        ExpectBar(Frame(), 8, c.share, c.what);
     }
 }
 
@@ -495,14 +501,7 @@ TEST_F(PhysicsPanelTest, FieldBarRules)
             R().plug = c.plug, R().kultywator = c.kultywator, R().siewnik = c.siewnik, R().nawoz = c.nawoz;
             R().przyczepa = 0;
         }
-        std::vector<strHudCall> want = {HudPicture("hud_lcd_wypelnienie_tlo.tga", 440, 180, 504, 340, LCD)};
-        if (c.share >= 0)
-            want.push_back(HudPicture("hud_lcd_wypelnienie.tga", 440, 180 + 160 * (1 - c.share), 504, 340, WHITE));
-        std::vector<strHudCall> got;
-        for (const strHudCall& call : Frame())
-            if (call.name.rfind("hud_lcd_wypelnienie", 0) == 0 && call.left == 440)
-                got.push_back(call);
-        ExpectCalls(got, want, c.what);
+        ExpectBar(Frame(), 440, c.share, c.what);
     }
 }
 
