@@ -123,12 +123,8 @@ void EPhysicsPanel::Enable(HOBJECT vehicle)
         return;
     }
     CreateRenderTexture();
-    if (!m_pShaderResourceView) {
-        // The texture keeps its own image.
-        ReleaseRenderTexture();
-        m_pTexture = nullptr;
-        return;
-    }
+    if (!m_pShaderResourceView)
+        return;   // disabled: the texture keeps its own image
     m_pTexture->pOverrideView = m_pShaderResourceView;
     Console.Print("PhysicsPanel.Enable OK");
     m_bEnabled = 1;

@@ -19,20 +19,14 @@
 #include <cstdint>
 #include <functional>
 
-struct strTexture;
 struct strTruck;
 struct strVehicleDsc;
-namespace plat::gpu {
-struct Texture;
-struct RenderTargetView;
-struct ShaderResourceView;
-} // namespace plat::gpu
 
 // The pixel square the rectangles are made with on entering a world.
 constexpr float PANEL_RECT_SIZE = 64.0f;
 constexpr uint32_t PANEL_NEEDLE_COLOUR = 0xFFFFFFFFu;
-constexpr uint32_t PANEL_UNLIT_COLOUR = 0x60FFFFFFu;      // an icon whose lamp is off
-constexpr uint32_t PANEL_GEAR_SHADOW_COLOUR = 0xFF1C2D48u; // the first gear text
+constexpr uint32_t PANEL_UNLIT_COLOUR = 0x60FFFFFFu;         // an icon whose lamp is off
+constexpr uint32_t PANEL_GEAR_SHADOW_COLOUR = 0xFF1C2D48u;   // the first gear text
 constexpr float PANEL_ICON_SIZE = 32.0f;
 constexpr float PANEL_BAR_WIDTH = 64.0f;
 constexpr float PANEL_BAR_HEIGHT = 160.0f;

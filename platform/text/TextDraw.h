@@ -18,8 +18,9 @@ constexpr int TEXT_ALIGN_RIGHT = 2;
 // Draws one line of zero-terminated UTF-16 text, alpha-blended, into the
 // bound render target. (x, y) are pixels of that target (its size as
 // SetTextTargetSize says) from the top-left corner: y is the top of the
-// line, x its left edge, centre or right edge as `align` says. argb is the colour with its alpha in the top byte. The GL state it
-// touches is put back afterwards. Does nothing before InitTextDrawing.
+// line, x its left edge, centre or right edge as `align` says. argb is the
+// colour with its alpha in the top byte. The GL state it touches is put
+// back afterwards. Does nothing before InitTextDrawing.
 // A line drawn lately at the same size is drawn from its kept texture, not
 // rasterised again.
 void DrawText(const char16_t* text, float pixelSize, float x, float y, uint32_t argb, int align);
