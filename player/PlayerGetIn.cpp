@@ -351,7 +351,7 @@ bool CPlayer::GetIn()
     Physics.WakeTruck(vehicle);
     if (!truck->hDriver)
         Physics.AddDriverFigure(Multi.m_bMultiOn ? Multi.m_iLocalPlayer : 0, vehicle);
-    EPhysicsPanel::Enable(vehicle);
+    PhysicsPanel.Enable(vehicle);
 
     const strVehicleDsc* dsc = truck->pDsc;
     if (dsc && HasFuel(vehicle))
@@ -495,9 +495,7 @@ void CPlayer::GetOut(const vm::Float3* point)
     m_fCameraYaw = yaw;
     SetOrientationEuler(&m_LookOrientation, yaw, 0.0f, 0.0f);
     EPhysicsMirror::ClearState();
-    EPhysicsPanel::s_hVehicle = nullptr;
-    EPhysicsPanel::s_bEnabled = 0;
-    EPhysicsPanel::ReleaseRenderTexture();
+    PhysicsPanel.Disable();
 }
 
 void CPlayer::UpdateGettingIn()

@@ -148,14 +148,7 @@ void CPanel::LoadTextures()
 
 void CPanel::ReleaseTextures()
 {
-    ForEachPicture([](ERect& r, const char*) {
-        if (!r.m_bCreated)
-            return;
-        if (g_pDevice)
-            plat::gpu::SafeRelease(r.m_pVB);
-        r.m_pVB = nullptr;
-        r.m_bCreated = 0;
-    });
+    ForEachPicture([](ERect& r, const char*) { r.Release(); });
 }
 
 void CPanel::ClearMessages()
