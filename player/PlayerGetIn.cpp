@@ -351,7 +351,7 @@ bool CPlayer::GetIn()
     Physics.WakeTruck(vehicle);
     if (!truck->hDriver)
         Physics.AddDriverFigure(Multi.m_bMultiOn ? Multi.m_iLocalPlayer : 0, vehicle);
-    EPhysicsPanel::Enable(vehicle);
+    PhysicsPanel.Enable(vehicle);
 
     const strVehicleDsc* dsc = truck->pDsc;
     if (dsc && HasFuel(vehicle))
@@ -494,11 +494,8 @@ void CPlayer::GetOut(const vm::Float3* point)
     Mouse.m_State.moveX = Mouse.m_State.moveY = Mouse.m_State.moveWheel = 0.0;
     m_fCameraYaw = yaw;
     SetOrientationEuler(&m_LookOrientation, yaw, 0.0f, 0.0f);
-    EPhysicsMirror::s_hVehicle = nullptr;
-    EPhysicsMirror::s_bEnabled = 0;
-    EPhysicsPanel::s_hVehicle = nullptr;
-    EPhysicsPanel::s_bEnabled = 0;
-    EPhysicsPanel::ReleaseRenderTexture();
+    EPhysicsMirror::ClearState();
+    PhysicsPanel.Disable();
 }
 
 void CPlayer::UpdateGettingIn()

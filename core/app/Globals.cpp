@@ -26,6 +26,7 @@
 #include "farm/PlantMgr.h"
 #include "multiplayer/Multi.h"
 #include "physics/Physics.h"
+#include "physics/vehicles/PhysicsPanel.h"
 #include "player/Player.h"
 #include "render/Renderer.h"
 #include "render/effects/EffectMgr.h"
@@ -71,6 +72,7 @@ GlobalStorage<ObjectMgr> s_ObjectMgr;
 GlobalStorage<CPanel> s_Panel;
 GlobalStorage<PGroundMgr> s_PGroundMgr;
 GlobalStorage<EPhysics> s_Physics;
+GlobalStorage<EPhysicsPanel> s_PhysicsPanel;
 GlobalStorage<EPlantGrassMgr> s_PlantGrassMgr;
 GlobalStorage<EPlantMgr> s_PlantMgr;
 GlobalStorage<CPlayer> s_Player;
@@ -110,6 +112,7 @@ ObjectMgr& g_ObjectMgr = s_ObjectMgr.Get();
 CPanel& Panel = s_Panel.Get();
 PGroundMgr& g_PGroundMgr = s_PGroundMgr.Get();
 EPhysics& Physics = s_Physics.Get();
+EPhysicsPanel& PhysicsPanel = s_PhysicsPanel.Get();
 EPlantGrassMgr& PlantGrassMgr = s_PlantGrassMgr.Get();
 EPlantMgr& PlantMgr = s_PlantMgr.Get();
 CPlayer& Player = s_Player.Get();
@@ -149,6 +152,7 @@ void ConstructGlobals()
     new (&Panel) CPanel();
     new (&g_PGroundMgr) PGroundMgr();
     new (&Physics) EPhysics();
+    new (&PhysicsPanel) EPhysicsPanel();
     new (&PlantGrassMgr) EPlantGrassMgr();
     new (&PlantMgr) EPlantMgr();
     new (&Player) CPlayer();
@@ -186,6 +190,7 @@ void DestroyGlobals()
     Player.~CPlayer();
     PlantMgr.~EPlantMgr();
     PlantGrassMgr.~EPlantGrassMgr();
+    PhysicsPanel.~EPhysicsPanel();
     TraceEngineStep("~EPhysics");
     Physics.~EPhysics();
     g_PGroundMgr.~PGroundMgr();

@@ -254,7 +254,7 @@ void EEngine::LeaveWorld()
     g_ObjectMgr.Clear();
 
     TraceEngineStep("EPhysicsPanel::Release");
-    EPhysicsPanel::Release();
+    PhysicsPanel.Release();
     TraceEngineStep("EPhysicsMirror::ClearState");
     EPhysicsMirror::ClearState();
     TraceEngineStep("EPhysicsMirror::Release");
@@ -342,13 +342,13 @@ void EEngine::OnEnterWorld()
     Player.m_pPaletteTexture = Renderer.LoadTexture(PALETTE_TEXTURE, false, false);
     PostProcess.m_pPaletteTexture = Player.m_pPaletteTexture;
     TraceEngineStep("EPhysicsPanel::LoadTextures");
-    EPhysicsPanel::LoadTextures();
+    PhysicsPanel.LoadTextures();
 
     TraceEngineStep("EPhysicsMirror::CreateWhiteRect");
     EPhysicsMirror::CreateWhiteRect();
     TraceEngineStep("EPhysicsMirror::CreateResources");
     EPhysicsMirror::CreateResources();
-    EPhysicsMirror::s_fMirrorValue = 1.0f;
+    EPhysicsMirror::m_fBackCamBlend = 1.0f;
 
     TraceEngineStep("EPhysics::Create");
     Physics.Create();

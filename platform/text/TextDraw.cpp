@@ -67,6 +67,8 @@ struct strTextDrawing {
 };
 
 strTextDrawing g_text;
+int g_TargetWidth = 0;    // 0: the back buffer's size
+int g_TargetHeight = 0;
 
 // The state DrawText changes, captured before and put back after.
 struct strSavedState {
@@ -284,10 +286,17 @@ uint64_t TextLinesRasterised()
     return g_text.rasterised;
 }
 
+void SetTextTargetSize(int width, int height)
+{
+    g_TargetWidth = width;
+    g_TargetHeight = height;
+}
+
 void DrawText(const char16_t* text, float pixelSize, float x, float y, uint32_t argb, int align)
 {
-    const int targetWidth = BackBufferWidth();
-    const int targetHeight = BackBufferHeight();
+    const bool own = g_TargetWidth > 0 && g_TargetHeight > 0;
+    const int targetWidth = own ? g_TargetWidth : BackBufferWidth();
+    const int targetHeight = own ? g_TargetHeight : BackBufferHeight();
     if (!g_text.program || !text || !text[0] || targetWidth <= 0 || targetHeight <= 0)
         return;
     strSavedState saved;

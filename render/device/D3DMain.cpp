@@ -258,7 +258,7 @@ void PrepareFrame()
     TraceEngineStep("ERenderer::PrepareDrawLists");
     Renderer.PrepareDrawLists();
     TraceEngineStep("EPhysicsPanel::Render");
-    EPhysicsPanel::Render();
+    PhysicsPanel.Render();
     TraceEngineStep("EPhysicsMirror::Update");
     EPhysicsMirror::Update();
 

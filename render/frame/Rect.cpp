@@ -6,6 +6,7 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "platform/text/TextDraw.h"
 #include "render/Renderer.h"
 #include "render/device/D3DMain.h"
 #include "render/device/DeviceGlobals.h"
@@ -20,6 +21,12 @@ namespace {
 
 constexpr int32_t PICTURE_REGISTER = 0;
 ERect::DrawHook s_DrawHook = nullptr;
+// The drawing surface's size; 0 x 0 while it is the screen.
+uint32_t s_SurfaceWidth = 0;
+uint32_t s_SurfaceHeight = 0;
+
+uint32_t SurfaceWidth() { return s_SurfaceWidth ? s_SurfaceWidth : g_Settings.ScreenWidth; }
+uint32_t SurfaceHeight() { return s_SurfaceHeight ? s_SurfaceHeight : g_Settings.ScreenHeight; }
 
 void ColourOf(uint32_t argb, float* r, float* g, float* b, float* a)
 {
@@ -38,26 +45,31 @@ ERect::~ERect()
         gpu::SafeRelease(m_pVB);
 }
 
-void ERect::Release()
-{
-    if (!m_bCreated)
-        return;
-    if (g_pDevice)
-        gpu::SafeRelease(m_pVB);
-    m_pVB = nullptr;
-    m_bCreated = 0;
-}
-
 float ERect::ClipX(float x)
 {
-    const uint32_t half = g_Settings.ScreenWidth / 2;
+    const uint32_t half = SurfaceWidth() / 2;
     return x * (1.0f / static_cast<float>(half)) - 1.0f;
 }
 
 float ERect::ClipY(float y)
 {
-    const uint32_t half = g_Settings.ScreenHeight / 2;
+    const uint32_t half = SurfaceHeight() / 2;
     return 1.0f - y * (1.0f / static_cast<float>(half));
+}
+
+EDrawingSurface::EDrawingSurface(uint32_t width, uint32_t height)
+    : m_PrevWidth(s_SurfaceWidth), m_PrevHeight(s_SurfaceHeight)
+{
+    s_SurfaceWidth = width;
+    s_SurfaceHeight = height;
+    gpu::SetTextTargetSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+EDrawingSurface::~EDrawingSurface()
+{
+    s_SurfaceWidth = m_PrevWidth;
+    s_SurfaceHeight = m_PrevHeight;
+    gpu::SetTextTargetSize(static_cast<int>(m_PrevWidth), static_cast<int>(m_PrevHeight));
 }
 
 void ERect::Create(const char* textureName, float left, float top, float right, float bottom, uint32_t colour)
@@ -87,6 +99,16 @@ void ERect::Create(const char* textureName, float left, float top, float right, 
     }
     m_bCreated = 1;
     m_bVBValid = 0;
+}
+
+void ERect::Release()
+{
+    if (!m_bCreated)
+        return;
+    if (g_pDevice)
+        gpu::SafeRelease(m_pVB);
+    m_pVB = nullptr;
+    m_bCreated = 0;
 }
 
 void ERect::SetRect(float left, float top, float right, float bottom)

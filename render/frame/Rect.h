@@ -48,8 +48,8 @@ public:
     // when the texture slot is 0 or the buffer cannot be made ("Failed to
     // create ERect m_pVB").
     void Create(const char* textureName, float left, float top, float right, float bottom, uint32_t colour);
-    // Releases the vertex buffer (while the device exists) and marks the
-    // rectangle not created; nothing for one not created.
+    // Releases the vertex buffer (while the device exists) and clears the
+    // created byte; Create makes the rectangle again.
     void Release();
     // Moves or resizes a created rectangle; nothing for one not created.
     void SetRect(float left, float top, float right, float bottom);
@@ -82,8 +82,9 @@ public:
     using DrawHook = void (*)(const ERect& rect, bool withTexture);
     static void SetDrawHook(DrawHook hook);
 
-    // Clip-space position of a back-buffer pixel coordinate, with the integer
-    // halves of ScreenWidth / ScreenHeight.
+    // Clip-space position of a pixel coordinate of the drawing surface (the
+    // back buffer, ScreenWidth x ScreenHeight, unless an EDrawingSurface
+    // lives), with the integer halves of its width and height.
     static float ClipX(float x);
     static float ClipY(float y);
 
@@ -98,4 +99,20 @@ public:
 private:
     // Maps, copies and unmaps the six vertices; sets the valid byte on success.
     void WriteVertices(const strRectVertex* vertices);
+};
+
+// Drawing into a target of another size than the screen (a cab display's
+// texture): while one lives, rectangles and screen text convert pixels with
+// the target's size, so a pixel position addresses that pixel of the target.
+// The size before it comes back when it ends. The caller binds the target
+// and sets its viewport.
+class EDrawingSurface {
+public:
+    EDrawingSurface(uint32_t width, uint32_t height);
+    ~EDrawingSurface();
+    EDrawingSurface(const EDrawingSurface&) = delete;
+    EDrawingSurface& operator=(const EDrawingSurface&) = delete;
+
+private:
+    uint32_t m_PrevWidth, m_PrevHeight;   // 0 x 0: the screen
 };

@@ -9,6 +9,9 @@
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/actions/ActionContext.h"
+#include "physics/vehicles/PhysicsPanel.h"
+#include "platform/gpu/Context.h"
+#include "render/device/DeviceGlobals.h"
 #include "render/device/VideoConfig.h"
 #include "ui/Panel.h"
 #include "ui/TaskNews.h"
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace playtest {
 
@@ -56,6 +60,16 @@ struct strScreenSize {
 };
 
 void PrintTo(const strScreenSize& size, std::ostream* out) { *out << size.name; }
+
+// The dashboard panel's target as the last drawn frame left it, RGBA.
+std::vector<uint8_t> PanelPixels()
+{
+    std::vector<uint8_t> rgba;
+    if (PhysicsPanel.m_pRenderTexture) {
+        EXPECT_TRUE(pImmediateContext->ReadTexture(PhysicsPanel.m_pRenderTexture, 0, 0, &rgba));
+    }
+    return rgba;
+}
 
 // One whole frame drawn with the HUD on (on a new frame time), read back and
 // written as a PNG.
@@ -205,6 +219,12 @@ TEST_P(HudPlay, TheFadeRunsOutAndThePanelsAndTheDashboardStandWhereTheScreensHei
     // ---- Driving the tractor -----------------------------------------------------
     ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
+    // In the cab view the dashboard panel's pixels change between standing
+    // and 20 km/h (the needle and the digits move).
+    ASSERT_EQ(Player.m_dwCameraMode, 1u);
+    ASSERT_EQ(PhysicsPanel.m_bEnabled, 1);
+    ASSERT_NO_FATAL_FAILURE(DrawFrames(1));
+    const std::vector<uint8_t> standing = PanelPixels();
     SetKey(sdltest::SC_W, CMD_FORWARD, true);
     ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));
     const Picture driving = ShootWithHud(output + "/hud_driving_" + size.name + ".png");
@@ -217,6 +237,26 @@ TEST_P(HudPlay, TheFadeRunsOutAndThePanelsAndTheDashboardStandWhereTheScreensHei
     EXPECT_NEAR(dash.second, 1004.0f * sx, 1.0f) << "dashboard's right edge";
     std::printf("%s: dashboard %d..%d (824 SX = %.2f, 1004 SX = %.2f)\n", size.name, dash.first, dash.second,
                 824.0f * sx, 1004.0f * sx);
+
+    // The panel at 20 km/h and more (the sample tractor's gears top out near
+    // 12 km/h on the yard: pushed to 6 m/s, 21.6 km/h, for the frame).
+    SetTruckVelocity(tractor, {tractor->Orientation.vForward.x * 6.0f, tractor->Orientation.vForward.y * 6.0f,
+                               tractor->Orientation.vForward.z * 6.0f});
+    ASSERT_NO_FATAL_FAILURE(DrawFrames(1));
+    EXPECT_GE(std::fabs(Player.m_fSpeed) * 3.6f, 20.0f);
+    const std::vector<uint8_t> moving = PanelPixels();
+    ASSERT_EQ(moving.size(), standing.size());
+    ASSERT_FALSE(moving.empty());
+    size_t changed = 0;
+    for (size_t i = 0; i < moving.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(moving[i + c]) - int(standing[i + c])) > 24) {
+                ++changed;
+                break;
+            }
+    EXPECT_GT(changed, 200u) << "panel pixels changed between 0 and 20 km/h";
+    std::printf("%s: %zu panel pixels changed between 0 and %.1f km/h\n", size.name, changed,
+                std::fabs(Player.m_fSpeed) * 3.6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HudPlay,

@@ -185,6 +185,7 @@ TEST_F(PlayerGetIn, EntryIsRefusedUnlessEveryConditionHolds)
         LookAtVehicleFrom({-3.0f, 1.6f, 0.0f});
         PressEnter(true);
         const vm::Float3 before = Player.m_vPosition;
+        const int mirrorEnables = testsupport::LoggedCount("EPhysicsMirror.Enable");
         EXPECT_EQ(Player.CheckGetIn(), c.enters);
         EXPECT_EQ(Player.m_bTransition, c.enters ? 1 : 0);
         if (c.enters) {
@@ -193,8 +194,10 @@ TEST_F(PlayerGetIn, EntryIsRefusedUnlessEveryConditionHolds)
             EXPECT_EQ(Player.m_iTransitionPhase, 0);
             // One step straight away from the vehicle.
             EXPECT_NEAR(Player.m_vPosition.x, before.x - 1.0f, 1e-4f);
-            EXPECT_EQ(EPhysicsMirror::s_hVehicle, vehicle);
         }
+        // Getting in starts binding the mirrors to the vehicle (without a
+        // device the binding itself fails).
+        EXPECT_EQ(testsupport::LoggedCount("EPhysicsMirror.Enable"), mirrorEnables + (c.enters ? 1 : 0));
         PressEnter(false);
         Player.m_bJazda = 0;
         Player.m_bTransition = 0;
@@ -234,7 +237,9 @@ TEST_F(PlayerGetIn, ClimbsInThenOutOnTheLeftAndLeavesTheTractorParked)
     EXPECT_EQ(Physics.m_bPlayerHidden, 1);
     EXPECT_EQ(vehicle->hTruck->bParked, 0);
     EXPECT_NE(vehicle->hTruck->hDriver, nullptr);
-    EXPECT_EQ(EPhysicsPanel::s_hVehicle, vehicle);
+    // The fixture tractor names no panel: it stays disabled.
+    EXPECT_EQ(PhysicsPanel.m_bEnabled, 0);
+    EXPECT_EQ(PhysicsPanel.m_pTexture, nullptr);
     // Getting in ends in the cab view at the driver's eye.
     EXPECT_EQ(Player.m_dwCameraMode, 1u);
     EXPECT_NEAR(g_Camera.vPosition.y, kLow.y + 2.5f, 1e-3f);
@@ -246,6 +251,8 @@ TEST_F(PlayerGetIn, ClimbsInThenOutOnTheLeftAndLeavesTheTractorParked)
     ASSERT_NE(enter, std::string::npos);
     ASSERT_NE(inside, std::string::npos);
     EXPECT_LT(enter, inside);
+    EXPECT_NE(log.find("PhysicsPanel.Enable\n"), std::string::npos);
+    EXPECT_EQ(log.find("PhysicsPanel.Enable OK"), std::string::npos);
 
     // Out: the check runs every 0.1 s and the key starts the climb down.
     Player.m_fTimeInVehicle = 3.0f;
@@ -267,8 +274,8 @@ TEST_F(PlayerGetIn, ClimbsInThenOutOnTheLeftAndLeavesTheTractorParked)
     EXPECT_NEAR(Player.m_vPosition.y, kLow.y + 1.8f, 1e-3f);
     EXPECT_EQ(vehicle->hTruck->bParked, 1);
     EXPECT_EQ(vehicle->hTruck->hDriver, nullptr);
-    EXPECT_EQ(EPhysicsPanel::s_hVehicle, nullptr);
-    EXPECT_EQ(EPhysicsMirror::s_hVehicle, nullptr);
+    EXPECT_EQ(PhysicsPanel.m_bEnabled, 0);
+    EXPECT_EQ(EPhysicsMirror::m_hVehicle, nullptr);
     EXPECT_FLOAT_EQ(vehicle->hTruck->fDoorAngle, 0.0f);
     EXPECT_FLOAT_EQ(Player.m_fTimeSinceExit, 0.0f);
     // The look goes on level across the cab, as the climb down looked.

@@ -9,6 +9,7 @@
 #include "physics/vehicles/VehicleDsc.h"
 #include "player/Player.h"
 #include "tests/ui/HudRecorder.h"
+#include "tests/ui/OwnVehicle.h"
 #include "ui/Panel.h"
 #include "world/GameState.h"
 
@@ -35,22 +36,6 @@ constexpr float MID = 20 * SX + (230 * SY - 20 * SX) / 2;
 // The dashboard's bars: 720 SY to 746 SY; the fill bar from 824 SX over
 // 88.8 SX (111 pixels) to 912.8 SX; the fuel bar from 915.2 SX to 1004 SX.
 constexpr float BAR_T = 720 * SY, BAR_B = 746 * SY;
-
-// A vehicle of the test's own: an object with a record and a description.
-struct strOwnVehicle {
-    std::unique_ptr<strVehicleDsc> dsc = std::make_unique<strVehicleDsc>();
-    strTruck truck;
-    std::unique_ptr<strObject> object = std::make_unique<strObject>();
-    strOwnVehicle()
-    {
-        truck.pDsc = dsc.get();
-        truck.hObject = object.get();
-        object->hTruck = &truck;
-    }
-    ~strOwnVehicle() { object->hTruck = nullptr; }
-    strOwnVehicle(const strOwnVehicle&) = delete;
-    strOwnVehicle& operator=(const strOwnVehicle&) = delete;
-};
 
 class PanelStatusTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // turn back. The points match the tractor's description
 // ("scripts\vehicles\tractor.txt").
 #include "tools/textures/CabPictures.h"
+#include "tools/textures/Drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,55 +27,6 @@ constexpr float PI = 3.14159265f;
 constexpr uint32_t PANEL_SIZE = 512;
 
 float Radians(float degrees) { return degrees * PI / 180.0f; }
-
-void FillRect(Image& image, int x0, int y0, int x1, int y1, Rgba8 colour)
-{
-    for (int y = std::max(y0, 0); y < std::min(y1, static_cast<int>(image.height)); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, static_cast<int>(image.width)); ++x)
-            image.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) = colour;
-}
-
-void FillDisc(Image& image, float cx, float cy, float radius, Rgba8 colour)
-{
-    for (uint32_t y = 0; y < image.height; ++y)
-        for (uint32_t x = 0; x < image.width; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
-            if (dx * dx + dy * dy <= radius * radius)
-                image.At(x, y) = colour;
-        }
-}
-
-// A line of the width from (x0, y0) to (x1, y1).
-void DrawLine(Image& image, float x0, float y0, float x1, float y1, float width, Rgba8 colour)
-{
-    const float lx = x1 - x0, ly = y1 - y0;
-    const float length2 = std::max(lx * lx + ly * ly, 1e-6f);
-    const int left = static_cast<int>(std::floor(std::min(x0, x1) - width));
-    const int right = static_cast<int>(std::ceil(std::max(x0, x1) + width));
-    const int top = static_cast<int>(std::floor(std::min(y0, y1) - width));
-    const int bottom = static_cast<int>(std::ceil(std::max(y0, y1) + width));
-    for (int y = std::max(top, 0); y <= std::min(bottom, static_cast<int>(image.height) - 1); ++y)
-        for (int x = std::max(left, 0); x <= std::min(right, static_cast<int>(image.width) - 1); ++x) {
-            const float px = static_cast<float>(x) + 0.5f - x0, py = static_cast<float>(y) + 0.5f - y0;
-            const float t = std::clamp((px * lx + py * ly) / length2, 0.0f, 1.0f);
-            const float ex = px - t * lx, ey = py - t * ly;
-            if (ex * ex + ey * ey <= width * width * 0.25f)
-                image.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) = colour;
-        }
-}
-
-// A glyph of the 5 x 7 table, `cell` pixels a dot, its top left at (x0, y0).
-void StampText(Image& image, const char* text, int x0, int y0, int cell, Rgba8 colour)
-{
-    for (const char* c = text; *c; ++c, x0 += 6 * cell) {
-        const uint8_t* rows = GlyphPattern(*c);
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col)
-                if (rows[row] & (0x10 >> col))
-                    FillRect(image, x0 + col * cell, y0 + row * cell, x0 + (col + 1) * cell, y0 + (row + 1) * cell,
-                             colour);
-    }
-}
 
 // A mark on a dial at the screen angle (degrees clockwise from +x).
 void DialMark(Image& image, float cx, float cy, float radius, float degrees, float length, float width, Rgba8 colour)
@@ -187,10 +139,7 @@ Image BarFramePicture()
 {
     Image image(64, 128);
     std::fill(image.texels.begin(), image.texels.end(), CLEAR);
-    FillRect(image, 0, 0, 64, 3, WHITE);
-    FillRect(image, 0, 125, 64, 128, WHITE);
-    FillRect(image, 0, 0, 3, 128, WHITE);
-    FillRect(image, 61, 0, 64, 128, WHITE);
+    FrameEdges(image, 3, WHITE);
     return image;
 }
 

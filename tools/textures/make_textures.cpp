@@ -129,12 +129,9 @@ void WriteUtilityTextures(TextureFolder& out)
                SquareWithBand(LoadingPicture(512, 288, LoadingScene::Mountains), 512), false);
     out.Save2D("hud_progress_bar.dds", FMT_B8G8R8A8_UNORM, ProgressBarPicture(64, 16), false);
     // The HUD's pictures (the plain white box is "bialy.dds" above).
-    for (const strHudPicture& picture : HudPictures())
-        out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
-    for (const strHudPicture& picture : MenuPictures())
-        out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
-    for (const strHudPicture& picture : CabPictures())
-        out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
+    for (const std::vector<strHudPicture>& pictures : {HudPictures(), CabPictures(), MenuPictures()})
+        for (const strHudPicture& picture : pictures)
+            out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
 
     const Picture dirt = DirtPicture(128);
     out.Save2D("special_global_dirt.dds", FMT_BC3_UNORM, dirt.colour);

@@ -10,6 +10,7 @@
 #include "core/engine/Settings.h"
 #include "core/objects/FinalizeObject.h"
 #include "physics/Physics.h"
+#include "physics/vehicles/PhysicsMirror.h"
 #include "platform/os/Os.h"
 #include "player/Player.h"
 #include "render/frame/Camera.h"
@@ -110,6 +111,7 @@ private:
 TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
 {
     InstallEngineTrace(&m_Trace);
+    EPhysicsMirror::m_fBackCamBlend = 0.25f;
     ASSERT_TRUE(StartWorld(&Engine, FIRST_WORLD));
     const EngineTraceList first = worldsteps::WorldStartSteps(false);
     EXPECT_EQ(Filter(m_Trace, first), first);
@@ -123,6 +125,8 @@ TEST_F(WorldStart, StartLeaveAndEnterRunTheirStepsInOrder)
     EXPECT_NE(Engine.FindObjectByName("ws_box_a", false, false), nullptr);
     EXPECT_TRUE(Physics.HasWorld());
     EXPECT_TRUE(Logged("EEngine::OnEnterWorld"));
+    // The back camera aims at its far target from the first frame.
+    EXPECT_FLOAT_EQ(EPhysicsMirror::m_fBackCamBlend, 1.0f);
 
     // The next world leaves this one first; the name may be the queue itself.
     m_Trace.clear();

@@ -52,6 +52,30 @@ TEST(RectMath, PixelsMapToClipSpaceWithTheIntegerHalvesOfTheBackBuffer)
     g_Settings = saved;
 }
 
+// A drawing surface (a target of its own size) converts with its size while
+// it lives, an inner one with its own; the screen's comes back after.
+TEST(RectMath, ADrawingSurfaceConvertsWithItsSizeUntilItEnds)
+{
+    const strEngineSettings saved = g_Settings;
+    g_Settings.ScreenWidth = 640;
+    g_Settings.ScreenHeight = 360;
+    {
+        const EDrawingSurface panel(512, 512);
+        EXPECT_FLOAT_EQ(ERect::ClipX(512.0f), 1.0f);
+        EXPECT_FLOAT_EQ(ERect::ClipY(384.0f), -0.5f);
+        {
+            const EDrawingSurface inner(256, 128);
+            EXPECT_FLOAT_EQ(ERect::ClipX(64.0f), -0.5f);
+            EXPECT_FLOAT_EQ(ERect::ClipY(128.0f), -1.0f);
+        }
+        EXPECT_FLOAT_EQ(ERect::ClipX(256.0f), 0.0f);
+        EXPECT_FLOAT_EQ(ERect::ClipY(512.0f), -1.0f);
+    }
+    EXPECT_FLOAT_EQ(ERect::ClipX(640.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ERect::ClipY(360.0f), -1.0f);
+    g_Settings = saved;
+}
+
 TEST(RectMath, SetColorUnpacksArgbAndWorksOnARectangleNotCreated)
 {
     ERect rect;
