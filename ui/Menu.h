@@ -76,12 +76,9 @@ struct strHelpTopic {
     uint8_t m_bFruitCompany;                             // a topic of the fruit-processing company
 };
 
-
 constexpr int MENU_ITEM_TEXT_CHARS = 130;   // 129 characters and the zero
 constexpr int MENU_SLIDERS = 16;
 constexpr int MENU_EDIT_CHARS = 31;         // a text field holds at most 31 characters
-constexpr float MENU_REFERENCE_WIDTH = 1024.0f;
-constexpr float MENU_REFERENCE_HEIGHT = 768.0f;
 constexpr uint32_t MENU_DEFAULT_TEXT_COLOR = 0xFFEDEDEDu;
 
 enum EMenuItemType : int32_t { MENU_LABEL = 0, MENU_BUTTON = 1, MENU_EDIT = 2 };
@@ -265,6 +262,7 @@ public:
     float m_fTabletLeft = 0.0f, m_fTabletRight = 0.0f, m_fTabletTop = 0.0f, m_fTabletBottom = 0.0f;
     uint32_t m_dwBuildingsTop = 0;     // the tablet's building list
     float m_fLastWheel = 0.0f;         // the wheel value at the last scroll step
+    uint8_t m_bBigStyle = 1;           // the full-screen front-end style
 
     // The profile page: the name being typed into slot m_iNewProfileSlot (-1
     // while none is typed), the selected and the to-be-deleted rows.
@@ -273,7 +271,6 @@ public:
     int32_t m_iNewProfileCaret = 0;
     int32_t m_iProfileRow = -1;
     int32_t m_iDeleteRow = -1;
-    uint8_t m_bBigStyle = 1;           // the full-screen front-end style
 
     // The camera orientation when the menu opened (a loaded game returns to it).
     strOrientation m_CameraBackup;

@@ -129,7 +129,7 @@ void EMenu::DragSlider()
 {
     for (int32_t i = 0; i < m_iSliderCount; ++i) {
         const strMenuSlider& s = m_Sliders[i];
-        if (!s.m_pValue || s.m_fWidth <= 0.0f)
+        if (!s.m_pValue)
             continue;
         if (m_fCursorX >= s.m_fLeft && m_fCursorX <= s.m_fLeft + s.m_fWidth && m_fCursorY >= s.m_fTop &&
             m_fCursorY <= s.m_fTop + s.m_fHeight)

@@ -1,5 +1,6 @@
 // The menu's drawing through the recorder: boxes and their pictures, text
 // colours and sizes, page frames, the version text and the page fade.
+#include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "tests/ui/HudRecorder.h"
 #include "ui/Menu.h"
@@ -28,6 +29,8 @@ protected:
         std::snprintf(Menu.m_PlainBox.m_TextureName, RECT_TEXTURE_NAME_CHARS, "bialy.tga");
         std::snprintf(Menu.m_Frames[1].m_TextureName, RECT_TEXTURE_NAME_CHARS, "menu_ramka2.tga");
         std::snprintf(Menu.m_Dark.m_TextureName, RECT_TEXTURE_NAME_CHARS, "czarne.tga");
+        std::snprintf(Menu.m_Background.m_TextureName, RECT_TEXTURE_NAME_CHARS, "lang_en.dds");
+        std::snprintf(Menu.m_Cursor.m_TextureName, RECT_TEXTURE_NAME_CHARS, "hud_kursor.tga");
         Menu.ClearItems();
         Menu.m_bBigStyle = 0;
         Menu.m_iPage = PAGE_ORCHARD_STORE;
@@ -54,7 +57,7 @@ protected:
     static std::vector<ERect*> Pictures()
     {
         return {&Menu.m_Buttons[0], &Menu.m_Buttons[1], &Menu.m_Buttons[2], &Menu.m_PlainBox, &Menu.m_Frames[1],
-                &Menu.m_Dark};
+                &Menu.m_Dark,       &Menu.m_Background, &Menu.m_Cursor};
     }
     std::vector<strHudCall> Of(EHudCall kind)
     {
@@ -238,6 +241,35 @@ TEST_F(MenuDrawing, TheBigStyleFadesInFromBlack)
     Menu.m_fPageFade = 1.0f;
     Menu.DrawPageFade();
     EXPECT_TRUE(m_Recorder.Calls().empty());
+}
+
+// A page: the background over the whole screen with no world loaded or in
+// the big style (never under a small page in a world), the items, then the
+// cursor on top.
+TEST_F(MenuDrawing, TheBackgroundShowsInTheFrontEndAndTheBigStyle)
+{
+    struct Case {
+        bool world, big, background;
+    };
+    Menu.m_bOn = 1;
+    Menu.m_Background.SetColor(0xFFFFFFFFu);   // as LoadTextures makes it
+    Menu.m_fPageFade = -1.0f;
+    Menu.m_fPageTimer = 1.0f;
+    Menu.AddItem(MENU_BUTTON, "item", 100.0f, 100.0f, 1.0f, false, 0, false, false, 1.0f, 0, 0);
+    for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+        Engine.m_bWorldLoaded = c.world ? 1 : 0;
+        Menu.m_bBigStyle = c.big ? 1 : 0;
+        m_Recorder.Clear();
+        Menu.Render();
+        const std::vector<strHudCall> pictures = Of(EHudCall::Picture);
+        ASSERT_EQ(pictures.size(), c.background ? 3u : 2u);
+        if (c.background)
+            ExpectCall(pictures[0], "lang_en.dds", 0.0f, 0.0f, 1280.0f, 720.0f, 0xFFFFFFFFu);
+        EXPECT_EQ(pictures[pictures.size() - 2].name, "menu_button0.tga");
+        EXPECT_EQ(pictures.back().name, "hud_kursor.tga");
+    }
+    Engine.m_bWorldLoaded = 0;
+    Menu.m_bOn = 0;
 }
 
 } // namespace
