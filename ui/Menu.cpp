@@ -38,6 +38,8 @@ constexpr float CHARACTER_WIDTH = 9.0f;
 constexpr int32_t ORDER_TO_ORCHARD = 14;       // field orders the menu carries out itself
 constexpr int32_t ORDER_TO_FIELD = 15;
 
+bool IsServerListPage(int32_t page) { return page == PAGE_SERVERS_INTERNET || page == PAGE_SERVERS_LAN; }
+
 void CopyText(char* to, size_t size, const char* from)
 {
     std::snprintf(to, size, "%s", from ? from : "");
@@ -245,7 +247,7 @@ bool EMenu::RunsMultiplayerFrame() const
 {
     if (!m_bOn)
         return false;
-    return m_iPage == PAGE_SERVERS_INTERNET || m_iPage == PAGE_SERVERS_LAN || Engine.m_bWorldLoaded;
+    return IsServerListPage(m_iPage) || Engine.m_bWorldLoaded;
 }
 
 void EMenu::PutPlayerInChosenVehicle()
@@ -282,12 +284,10 @@ void MenuUpdate()
         return;
     menu.m_fFrameTime = Engine.m_FrameTime;
     g_Settings.GlobalTimeSpeed = 1.0f;
-    if (menu.m_iPage == PAGE_SERVERS_INTERNET || menu.m_iPage == PAGE_SERVERS_LAN) {
+    // The server lists run it with the menu's flag.
+    if (menu.RunsMultiplayerFrame()) {
         TraceEngineStep("CMulti::Update");
-        Multi.Update(1);
-    } else if (Engine.m_bWorldLoaded) {
-        TraceEngineStep("CMulti::Update");
-        Multi.Update(0);
+        Multi.Update(IsServerListPage(menu.m_iPage) ? 1 : 0);
     }
     if (menu.m_pChosenVehicle && Engine.m_bWorldLoaded) {
         menu.PutPlayerInChosenVehicle();
