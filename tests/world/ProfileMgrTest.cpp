@@ -6,6 +6,7 @@
 #include "physics/vehicles/VehicleDsc.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
+#include "tests/TestUserFolder.h"
 #include "world/ProfileMgr.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,8 @@ class ProfileMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::memcpy(m_SavedUserFolder, g_UserFolder, sizeof(g_UserFolder));
-        m_Root = testsupport::MakeTempFolder("profiles");
-        m_User = m_Root + "/Tillvane2015";
-        fs::create_directories(m_User + "/save");
-        std::snprintf(g_UserFolder, sizeof(g_UserFolder), "%s", m_User.c_str());
+        m_Folder = std::make_unique<testsupport::CTestUserFolder>("profiles");
+        m_User = m_Folder->Path();
         SetVehicleDscCount(0);
         for (int slot = 0; slot < MAX_PROFILES; ++slot)
             ProfileMgr.Reset(slot);
@@ -39,11 +38,10 @@ protected:
     {
         for (int slot = 0; slot < MAX_PROFILES; ++slot)
             plat::RemoveFile(("save\\" + std::to_string(slot) + ".prf").c_str());
-        std::memcpy(g_UserFolder, m_SavedUserFolder, sizeof(g_UserFolder));
-        testsupport::RemoveTree(m_Root);
+        m_Folder.reset();
         SetVehicleDscCount(0);
     }
-    std::string UserFile(const std::string& name) const { return m_User + "/save/" + name; }
+    std::string UserFile(const std::string& name) const { return m_Folder->SaveFile(name); }
     static std::string GameFile(const std::string& name) { return plat::NativePath(("save\\" + name).c_str()); }
     static std::string VersionedRecord(int32_t version, size_t recordBytes)
     {
@@ -52,8 +50,8 @@ protected:
         return bytes;
     }
 
-    char m_SavedUserFolder[sizeof(g_UserFolder)] = {};
-    std::string m_Root, m_User;
+    std::unique_ptr<testsupport::CTestUserFolder> m_Folder;
+    std::string m_User;
 };
 
 TEST_F(ProfileMgrTest, TheStoredRecordFieldByField)
