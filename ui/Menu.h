@@ -306,6 +306,12 @@ private:
     template <typename F> void ForEachPicture(F&& f);
 };
 
+// Typing at the caret into a zero-terminated text of at most maxChars
+// characters: letters (lower case when asked), digits, blank, "-", "." and
+// "\" go in while the text is shorter; Backspace, Delete, Left and Right.
+// False for any other key.
+bool EditTextKey(char* text, int32_t& caret, int32_t maxChars, uint32_t key, bool lowerCase);
+
 // The menu's per-frame update, at the end of the game update (also with no
 // world loaded); nothing while the menu is off.
 void MenuUpdate();

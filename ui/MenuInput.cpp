@@ -171,17 +171,14 @@ void EMenu::OnKey(uint32_t key)
         m_bCapsLock = m_bCapsLock ? 0 : 1;
 }
 
-void EMenu::EditFieldKey(uint32_t key)
+bool EditTextKey(char* text, int32_t& caret, int32_t maxChars, uint32_t key, bool lowerCase)
 {
-    if (!m_pEditField)
-        return;
-    char* text = m_pEditField->m_szText;
     const int32_t length = static_cast<int32_t>(std::strlen(text));
-    m_iEditCaret = std::clamp(m_iEditCaret, 0, length);
+    caret = std::clamp(caret, 0, length);
 
     char typed = 0;
     if (key >= 'A' && key <= 'Z')
-        typed = static_cast<char>(m_bShift == m_bCapsLock ? key - 'A' + 'a' : key);
+        typed = static_cast<char>(lowerCase ? key - 'A' + 'a' : key);
     else if ((key >= '0' && key <= '9') || key == plat::VK_SPACE)
         typed = static_cast<char>(key);
     else if (key == plat::VK_OEM_MINUS || key == plat::VK_INSERT)   // both type "-"
@@ -192,25 +189,35 @@ void EMenu::EditFieldKey(uint32_t key)
         typed = '\\';
 
     if (typed) {
-        if (length >= MENU_EDIT_CHARS)
-            return;
-        std::memmove(text + m_iEditCaret + 1, text + m_iEditCaret, static_cast<size_t>(length - m_iEditCaret) + 1);
-        text[m_iEditCaret++] = typed;
+        if (length >= maxChars)
+            return true;
+        std::memmove(text + caret + 1, text + caret, static_cast<size_t>(length - caret) + 1);
+        text[caret++] = typed;
     } else if (key == plat::VK_BACK) {
-        if (m_iEditCaret > 0) {
-            std::memmove(text + m_iEditCaret - 1, text + m_iEditCaret, static_cast<size_t>(length - m_iEditCaret) + 1);
-            --m_iEditCaret;
+        if (caret > 0) {
+            std::memmove(text + caret - 1, text + caret, static_cast<size_t>(length - caret) + 1);
+            --caret;
         }
     } else if (key == plat::VK_DELETE) {
-        if (m_iEditCaret < length)
-            std::memmove(text + m_iEditCaret, text + m_iEditCaret + 1, static_cast<size_t>(length - m_iEditCaret));
+        if (caret < length)
+            std::memmove(text + caret, text + caret + 1, static_cast<size_t>(length - caret));
     } else if (key == plat::VK_LEFT) {
-        m_iEditCaret = std::max(m_iEditCaret - 1, 0);
+        caret = std::max(caret - 1, 0);
     } else if (key == plat::VK_RIGHT) {
-        m_iEditCaret = std::min(m_iEditCaret + 1, length);
-    } else if (key == plat::VK_RETURN) {
-        m_pEditField = nullptr;
+        caret = std::min(caret + 1, length);
+    } else {
+        return false;
     }
+    return true;
+}
+
+void EMenu::EditFieldKey(uint32_t key)
+{
+    if (!m_pEditField)
+        return;
+    if (!EditTextKey(m_pEditField->m_szText, m_iEditCaret, MENU_EDIT_CHARS, key, m_bShift == m_bCapsLock) &&
+        key == plat::VK_RETURN)
+        m_pEditField = nullptr;
 }
 
 // Stand-in until the tablet is built: the map's zoom and offsets (and their
@@ -224,6 +231,5 @@ void EMenu::CloseTabletOnMove()
         Off();
 }
 
-// Stand-ins until the profile and video pages are built.
-void EMenu::ProfileNameKey(uint32_t) {}
+// Stand-in until the video page is built.
 void EMenu::ResetChosenDisplayMode() {}

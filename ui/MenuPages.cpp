@@ -3,6 +3,7 @@
 #include "ui/MenuPages.h"
 
 #include "ui/Menu.h"
+#include "ui/MenuProfilesPage.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ const strMenuPage PAGES[] = {
     {PAGE_TABLET_ANIMALS, "tablet: animals", nullptr, nullptr, nullptr},
     {PAGE_TABLET_BUILDINGS, "tablet: buildings", nullptr, nullptr, nullptr},
     {PAGE_TABLET_HELP, "tablet: help", nullptr, nullptr, nullptr},
-    {PAGE_PROFILES, "profiles", nullptr, nullptr, nullptr},
+    {PAGE_PROFILES, "profiles", BuildProfilesPage, ActOnProfilesPage, DrawProfilesPage},
     {PAGE_QUIT_CONFIRM, "quit confirmation", nullptr, nullptr, nullptr},
     {PAGE_CAREER_START, "career start", nullptr, nullptr, nullptr},
     {PAGE_FREE_START, "free game start", nullptr, nullptr, nullptr},
