@@ -1,6 +1,7 @@
 // The menu drawn on the device: the hovered box shows "menu_button1"'s
 // colour and the others "menu_button0"'s, over the background picture; the
-// front-end style comes up from black.
+// front-end style comes up from black; the profile page shows a typed name's
+// box.
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/input/Mouse.h"
@@ -120,6 +121,37 @@ TEST_F(MenuGpu, TheFrontEndComesUpFromBlack)
     }
     const strPixel later = At(rgba, WIDTH / 2, HEIGHT / 4);
     EXPECT_GT(later.r + later.g + later.b, 3 * 40) << "the background shows";
+}
+
+// The profile page (the main menu without a profile): while a new name is
+// typed its box ("menu_button0") stands right of ">M08", from x 364 to 770
+// and y 614 to 654; idle, the background shows there.
+TEST_F(MenuGpu, TheProfilePageShowsTheTypedNamesBox)
+{
+    SetMenuPageOverride(nullptr);
+    ProfileMgr.m_bSelected = false;
+    const uint8_t used = ProfileMgr.m_Profiles[0].bUsed;
+    ProfileMgr.m_Profiles[0].bUsed = 0;
+    Menu.On(PAGE_MAIN);
+    std::vector<uint8_t> rgba;
+    for (int frame = 0; frame < 32; ++frame) {
+        MenuUpdate();
+        rgba = Frame();
+    }
+    ASSERT_EQ(Menu.m_iPage, PAGE_PROFILES);
+    const strPixel idle = At(rgba, 700, 640);
+    ExpectNear(At(rgba, 320, 630), {44, 62, 92}, 24, "the box of >M08");
+
+    Menu.m_pHovered = Menu.FindItem(1);
+    Menu.DoAction();
+    ASSERT_EQ(Menu.m_iNewProfileSlot, 0);
+    MenuUpdate();
+    rgba = Frame();
+    ExpectNear(At(rgba, 700, 640), {44, 62, 92}, 24, "the typed name's box");
+    const strPixel typing = At(rgba, 700, 640);
+    EXPECT_GT(std::abs(idle.r - typing.r) + std::abs(idle.g - typing.g) + std::abs(idle.b - typing.b), 24)
+        << "idle, no box";
+    ProfileMgr.m_Profiles[0].bUsed = used;
 }
 
 } // namespace
