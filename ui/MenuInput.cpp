@@ -224,6 +224,5 @@ void EMenu::CloseTabletOnMove()
         Off();
 }
 
-// Stand-ins until the profile and video pages are built.
+// Stand-in until the profile page is built.
 void EMenu::ProfileNameKey(uint32_t) {}
-void EMenu::ResetChosenDisplayMode() {}

@@ -3,6 +3,7 @@
 #include "ui/MenuPages.h"
 
 #include "ui/Menu.h"
+#include "ui/MenuOptionsPages.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ namespace {
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
     {PAGE_MAIN, "main menu", nullptr, nullptr, nullptr},
-    {PAGE_VIDEO, "video options", nullptr, nullptr, nullptr},
-    {PAGE_AUDIO, "audio options", nullptr, nullptr, nullptr},
-    {PAGE_GAME_OPTIONS, "game options", nullptr, nullptr, nullptr},
+    {PAGE_VIDEO, "video options", BuildVideoPage, ActOnVideoPage, nullptr},
+    {PAGE_AUDIO, "audio options", BuildAudioPage, ActOnAudioPage, nullptr},
+    {PAGE_GAME_OPTIONS, "game options", BuildGameOptionsPage, ActOnGameOptionsPage, nullptr},
     {PAGE_KEYS, "key bindings", nullptr, nullptr, nullptr},
     {PAGE_SILO, "silo", nullptr, nullptr, nullptr},
     {PAGE_SILO_UPGRADES, "silo upgrades", nullptr, nullptr, nullptr},
