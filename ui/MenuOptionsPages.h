@@ -12,3 +12,7 @@ void BuildAudioPage(EMenu& menu);
 void ActOnAudioPage(EMenu& menu, const EMenuItem& item);
 void BuildGameOptionsPage(EMenu& menu);
 void ActOnGameOptionsPage(EMenu& menu, const EMenuItem& item);
+void BuildKeysPage(EMenu& menu);
+void ActOnKeysPage(EMenu& menu, const EMenuItem& item);
+// The frame, the key capture and the binding rows.
+void DrawKeysPage(EMenu& menu);

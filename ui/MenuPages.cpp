@@ -18,7 +18,7 @@ const strMenuPage PAGES[] = {
     {PAGE_VIDEO, "video options", BuildVideoPage, ActOnVideoPage, nullptr},
     {PAGE_AUDIO, "audio options", BuildAudioPage, ActOnAudioPage, nullptr},
     {PAGE_GAME_OPTIONS, "game options", BuildGameOptionsPage, ActOnGameOptionsPage, nullptr},
-    {PAGE_KEYS, "key bindings", nullptr, nullptr, nullptr},
+    {PAGE_KEYS, "key bindings", BuildKeysPage, ActOnKeysPage, DrawKeysPage},
     {PAGE_SILO, "silo", nullptr, nullptr, nullptr},
     {PAGE_SILO_UPGRADES, "silo upgrades", nullptr, nullptr, nullptr},
     {PAGE_STORAGE, "seed and fertiliser storage", nullptr, nullptr, nullptr},

@@ -1,5 +1,6 @@
-// The video, audio and game option pages without a device: their items and
-// states, their actions, and what they leave in "video.cfg" and "keys.cfg"
+// The video, audio, game option and key-binding pages without a device: their
+// items and states, their actions, the key capture of the binding page's
+// drawing, and what they leave in "video.cfg" and "keys.cfg"
 // (byte images from the files' documented offsets). The cursor comes from
 // the mouse's look values as the game sets them; the screen is the
 // recorder's 1280 x 720.
@@ -8,12 +9,14 @@
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "core/input/CommandMgr.h"
+#include "core/input/Controllers.h"
 #include "core/input/Mouse.h"
 #include "platform/gpu/Device.h"
 #include "platform/window/KeyCodes.h"
 #include "render/device/DisplayModes.h"
 #include "render/device/VideoConfig.h"
 #include "tests/TestSupport.h"
+#include "tests/core/input/ScriptedJoystick.h"
 #include "tests/ui/HudRecorder.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"
@@ -597,6 +600,177 @@ TEST_F(MenuOptions, SlidersAndSwitchesReachKeysFile)
     PutByte(expected, 3117, 0);
     PutByte(expected, 3118, 0);
     EXPECT_EQ(KeysFile(), expected);
+}
+
+// The key-binding page on the default bindings, with eight scripted
+// controllers listed after entry 0 (no controller).
+class MenuKeys : public MenuOptions {
+protected:
+    void SetUp() override
+    {
+        MenuOptions::SetUp();
+        std::memcpy(m_JoystickList, g_JoystickList, sizeof(m_JoystickList));
+        m_JoystickCount = g_JoystickCount;
+        m_Joystick = g_Settings.SelectedJoystick;
+        ReleaseDirectInput();
+        for (int i = 0; i < 8; ++i)
+            AddJoystickDevice(std::make_unique<testjoy::ScriptedJoystick>(("pad " + std::to_string(i)).c_str()));
+        g_Settings.SelectedJoystick = 0;
+        BuildJoystickList();
+        CommandMgr.SetDefaults();
+        std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
+    }
+    void TearDown() override
+    {
+        Menu.Off();
+        Menu.m_Frames[1].m_bCreated = 0;
+        std::memset(CommandMgr.m_KeyStates, 0, sizeof(CommandMgr.m_KeyStates));
+        ReleaseDirectInput();
+        std::memcpy(g_JoystickList, m_JoystickList, sizeof(m_JoystickList));
+        g_JoystickCount = m_JoystickCount;
+        g_Settings.SelectedJoystick = m_Joystick;
+        MenuOptions::TearDown();
+    }
+    // One frame of the page: the update, then its drawing (the capture).
+    void PageFrame(float x, float y, bool button)
+    {
+        Frame(x, y, button);
+        m_Recorder->Clear();
+        Menu.Render();
+    }
+    // The key column's text of row r as drawn last.
+    const strHudCall* KeyText(int row)
+    {
+        for (const strHudCall& c : m_Recorder->Calls())
+            if (c.kind == EHudCall::Text && c.left == 572.0f * SX && c.top == (200.0f + 24.0f * row) * SY)
+                return &c;
+        ADD_FAILURE() << "no key text of row " << row;
+        return nullptr;
+    }
+
+    char m_JoystickList[MAX_JOYSTICK_LIST][JOYSTICK_NAME_CHARS];
+    int m_JoystickCount = 0;
+    int32_t m_Joystick = 0;
+};
+
+// Page 6: OK and Cancel at y 664, the controller label and its button (box
+// fraction 1.3) at y 136; the keyboard is read in direct mode.
+TEST_F(MenuKeys, ItemsAndDirectMode)
+{
+    g_Settings.SelectedJoystick = 3;
+    Menu.On(PAGE_KEYS);
+    const std::map<int32_t, std::string> expected = {
+        {0, T(">MOK")}, {1, T(">MCancel")}, {2, T(">Lt02")}, {3, "pad 2"}};
+    EXPECT_EQ(Texts(), expected);
+    const float xs[] = {312, 712, 312, 612};
+    const float ys[] = {664, 664, 136, 136};
+    for (int32_t id = 0; id < 4; ++id) {
+        EXPECT_FLOAT_EQ(Item(id).m_fAnchorX, xs[id] * SX) << id;
+        EXPECT_FLOAT_EQ(Item(id).m_fY, ys[id] * SY) << id;
+        EXPECT_TRUE(Item(id).m_bCentred);
+        EXPECT_EQ(Item(id).IsBoxed(), id != 2);
+    }
+    EXPECT_FLOAT_EQ(Item(3).m_fBoxFraction, 1.3f);
+    EXPECT_EQ(Engine.m_bKeyboardDirectMode, 1);
+    EXPECT_EQ(Menu.m_bKeyWaiting, 0);
+    EXPECT_EQ(Menu.m_bKeyLatch, 0);
+}
+
+// Clicking row 0's key, releasing and pressing Z (44): Z becomes the primary
+// key of command 3 and leaves commands 32 and 80 (row 6 then shows "-----");
+// the mouse button held during the click is never bound. OK writes
+// "keys.cfg": 44 at 28, 0 at 260 and 644, the secondary key 200 at 32 stays.
+TEST_F(MenuKeys, BindingRowZeroToZ)
+{
+    CommandMgr.SaveKeys();
+    const std::string before = KeysFile();
+    ASSERT_EQ(before.size(), KEYS_CFG_BYTES);
+    Menu.On(PAGE_KEYS);
+    Menu.m_Frames[1].m_bCreated = 1;
+    const float x = 600.0f * SX, y = 210.0f * SY;   // row 0's key
+
+    CommandMgr.m_KeyStates[256] = 1;                 // the mouse button as a key
+    PageFrame(x, y, true);
+    EXPECT_EQ(Menu.m_bKeyWaiting, 1);
+    EXPECT_EQ(Menu.m_iKeyRow, 0);
+    ASSERT_TRUE(KeyText(0));
+    EXPECT_EQ(KeyText(0)->colour, 0xFF00FF00u);
+    PageFrame(x, y, true);
+    CommandMgr.m_KeyStates[256] = 0;
+    PageFrame(x, y, false);
+    EXPECT_EQ(Menu.m_bKeyWaiting, 1);
+    EXPECT_EQ(CommandMgr.m_Bindings[3][0], 17);
+
+    CommandMgr.m_KeyStates[44] = 1;
+    PageFrame(x, y, false);
+    CommandMgr.m_KeyStates[44] = 0;
+    EXPECT_EQ(Menu.m_bKeyWaiting, 0);
+    EXPECT_EQ(CommandMgr.m_Bindings[3][0], 44);
+    EXPECT_EQ(CommandMgr.m_Bindings[3][1], 200);
+    EXPECT_EQ(CommandMgr.m_Bindings[32][0], 0);
+    EXPECT_EQ(CommandMgr.m_Bindings[80][0], 0);
+    ASSERT_TRUE(KeyText(6));
+    EXPECT_EQ(KeyText(6)->name, "-----");
+    EXPECT_EQ(KeyText(0)->name, CommandMgr.m_KeyNames[44]);
+    EXPECT_EQ(KeysFile(), before) << "written before OK";
+
+    ClickItem(0);
+    EXPECT_EQ(Menu.m_iPage, PAGE_MAIN);
+    std::string expected = before;
+    PutInt(expected, 28, 44);
+    PutInt(expected, 260, 0);
+    PutInt(expected, 644, 0);
+    EXPECT_EQ(KeysFile(), expected);
+}
+
+// A click beside the key column ends the wait: the next key binds nothing.
+// Cancel leaves without writing "keys.cfg"; closing the menu writes it.
+TEST_F(MenuKeys, ClickBesideTheRowsBindsNothing)
+{
+    Menu.On(PAGE_KEYS);
+    int32_t bindings[MAX_COMMANDS][2];
+    std::memcpy(bindings, CommandMgr.m_Bindings, sizeof(bindings));
+    const float x = 800.0f * SX, y = 210.0f * SY;
+    PageFrame(x, y, true);
+    EXPECT_EQ(Menu.m_bKeyWaiting, 0);
+    EXPECT_EQ(Menu.m_iKeyRow, 0);
+    PageFrame(x, y, false);
+    CommandMgr.m_KeyStates[44] = 1;
+    PageFrame(x, y, false);
+    PageFrame(x, y, false);
+    CommandMgr.m_KeyStates[44] = 0;
+    EXPECT_EQ(std::memcmp(bindings, CommandMgr.m_Bindings, sizeof(bindings)), 0);
+
+    ClickItem(1);
+    EXPECT_EQ(Menu.m_iPage, PAGE_MAIN);
+    EXPECT_FALSE(fs::exists(m_KeysFile));
+    Menu.Off();
+    EXPECT_EQ(KeysFile().size(), KEYS_CFG_BYTES);
+}
+
+// The controller button steps through the list: entry 1 selects controller
+// 0; after the last entry (8) comes entry 0, no controller. Each step writes
+// both files, the list entry at "video.cfg" offset 12.
+TEST_F(MenuKeys, ControllerStepWrapsAndWritesBothFiles)
+{
+    ASSERT_EQ(g_JoystickCount, 9);
+    Menu.On(PAGE_KEYS);
+    ClickItem(3);
+    EXPECT_EQ(g_Settings.SelectedJoystick, 1);
+    EXPECT_EQ(g_Controllers.selected, 0);
+    EXPECT_EQ(Texts().at(3), "pad 0");
+    ASSERT_EQ(VideoFile().size(), VIDEO_CFG_BYTES);
+    EXPECT_EQ(VideoFile().substr(12, 4), std::string("\x01\0\0\0", 4));
+
+    g_Settings.SelectedJoystick = 8;
+    fs::remove(m_KeysFile);
+    ClickItem(3);
+    EXPECT_EQ(Menu.m_iPage, PAGE_KEYS);
+    EXPECT_EQ(g_Settings.SelectedJoystick, 0);
+    EXPECT_EQ(SelectedJoystick(), nullptr);
+    EXPECT_EQ(Texts().at(3), T(">Lt03"));
+    EXPECT_EQ(VideoFile().substr(12, 4), std::string("\0\0\0\0", 4));
+    EXPECT_EQ(KeysFile().size(), KEYS_CFG_BYTES);
 }
 
 } // namespace
