@@ -275,6 +275,13 @@ public:
     // The camera orientation when the menu opened (a loaded game returns to it).
     strOrientation m_CameraBackup;
 
+    // The key-binding page: waiting for the key of row m_iKeyRow (-1 none);
+    // the latch holds while the click that started the wait, or the bound
+    // key's press, is still being read.
+    uint8_t m_bKeyWaiting = 0;
+    uint8_t m_bKeyLatch = 0;
+    int32_t m_iKeyRow = -1;
+
     // Pictures (LoadTextures).
     ERect m_Dark;                      // "czarne.tga" over the screen and a margin
     ERect m_Buttons[3];                // "menu_button0"-"2": normal, hovered, held

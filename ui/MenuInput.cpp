@@ -231,5 +231,3 @@ void EMenu::CloseTabletOnMove()
         Off();
 }
 
-// Stand-in until the video page is built.
-void EMenu::ResetChosenDisplayMode() {}

@@ -3,22 +3,23 @@
 #include "ui/MenuPages.h"
 
 #include "ui/Menu.h"
+#include "ui/MenuOptionsPages.h"
 #include "ui/MenuProfilesPage.h"
 
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - front end, options and keys: pages 0, 3-6, 90, 100-160;
+// - front end: pages 0, 100-160;
 // - station pages 8-76 (their lists, the machine store's and vehicle sale's
 //   scrolling included);
 // - tablet pages 80-87 (the map's zoom, offsets and drawing under a page);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
     {PAGE_MAIN, "main menu", nullptr, nullptr, nullptr},
-    {PAGE_VIDEO, "video options", nullptr, nullptr, nullptr},
-    {PAGE_AUDIO, "audio options", nullptr, nullptr, nullptr},
-    {PAGE_GAME_OPTIONS, "game options", nullptr, nullptr, nullptr},
-    {PAGE_KEYS, "key bindings", nullptr, nullptr, nullptr},
+    {PAGE_VIDEO, "video options", BuildVideoPage, ActOnVideoPage, nullptr},
+    {PAGE_AUDIO, "audio options", BuildAudioPage, ActOnAudioPage, nullptr},
+    {PAGE_GAME_OPTIONS, "game options", BuildGameOptionsPage, ActOnGameOptionsPage, nullptr},
+    {PAGE_KEYS, "key bindings", BuildKeysPage, ActOnKeysPage, DrawKeysPage},
     {PAGE_SILO, "silo", nullptr, nullptr, nullptr},
     {PAGE_SILO_UPGRADES, "silo upgrades", nullptr, nullptr, nullptr},
     {PAGE_STORAGE, "seed and fertiliser storage", nullptr, nullptr, nullptr},
