@@ -1,7 +1,7 @@
 // The front-end pages without a device: their items (ids, texts, places and
 // states), their actions, and the start of a new game. The texts come from
-// test keys (">KEY=text": a replaced key keeps no leading blank); places are reference units times the recorder's 1280 x 720
-// scales.
+// test keys (">KEY=text": a replaced key keeps no leading blank); places
+// are reference units times the recorder's 1280 x 720 scales.
 #include "audio/SoundMgr.h"
 #include "core/base/TextMgr.h"
 #include "core/engine/Engine.h"
@@ -109,7 +109,10 @@ protected:
     }
     // The slot's saved game of the mode: version 38 and the mode, as a save
     // begins.
-    static std::string SavePath(int32_t mode) { return plat::NativePath(("save\\save0" + std::to_string(mode) + ".sav").c_str()); }
+    static std::string SavePath(int32_t mode)
+    {
+        return plat::NativePath(("save\\save0" + std::to_string(mode) + ".sav").c_str());
+    }
     static void WriteSave(int32_t mode)
     {
         const std::string bytes{38, 0, 0, 0, static_cast<char>(mode), 0, 0, 0};
