@@ -18,6 +18,9 @@ void CMulti::SendUpAndRunning() {}
 // Stand-in: no multiplayer game runs, so there is no client to send to; the
 // call is noted.
 void CMulti::SendServerInfoToAll() { NoteStandInCall("CMulti::SendServerInfoToAll", nullptr); }
+// Stand-in until the online layer: no server starts; the call and its name
+// are noted.
+void CMulti::StartServer(const char* name) { NoteStandInCall("CMulti::StartServer", name); }
 void CMulti::DrawStatus() {}
 void CMulti::SendWsiadz(HOBJECT, int32_t) {}
 void CMulti::SendWysiadz(HOBJECT) {}

@@ -61,6 +61,8 @@ public:
     // The host sends the server information to every client (the morning
     // after a sleep); nothing outside a multiplayer game or on a guest.
     void SendServerInfoToAll();
+    // Starts a game server under the name (the menu's host check box).
+    void StartServer(const char* name);
     // The multiplayer status line over the game.
     void DrawStatus();
     // The player got into the vehicle (as the given player) or out of it;

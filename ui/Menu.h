@@ -134,6 +134,10 @@ public:
     void DoAction();
     // Draws the page (the frame's render step, while the menu is on).
     void Render();
+    // A new game in world 0 (alps), 1 (land), 2 (fruit) or, for any other
+    // value, the "runworld" world: the game state reset, the world requested,
+    // the menu off. Nothing while a world is loaded.
+    void StartNewGame(int32_t world);
     static bool IsTabletPage(int32_t page) { return page >= PAGE_TABLET_OVERVIEW && page <= PAGE_TABLET_HELP; }
     // True on frames where MenuUpdate runs the multiplayer frame (the game
     // update then leaves its own call out).

@@ -3,19 +3,19 @@
 #include "ui/MenuPages.h"
 
 #include "ui/Menu.h"
+#include "ui/MenuMainPages.h"
 #include "ui/MenuOptionsPages.h"
 #include "ui/MenuProfilesPage.h"
 
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - front end: pages 0, 100-160;
 // - station pages 8-76 (their lists, the machine store's and vehicle sale's
 //   scrolling included);
 // - tablet pages 80-87 (the map's zoom, offsets and drawing under a page);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
-    {PAGE_MAIN, "main menu", nullptr, nullptr, nullptr},
+    {PAGE_MAIN, "main menu", BuildMainMenuPage, ActOnMainMenuPage, nullptr},
     {PAGE_VIDEO, "video options", BuildVideoPage, ActOnVideoPage, nullptr},
     {PAGE_AUDIO, "audio options", BuildAudioPage, ActOnAudioPage, nullptr},
     {PAGE_GAME_OPTIONS, "game options", BuildGameOptionsPage, ActOnGameOptionsPage, nullptr},
@@ -47,12 +47,12 @@ const strMenuPage PAGES[] = {
     {PAGE_TABLET_BUILDINGS, "tablet: buildings", nullptr, nullptr, nullptr},
     {PAGE_TABLET_HELP, "tablet: help", nullptr, nullptr, nullptr},
     {PAGE_PROFILES, "profiles", BuildProfilesPage, ActOnProfilesPage, DrawProfilesPage},
-    {PAGE_QUIT_CONFIRM, "quit confirmation", nullptr, nullptr, nullptr},
-    {PAGE_CAREER_START, "career start", nullptr, nullptr, nullptr},
-    {PAGE_FREE_START, "free game start", nullptr, nullptr, nullptr},
-    {PAGE_SAVE_CONFIRM, "save confirmation", nullptr, nullptr, nullptr},
-    {PAGE_WORLD_CHOICE, "world choice", nullptr, nullptr, nullptr},
-    {PAGE_MULTIPLAYER, "multiplayer", nullptr, nullptr, nullptr},
+    {PAGE_QUIT_CONFIRM, "quit confirmation", BuildConfirmPage, ActOnConfirmPage, nullptr},
+    {PAGE_CAREER_START, "career start", BuildCareerStartPage, ActOnGameStartPage, nullptr},
+    {PAGE_FREE_START, "free game start", BuildFreeStartPage, ActOnGameStartPage, nullptr},
+    {PAGE_SAVE_CONFIRM, "save confirmation", BuildConfirmPage, ActOnConfirmPage, nullptr},
+    {PAGE_WORLD_CHOICE, "world choice", BuildWorldChoicePage, ActOnWorldChoicePage, nullptr},
+    {PAGE_MULTIPLAYER, "multiplayer", BuildMultiplayerPage, ActOnMultiplayerPage, nullptr},
     {PAGE_SERVERS_INTERNET, "internet servers", nullptr, nullptr, nullptr},
     {PAGE_SERVERS_LAN, "LAN servers", nullptr, nullptr, nullptr},
 };

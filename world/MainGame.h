@@ -81,6 +81,9 @@ public:
     char m_CameraLookAt[CAMERA_LOOK_AT_NAME] = {};
     // Frames since the current world was entered.
     uint32_t m_StartupFrames = 0;
+    // The world runs behind the menu rather than as a game; a new game's
+    // request clears it.
+    uint8_t m_bMenuWorld = 0;
 };
 
 extern CMainGame& MainGame;
@@ -89,6 +92,12 @@ extern CMainGame& MainGame;
 // destination object, looking at the look-at object (quest command
 // camera_move). A missing object is logged and no flight starts.
 void CameraMove(const char* lookAtName, const char* startName, const char* destName, float speed);
+
+// The game state of a new game or a join: no failure, "Difficulty" 0, the
+// save manager's loading and loaded-from-save flags clear, the new-game
+// bytes of strGameState clear, Money 20,000 and no loan, every world-script
+// variable reset, the start-up frame counter 0 and no task text.
+void ResetGameStateForNewGame();
 
 // The "+connect" join, each frame while it is pending and no world is loaded.
 void UpdateConnect();

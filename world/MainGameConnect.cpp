@@ -37,6 +37,23 @@ const char* WorldOfMap(const char* mapNumber)
 // A new multiplayer game on the server's map.
 void JoinServer(const strServerEntry& server)
 {
+    ResetGameStateForNewGame();
+    g_bPendingConnect = false;
+
+    TraceEngineStep("EEngine::SetWorldToStart");
+    Engine.SetWorldToStart(WorldOfMap(server.Map));
+    Engine.m_bWorldReady = 0;
+
+    Multi.m_JoinId[0] = server.Id[0];
+    Multi.m_JoinId[1] = server.Id[1];
+    std::snprintf(Multi.m_JoinName, sizeof(Multi.m_JoinName), "%s", server.Name);
+    Multi.m_bMultiOn = 1;
+}
+
+} // namespace
+
+void ResetGameStateForNewGame()
+{
     g_GameState.GameFailed = 0;
     g_Settings.Difficulty = 0;
     SaveMgr.m_bLoading = 0;
@@ -51,19 +68,7 @@ void JoinServer(const strServerEntry& server)
     GameAI::ResetVariables();
     MainGame.m_StartupFrames = 0;
     TaskNews::ClearText();
-    g_bPendingConnect = false;
-
-    TraceEngineStep("EEngine::SetWorldToStart");
-    Engine.SetWorldToStart(WorldOfMap(server.Map));
-    Engine.m_bWorldReady = 0;
-
-    Multi.m_JoinId[0] = server.Id[0];
-    Multi.m_JoinId[1] = server.Id[1];
-    std::snprintf(Multi.m_JoinName, sizeof(Multi.m_JoinName), "%s", server.Name);
-    Multi.m_bMultiOn = 1;
 }
-
-} // namespace
 
 void UpdateConnect()
 {

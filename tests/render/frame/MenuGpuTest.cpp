@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +154,52 @@ TEST_F(MenuGpu, TheProfilePageShowsTheTypedNamesBox)
     EXPECT_GT(std::abs(idle.r - typing.r) + std::abs(idle.g - typing.g) + std::abs(idle.b - typing.b), 24)
         << "idle, no box";
     ProfileMgr.m_Profiles[0].bUsed = used;
+}
+
+// The front-end pages as built: the hovered box of each page (its first
+// button) shows the hover picture and its second button the normal one.
+// Boxes reach 8 units left of a left-aligned item's x, and 96 pixels x the
+// box fraction each side of a centred one's anchor in the small style.
+TEST_F(MenuGpu, TheFrontEndPagesShowTheHoveredBox)
+{
+    SetMenuPageOverride(nullptr);
+    struct Case {
+        int32_t page;
+        bool world;
+        int32_t hovered, other;   // item ids
+    };
+    const Case cases[] = {
+        {PAGE_MAIN, false, 0, 1},          {PAGE_MAIN, true, 0, 1},          {PAGE_QUIT_CONFIRM, false, 1, 2},
+        {PAGE_SAVE_CONFIRM, true, 2, 1},   {PAGE_CAREER_START, false, 3, 0}, {PAGE_FREE_START, false, 0, 4},
+        {PAGE_WORLD_CHOICE, false, 2, 1},  {PAGE_MULTIPLAYER, false, 1, 2},
+    };
+    auto boxFace = [](const EMenuItem& item) {
+        const float x = item.m_bCentred ? item.m_fAnchorX - 96.0f * item.m_fBoxFraction + 6.0f : item.m_fX - 4.0f;
+        return std::pair{static_cast<int>(x), static_cast<int>(item.m_fY + 8.0f)};
+    };
+    for (const Case& c : cases) {
+        Engine.m_bWorldLoaded = c.world ? 1 : 0;
+        Menu.On(c.page);
+        Engine.m_bQuit = 0;
+        MenuUpdate();
+        const EMenuItem* hovered = Menu.FindItem(c.hovered);
+        const EMenuItem* other = Menu.FindItem(c.other);
+        ASSERT_TRUE(hovered && other) << c.page;
+        const float cursorX = hovered->m_bCentred ? hovered->m_fAnchorX : hovered->m_fX + 60.0f;
+        Mouse.m_State.yaw = cursorX / WIDTH * std::numbers::pi;
+        Mouse.m_State.pitch = (hovered->m_fY + 8.0f) / HEIGHT * std::numbers::pi;
+        MenuUpdate();
+        ASSERT_EQ(Menu.m_pHovered, hovered) << c.page;
+        Menu.m_fPageFade = 0.0f;   // past the fade from black
+        Menu.m_fPageTimer = 1.0f;
+        const std::vector<uint8_t> rgba = Frame();
+        const auto [hx, hy] = boxFace(*hovered);
+        const auto [ox, oy] = boxFace(*other);
+        ExpectNear(At(rgba, hx, hy), {214, 150, 36}, 24, ("hovered on page " + std::to_string(c.page)).c_str());
+        ExpectNear(At(rgba, ox, oy), {44, 62, 92}, 24, ("other on page " + std::to_string(c.page)).c_str());
+        Menu.Off();
+    }
+    Engine.m_bWorldLoaded = 0;
 }
 
 } // namespace

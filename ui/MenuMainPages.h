@@ -1,0 +1,23 @@
+// The front-end pages: the main menu (front end and in a world), the quit
+// and save confirmations, the career and free-game starts, the world choice
+// and the multiplayer entry. The page table (ui/MenuPages.cpp) names them.
+#pragma once
+
+class EMenu;
+struct EMenuItem;
+
+void BuildMainMenuPage(EMenu& menu);
+void ActOnMainMenuPage(EMenu& menu, const EMenuItem& item);
+// Pages 100 (quit) and 130 (save).
+void BuildConfirmPage(EMenu& menu);
+void ActOnConfirmPage(EMenu& menu, const EMenuItem& item);
+void BuildCareerStartPage(EMenu& menu);
+void BuildFreeStartPage(EMenu& menu);
+// Pages 110 and 115.
+void ActOnGameStartPage(EMenu& menu, const EMenuItem& item);
+void BuildWorldChoicePage(EMenu& menu);
+void ActOnWorldChoicePage(EMenu& menu, const EMenuItem& item);
+
+// The multiplayer entry (ui/MenuMultiplayerPages.cpp).
+void BuildMultiplayerPage(EMenu& menu);
+void ActOnMultiplayerPage(EMenu& menu, const EMenuItem& item);
