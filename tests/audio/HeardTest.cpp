@@ -1,16 +1,22 @@
 // What is heard: OpenAL Soft's wave writer records the mix into a file,
 // which the tests read back after the device is closed.
 #include "audio/SoundMgr.h"
+#include "core/app/App.h"
+#include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
+#include "core/input/Mouse.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "ui/Menu.h"
 #include "ui/TaskNews.h"
 #include "world/MainGame.h"
+#include "world/ProfileMgr.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -93,6 +99,16 @@ protected:
     }
 
     static void Wait(double seconds) { WaitFor([] { return false; }, seconds); }
+
+    // The loudest sample of either side.
+    static int Peak(const strRecording& r)
+    {
+        int peak = 0;
+        for (const std::vector<int16_t>* side : {&r.left, &r.right})
+            for (int16_t v : *side)
+                peak = std::max(peak, std::abs(static_cast<int>(v)));
+        return peak;
+    }
 
     std::string m_Output;
 };
@@ -178,6 +194,65 @@ TEST_F(Heard, NoChimeWithSoundOffOrForAnEmptyText)
     EXPECT_EQ(r.AudibleSeconds(50), 0.0);
     EXPECT_LT(r.Rms(r.left), 5.0);
     TaskNews::Reset();
+}
+
+// The menu's audio page: the cursor moving onto a button plays the hover
+// sound at full volume; the sound-volume slider dragged to a quarter plays
+// the next one at a master volume of sqrt(0.25) = 0.5, 20 dB down (a tenth of
+// the amplitude).
+TEST_F(Heard, TheMenusHoverSoundFollowsTheVolumeSlider)
+{
+    char userFolder[sizeof(g_UserFolder)];
+    std::memcpy(userFolder, g_UserFolder, sizeof(userFolder));
+    const std::string root = testsupport::MakeTempFolder("heardmenu");
+    std::snprintf(g_UserFolder, sizeof(g_UserFolder), "%s", root.c_str());   // "keys.cfg" goes there
+    const float volume = g_Settings.SoundVolume;
+    g_Settings.SoundVolume = 1.0f;
+    g_Settings.sound = 1;
+    Engine.m_bWorldLoaded = 0;
+    ProfileMgr.m_bSelected = true;
+    auto frame = [](float x, float y, bool button) {
+        Mouse.m_State.yaw = x / static_cast<double>(g_Settings.ScreenWidth) * std::numbers::pi;
+        Mouse.m_State.pitch = y / static_cast<double>(g_Settings.ScreenHeight) * std::numbers::pi;
+        Mouse.m_State.buttons[0] = button ? 1 : 0;
+        MenuUpdate();
+    };
+    auto onItem = [&](int32_t id) {
+        const EMenuItem* item = Menu.FindItem(id);
+        ASSERT_NE(item, nullptr);
+        frame(item->m_fAnchorX, item->m_fY + 8.0f * g_Settings.UIScaleY, false);
+        ASSERT_EQ(Menu.m_pHovered, item);
+    };
+
+    Menu.On(PAGE_AUDIO);
+    ASSERT_EQ(Menu.m_iPage, PAGE_AUDIO);
+    ASSERT_EQ(Menu.m_iSliderCount, 2);
+    frame(0.0f, 0.0f, false);   // on nothing
+    ASSERT_EQ(Menu.m_pHovered, nullptr);
+    ASSERT_NO_FATAL_FAILURE(onItem(1));   // the sound switch
+    Wait(0.3);
+    const strRecording full = Record();
+
+    SoundMgr.Init();
+    ASSERT_NE(SoundMgr.m_pDS, nullptr);
+    const strMenuSlider slider = Menu.m_Sliders[0];   // the sound volume
+    const float y = slider.m_fTop + slider.m_fHeight * 0.5f;
+    frame(slider.m_fLeft + slider.m_fWidth * 0.25f, y, true);
+    frame(slider.m_fLeft + slider.m_fWidth * 0.25f, y, false);
+    EXPECT_NEAR(g_Settings.SoundVolume, 0.25f, 0.01f);
+    ASSERT_NO_FATAL_FAILURE(onItem(3));   // the music switch
+    Wait(0.3);
+    const strRecording quarter = Record();
+
+    Menu.Off();
+    Mouse.m_State = strMouseState{};
+    g_Settings.SoundVolume = volume;
+    std::memcpy(g_UserFolder, userFolder, sizeof(userFolder));
+    testsupport::RemoveTree(root);
+
+    EXPECT_GT(full.AudibleSeconds(300), 0.01);
+    EXPECT_GT(Peak(full), 4000);
+    EXPECT_NEAR(static_cast<double>(Peak(quarter)) / Peak(full), 0.1, 0.03);
 }
 
 } // namespace
