@@ -36,6 +36,15 @@ namespace {
 constexpr int32_t TEST_PAGE = PAGE_ORCHARD_STORE;   // a small-style page, built at once
 
 // Two centred boxed buttons, at y 300 and 400.
+// A picture's path in the render tests' output folder, made when missing
+// (any test may be the first to write there).
+std::string OutputPath(const std::string& name)
+{
+    const std::string folder = RENDER_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(folder);
+    return folder + "/" + name;
+}
+
 void BuildTwoButtons(EMenu& menu)
 {
     menu.AddItem(MENU_BUTTON, "first", 512.0f, 300.0f, 1.0f, true, 0, false, false, 1.0f, 0, 0);
@@ -166,8 +175,6 @@ protected:
             const float x = item.m_bCentred ? item.m_fAnchorX - half + 6.0f * sx : item.m_fX - 4.0f * sx;
             return std::pair{static_cast<int>(x), static_cast<int>(item.m_fY + 8.0f * sy)};
         };
-        const std::string output = RENDER_TEST_OUTPUT_DIR;
-        std::filesystem::create_directories(output);
         // The profile page with one profile: its row is a box.
         strProfile& first = ProfileMgr.m_Profiles[0];
         const uint8_t used = first.bUsed;
@@ -195,7 +202,7 @@ protected:
             Menu.m_fPageTimer = 1.0f;
             const std::vector<uint8_t> rgba = Frame();
             const std::string png =
-                output + "/menu_" + c.name + "_" + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) + ".png";
+                OutputPath(std::string("menu_") + c.name + "_" + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) + ".png");
             EXPECT_TRUE(plat::WritePng(png.c_str(), rgba.data(), WIDTH, HEIGHT)) << png;
             const bool big = Menu.m_bBigStyle != 0;
             const auto [hx, hy] = boxFace(*hovered, big);
@@ -333,7 +340,7 @@ TEST_F(MenuGpu, AFourByThreeScreenShowsTheMiddleOfTheBand)
     ERect::EndDraw();
     const std::vector<uint8_t> rgba = ReadBack();
     stripes.Release();
-    EXPECT_TRUE(plat::WritePng((std::string(RENDER_TEST_OUTPUT_DIR) + "/menu_background_4x3.png").c_str(),
+    EXPECT_TRUE(plat::WritePng(OutputPath("menu_background_4x3.png").c_str(),
                                rgba.data(), WIDTH, HEIGHT));
 
     const float stripe = WIDTH / 12.0f;
