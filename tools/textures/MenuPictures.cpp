@@ -130,8 +130,8 @@ std::vector<strHudPicture> MenuPictures()
     FrameEdges(group, 2, Rgba8{255, 255, 255, 200});
     add("menu_group_select", std::move(group));
     add("hud_buy_label", BuyLabel());
-    add("menu_ramka1", PageFrame(4, 170));
-    add("menu_ramka2", PageFrame(8, 200));
+    add("menu_ramka1", PageFrame(2, 170));
+    add("menu_ramka2", PageFrame(3, 200));
     return out;
 }
 

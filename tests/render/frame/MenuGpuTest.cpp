@@ -212,10 +212,10 @@ protected:
                 ExpectNear(At(rgba, ox, oy), NORMAL_FACE, 24, "other");
             }
             if (c.frame.bottom > 0.0f) {
-                // The rim: 8 of the picture's 256 texels.
+                // The rim: 3 of the picture's 256 texels.
                 const float left = c.frame.centred ? 512.0f * sx - 390.0f * sy : c.frame.left * sx;
                 const float right = c.frame.centred ? 512.0f * sx + 390.0f * sy : c.frame.right * sx;
-                const int x = static_cast<int>(left + (right - left) * 4.0f / 256.0f);
+                const int x = static_cast<int>(left + (right - left) * 1.5f / 256.0f);
                 const int y = static_cast<int>((c.frame.top + c.frame.bottom) * 0.5f * sy);
                 ExpectNear(At(rgba, x, y), FRAME_RIM, 24, "the frame's left rim");
             }
