@@ -426,17 +426,9 @@ TEST_F(GameRun, TheYardsFireBurnsAndEveryEffectIsFound)
 TEST_F(GameRun, TheCartHasMovedOnByFrameThreeHundred)
 {
     auto picture = [this](const char* frames, const std::string& path) {
-        std::vector<unsigned char> pixels;
         if (Start({"--frames", frames, "--fixed-dt", "0.05", "--size", "320x240", "--screenshot", path}).exitCode != 0)
-            return pixels;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str()))
-            return pixels;
-        image.format = PNG_FORMAT_RGBA;
-        pixels.resize(PNG_IMAGE_SIZE(image));
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-        return pixels;
+            return std::vector<unsigned char>{};
+        return ReadPngPixels(path);
     };
     const std::vector<unsigned char> early = picture("70", m_Root + "/frame70.png");
     const std::vector<unsigned char> late = picture("300", m_Root + "/frame300.png");
