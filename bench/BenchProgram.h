@@ -11,6 +11,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/os/Os.h"
 #include "platform/window/Window.h"
+#include "tests/StartMenuSetting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,8 @@ public:
         Private,   // "/tmp/<name>_XXXXXX", empty
         Game,      // the same, holding a copy of "<build>/game" beside the bench
                    // folder or of $TILLVANE_GAME_DIR: the caches and logs a run
-                   // writes never reach the build's game folder
+                   // writes never reach the build's game folder; its "ar.cfg"
+                   // says "StartMenu 0" (straight into the world)
     };
 
     CBenchProgram(int* argc, char** argv, Folder folder, const char* name = "tillvane_bench")
@@ -67,6 +69,7 @@ public:
                              ec.message().c_str());
                 return;
             }
+            testsupport::WriteStartMenu(start, false);
         }
         plat::SetStartFolder(start.c_str());
         ConstructGlobals();

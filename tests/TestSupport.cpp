@@ -1,5 +1,7 @@
 #include "tests/TestSupport.h"
 
+#include "tests/StartMenuSetting.h"
+
 #include "platform/os/Os.h"
 
 #include <cstdlib>
@@ -51,9 +53,10 @@ void CopyTree(const std::string& from, const std::string& to)
 
 std::string AssembledGameFolder() { return TILLVANE_GAME_DIR; }
 
-void CopyGameFolder(const std::string& to)
+void CopyGameFolder(const std::string& to, bool startMenu)
 {
     CopyTree(AssembledGameFolder(), to);
+    WriteStartMenu(to, startMenu);
     for (const auto& entry : fs::directory_iterator(to)) {
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && !name.empty() && name[0] == '!')

@@ -15,8 +15,9 @@ void CopyTree(const std::string& from, const std::string& to);
 std::string AssembledGameFolder();
 // A private copy of it, without the diagnostic files ("!console.txt" and the
 // like) and the shader and mesh caches that runs of the game may have left
-// there.
-void CopyGameFolder(const std::string& to);
+// there. Its "ar.cfg" says "StartMenu 0" (the run starts straight into the
+// world) unless `startMenu` asks for the front end.
+void CopyGameFolder(const std::string& to, bool startMenu = false);
 // Makes a private copy of the game folder the start folder, with private
 // per-user ($XDG_DATA_HOME) and runtime ($XDG_RUNTIME_DIR) folders, so the
 // caller's writes (caches, logs, saves, the instance lock) stay its own.

@@ -30,6 +30,10 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/tillvane_frames.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 cp -r "$BUILD/game" "$WORK/shipped"
 "$PLAIN_TOOL" "$BUILD/game" "$WORK/plain" >/dev/null
+# Straight into the yard: the sample "ar.cfg" opens the front end.
+for folder in shipped plain; do
+  sed -i 's/^StartMenu [0-9]*\r$/StartMenu 0\r/' "$WORK/$folder/ar.cfg"
+done
 
 # run FOLDER FRAMES [VAR=value...]: seconds the game took.
 run() {

@@ -1,6 +1,7 @@
 // Whole-game runs of the executable on a private copy of the game folder,
 // headless, with private per-user and runtime folders.
 #include "platform/os/Os.h"
+#include "tests/StartMenuSetting.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,53 @@ bool ReadPngSize(const std::string& path, unsigned* w, unsigned* h)
     *h = image.height;
     png_image_free(&image);
     return true;
+}
+
+// A PNG's pixels as RGBA; empty when it cannot be read.
+std::vector<unsigned char> ReadPngPixels(const std::string& path)
+{
+    std::vector<unsigned char> pixels;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return pixels;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        pixels.clear();
+    return pixels;
+}
+
+// "StartMenu 1" (the sample folder's own "ar.cfg") opens the front end: the
+// menu comes on and, with no profile chosen yet, the main page sends the
+// player to the profile page; the picture of frame 60 is not the yard's of a
+// "StartMenu 0" run.
+TEST_F(GameRun, StartMenuOpensTheFrontEndInsteadOfTheYard)
+{
+    std::vector<unsigned char> pictures[2];
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "StartMenu 1" : "StartMenu 0");
+        testsupport::WriteStartMenu(m_Game, menu);
+        const std::string shot = m_Root + (menu ? "/menu.png" : "/yard.png");
+        ASSERT_EQ(Start({"--frames", "60", "--size", "320x240", "--fixed-dt", "0.02", "--seed", "1", "--screenshot",
+                         shot})
+                      .exitCode,
+                  0)
+            << StderrText();
+        const std::string log = ConsoleLog();
+        EXPECT_EQ(testsupport::HasLine(log, "CMenu::On()"), menu);
+        EXPECT_EQ(testsupport::HasLine(log, "Przekierunkowuje main na Profile"), menu);
+        pictures[menu] = ReadPngPixels(shot);
+        ASSERT_EQ(pictures[menu].size(), 320u * 240u * 4u);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < pictures[0].size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int(pictures[0][i + c]) - int(pictures[1][i + c])));
+        differing += most > 24 ? 1 : 0;
+    }
+    EXPECT_GT(differing, pictures[0].size() / 4 / 4) << "pixels of the front end unlike the yard's";
 }
 
 TEST_F(GameRun, StartsLogsAndQuitsAfterItsFrames)
@@ -378,17 +426,9 @@ TEST_F(GameRun, TheYardsFireBurnsAndEveryEffectIsFound)
 TEST_F(GameRun, TheCartHasMovedOnByFrameThreeHundred)
 {
     auto picture = [this](const char* frames, const std::string& path) {
-        std::vector<unsigned char> pixels;
         if (Start({"--frames", frames, "--fixed-dt", "0.05", "--size", "320x240", "--screenshot", path}).exitCode != 0)
-            return pixels;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str()))
-            return pixels;
-        image.format = PNG_FORMAT_RGBA;
-        pixels.resize(PNG_IMAGE_SIZE(image));
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-        return pixels;
+            return std::vector<unsigned char>{};
+        return ReadPngPixels(path);
     };
     const std::vector<unsigned char> early = picture("70", m_Root + "/frame70.png");
     const std::vector<unsigned char> late = picture("300", m_Root + "/frame300.png");

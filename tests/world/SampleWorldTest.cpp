@@ -253,9 +253,15 @@ TEST(SampleWorld, WorldsHaveHomeAndArCfgStartsTheYard)
         ++nodes;
     EXPECT_GE(nodes, 2u);
 
+    // The sample opens the front end; the tests' copy of the folder starts
+    // straight into the yard, the rest of the file as it was.
+    const std::string sample = testsupport::ReadWholeFile(testsupport::AssembledGameFolder() + "/ar.cfg");
     const std::string config = GameFile("ar.cfg");
     EXPECT_NE(config.find("\r\nrunworld worlds\\land.w\r\n"), std::string::npos);
-    EXPECT_NE(config.find("StartMenu 0\r\n"), std::string::npos);
+    ASSERT_TRUE(testsupport::HasLine(sample, "StartMenu 1\r"));
+    std::string expected = sample;
+    expected.replace(expected.find("StartMenu 1\r"), 11, "StartMenu 0");
+    EXPECT_EQ(config, expected);
 }
 
 } // namespace

@@ -1,0 +1,233 @@
+// The front end played through the game's own window, input and device on
+// the sample folder with "StartMenu 1": the mouse moves the cursor onto each
+// item and clicks it, the keys type the profile's name. The first run makes
+// the profile "ANNA", starts a free game on "worlds\land.w", saves it from
+// the in-game main menu and quits; a second run (the globals built afresh, as
+// a new start of the game builds them) on the same per-user folder continues
+// that save.
+#include "tests/player/PlayTestSupport.h"
+
+#include "core/app/App.h"
+#include "core/app/Globals.h"
+#include "core/base/TextMgr.h"
+#include "tests/StartMenuSetting.h"
+#include "tests/TestSupport.h"
+#include "tests/ui/HintText.h"
+#include "world/GameState.h"
+#include "world/MainGame.h"
+#include "world/ProfileMgr.h"
+#include "world/SaveMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+
+namespace playtest {
+
+void Frames(int count) { DrawFrames(count); }
+
+} // namespace playtest
+
+namespace {
+
+using namespace playtest;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr double FRAME_TIME = 1.0 / 30.0;
+constexpr uint32_t SEED = 7;
+constexpr int MOUSE_LEFT = 1;
+
+// The game started as its entry point starts it, "StartMenu 1" in "ar.cfg".
+void OpenFrontEnd()
+{
+    testsupport::WriteStartMenu(plat::StartFolder(), true);
+    ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Front end", WIDTH, HEIGHT));
+    g_Automation.fixedFrameTime = FRAME_TIME;
+    InitApplication();   // runs "ar.cfg" and names the per-user folder
+    FixRandomSeed(SEED);
+    ProfileMgr.LoadAll();
+    CreateDirectInput();
+    Engine.Init();
+    MainGame.Init();
+    g_Settings.GameActive = 1;
+    sdltest::PushFocus(true);
+    HandleMessages();
+}
+
+void CloseFrontEnd()
+{
+    frametest::CInputGame::Close();
+    ReleaseFixedRandomSeed();
+    testsupport::WriteStartMenu(plat::StartFolder(), false);
+}
+
+std::string UserFile(const char* name) { return plat::NativePath((std::string(g_UserFolder) + "\\" + name).c_str()); }
+
+// A text without its closing full stop, as a button shows it.
+std::string WithoutFullStop(std::string text)
+{
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+// The page's clickable item showing the text; null when none.
+const EMenuItem* ItemCalled(const char* text)
+{
+    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
+        if (item->m_iType != MENU_LABEL && !item->m_bDisabled && std::strcmp(item->m_szText, text) == 0)
+            return item;
+    return nullptr;
+}
+
+// A point inside the item's hit area (pixels).
+void ItemMiddle(const EMenuItem& item, float* x, float* y)
+{
+    const float sx = g_Settings.UIScaleX, sy = g_Settings.UIScaleY;
+    if (item.IsBoxed()) {
+        *x = item.m_bCentred ? item.m_fAnchorX : item.m_fX + (108.0f * item.m_fBoxFraction - 16.0f) * sx;
+        *y = item.m_fY + 8.0f * sy;
+    } else {
+        *x = item.m_bCentred ? item.m_fAnchorX : item.m_fX + 0.5f * item.m_fWidth;
+        *y = item.m_fY + 12.0f * sy;
+    }
+}
+
+// The mouse moves the cursor onto the item until the menu hovers it; the
+// counts are weighed by what the last move did.
+void PointAt(const EMenuItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    float x = 0.0f, y = 0.0f;
+    ItemMiddle(*item, &x, &y);
+    // Pixels a count moves the cursor, first as the look's 0.01 a count gives it.
+    double gain[2] = {0.01 * g_Settings.MSensitivity * WIDTH / std::numbers::pi,
+                      0.01 * g_Settings.MSensitivity * HEIGHT / std::numbers::pi};
+    for (int i = 0; i < 8 && Menu.m_pHovered != item; ++i) {
+        const float fromX = Menu.m_fCursorX, fromY = Menu.m_fCursorY;
+        const int dx = static_cast<int>(std::lround((x - fromX) / gain[0]));
+        const int dy = static_cast<int>(std::lround((y - fromY) / gain[1]));
+        if (dx || dy) {
+            sdltest::PushMouseMotion(dx, dy);
+            Frames(1);
+        }
+        Frames(1);
+        if (dx && Menu.m_fCursorX != fromX)
+            gain[0] = (Menu.m_fCursorX - fromX) / dx;
+        if (dy && Menu.m_fCursorY != fromY)
+            gain[1] = (Menu.m_fCursorY - fromY) / dy;
+    }
+    ASSERT_EQ(Menu.m_pHovered, item) << item->m_szText << " at " << x << ", " << y << "; the cursor at "
+                                     << Menu.m_fCursorX << ", " << Menu.m_fCursorY;
+}
+
+// The cursor put on the item showing the key's text (a button leaves out a
+// closing full stop), and the left button clicked there; `after` frames run
+// from the release (the page acts in the first).
+void Click(const char* key, int after = 2)
+{
+    SCOPED_TRACE(key);
+    std::string text = key[0] == '>' ? TextMgr.GetText(key) : key;
+    if (!ItemCalled(text.c_str()))
+        text = WithoutFullStop(text);
+    ASSERT_NO_FATAL_FAILURE(PointAt(ItemCalled(text.c_str())));
+    sdltest::PushMouseButton(MOUSE_LEFT, true);
+    Frames(2);
+    sdltest::PushMouseButton(MOUSE_LEFT, false);
+    Frames(after);
+}
+
+// The page's requested build has run: frames until the page shows.
+void ExpectPage(int32_t page)
+{
+    EXPECT_GE(FramesUntil(10, [&] { return Menu.m_bOn && Menu.m_iPage == page && Menu.m_pItems; }), 0)
+        << "page " << page << " wanted, " << int(Menu.m_bOn) << " page " << Menu.m_iPage;
+}
+
+// The player's menu key pressed in the world.
+void PressEscape()
+{
+    sdltest::PushKey(sdltest::SC_ESCAPE, true);
+    Frames(2);
+    sdltest::PushKey(sdltest::SC_ESCAPE, false);
+    Frames(2);
+}
+
+TEST(FrontEndPlay, ANewProfilePlaysSavesAndQuitsThenASecondStartContinuesTheSave)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd());
+    // No profile yet: the main menu sends the player to the profile page.
+    ExpectPage(PAGE_PROFILES);
+    EXPECT_TRUE(testsupport::Logged("Przekierunkowuje main na Profile"));
+    ASSERT_NO_FATAL_FAILURE(Click(">M08"));
+    sdltest::PushText("anna");
+    Frames(2);
+    EXPECT_STREQ(Menu.m_szNewProfile, "ANNA");
+    sdltest::PushKeyPress(sdltest::SC_RETURN);
+    Frames(2);
+    EXPECT_TRUE(plat::FileExists(UserFile("save\\0.prf").c_str()));
+    ASSERT_NO_FATAL_FAILURE(Click("ANNA"));
+    ASSERT_NO_FATAL_FAILURE(Click(">M07"));
+    ExpectPage(PAGE_MAIN);
+
+    // No saved free game: the world choice.
+    ASSERT_NO_FATAL_FAILURE(Click(">MMFree"));
+    ExpectPage(PAGE_WORLD_CHOICE);
+    ASSERT_NO_FATAL_FAILURE(Click(">MEurope"));
+    EXPECT_GE(FramesUntil(60, [] { return Engine.m_bWorldLoaded != 0; }), 0);
+    EXPECT_STREQ(Engine.m_CurrentWorld, "worlds\\land.w");
+    EXPECT_EQ(g_GameState.Money, 20000);
+    EXPECT_EQ(Menu.m_bOn, 0);
+    EXPECT_GE(FramesUntil(60, [] { return MainGame.m_StartupFrames > 21; }), 0);
+
+    // In the game: Escape opens the main menu, which saves after its countdown.
+    PressEscape();
+    ExpectPage(PAGE_MAIN);
+    g_GameState.Money = 12345;
+    ASSERT_NO_FATAL_FAILURE(Click(">NT42"));
+    ExpectPage(PAGE_SAVE_CONFIRM);
+    ASSERT_NO_FATAL_FAILURE(Click(">MYes", 1));
+    // "%s: %s." of the save button's text (no full stop) and ">MOK", on the
+    // frame of the click: the countdown's own hint follows.
+    EXPECT_EQ(HintText(), WithoutFullStop(TextMgr.GetText(">NT42")) + ": " + TextMgr.GetText(">MOK") + ".");
+    const std::string save = UserFile("save\\save01.sav");
+    EXPECT_FALSE(plat::FileExists(save.c_str()));
+    const int countdown = static_cast<int>(SAVE_COUNTDOWN / FRAME_TIME);
+    EXPECT_GE(FramesUntil(countdown + 30, [&] { return plat::FileExists(save.c_str()); }), countdown - 30);
+    EXPECT_EQ(SaveMgr.m_bSavePending, 0);
+
+    PressEscape();
+    ExpectPage(PAGE_MAIN);
+    ASSERT_NO_FATAL_FAILURE(Click(">MMQuit"));
+    ExpectPage(PAGE_QUIT_CONFIRM);
+    ASSERT_NO_FATAL_FAILURE(Click(">MYes"));
+    EXPECT_EQ(Engine.m_bQuit, 1);
+    CloseFrontEnd();
+
+    // A new start of the game on the same per-user folder.
+    DestroyGlobals();
+    ConstructGlobals();
+    ProfileMgr.m_bSelected = false;
+    ProfileMgr.m_CurrentIndex = -1;
+    g_GameState = strGameState{};
+    ASSERT_EQ(g_GameState.Money, 20000);
+    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd());
+    ExpectPage(PAGE_PROFILES);
+    ASSERT_NO_FATAL_FAILURE(Click("ANNA"));
+    ASSERT_NO_FATAL_FAILURE(Click(">M07"));
+    ExpectPage(PAGE_MAIN);
+    ASSERT_NO_FATAL_FAILURE(Click(">MMFree"));
+    ExpectPage(PAGE_FREE_START);
+    testsupport::CFileMark log("!console.txt");
+    ASSERT_NO_FATAL_FAILURE(Click(">M05"));
+    EXPECT_GE(FramesUntil(90, [] { return Engine.m_bWorldLoaded && !SaveMgr.m_bLoading; }), 0);
+    EXPECT_TRUE(testsupport::HasLine(log.Since(), "Saved game loaded."));
+    EXPECT_EQ(g_GameState.Money, 12345);
+    CloseFrontEnd();
+}
+
+} // namespace
