@@ -11,6 +11,7 @@
 #include "environment/Env.h"
 #include "physics/vehicles/PhysicsPanel.h"
 #include "platform/gpu/Context.h"
+#include "platform/image/Png.h"
 #include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
 #include "render/textures/TextureTable.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,9 @@ TEST_F(CabPanelPlay, TheTractorsPanelShowsItsGaugesOverItsPictureAndGoesWithTheD
     std::vector<uint8_t> target;
     ASSERT_TRUE(pImmediateContext->ReadTexture(PhysicsPanel.m_pRenderTexture, 0, 0, &target));
     ASSERT_EQ(target.size(), size_t(PANEL) * PANEL * 4);
+    const std::string output = PLAYER_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(output);
+    EXPECT_TRUE(plat::WritePng((output + "/cab_panel_tractor01.png").c_str(), target.data(), PANEL, PANEL));
     const std::vector<uint8_t> image = PanelImage(*texture);
     ASSERT_EQ(image.size(), target.size());
     // The window's viewport is back.
