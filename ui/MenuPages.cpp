@@ -6,13 +6,14 @@
 #include "ui/MenuMainPages.h"
 #include "ui/MenuOptionsPages.h"
 #include "ui/MenuProfilesPage.h"
+#include "ui/MenuTablet.h"
 
 namespace {
 
 // Stand-ins, each named for the work that fills it:
 // - station pages 8-76 (their lists, the machine store's and vehicle sale's
 //   scrolling included);
-// - tablet pages 80-87 (the map's zoom, offsets and drawing under a page);
+// - tablet pages 81-86 (the map's zoom, offsets and drawing under a page);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
     {PAGE_MAIN, "main menu", BuildMainMenuPage, ActOnMainMenuPage, nullptr},
@@ -38,14 +39,14 @@ const strMenuPage PAGES[] = {
     {PAGE_FIELD_PURCHASE, "field purchase", nullptr, nullptr, nullptr},
     {PAGE_FRUIT_FACTORY, "fruit factory", nullptr, nullptr, nullptr},
     {PAGE_TRAIN_STATION, "train station", nullptr, nullptr, nullptr},
-    {PAGE_TABLET_OVERVIEW, "tablet: overview", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_OVERVIEW, "tablet: overview", BuildTabletOverview, ActOnTabletOverview, DrawTabletOverview},
     {PAGE_TABLET_FIELDS, "tablet: fields", nullptr, nullptr, nullptr},
     {PAGE_TABLET_VEHICLES, "tablet: vehicles", nullptr, nullptr, nullptr},
     {PAGE_TABLET_CONTRACTS, "tablet: contracts", nullptr, nullptr, nullptr},
     {PAGE_TABLET_SERVICES, "tablet: services", nullptr, nullptr, nullptr},
     {PAGE_TABLET_ANIMALS, "tablet: animals", nullptr, nullptr, nullptr},
     {PAGE_TABLET_BUILDINGS, "tablet: buildings", nullptr, nullptr, nullptr},
-    {PAGE_TABLET_HELP, "tablet: help", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_HELP, "tablet: help", BuildTabletHelp, ActOnTabletHelp, DrawTabletHelp},
     {PAGE_PROFILES, "profiles", BuildProfilesPage, ActOnProfilesPage, DrawProfilesPage},
     {PAGE_QUIT_CONFIRM, "quit confirmation", BuildConfirmPage, ActOnConfirmPage, nullptr},
     {PAGE_CAREER_START, "career start", BuildCareerStartPage, ActOnGameStartPage, nullptr},

@@ -1,0 +1,43 @@
+// The tablet: menu pages 80 to 87, sharing one frame (body, title line with
+// the player's money) and one tab bar whose tab k (item id k) shows page
+// 80 + k. Every tablet builder adds the tabs first, every tablet drawer draws
+// the frame first, every tablet action hands tab clicks to ActOnTabletTab.
+// The page table (ui/MenuPages.cpp) names the pages' functions.
+#pragma once
+
+#include <cstdint>
+
+class EMenu;
+struct EMenuItem;
+
+constexpr int32_t TABLET_TABS = 8;
+
+// The eight tab buttons, ids 0 to 7; the tab of the page shown in the
+// current-tab colour.
+void AddTabletTabs(EMenu& menu);
+// Body, header strip, title bar, the page's title in upper case, the money
+// and the currency icon.
+void DrawTabletFrame(EMenu& menu);
+// The cursor's limits on the tablet.
+void SetTabletArea(EMenu& menu);
+// The left edge of the tablet's text column (pixels).
+float TabletTextX();
+// Builds the page at once, shown without fading in.
+void ShowTabletPage(EMenu& menu, int32_t page);
+// A click on tab item 0-7: shows its page; the tab of the page shown rebuilds
+// it when rebuildShown, else does nothing. False for any other item.
+bool ActOnTabletTab(EMenu& menu, int32_t id, bool rebuildShown);
+// Marks the GPS map to be drawn anew behind the tablet and flags the page as
+// one that shows the map.
+void ShowMapUnderTablet(EMenu& menu);
+
+// Page 80, the overview: task news and the player's eleven skills.
+void BuildTabletOverview(EMenu& menu);
+void ActOnTabletOverview(EMenu& menu, const EMenuItem& item);
+void DrawTabletOverview(EMenu& menu);
+
+// Page 87, help (ui/MenuTabletHelp.cpp): a button per listed topic on the
+// right, the shown topic's lines on the left.
+void BuildTabletHelp(EMenu& menu);
+void ActOnTabletHelp(EMenu& menu, const EMenuItem& item);
+void DrawTabletHelp(EMenu& menu);
