@@ -9,8 +9,6 @@
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -24,14 +22,12 @@ constexpr float LINE_Y = 144.0f;
 constexpr float LINE_ROW = 15.0f;
 constexpr float LINE_SIZE = 11.0f;
 
-int32_t TopicCount(const EMenu& menu) { return std::clamp(menu.m_iHelpTopicCount, 0, MENU_HELP_TOPICS); }
-
 bool TopicListed(const strHelpTopic& topic) { return !topic.m_bFruitCompany || g_Settings.FruitWorldStarted; }
 
 // The topic of the listed button k (counting only listed topics); -1 for none.
 int32_t ListedTopic(const EMenu& menu, int32_t k)
 {
-    for (int32_t topic = 0; topic < TopicCount(menu); ++topic)
+    for (int32_t topic = 0; topic < menu.m_iHelpTopicCount; ++topic)
         if (TopicListed(menu.m_HelpTopics[topic]) && k-- == 0)
             return topic;
     return -1;
@@ -46,7 +42,7 @@ void BuildTabletHelp(EMenu& menu)
     const float sy = g_Settings.UIScaleY;
     const float x = CENTRE_X * g_Settings.UIScaleX + TOPIC_X * sy;
     float y = TOPIC_Y * sy;
-    for (int32_t topic = 0; topic < TopicCount(menu); ++topic) {
+    for (int32_t topic = 0; topic < menu.m_iHelpTopicCount; ++topic) {
         if (!TopicListed(menu.m_HelpTopics[topic]))
             continue;
         const uint32_t box = topic == menu.m_iHelpTopicShown ? PanelColors[4] : PanelColors[1];
@@ -72,14 +68,11 @@ void DrawTabletHelp(EMenu& menu)
 {
     DrawTabletFrame(menu);
     SetTabletArea(menu);
-    if (menu.m_iHelpTopicShown < 0 || menu.m_iHelpTopicShown >= MENU_HELP_TOPICS)
-        return;
     const strHelpTopic& topic = menu.m_HelpTopics[menu.m_iHelpTopicShown];
     const float sy = g_Settings.UIScaleY;
     const float x = TabletTextX();
-    const uint32_t lines = std::min(topic.m_dwLines, static_cast<uint32_t>(HELP_TOPIC_LINES));
     ERect::EndDraw();
-    for (uint32_t line = 0; line < lines; ++line) {
+    for (uint32_t line = 0; line < topic.m_dwLines; ++line) {
         // Empty lines keep their place.
         const float y = (LINE_Y + LINE_ROW * static_cast<float>(line)) * sy;
         if (topic.m_szLines[line][0])

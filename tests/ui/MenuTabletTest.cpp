@@ -197,6 +197,11 @@ TEST_F(MenuTablet, TabClicks)
     Act(6);
     EXPECT_EQ(Menu.m_iPage, PAGE_TABLET_BUILDINGS);
     EXPECT_EQ(Menu.m_fPageTimer, 1.0f);
+    m_Recorder->Clear();
+    DrawTabletFrame(Menu);   // page 86: one translucent body
+    ASSERT_GE(m_Recorder->Calls().size(), 2u);
+    ExpectCalls({m_Recorder->Calls()[0], m_Recorder->Calls()[1]},
+                {HudBox(190, 60, 1090, 660, C2), HudBox(190, 60, 1090, 93.75f, C3)}, "page 86's body");
 
     ShowTabletPage(Menu, PAGE_TABLET_OVERVIEW);
     Act(7);
