@@ -36,6 +36,12 @@ void BuildTabletOverview(EMenu& menu);
 void ActOnTabletOverview(EMenu& menu, const EMenuItem& item);
 void DrawTabletOverview(EMenu& menu);
 
+// Page 85, animals (ui/MenuTabletAnimals.cpp): the stocks and the herds by
+// age on the left, a price line and a sell button per species on the right.
+void BuildTabletAnimals(EMenu& menu);
+void ActOnTabletAnimals(EMenu& menu, const EMenuItem& item);
+void DrawTabletAnimals(EMenu& menu);
+
 // Page 87, help (ui/MenuTabletHelp.cpp): a button per listed topic on the
 // right, the shown topic's lines on the left.
 void BuildTabletHelp(EMenu& menu);
