@@ -8,6 +8,7 @@
 #include "farm/AnimalMgr.h"
 #include "tests/TextKeysScope.h"
 #include "tests/ui/HudRecorder.h"
+#include "tests/ui/TabletPage.h"
 #include "ui/Menu.h"
 #include "ui/MenuTablet.h"
 #include "ui/Panel.h"
@@ -77,11 +78,9 @@ protected:
     }
     static void Open(float priceLevel)
     {
-        Menu.On(PAGE_TABLET_ANIMALS);
-        if (Menu.m_iRequestedPage != PAGE_NONE)
-            MenuUpdate();
-        Engine.m_bQuit = 0;
-        ASSERT_EQ(Menu.m_iPage, PAGE_TABLET_ANIMALS);
+        OpenTabletPage(PAGE_TABLET_ANIMALS);
+        if (::testing::Test::HasFatalFailure())
+            return;
         Menu.PriceLevel = priceLevel;
         ShowTabletPage(Menu, PAGE_TABLET_ANIMALS);
     }
@@ -92,12 +91,7 @@ protected:
         EXPECT_NE(item, nullptr) << id;
         return item ? *item : none;
     }
-    static void Act(int32_t id)
-    {
-        Menu.m_pHovered = Menu.FindItem(id);
-        ASSERT_NE(Menu.m_pHovered, nullptr) << id;
-        Menu.DoAction();
-    }
+    static void Act(int32_t id) { ClickMenuItem(id); }
     // The recorded calls after the frame.
     std::vector<strHudCall> PageCalls()
     {
@@ -207,16 +201,19 @@ TEST_F(MenuTabletAnimals, NoPayWhenNothingLeft)
 // The left column: stocks as whole numbers, one cow aged 5 months.
 TEST_F(MenuTabletAnimals, StocksAndOneYoungCow)
 {
-    CAnimalMgr::m_fGrass = 79999.9f;
-    CAnimalMgr::m_fGrassCapacity = 80000.0f;
-    CAnimalMgr::m_fSilage = 0.0f;
-    CAnimalMgr::m_fSilageCapacity = 30000.0f;
-    CAnimalMgr::m_fPoultryFeed = 12.5f;
-    CAnimalMgr::m_fPoultryFeedCapacity = 5000.0f;
-    CAnimalMgr::m_fManure = 3.0f;
-    CAnimalMgr::m_fManureCapacity = 50000.0f;
-    CAnimalMgr::m_fDung = 1000.0f;
-    CAnimalMgr::m_fDungCapacity = 30000.0f;
+    using M = CAnimalMgr;
+    const struct {
+        float *amount, *capacity;
+        float a, c;
+    } stocks[] = {{&M::m_fGrass, &M::m_fGrassCapacity, 79999.9f, 80000.0f},
+                  {&M::m_fSilage, &M::m_fSilageCapacity, 0.0f, 30000.0f},
+                  {&M::m_fPoultryFeed, &M::m_fPoultryFeedCapacity, 12.5f, 5000.0f},
+                  {&M::m_fManure, &M::m_fManureCapacity, 3.0f, 50000.0f},
+                  {&M::m_fDung, &M::m_fDungCapacity, 1000.0f, 30000.0f}};
+    for (const auto& s : stocks) {
+        *s.amount = s.a;
+        *s.capacity = s.c;
+    }
     Herd(ANIMAL_COW, {5});
     Open(1.0f);
     EXPECT_EQ(Item(COW_BUTTON).m_bDisabled, 1);

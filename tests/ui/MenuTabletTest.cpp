@@ -9,6 +9,7 @@
 #include "tests/TestSupport.h"
 #include "tests/TextKeysScope.h"
 #include "tests/ui/HudRecorder.h"
+#include "tests/ui/TabletPage.h"
 #include "ui/Menu.h"
 #include "ui/MenuTablet.h"
 #include "ui/Panel.h"
@@ -88,14 +89,7 @@ protected:
         g_GameState = m_GameState;
         g_Settings = m_Settings;
     }
-    static void Open(int32_t page)
-    {
-        Menu.On(page);
-        if (Menu.m_iRequestedPage != PAGE_NONE)
-            MenuUpdate();
-        Engine.m_bQuit = 0;
-        ASSERT_EQ(Menu.m_iPage, page);
-    }
+    static void Open(int32_t page) { OpenTabletPage(page); }
     static std::vector<strItem> Items()
     {
         std::vector<strItem> items;
@@ -103,12 +97,7 @@ protected:
             items.insert(items.begin(), strItem{i->m_iId, i->m_iType, i->m_szText, i->m_fX, i->m_fY, i->m_dwBoxColor});
         return items;
     }
-    static void Act(int32_t id)
-    {
-        Menu.m_pHovered = Menu.FindItem(id);
-        ASSERT_NE(Menu.m_pHovered, nullptr) << id;
-        Menu.DoAction();
-    }
+    static void Act(int32_t id) { ClickMenuItem(id); }
     // The tab bar at the recorder's screen with the tab of `page` current:
     // centres 108 SY apart from 512 SX - 378 SY, at 74 SY.
     static std::vector<strItem> Tabs(int32_t page)
