@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -98,7 +99,22 @@ protected:
         return out;
     }
 
-    static void Wait(double seconds) { WaitFor([] { return false; }, seconds); }
+    // The bytes of sound the writer has put into its file so far.
+    uintmax_t RecordedBytes() const
+    {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(m_Output, error);
+        return error ? 0 : size;
+    }
+
+    // Until the writer has recorded `seconds` more of sound: it mixes in
+    // step with the clock, so a busy machine records more slowly than the
+    // clock runs (at most 30 s).
+    void Wait(double seconds) const
+    {
+        const uintmax_t want = RecordedBytes() + static_cast<uintmax_t>(seconds * OUTPUT_RATE) * 4;
+        WaitFor([&] { return RecordedBytes() >= want; }, 30.0);
+    }
 
     // The loudest sample of either side.
     static int Peak(const strRecording& r)
@@ -150,7 +166,7 @@ TEST_F(Heard, AFortyEightKilohertzTrackLastsItsOwnLength)
 {
     SoundMgr.Music_Play(OggToneFixture("stereo_48k_1500ms.ogg", 2, 48000, 1.5f).c_str());   // 1.5 s at 48,000 Hz
     ASSERT_NE(SoundMgr.m_pMusicThread, nullptr);
-    ASSERT_TRUE(WaitFor([] { return SoundMgr.Music_IsPlaying() == 0; }, 5.0));
+    ASSERT_TRUE(WaitFor([] { return SoundMgr.Music_IsPlaying() == 0; }, 30.0));
     Wait(0.2);
     const strRecording r = Record();
     // Played at 44,100 Hz it would last 8 % longer (1.63 s).

@@ -39,7 +39,6 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr uint32_t SEED = 7;
-constexpr int MOUSE_LEFT = 1;
 
 // The game started as its entry point starts it, "StartMenu 1" in "ar.cfg".
 void OpenFrontEnd()
@@ -112,7 +111,10 @@ void PointAt(const EMenuItem* item)
         const int dx = static_cast<int>(std::lround((x - fromX) / gain[0]));
         const int dy = static_cast<int>(std::lround((y - fromY) / gain[1]));
         if (dx || dy) {
+            const double yawBefore = Mouse.m_State.yaw, pitchBefore = Mouse.m_State.pitch;
             sdltest::PushMouseMotion(dx, dy);
+            EXPECT_TRUE(frametest::HandleMessagesUntil(
+                [&] { return Mouse.m_State.yaw != yawBefore || Mouse.m_State.pitch != pitchBefore; }));
             Frames(1);
         }
         Frames(1);
@@ -135,9 +137,9 @@ void Click(const char* key, int after = 2)
     if (!ItemCalled(text.c_str()))
         text = WithoutFullStop(text);
     ASSERT_NO_FATAL_FAILURE(PointAt(ItemCalled(text.c_str())));
-    sdltest::PushMouseButton(MOUSE_LEFT, true);
+    SetLeftMouseButton(true);
     Frames(2);
-    sdltest::PushMouseButton(MOUSE_LEFT, false);
+    SetLeftMouseButton(false);
     Frames(after);
 }
 
@@ -151,8 +153,10 @@ void ExpectPage(int32_t page)
 // The player's menu key pressed in the world.
 void PressEscape()
 {
-    sdltest::PushKey(sdltest::SC_ESCAPE, true);
+    constexpr int CMD_MENU = 11;
+    SetKey(sdltest::SC_ESCAPE, CMD_MENU, true);
     Frames(2);
+    // The open menu reads keys as messages: the release is not a held command.
     sdltest::PushKey(sdltest::SC_ESCAPE, false);
     Frames(2);
 }

@@ -133,6 +133,15 @@ inline void SetKey(int scancode, int command, bool down)
         << "command " << command;
 }
 
+// The left mouse button held down (or let go) as the game sees it.
+inline void SetLeftMouseButton(bool down)
+{
+    constexpr int SDL_LEFT = 1;
+    sdltest::PushMouseButton(SDL_LEFT, down);
+    EXPECT_TRUE(frametest::HandleMessagesUntil([&] { return Mouse.m_State.buttons[0] == (down ? 1 : 0); }))
+        << "left mouse button " << (down ? "down" : "up");
+}
+
 // A key tapped: held for a few frames, then let go.
 inline void Tap(int scancode, int command, int frames = 5)
 {

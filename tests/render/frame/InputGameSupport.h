@@ -47,12 +47,13 @@ inline void HandleMessages(std::chrono::milliseconds span = std::chrono::millise
     HandleMessagesFor(span, [] { return false; });
 }
 
-// The messages until `done` holds, for at most 2 s: on a busy machine the
-// input timer may tick later than usual.
+// The messages until `done` holds, for at most 10 s: on a busy machine the
+// input timer may tick much later than usual (the bound costs nothing while
+// the state comes).
 template <class Done>
 bool HandleMessagesUntil(Done done)
 {
-    return HandleMessagesFor(std::chrono::seconds(2), done);
+    return HandleMessagesFor(std::chrono::seconds(10), done);
 }
 
 // The game on its window and device with its input devices, a world
