@@ -7,6 +7,7 @@
 #include "environment/Env.h"
 #include "physics/Physics.h"
 #include "render/device/DeviceGlobals.h"
+#include "render/device/RenderTargets.h"
 #include "render/effects/EffectMgr.h"
 #include "render/frame/Camera.h"
 #include "render/post/PostProcess.h"
@@ -235,25 +236,11 @@ void EWater::CreateReflectionTarget()
     ReleaseReflectionTarget();
     if (!g_pDevice)
         return;
-    gpu::TextureDesc desc;
-    desc.format = gpu::Format::Rgba8;
-    desc.width = WATER_REFLECTION_SIZE;
-    desc.height = WATER_REFLECTION_SIZE;
-    desc.mipLevels = 1;
-    desc.bindFlags = gpu::BIND_RENDER_TARGET | gpu::BIND_SHADER_RESOURCE;
-    m_pReflectionTexture = g_pDevice->CreateTexture(desc, nullptr);
-    if (!m_pReflectionTexture) {
-        Console.Print("FAILED to create Water target texture2D!");
-        return;
-    }
-    m_pReflectionRTV = g_pDevice->CreateRenderTargetView(m_pReflectionTexture, nullptr);
-    if (!m_pReflectionRTV) {
-        Console.Print("FAILED to create Water target RTV texture2D!");
-        return;
-    }
-    m_pReflectionSRV = g_pDevice->CreateShaderResourceView(m_pReflectionTexture, nullptr);
-    if (!m_pReflectionSRV)
-        Console.Print("FAILED to create Water target RV texture2D!");
+    constexpr strTargetLogs LOGS = {"FAILED to create Water target texture2D!",
+                                    "FAILED to create Water target RTV texture2D!",
+                                    "FAILED to create Water target RV texture2D!"};
+    CreateTargetWithViews(WATER_REFLECTION_SIZE, WATER_REFLECTION_SIZE, gpu::Format::Rgba8, LOGS,
+                          &m_pReflectionTexture, &m_pReflectionRTV, &m_pReflectionSRV);
 }
 
 void EWater::CreatePhysics()

@@ -17,6 +17,7 @@
 #include "player/Player.h"
 #include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
+#include "render/device/RenderTargets.h"
 #include "render/effects/EffectMgr.h"
 #include "render/frame/Camera.h"
 #include "render/frame/FrameConstants.h"
@@ -160,26 +161,10 @@ void EPhysicsMirror::CreateResources()
         return;
     }
 
-    gpu::TextureDesc colour;
-    colour.format = gpu::Format::Rgba8;
-    colour.width = m_dwWidth;
-    colour.height = m_dwHeight;
-    colour.bindFlags = gpu::BIND_RENDER_TARGET | gpu::BIND_SHADER_RESOURCE;
-    m_pTexture = g_pDevice->CreateTexture(colour, nullptr);
-    if (!m_pTexture) {
-        Console.Print("Failed to create EPhysicsMirror texture");
+    constexpr strTargetLogs LOGS = {"Failed to create EPhysicsMirror texture", "Failed to create EPhysicsMirror m_pRTV",
+                                    "Failed to create EPhysicsMirror shader resource view"};
+    if (!CreateTargetWithViews(m_dwWidth, m_dwHeight, gpu::Format::Rgba8, LOGS, &m_pTexture, &m_pRTV, &m_pSRV))
         return;
-    }
-    m_pRTV = g_pDevice->CreateRenderTargetView(m_pTexture, nullptr);
-    if (!m_pRTV) {
-        Console.Print("Failed to create EPhysicsMirror m_pRTV");
-        return;
-    }
-    m_pSRV = g_pDevice->CreateShaderResourceView(m_pTexture, nullptr);
-    if (!m_pSRV) {
-        Console.Print("Failed to create EPhysicsMirror shader resource view");
-        return;
-    }
     Console.Print("Textures created");
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gpu/Device.h"
 #include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
+#include "render/device/RenderTargets.h"
 #include "render/effects/EffectMgr.h"
 
 #include <cstdio>
@@ -72,28 +73,12 @@ void EPhysicsPanel::CreateRenderTexture()
         Console.Print("Failed to create EPhysicsPanel texture: no device");
         return;
     }
-    gpu::TextureDesc desc;
-    desc.format = gpu::Format::Rgba8;
-    desc.width = m_dwWidth;
-    desc.height = m_dwHeight;
-    desc.mipLevels = 1;
-    desc.arraySize = 1;
-    desc.bindFlags = gpu::BIND_RENDER_TARGET | gpu::BIND_SHADER_RESOURCE;
-    m_pRenderTexture = g_pDevice->CreateTexture(desc, nullptr);
-    if (!m_pRenderTexture) {
-        Console.Print("Failed to create EPhysicsPanel texture");
+    constexpr strTargetLogs LOGS = {"Failed to create EPhysicsPanel texture",
+                                    "Failed to create EPhysicsPanel render target view",
+                                    "Failed to create EPhysicsPanel shader resource view"};
+    if (!CreateTargetWithViews(m_dwWidth, m_dwHeight, gpu::Format::Rgba8, LOGS, &m_pRenderTexture,
+                               &m_pRenderTargetView, &m_pShaderResourceView))
         return;
-    }
-    m_pRenderTargetView = g_pDevice->CreateRenderTargetView(m_pRenderTexture, nullptr);
-    if (!m_pRenderTargetView) {
-        Console.Print("Failed to create EPhysicsPanel render target view");
-        return;
-    }
-    m_pShaderResourceView = g_pDevice->CreateShaderResourceView(m_pRenderTexture, nullptr);
-    if (!m_pShaderResourceView) {
-        Console.Print("Failed to create EPhysicsPanel shader resource view");
-        return;
-    }
     Console.Print("Textures created");
 }
 

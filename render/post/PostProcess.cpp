@@ -8,6 +8,7 @@
 #include "core/engine/Settings.h"
 #include "platform/gpu/Device.h"
 #include "render/device/DeviceGlobals.h"
+#include "render/device/RenderTargets.h"
 #include "render/effects/EffectMgr.h"
 
 #include <cstdio>
@@ -71,12 +72,6 @@ gpu::Buffer* MakeConstants(uint32_t bytes, bool dynamic)
                       nullptr);
 }
 
-// The three failure lines of one kind of target.
-struct strTargetLogs {
-    const char* texture;
-    const char* rtv;
-    const char* srv;
-};
 constexpr strTargetLogs DEF_LOGS = {"FAILED to create PostProcess def target texture2D!",
                                     "FAILED to create PostProcess def target RTV texture2D!",
                                     "FAILED to create PostProcess def target RV texture2D!"};
@@ -97,43 +92,13 @@ constexpr strTargetLogs BRIGHT_LOGS = {"Failed to create g_pTexBrightPass11",
                                        "Failed to create g_pTexBrightPassRTV11",
                                        "Failed to create g_pTexBrightPassRV11"};
 
-void LogIndexed(const char* text, int index)
-{
-    if (index < 0) {
-        Console.Print(text);
-        return;
-    }
-    char line[96];
-    std::snprintf(line, sizeof(line), "%s%i", text, index);
-    Console.Print(line);
-}
-
-// A target of that size and format with its views; false (logged) when any
-// part is refused. `index` >= 0 is added to the log line.
+// A target of that size (0 counting as 1) and format with its views; false
+// (logged) when any part is refused. `index` >= 0 is added to the log line.
 bool MakeTarget(strPPTarget* target, uint32_t width, uint32_t height, gpu::Format format,
                 const strTargetLogs& logs, int index = -1)
 {
-    gpu::TextureDesc desc;
-    desc.format = format;
-    desc.width = width ? width : 1;
-    desc.height = height ? height : 1;
-    desc.bindFlags = gpu::BIND_RENDER_TARGET | gpu::BIND_SHADER_RESOURCE;
-    target->pTexture = g_pDevice->CreateTexture(desc, nullptr);
-    if (!target->pTexture) {
-        LogIndexed(logs.texture, index);
-        return false;
-    }
-    target->pRTV = g_pDevice->CreateRenderTargetView(target->pTexture, nullptr);
-    if (!target->pRTV) {
-        LogIndexed(logs.rtv, index);
-        return false;
-    }
-    target->pSRV = g_pDevice->CreateShaderResourceView(target->pTexture, nullptr);
-    if (!target->pSRV) {
-        LogIndexed(logs.srv, index);
-        return false;
-    }
-    return true;
+    return CreateTargetWithViews(width ? width : 1, height ? height : 1, format, logs, &target->pTexture,
+                                 &target->pRTV, &target->pSRV, index);
 }
 
 void ReleaseTarget(strPPTarget* target)
