@@ -1,23 +1,66 @@
-// The GPS mini-map.
-//
-// Stand-in until the menus and HUD are built: only the map's scale value,
-// which the mini-map's mesh pass reads (above 2 it draws smaller objects
-// while the menu's map page is shown). The HUD's mini-map replaces this.
+// The GPS map: the world drawn into one 1024 x 1024 picture that the HUD's
+// GPS panel and the tablet's map pages show. Two views: the GPS view, a
+// perspective from behind and above the player that turns with the player,
+// and the tablet view (while a tablet page shows the map), a north-up
+// orthographic view of the world or a zoomed part of it, north (+z) at the
+// top, +x to the right. One instance: global state and free operations; the
+// GPU resources live from world entry to world leave.
 #pragma once
+
+#include "core/objects/ObjectHandle.h"
+#include "platform/math/VMath.h"
+
+#include <cstdint>
+
+namespace plat::gpu {
+struct Texture;
+struct RenderTargetView;
+struct ShaderResourceView;
+struct DepthStencilView;
+struct Buffer;
+} // namespace plat::gpu
+struct strOrientation;
+struct strTexture;
+
+constexpr uint32_t AUTOMAP_SIZE = 1024;
+constexpr int32_t AUTOMAP_ZOOM_LEVELS = 7;
+// The world width the tablet view shows at zoom 1.
+constexpr float TABLET_MAP_EXTENT_DEFAULT = 3800.0f;
+constexpr float TABLET_MAP_EXTENT_FRUIT = 2340.0f;
+
+// The world width the tablet view shows at zoom 1: 3800, 2340 once the fruit
+// world has been started (set by the world start).
+extern float TABLET_MAP_EXTENT;
 
 class CPAutoMap {
 public:
-    static float s_fScale;
-    // The world's extent in metres the map shows: 3800, 2340 for the fruit
-    // world (set by the world start).
-    static float s_fWorldExtent;
-
-    // World entry: the map's per-world resources and marker object; world
-    // leave: their release (stand-in: none exist).
+    // World entry: the targets, the marker object, zoom 1 at the origin.
     static void Init();
+    static void CreateTargets();
+    // World leave: every GPU resource released (the world leave deletes the
+    // marker object).
     static void Release();
-
-    // Once a frame before the scene: the mini-map into its own target
-    // (stand-in: no map target exists, nothing is drawn).
+    // Once a frame before the scene, and again from the menu's drawing while
+    // a tablet page shows the map.
     static void Render();
+    // Zoom level 0 centres the tablet view on the origin; otherwise the
+    // centre stays where the view does not leave the world's square.
+    static void ClampCenter();
+
+    static inline plat::gpu::Texture* m_pRTZ = nullptr;
+    static inline plat::gpu::DepthStencilView* m_pZView = nullptr;
+    static inline plat::gpu::Texture* m_pMapTex = nullptr;
+    static inline plat::gpu::RenderTargetView* m_pMapRTV = nullptr;
+    static inline plat::gpu::ShaderResourceView* m_pMapSRV = nullptr;   // the picture; may be null
+    static inline plat::gpu::Buffer* m_pVB = nullptr;
+
+    static inline int32_t m_iZoomLevel = 0;            // 0..6, the tablet's wheel
+    static inline float m_fZoom = 1.0f;                // 1.0 .. 4.0 by level
+    static inline vm::Float3 m_vCenter = {0.0f, 0.0f, 0.0f};   // the tablet view's centre (x, z)
+    static inline vm::Float3 m_vLastPos = {9999.0f, 9999.0f, 9999.0f};
+    static inline vm::Float3 m_vLastDir = {9999.0f, 9999.0f, 9999.0f};
+    static inline float m_fPulse = 0.0f;               // the tablet arrow's pulse, radians
+    static inline char m_szHoverLabel[256] = {};       // the name under the tablet cursor
+    static inline HOBJECT m_hMarker = nullptr;
+    static inline uint8_t m_bDrawnForTablet = 0;       // drawn in the tablet view since cleared
 };

@@ -9,6 +9,7 @@
 
 #include "core/base/Orientation.h"
 #include "render/frame/Rect.h"
+#include "platform/math/VMath.h"
 #include "ui/Panel.h"
 
 #include <cstdint>
@@ -69,6 +70,14 @@ constexpr int MENU_GOODS = 11;            // ten goods, then the product text at
 constexpr int MENU_ORCHARD_TEXTS = 5;
 
 // One topic of the tablet's help page, read from "scripts\help.txt".
+// A rectangle on the screen, pixels.
+struct strScreenRect {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
 struct strHelpTopic {
     char m_szTitle[HELP_TITLE_CHARS];
     char m_szLines[HELP_TOPIC_LINES][HELP_LINE_CHARS];   // zero-filled
@@ -167,6 +176,10 @@ public:
     // closing the tablet on a movement key.
     void ScrollTabletMap();
     void CloseTabletOnMove();
+    // The map pages' cursor, after the map picture is drawn: the hover label,
+    // the direction pointer on a right click, the remote order from the seed
+    // shop (ui/MenuTabletMap.cpp).
+    void UpdateTabletMapCursor();
     // Typing a new profile's name (page 90).
     void ProfileNameKey(uint32_t key);
     // The video page's chosen display mode back to the screen's size.
@@ -265,6 +278,15 @@ public:
     // The cursor's limits on tablet pages (pixels; the tablet frame sets them).
     float m_fTabletLeft = 0.0f, m_fTabletRight = 0.0f, m_fTabletTop = 0.0f, m_fTabletBottom = 0.0f;
     uint32_t m_dwBuildingsTop = 0;     // the tablet's building list
+
+    // The map pages (81, 82, 83): the map picture's rectangle (pixels, the
+    // drawers write it every frame), the world point under the cursor while
+    // it is over the picture, the right button's latch (one action a press)
+    // and whether the contracts page offers work.
+    strScreenRect m_MapRect;
+    vm::Float3 m_vMapCursor = {0.0f, 0.0f, 0.0f};
+    uint8_t m_bRightLatch = 0;
+    uint8_t m_bContractsAvailable = 0;
     float m_fLastWheel = 0.0f;         // the wheel value at the last scroll step
     uint8_t m_bBigStyle = 1;           // the full-screen front-end style
 

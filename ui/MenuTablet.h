@@ -7,8 +7,11 @@
 
 #include <cstdint>
 
+#include "platform/math/VMath.h"
+
 class EMenu;
 struct EMenuItem;
+struct strScreenRect;
 
 constexpr int32_t TABLET_TABS = 8;
 
@@ -30,6 +33,18 @@ bool ActOnTabletTab(EMenu& menu, int32_t id, bool rebuildShown);
 // Marks the GPS map to be drawn anew behind the tablet and flags the page as
 // one that shows the map.
 void ShowMapUnderTablet(EMenu& menu);
+
+// The map pages (81, 82, 83, ui/MenuTabletMap.cpp): where the map picture
+// lies on the screen.
+strScreenRect TabletMapRect();
+// A cursor strictly inside the picture: the world point (y 0) it stands for
+// under the map's zoom and centre; false on the picture's edge or outside.
+bool TabletMapToWorld(const strScreenRect& rect, float cx, float cy, vm::Float3& world);
+// The inverse: where a world point lies on the picture (pixels).
+void WorldToTabletMap(const strScreenRect& rect, const vm::Float3& world, float& cx, float& cy);
+// What the map pages draw first: the frame, the cursor's area, the map
+// picture at m_MapRect and the title.
+void DrawTabletMapStart(EMenu& menu);
 
 // Page 80, the overview: task news and the player's eleven skills.
 void BuildTabletOverview(EMenu& menu);

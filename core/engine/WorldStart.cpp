@@ -50,8 +50,6 @@
 namespace {
 
 constexpr size_t WORLD_NAME_EXPECTED = 128;   // longer current-world names are logged
-constexpr float GPS_EXTENT = 3800.0f;
-constexpr float GPS_EXTENT_FRUIT = 2340.0f;
 constexpr float POWER_LINE_PROFILER_START = 0.0f;
 constexpr const char* DAY_LENS_FLARES = "scripts\\lensflares\\lensflare_dzien.txt";
 constexpr const char* PALETTE_TEXTURE = "palette_texture.dds";
@@ -90,7 +88,7 @@ void RecogniseWorld(const char* name)
     // later non-fruit world sets them back instead of keeping the fruit
     // world's values for the rest of the run.
     const bool fruit = index == WORLD_FRUIT;
-    CPAutoMap::s_fWorldExtent = fruit ? GPS_EXTENT_FRUIT : GPS_EXTENT;
+    TABLET_MAP_EXTENT = fruit ? TABLET_MAP_EXTENT_FRUIT : TABLET_MAP_EXTENT_DEFAULT;
     g_Settings.FruitWorldStarted = fruit ? 1 : 0;
 }
 

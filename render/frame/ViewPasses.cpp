@@ -57,7 +57,7 @@ void RenderSimpleView(ERenderer& renderer, ELodRule lod, TakeUser&& takeUser)
 
 void ERenderer::RenderMeshesForMap()
 {
-    const strMapLimits limits = MapLimits(Menu.m_bOn != 0, CPAutoMap::s_fScale);
+    const strMapLimits limits = MapLimits(Menu.m_bOn != 0, CPAutoMap::m_fZoom);
     RenderSimpleView(*this, ELodRule::Lowest,
                      [&](const strObject& object) { return MapDrawsObject(object, limits); });
 }

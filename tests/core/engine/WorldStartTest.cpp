@@ -70,7 +70,7 @@ protected:
         plat::RemoveFile(FIRST_WORLD);
         plat::RemoveFile(SECOND_WORLD);
         g_Settings = strEngineSettings{};
-        CPAutoMap::s_fWorldExtent = 3800.0f;
+        TABLET_MAP_EXTENT = 3800.0f;
     }
 
     static void WriteWorld(const char* gamePath, const char* text)
@@ -164,7 +164,7 @@ TEST_F(WorldStart, WorldsAreRecognisedByPartsOfTheirNames)
         EXPECT_FALSE(StartWorld(&Engine, c.name));
         EXPECT_EQ(g_Settings.WorldIndex, c.index);
         EXPECT_TRUE(Logged(c.log));
-        EXPECT_FLOAT_EQ(CPAutoMap::s_fWorldExtent, c.gpsExtent);
+        EXPECT_FLOAT_EQ(TABLET_MAP_EXTENT, c.gpsExtent);
         EXPECT_EQ(g_Settings.FruitWorldStarted, c.fruitStarted);
     }
 }
