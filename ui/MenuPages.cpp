@@ -45,7 +45,7 @@ const strMenuPage PAGES[] = {
     {PAGE_TABLET_CONTRACTS, "tablet: contracts", nullptr, nullptr, nullptr},
     {PAGE_TABLET_SERVICES, "tablet: services", nullptr, nullptr, nullptr},
     {PAGE_TABLET_ANIMALS, "tablet: animals", BuildTabletAnimals, ActOnTabletAnimals, DrawTabletAnimals},
-    {PAGE_TABLET_BUILDINGS, "tablet: buildings", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_BUILDINGS, "tablet: buildings", BuildTabletBuildings, ActOnTabletBuildings, DrawTabletBuildings},
     {PAGE_TABLET_HELP, "tablet: help", BuildTabletHelp, ActOnTabletHelp, DrawTabletHelp},
     {PAGE_PROFILES, "profiles", BuildProfilesPage, ActOnProfilesPage, DrawProfilesPage},
     {PAGE_QUIT_CONFIRM, "quit confirmation", BuildConfirmPage, ActOnConfirmPage, nullptr},

@@ -57,6 +57,13 @@ void BuildTabletAnimals(EMenu& menu);
 void ActOnTabletAnimals(EMenu& menu, const EMenuItem& item);
 void DrawTabletAnimals(EMenu& menu);
 
+// Page 86, buildings (ui/MenuTabletBuildings.cpp): the list of buildings,
+// upgrades, the weather station and the silo's bins, eight entries at a
+// time, each with its price button.
+void BuildTabletBuildings(EMenu& menu);
+void ActOnTabletBuildings(EMenu& menu, const EMenuItem& item);
+void DrawTabletBuildings(EMenu& menu);
+
 // Page 87, help (ui/MenuTabletHelp.cpp): a button per listed topic on the
 // right, the shown topic's lines on the left.
 void BuildTabletHelp(EMenu& menu);
