@@ -11,6 +11,7 @@
 
 class EMenu;
 struct EMenuItem;
+struct strObject;
 struct strScreenRect;
 
 constexpr int32_t TABLET_TABS = 8;
@@ -45,6 +46,24 @@ void WorldToTabletMap(const strScreenRect& rect, const vm::Float3& world, float&
 // What the map pages draw first: the frame, the cursor's area, the map
 // picture at m_MapRect and the title.
 void DrawTabletMapStart(EMenu& menu);
+// The left button went down this frame (the menu's input has run).
+bool TabletClickedThisFrame(const EMenu& menu);
+// The station of the kind nearest to the point in the ground plane and
+// nearer than reach (the earlier on a tie); -1 when none.
+int32_t FindStationNear(int32_t kind, const vm::Float3& point, float reach);
+
+// Pages 81 and 82 (ui/MenuTabletFields.cpp): the map with the field, or
+// the player's vehicle, under the cursor described on the right. Both build
+// only the tab bar; a click on page 82 over a vehicle chooses it.
+void BuildTabletMapPage(EMenu& menu);
+void ActOnTabletMapPage(EMenu& menu, const EMenuItem& item);
+void DrawTabletFields(EMenu& menu);
+void DrawTabletVehicles(EMenu& menu);
+// The player's vehicle nearest to the point in the ground plane and nearer
+// than 40, from the vehicle list in slot order (the earlier on a tie):
+// active, not driven by the computer nor (in a multiplayer game) by another
+// player, drivable and owned. Null when none.
+strObject* ChooseTabletVehicle(const vm::Float3& point);
 
 // Page 80, the overview: task news and the player's eleven skills.
 void BuildTabletOverview(EMenu& menu);
