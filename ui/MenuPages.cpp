@@ -43,7 +43,7 @@ const strMenuPage PAGES[] = {
     {PAGE_TABLET_FIELDS, "tablet: fields", nullptr, nullptr, nullptr},
     {PAGE_TABLET_VEHICLES, "tablet: vehicles", nullptr, nullptr, nullptr},
     {PAGE_TABLET_CONTRACTS, "tablet: contracts", nullptr, nullptr, nullptr},
-    {PAGE_TABLET_SERVICES, "tablet: services", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_SERVICES, "tablet: services", BuildTabletServices, ActOnTabletServices, DrawTabletServices},
     {PAGE_TABLET_ANIMALS, "tablet: animals", BuildTabletAnimals, ActOnTabletAnimals, DrawTabletAnimals},
     {PAGE_TABLET_BUILDINGS, "tablet: buildings", nullptr, nullptr, nullptr},
     {PAGE_TABLET_HELP, "tablet: help", BuildTabletHelp, ActOnTabletHelp, DrawTabletHelp},
