@@ -42,7 +42,7 @@ const strMenuPage PAGES[] = {
     {PAGE_TABLET_OVERVIEW, "tablet: overview", BuildTabletOverview, ActOnTabletOverview, DrawTabletOverview},
     {PAGE_TABLET_FIELDS, "tablet: fields", nullptr, nullptr, nullptr},
     {PAGE_TABLET_VEHICLES, "tablet: vehicles", nullptr, nullptr, nullptr},
-    {PAGE_TABLET_CONTRACTS, "tablet: contracts", nullptr, nullptr, nullptr},
+    {PAGE_TABLET_CONTRACTS, "tablet: contracts", BuildTabletContracts, ActOnTabletContracts, DrawTabletContracts},
     {PAGE_TABLET_SERVICES, "tablet: services", BuildTabletServices, ActOnTabletServices, DrawTabletServices},
     {PAGE_TABLET_ANIMALS, "tablet: animals", BuildTabletAnimals, ActOnTabletAnimals, DrawTabletAnimals},
     {PAGE_TABLET_BUILDINGS, "tablet: buildings", nullptr, nullptr, nullptr},
