@@ -50,7 +50,9 @@ constexpr int JOBS = 16;
 constexpr int32_t FIRST_JOB_ITEM = TABLET_TABS + 4;   // after the tabs and the four labels
 constexpr int32_t FIRST_SOWING = 2, LAST_SOWING = 11;
 constexpr int32_t TO_ORCHARD = 14, TO_FIELD = 15;
-const char* const JOB_KEYS[JOBS] = {">MP32", ">MP33", ">MP34", ">MP35",  ">MP36",  ">MP37",  ">MP38", ">MP39",
+// The job list's buttons by job: plough, cultivate, sow crops 0 to 9, crop
+// dusting, harvest, to an orchard, back to a field.
+const char* const JOB_KEYS[JOBS] = {">MP32", ">MP33",  ">MP34",  ">MP35",  ">MP36",  ">MP37", ">MP38", ">MP39",
                                     ">MP40", ">MP111", ">MP112", ">MP113", ">MP135", ">MP41", ">OR10", ">OR11"};
 
 float SX() { return g_Settings.UIScaleX; }
@@ -121,12 +123,13 @@ float JobPrice(int32_t field, int32_t job)
 // The left button went up in this frame (the menu's own reading of it).
 bool ClickedThisFrame(const EMenu& menu) { return menu.m_bButtonWasDown && !menu.m_bButtonDown; }
 
+// The lines under the job list, each 16 SY below the one before.
 class CFieldLines {
 public:
     CFieldLines() : m_fX(LINES_X * SX() + COLUMN_X * SY()), m_fY(LINES_Y * SY()) {}
-    void Line(const char* text, uint32_t color = PanelColors[0])
+    void Line(const char* text)
     {
-        DrawScreenText(text, color, m_fX, m_fY, TEXT_SIZE, false, false);
+        DrawScreenText(text, PanelColors[0], m_fX, m_fY, TEXT_SIZE, false, false);
         m_fY += ROW * SY();
     }
     void Share(const char* key, float share)

@@ -31,7 +31,7 @@
 namespace {
 
 constexpr float SY = CHudRecorder::SY;
-constexpr uint32_t C0 = 0xCF252525u, C4 = 0xCF3CA531u, RED = 0xFFFF0000u;
+constexpr uint32_t C0 = TABLET_TEST_COLORS[0], RED = 0xFFFF0000u;
 constexpr float COLUMN_X = 786.25f, LINE_X = 810.0f, FIRST_LINE = 457.5f, LINE = 15.0f;
 constexpr int32_t PLOUGH = 12, SOW_FIRST = 14, TO_ORCHARD = 26, TO_FIELD = 27;
 constexpr uint32_t FIELD = 0;
@@ -40,19 +40,10 @@ class MenuTabletContracts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_Settings = g_Settings;
-        m_GameState = g_GameState;
-        std::memcpy(m_Colors, PanelColors, sizeof(m_Colors));
-        const uint32_t colors[PANEL_COLORS] = {C0, 0xCF3C797Eu, 0x80FFFFFFu, 0xCFE0E0E0u, C4};
-        std::memcpy(PanelColors, colors, sizeof(colors));
-        m_Recorder = std::make_unique<CHudRecorder>();
         m_Keys.Add({">MP24=Not here", ">MP28=Pick a job", ">MP32=Plough", ">MP43=>>", ">WG00=Not yours",
                     ">MP03=Ploughed", ">MP04=Cultivated", ">MP05=Sown", ">MP09=Ripe", ">MP10=Cut",
                     ">MP42=Price", ">M09=EUR", ">MP44=Too expensive", ">MP114=Busy field", ">MP115=No workers",
                     ">OR14=Orchard already", ">OR15=No orchard"});
-        Menu.Off();
-        Engine.m_bWorldLoaded = 0;
-        Engine.m_FrameTime = 1.0f / 30.0f;
         g_GameState = strGameState{};
         g_GameState.FreePlayFlag = 1;
         g_GameState.Money = 100000;
@@ -87,7 +78,6 @@ protected:
         Menu.m_iOrderKind = -1;
         Menu.m_bOrderPending = 0;
         Menu.m_bButtonDown = Menu.m_bButtonWasDown = 0;
-        Engine.m_bQuit = 0;
         for (strRuchAIJob& job : CRuchAI::m_Jobs)
             job = strRuchAIJob{};
         ResetFieldState(&PlantMgr.m_FieldState[FIELD], nullptr);
@@ -100,10 +90,6 @@ protected:
         Player.m_fStatistics[10] = 0.0f;
         Env.m_dwYear = 0;
         Multi.m_bMultiOn = 0;
-        m_Recorder.reset();
-        std::memcpy(PanelColors, m_Colors, sizeof(m_Colors));
-        g_GameState = m_GameState;
-        g_Settings = m_Settings;
     }
     static void Open() { OpenTabletPage(PAGE_TABLET_CONTRACTS); }
     static const EMenuItem* Item(int32_t id) { return Menu.FindItem(id); }
@@ -127,19 +113,16 @@ protected:
         Menu.m_fCursorY = 0.5f * (rect.top + rect.bottom);
         Menu.m_bButtonWasDown = click ? 1 : 0;
         Menu.m_bButtonDown = 0;
-        m_Recorder->Clear();
+        m_Scope.Recorder().Clear();
         DrawTabletContracts(Menu);
         std::vector<strHudCall> lines;
-        for (const strHudCall& call : m_Recorder->Calls())
+        for (const strHudCall& call : m_Scope.Recorder().Calls())
             if (call.kind == EHudCall::Text && call.size == 12.0f && call.top >= 440.0f)
                 lines.push_back(call);
         return lines;
     }
 
-    strEngineSettings m_Settings;
-    strGameState m_GameState;
-    uint32_t m_Colors[PANEL_COLORS] = {};
-    std::unique_ptr<CHudRecorder> m_Recorder;
+    CTabletPageScope m_Scope;
     testsupport::CTextKeysScope m_Keys;
     strObject m_Square{};
     strObject m_Home{};
@@ -346,7 +329,7 @@ TEST_F(MenuTabletContracts, NothingWithoutAJobOrOffThePicture)
     Menu.m_fCursorX = rect.left;
     Menu.m_fCursorY = 0.5f * (rect.top + rect.bottom);
     Menu.m_bButtonWasDown = 1;
-    m_Recorder->Clear();
+    m_Scope.Recorder().Clear();
     DrawTabletContracts(Menu);
     EXPECT_EQ(Menu.m_bOrderPending, 0);
 }

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr float SY = CHudRecorder::SY;
-constexpr uint32_t C0 = 0xCF252525u, C4 = 0xCF3CA531u;
+constexpr uint32_t C0 = TABLET_TEST_COLORS[0], C4 = TABLET_TEST_COLORS[4];
 constexpr int32_t REPAIR = 12, TOWING = 16, REFUEL = 20, SLEEP = 22, SAVE = 23, FIRST_SPEED = 25, MONTH = 33;
 constexpr float TIME_X = 448.0f;
 
@@ -38,17 +38,8 @@ class MenuTabletServices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_Settings = g_Settings;
-        m_GameState = g_GameState;
-        std::memcpy(m_Colors, PanelColors, sizeof(m_Colors));
-        const uint32_t colors[PANEL_COLORS] = {C0, 0xCF3C797Eu, 0x80FFFFFFu, 0xCFE0E0E0u, C4};
-        std::memcpy(PanelColors, colors, sizeof(colors));
-        m_Recorder = std::make_unique<CHudRecorder>();
         m_Keys.Add({">M27=Repair", ">M09=EUR", ">MP14=No vehicle", ">MP14a=In water", ">NT24=Tow", ">NT28=Fill",
                     ">NT30=Sleep", ">NT42=Save the farm.", ">MOK=Done", ">MP15=April"});
-        Menu.Off();
-        Engine.m_bWorldLoaded = 0;
-        Engine.m_FrameTime = 1.0f / 30.0f;
         g_GameState = strGameState{};
         g_GameState.Money = 20000;
         m_Vehicle.dsc->Price = 100000.0f;
@@ -63,7 +54,6 @@ protected:
     void TearDown() override
     {
         Menu.Off();
-        Engine.m_bQuit = 0;
         Player.m_hObject = nullptr;
         Player.m_bJazda = Player.m_bSleeping = 0;
         Multi.m_bMultiOn = Multi.m_bHost = 0;
@@ -72,10 +62,6 @@ protected:
         Env.m_dwMonth = Env.m_dwDayInMonth = Env.m_dwDayOfYear = 0;
         ClearStandInCalls();
         ClearHint();
-        m_Recorder.reset();
-        std::memcpy(PanelColors, m_Colors, sizeof(m_Colors));
-        g_GameState = m_GameState;
-        g_Settings = m_Settings;
     }
     // The player in the test's vehicle, or on foot.
     void Drive(bool driving)
@@ -84,13 +70,7 @@ protected:
         Player.m_bJazda = driving ? 1 : 0;
     }
     static void Open() { OpenTabletPage(PAGE_TABLET_SERVICES); }
-    static const EMenuItem& Item(int32_t id)
-    {
-        static const EMenuItem none{};
-        const EMenuItem* item = Menu.FindItem(id);
-        EXPECT_NE(item, nullptr) << id;
-        return item ? *item : none;
-    }
+    static const EMenuItem& Item(int32_t id) { return TabletItem(id); }
     static std::string Text(int32_t id) { return Item(id).m_szText; }
     static int Noted(const char* name)
     {
@@ -100,10 +80,7 @@ protected:
         return n;
     }
 
-    strEngineSettings m_Settings;
-    strGameState m_GameState;
-    uint32_t m_Colors[PANEL_COLORS] = {};
-    std::unique_ptr<CHudRecorder> m_Recorder;
+    CTabletPageScope m_Scope;
     testsupport::CTextKeysScope m_Keys;
     strOwnVehicle m_Vehicle;
 };
