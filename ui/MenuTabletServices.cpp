@@ -26,12 +26,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
 constexpr float CENTRE_X = 512.0f;            // ScaleX units
 constexpr float SERVICES_X = 300.0f;          // right of the centre, ScaleY units from here on
 constexpr float TIME_X = 204.8f;              // left of the centre: 0.34 of the tablet's 1280
+constexpr float LABEL_ROW = 18.0f;
 constexpr float SERVICE_BOX = 1.2f;
 constexpr int32_t TOWING_PRICE = 500;
 constexpr float FUEL_UNIT_PRICE = 4.0f;
@@ -97,6 +99,15 @@ void Label(EMenu& menu, const char* text, float x, float y)
     menu.AddItem(MENU_LABEL, text, x, y * SY(), 1.0f, true, -1, false, false, 1.0f, PanelColors[0], 0);
 }
 
+// The keys' texts one under another, 18 SY apart from y.
+void LabelRows(EMenu& menu, std::initializer_list<const char*> keys, float x, float y)
+{
+    for (const char* key : keys) {
+        Label(menu, TextMgr.GetText(key), x, y);
+        y += LABEL_ROW;
+    }
+}
+
 void ServiceButton(EMenu& menu, const char* text, float x, float y, bool disabled, float boxFraction)
 {
     menu.AddItem(MENU_BUTTON, text, x, y * SY(), 1.0f, true, 0, disabled, false, boxFraction, 0, PanelColors[4]);
@@ -111,11 +122,7 @@ void AddServices(EMenu& menu)
     const HOBJECT vehicle = Vehicle();
     char line[LINE_CHARS];
 
-    float y = 142.0f;
-    for (const char* key : {">NT17", ">NT18", ">NT19", ">NT20"}) {
-        Label(menu, TextMgr.GetText(key), x, y);
-        y += 18.0f;
-    }
+    LabelRows(menu, {">NT17", ">NT18", ">NT19", ">NT20"}, x, 142.0f);
     if (!vehicle) {
         ServiceButton(menu, TextMgr.GetText(">MP14"), x, 226.0f, true, SERVICE_BOX);
     } else if (vehicle->hTruck->WaterWheelCount >= 4) {
@@ -128,19 +135,11 @@ void AddServices(EMenu& menu)
         ServiceButton(menu, repair, x, 226.0f, price == 0 || money < price, SERVICE_BOX);
     }
 
-    y = 274.0f;
-    for (const char* key : {">NT21", ">NT22", ">NT23"}) {
-        Label(menu, TextMgr.GetText(key), x, y);
-        y += 18.0f;
-    }
+    LabelRows(menu, {">NT21", ">NT22", ">NT23"}, x, 274.0f);
     std::snprintf(line, sizeof(line), "%s (%i %s)!", TextMgr.GetText(">NT24"), TOWING_PRICE, currency);
     ServiceButton(menu, line, x, 340.0f, !(money >= TOWING_PRICE && driving), SERVICE_BOX);
 
-    y = 388.0f;
-    for (const char* key : {">NT25", ">NT26", ">NT27"}) {
-        Label(menu, TextMgr.GetText(key), x, y);
-        y += 18.0f;
-    }
+    LabelRows(menu, {">NT25", ">NT26", ">NT27"}, x, 388.0f);
     const float fuel = RefuelPrice(vehicle);
     std::snprintf(line, sizeof(line), "%s (%s %s)!", TextMgr.GetText(">NT28"), FormatMoney(fuel), currency);
     ServiceButton(menu, line, x, 454.0f, !(money >= static_cast<int32_t>(fuel) && driving), SERVICE_BOX);
