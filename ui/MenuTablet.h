@@ -70,6 +70,19 @@ void BuildTabletOverview(EMenu& menu);
 void ActOnTabletOverview(EMenu& menu, const EMenuItem& item);
 void DrawTabletOverview(EMenu& menu);
 
+// Page 83, work contracts (ui/MenuTabletContracts.cpp): a job chosen in the
+// list on the right, ordered on one of the player's fields on the map.
+void BuildTabletContracts(EMenu& menu);
+void ActOnTabletContracts(EMenu& menu, const EMenuItem& item);
+void DrawTabletContracts(EMenu& menu);
+
+// Page 84, services (ui/MenuTabletServices.cpp): repair, towing and a full
+// tank for the vehicle the player sits in, sleep and saving; the clock's
+// speed and a later day of the month to skip to.
+void BuildTabletServices(EMenu& menu);
+void ActOnTabletServices(EMenu& menu, const EMenuItem& item);
+void DrawTabletServices(EMenu& menu);
+
 // Page 85, animals (ui/MenuTabletAnimals.cpp): the stocks and the herds by
 // age on the left, a price line and a sell button per species on the right.
 void BuildTabletAnimals(EMenu& menu);
