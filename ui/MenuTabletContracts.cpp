@@ -120,9 +120,6 @@ float JobPrice(int32_t field, int32_t job)
     return price;
 }
 
-// The left button went up in this frame (the menu's own reading of it).
-bool ClickedThisFrame(const EMenu& menu) { return menu.m_bButtonWasDown && !menu.m_bButtonDown; }
-
 // The lines under the job list, each 16 SY below the one before.
 class CFieldLines {
 public:
@@ -183,7 +180,7 @@ void DrawFieldOrder(EMenu& menu, int32_t field)
     // not happen). The workers' warnings stay advice: the worker system
     // refuses such an order itself, without a charge.
     const bool impossible = warning == EWarning::AlreadyOrchard || warning == EWarning::NoOrchard;
-    if (!impossible && ClickedThisFrame(menu)) {
+    if (!impossible && TabletClickedThisFrame(menu)) {
         menu.m_bOrderPending = 1;
         menu.m_fOrderPrice = price;
         menu.m_iOrderArg = field;

@@ -105,19 +105,19 @@ protected:
         ClickMenuItem(button);
     }
     // One frame's drawing with the cursor at the picture's middle (the
-    // origin) and the left button going up when `click`: the page's lines.
+    // origin) and the left button going down when `click`: the page's lines.
     std::vector<strHudCall> DrawOverField(bool click)
     {
         const strScreenRect rect = TabletMapRect();
         Menu.m_fCursorX = 0.5f * (rect.left + rect.right);
         Menu.m_fCursorY = 0.5f * (rect.top + rect.bottom);
-        Menu.m_bButtonWasDown = click ? 1 : 0;
-        Menu.m_bButtonDown = 0;
+        Menu.m_bButtonDown = click ? 1 : 0;
+        Menu.m_bButtonWasDown = 0;
         m_Scope.Recorder().Clear();
         DrawTabletContracts(Menu);
         std::vector<strHudCall> lines;
         for (const strHudCall& call : m_Scope.Recorder().Calls())
-            if (call.kind == EHudCall::Text && call.size == 12.0f && call.top >= 440.0f)
+            if (call.kind == EHudCall::Text && call.size == 12.0f && call.top >= 440.0f && call.left > rect.right)
                 lines.push_back(call);
         return lines;
     }
@@ -328,7 +328,8 @@ TEST_F(MenuTabletContracts, NothingWithoutAJobOrOffThePicture)
     const strScreenRect rect = TabletMapRect();
     Menu.m_fCursorX = rect.left;
     Menu.m_fCursorY = 0.5f * (rect.top + rect.bottom);
-    Menu.m_bButtonWasDown = 1;
+    Menu.m_bButtonDown = 1;
+    Menu.m_bButtonWasDown = 0;
     m_Scope.Recorder().Clear();
     DrawTabletContracts(Menu);
     EXPECT_EQ(Menu.m_bOrderPending, 0);
