@@ -51,6 +51,12 @@ template <typename... A> std::string F(const char* format, A... args)
     std::snprintf(text, sizeof(text), format, args...);
     return text;
 }
+// The first letter upper-cased (the texts here are plain ASCII).
+std::string Upper(std::string s)
+{
+    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
 strHudCall Line(const std::string& text, float x, int n) { return HudText(text, x, LineY(n), TEXT, 10, 0); }
 
 class PanelGpsTest : public ::testing::Test {
@@ -376,10 +382,6 @@ TEST_F(PanelGpsTest, FarmPage)
     PlantMgr.m_dwCurrentField = MAX_GRASS;
     CAnimalMgr::m_iCount[ANIMAL_COW] = 3;
     CAnimalMgr::m_iCount[ANIMAL_SHEEP] = 7;
-    auto upper = [](std::string s) {
-        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-        return s;
-    };
     const float ax = COLUMN_X + 20 * SY;
     std::vector<strHudCall> calls = Draw();
     calls.erase(calls.begin());
@@ -393,13 +395,13 @@ TEST_F(PanelGpsTest, FarmPage)
                     Line(K(">NT02") + ": " + K(">NT06"), TEXT_X, 4),
                     Line(K(">NT03") + ": " + K(">NT06"), TEXT_X, 5),
                     Line(K(">NT04") + ": " + K(">NT05"), TEXT_X, 6),
-                    Line(upper(K(">MP66")) + ":", ax, 0),
-                    Line(upper(K(">NT10")) + ": 3", ax, 1),
-                    Line(upper(K(">NT11")) + ": 0", ax, 2),
-                    Line(upper(K(">NT12")) + ": 0", ax, 3),
-                    Line(upper(K(">NT10a")) + ": 0", ax, 4),
-                    Line(upper(K(">NT11a")) + ": 0", ax, 5),
-                    Line(upper(K(">NT12a")) + ": 7", ax, 6),
+                    Line(Upper(K(">MP66")) + ":", ax, 0),
+                    Line(Upper(K(">NT10")) + ": 3", ax, 1),
+                    Line(Upper(K(">NT11")) + ": 0", ax, 2),
+                    Line(Upper(K(">NT12")) + ": 0", ax, 3),
+                    Line(Upper(K(">NT10a")) + ": 0", ax, 4),
+                    Line(Upper(K(">NT11a")) + ": 0", ax, 5),
+                    Line(Upper(K(">NT12a")) + ": 7", ax, 6),
                 },
                 "farm page");
 
@@ -423,35 +425,29 @@ TEST_F(PanelGpsTest, FarmGoods)
         return texts;
     };
     auto fruit = [](int k, int n) {
-        std::string s = F("%s: %i %s", Menu.m_szOrchardTexts[k], n, K(">MS30").c_str());
-        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-        return s;
-    };
-    auto upper = [](std::string s) {
-        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-        return s;
+        return Upper(F("%s: %i %s", Menu.m_szOrchardTexts[k], n, K(">MS30").c_str()));
     };
 
     H().dwMaxKostek = 3;
     H().LoadedCrateFlags[0] = 1, H().LoadedCrateFlags[2] = 1;
     H().LoadedCrateData[0][1] = 4, H().LoadedCrateData[2][1] = 5, H().LoadedCrateData[2][4] = 2;
     H().LoadedCrateData[1][0] = 50;   // a bale's slot: not a crate
-    EXPECT_EQ(goods(), (std::vector<std::string>{upper(K(">FC023")), fruit(1, 9), fruit(4, 2)}));
+    EXPECT_EQ(goods(), (std::vector<std::string>{Upper(K(">FC023")), fruit(1, 9), fruit(4, 2)}));
 
     auto crate = std::make_unique<strObject>();
     crate->bPalletBox = 1;
     crate->iPalletContents[0] = 6;
     crate->iPalletContents[5] = 99;   // past the five fruits
     Player.m_hCarriedObject = crate.get();
-    EXPECT_EQ(goods(), (std::vector<std::string>{upper(K(">FC022")), fruit(0, 6)}));
+    EXPECT_EQ(goods(), (std::vector<std::string>{Upper(K(">FC022")), fruit(0, 6)}));
     Player.m_hCarriedObject = nullptr;
 
     HD().truck_only = 1;
     H().FruitCrateCounts[1] = 3, H().FruitCrateCounts[3] = 8;
-    EXPECT_EQ(goods(), (std::vector<std::string>{upper(K(">FC024")), upper(K(">FC026")) + " 3",
-                                                 upper(K(">FC025")) + " 8"}));
+    EXPECT_EQ(goods(), (std::vector<std::string>{Upper(K(">FC024")), Upper(K(">FC026")) + " 3",
+                                                 Upper(K(">FC025")) + " 8"}));
     H().FruitCrateCounts[1] = H().FruitCrateCounts[3] = 0;
-    EXPECT_EQ(goods().front(), upper(K(">MP66")) + ":");
+    EXPECT_EQ(goods().front(), Upper(K(">MP66")) + ":");
 }
 
 } // namespace
