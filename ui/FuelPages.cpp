@@ -67,6 +67,15 @@ float HomeRefuel(const strTruck& t)
     return std::min(g, CStations::m_fHomeFuel);
 }
 
+// The driven vehicle; on foot the menu closes (null).
+HOBJECT VehicleOrClose(EMenu& menu)
+{
+    const HOBJECT vehicle = DrivenVehicle();
+    if (!vehicle)
+        menu.Off();
+    return vehicle;
+}
+
 int32_t RepairPrice(HOBJECT vehicle)
 {
     return MoneyAmount(vehicle->hTruck->pDsc->Price * REPAIR_SHARE * vehicle->fWear);
@@ -77,11 +86,9 @@ int32_t RepairPrice(HOBJECT vehicle)
 HOBJECT StartVehiclePage(EMenu& menu)
 {
     ContinueShopQuest();
-    const HOBJECT vehicle = DrivenVehicle();
-    if (!vehicle) {
-        menu.Off();
+    const HOBJECT vehicle = VehicleOrClose(menu);
+    if (!vehicle)
         return nullptr;
-    }
     char name[DSC_NAME];
     std::snprintf(name, sizeof(name), "%s", vehicle->hTruck->pDsc->name);
     name[0] = ToUpperChar(name[0]);
@@ -164,11 +171,9 @@ void BuildFuelStationPage(EMenu& menu)
 
 void ActOnFuelStationPage(EMenu& menu, const EMenuItem& item)
 {
-    const HOBJECT vehicle = DrivenVehicle();
-    if (!vehicle) {
-        menu.Off();
+    const HOBJECT vehicle = VehicleOrClose(menu);
+    if (!vehicle)
         return;
-    }
     strTruck& t = *vehicle->hTruck;
     switch (item.m_iId) {
     case FUEL_REFUEL: {
@@ -206,11 +211,9 @@ void BuildFuelTankPage(EMenu& menu)
 
 void ActOnFuelTankPage(EMenu& menu, const EMenuItem& item)
 {
-    const HOBJECT vehicle = DrivenVehicle();
-    if (!vehicle) {
-        menu.Off();
+    const HOBJECT vehicle = VehicleOrClose(menu);
+    if (!vehicle)
         return;
-    }
     switch (item.m_iId) {
     case TANK_REFUEL: {
         strTruck& t = *vehicle->hTruck;
@@ -245,11 +248,9 @@ void BuildWorkshopPage(EMenu& menu)
 
 void ActOnWorkshopPage(EMenu& menu, const EMenuItem& item)
 {
-    const HOBJECT vehicle = DrivenVehicle();
-    if (!vehicle) {
-        menu.Off();
+    const HOBJECT vehicle = VehicleOrClose(menu);
+    if (!vehicle)
         return;
-    }
     switch (item.m_iId) {
     case WORKSHOP_REPAIR:
         g_GameState.Money -= RepairPrice(vehicle);

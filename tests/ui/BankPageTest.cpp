@@ -1,10 +1,10 @@
 // The bank (page 40) without a device: which loans and payments are offered
 // for a loan and money, the four ways through the page, the quest's
 // "enter_shop" continuation, and the page's drawing through the recorder
-// (1280 x 720: the panel from 512 SX - 450 SY = 218.125 to 1061.875).
+// (tests/ui/StationDrawing.h).
 #include "core/base/TextMgr.h"
 #include "core/engine/Engine.h"
-#include "tests/ui/HudRecorder.h"
+#include "tests/ui/StationDrawing.h"
 #include "tests/ui/TabletPage.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -190,35 +189,17 @@ TEST_F(BankPage, QuestWaitingForTheShopGoesOn)
 
 TEST_F(BankPage, Drawing)
 {
-    constexpr float SY = CHudRecorder::SY;
-    const uint32_t colours[PANEL_COLORS] = {0xCF252525u, 0xCF3C797Eu, 0x80FFFFFFu, 0xCFE0E0E0u, 0xCF3CA531u};
-    uint32_t saved[PANEL_COLORS];
-    std::memcpy(saved, PanelColors, sizeof(saved));
-    std::memcpy(PanelColors, colours, sizeof(colours));
-    {
-        CHudRecorder recorder;
-        ERect& dark = Menu.m_Darken;
-        std::snprintf(dark.m_TextureName, sizeof(dark.m_TextureName), "bialy.tga");
-        dark.m_bCreated = 1;
-        dark.SetRect(-250.0f, -187.5f, 1530.0f, 907.5f);
-        g_GameState.Loan = 15000;
-        g_GameState.Money = 1234567;
-        DrawBankPage(Menu);
-        dark.m_bCreated = 0;
-        std::string title = T(">MS21");
-        for (char& ch : title)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        const std::string line = T(">MS48") + ": 15 000  " + T(">M09") + ". " + T(">M04") + ": 1 234 567  " +
-                                 T(">M09") + ".";
-        ExpectCalls(recorder.Calls(),
-                    {HudPicture("bialy.tga", -250.0f, -187.5f, 1530.0f, 907.5f, 0xA0000008u),
-                     HudBox(218.125f, 84.0f * SY, 1061.875f, 108.0f * SY, colours[0]),
-                     HudBox(218.125f, 108.0f * SY, 1061.875f, 696.0f * SY, colours[2]),
-                     HudText(title, 218.125f + 20.0f * SY, 86.0f * SY, colours[3], 15.0f, 0),
-                     HudText(line, 640.0f, 140.0f * SY, colours[0], 13.0f, 1)},
-                    "bank page");
-    }
-    std::memcpy(PanelColors, saved, sizeof(saved));
+    CStationDrawing drawing;
+    g_GameState.Loan = 15000;
+    g_GameState.Money = 1234567;
+    DrawBankPage(Menu);
+    const std::string line =
+        T(">MS48") + ": 15 000  " + T(">M09") + ". " + T(">M04") + ": 1 234 567  " + T(">M09") + ".";
+    ExpectCalls(drawing.m_Recorder.Calls(),
+                {CStationDrawing::Overlay(), CStationDrawing::Bar(), CStationDrawing::Body(),
+                 CStationDrawing::Title(T(">MS21")),
+                 HudText(line, 640.0f, 140.0f * CStationDrawing::SY, CStationDrawing::COLOURS[0], 13.0f, 1)},
+                "bank page");
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // The fuel station (20), the home fuel tank (30) and the workshop (35)
 // without a device: the refuel amounts, prices and button states, what the
 // actions change on the driven vehicle and its partners, on foot, and the
-// pages' panels through the recorder (1280 x 720).
+// pages' panels through the recorder (tests/ui/StationDrawing.h).
 #include "core/base/TextMgr.h"
 #include "core/engine/Engine.h"
 #include "farm/Stations.h"
 #include "player/Player.h"
-#include "tests/ui/HudRecorder.h"
+#include "tests/ui/StationDrawing.h"
 #include "tests/ui/OwnVehicle.h"
 #include "tests/ui/TabletPage.h"
 #include "ui/Menu.h"
@@ -17,9 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -266,37 +264,16 @@ TEST_F(FuelPages, OnFootTheMenuCloses)
 // in upper case.
 TEST_F(FuelPages, Drawing)
 {
-    constexpr float SY = CHudRecorder::SY;
-    const uint32_t colours[PANEL_COLORS] = {0xCF252525u, 0xCF3C797Eu, 0x80FFFFFFu, 0xCFE0E0E0u, 0xCF3CA531u};
-    uint32_t saved[PANEL_COLORS];
-    std::memcpy(saved, PanelColors, sizeof(saved));
-    std::memcpy(PanelColors, colours, sizeof(colours));
-    auto upper = [](std::string s) {
-        for (char& ch : s)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        return s;
-    };
-    const strHudCall bar = HudBox(218.125f, 84.0f * SY, 1061.875f, 108.0f * SY, colours[0]);
-    const strHudCall body = HudBox(218.125f, 108.0f * SY, 1061.875f, 696.0f * SY, colours[2]);
-    const float titleX = 218.125f + 20.0f * SY, titleY = 86.0f * SY;
-    {
-        CHudRecorder recorder;
-        ERect& dark = Menu.m_Darken;
-        std::snprintf(dark.m_TextureName, sizeof(dark.m_TextureName), "bialy.tga");
-        dark.m_bCreated = 1;
-        dark.SetRect(-250.0f, -187.5f, 1530.0f, 907.5f);
-        DrawFuelStationPage(Menu);
-        ExpectCalls(recorder.Calls(),
-                    {HudPicture("bialy.tga", -250.0f, -187.5f, 1530.0f, 907.5f, 0xA0000008u), bar, body,
-                     HudText(upper(T(">MS19")), titleX, titleY, colours[3], 15.0f, 0)},
-                    "fuel station");
-        recorder.Clear();
-        DrawServicePage(Menu);
-        dark.m_bCreated = 0;
-        ExpectCalls(recorder.Calls(), {bar, body, HudText(upper(T(">MS20")), titleX, titleY, colours[3], 15.0f, 0)},
-                    "service page");
-    }
-    std::memcpy(PanelColors, saved, sizeof(saved));
+    CStationDrawing drawing;
+    DrawFuelStationPage(Menu);
+    ExpectCalls(drawing.m_Recorder.Calls(),
+                {CStationDrawing::Overlay(), CStationDrawing::Bar(), CStationDrawing::Body(),
+                 CStationDrawing::Title(T(">MS19"))},
+                "fuel station");
+    drawing.m_Recorder.Clear();
+    DrawServicePage(Menu);
+    ExpectCalls(drawing.m_Recorder.Calls(),
+                {CStationDrawing::Bar(), CStationDrawing::Body(), CStationDrawing::Title(T(">MS20"))}, "service page");
 }
 
 } // namespace
