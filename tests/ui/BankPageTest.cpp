@@ -187,6 +187,26 @@ TEST_F(BankPage, QuestWaitingForTheShopGoesOn)
     EXPECT_EQ(g_QuestSystem.pCurrent, &wait);
 }
 
+// Charges and payments worked out in floating point change the money by
+// their whole part, truncated toward zero.
+TEST(StationMoney, ChargesAndPaymentsAreTruncatedTowardZero)
+{
+    const int32_t saved = g_GameState.Money;
+    const struct {
+        float amount;
+        int32_t whole;
+    } cases[] = {{90.75f, 90}, {0.99f, 0}, {-2.7f, -2}, {1200.0f, 1200}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MoneyAmount(c.amount), c.whole) << c.amount;
+        g_GameState.Money = 1000;
+        ChargeMoney(c.amount);
+        EXPECT_EQ(g_GameState.Money, 1000 - c.whole) << c.amount;
+        PayMoney(c.amount);
+        EXPECT_EQ(g_GameState.Money, 1000) << c.amount;
+    }
+    g_GameState.Money = saved;
+}
+
 TEST_F(BankPage, Drawing)
 {
     CStationDrawing drawing;
