@@ -30,10 +30,6 @@ constexpr int32_t WRAP_BONUS = 100;
 // A crate's fruit amounts are worth amount x these tenths (each term rounded
 // toward zero).
 constexpr int32_t CRATE_TENTHS[STATION_FRUIT_KINDS] = {12, 13, 14, 16, 15};
-constexpr uint32_t DEALER_SKILL = 9;            // the player's skill that is his dealer bonus
-
-// The player's dealer bonus in percent, 0-100.
-int32_t DealerBonus() { return static_cast<int32_t>(Player.m_fStatistics[DEALER_SKILL]); }
 
 int32_t GoodsValue(const strObject& o, uint8_t* crates)
 {
@@ -138,7 +134,8 @@ int32_t CStations::ValueOfDeliveredGoods(int32_t station)
         value += GoodsValue(o, &m_bCratesDelivered);
     }
     m_iDeliveredValue = value;
-    const float b = std::clamp(static_cast<float>(DealerBonus()) / 100.0f, 0.0f, 1.0f);
+    // The count's bonus takes the dealer bonus's whole part.
+    const float b = DealerDiscountOf(std::trunc(Player.DealerBonus()));
     return static_cast<int32_t>(static_cast<float>(count) * (1.0f + 0.5f * b));
 }
 

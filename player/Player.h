@@ -37,6 +37,9 @@ struct strSound;
 // crouching teleport; counted down each frame.
 constexpr int32_t PLAYER_FORCED_CROUCH_FRAMES = 3;
 constexpr int PLAYER_STATISTICS = 11;
+constexpr uint32_t SKILL_DEALER = 9;
+// The discount c of a dealer bonus: bonus x 0.01 held to 0..1.
+float DealerDiscountOf(float bonus);
 constexpr size_t PLAYER_NAME_CHARS = 64;          // object and path names, terminator included
 constexpr size_t PLAYER_SOCKET_NAME_CHARS = 67;   // a socket name, terminator included
 constexpr float PLAYER_NO_FALL = -1.0e8f;         // fall start height meaning "none"
@@ -196,6 +199,10 @@ public:
     // The same rule without the menu and speed conditions: hiring a worker,
     // which the tablet does while its menu is open.
     void GrowSkillAtOrder(uint32_t skill, float amount);
+    // The dealer bonus (skill 9, 0..100) and the discount c it gives the
+    // station prices: the bonus x 0.01 held to 0..1.
+    float DealerBonus() const { return m_fStatistics[SKILL_DEALER]; }
+    float DealerDiscount() const { return DealerDiscountOf(DealerBonus()); }
     HOBJECT m_hTransitionVehicle = nullptr;
 
     // Cruise control.

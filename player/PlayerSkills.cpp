@@ -39,3 +39,5 @@ void CPlayer::GrowSkillAtOrder(uint32_t skill, float amount)
         Panel.m_dwWorkNotice = skill;
     }
 }
+
+float DealerDiscountOf(float bonus) { return std::clamp(bonus * 0.01f, 0.0f, 1.0f); }

@@ -7,11 +7,12 @@
 #include "ui/MenuOptionsPages.h"
 #include "ui/MenuProfilesPage.h"
 #include "ui/MenuTablet.h"
+#include "ui/StationPages.h"
 
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - station pages 8-76 (their lists, the machine store's and vehicle sale's
+// - station pages 8-12 and 50-76 (their lists, the machine store's and vehicle sale's
 //   scrolling included);
 // - tablet pages 81-86 (the map's zoom, offsets and drawing under a page);
 // - server lists 170 and 180 (the online layer).
@@ -26,10 +27,10 @@ const strMenuPage PAGES[] = {
     {PAGE_STORAGE, "seed and fertiliser storage", nullptr, nullptr, nullptr},
     {PAGE_SILO_OTHER, "silo of two goods", nullptr, nullptr, nullptr},
     {PAGE_ORCHARD_STORE, "orchard store", nullptr, nullptr, nullptr},
-    {PAGE_FUEL_STATION, "fuel station", nullptr, nullptr, nullptr},
-    {PAGE_FUEL_TANK, "own fuel tank", nullptr, nullptr, nullptr},
-    {PAGE_WORKSHOP, "workshop", nullptr, nullptr, nullptr},
-    {PAGE_BANK, "bank", nullptr, nullptr, nullptr},
+    {PAGE_FUEL_STATION, "fuel station", BuildFuelStationPage, ActOnFuelStationPage, DrawFuelStationPage},
+    {PAGE_FUEL_TANK, "own fuel tank", BuildFuelTankPage, ActOnFuelTankPage, DrawServicePage},
+    {PAGE_WORKSHOP, "workshop", BuildWorkshopPage, ActOnWorkshopPage, DrawServicePage},
+    {PAGE_BANK, "bank", BuildBankPage, ActOnBankPage, DrawBankPage},
     {PAGE_MACHINE_STORE, "machine store", nullptr, nullptr, nullptr},
     {PAGE_VEHICLE_SALE, "vehicle sale", nullptr, nullptr, nullptr},
     {PAGE_SHOP_SEEDS, "shop: seeds", nullptr, nullptr, nullptr},

@@ -213,7 +213,7 @@ void Buy(EMenu& menu, int32_t entry)
         g_GameState.Money -= step->prices[next - 1];
         g_FBMgr.SetUpgradeLevel(step->kind, next);
     } else if (entry == STATION_ENTRY) {
-        const float share = std::clamp(Player.m_fStatistics[DEALER_BONUS_SKILL] * 0.01f, 0.0f, 1.0f);
+        const float share = Player.DealerDiscount();
         g_GameState.Money -= STATION_PRICE;
         g_GameState.WeatherStationOwned = 1;
         GrowDealerBonus(static_cast<float>(STATION_PRICE) * menu.PriceLevel, 1.0f - DEALER_SHARE_CUT * share);

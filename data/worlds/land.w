@@ -895,6 +895,29 @@ flags 129
 invisible_in_game 1
 disappear_range 8
 
+// The bank and the home fuel tank west of the farm, on the hills' first slopes
+// (each marker on the ground under it): each more than 35 m (its radius + 30)
+// from the fields, the yard's machines and the other stations. The bank
+// south-west of field03, the home fuel tank north-west of it.
+
+mesh prefabs\special\marker.x
+name shop_bank01
+xpos -100
+ypos 2.0
+zpos -50
+flags 129
+invisible_in_game 1
+disappear_range 5
+
+mesh prefabs\special\marker.x
+name shop_home_fuel01
+xpos -115
+ypos 5.17
+zpos 35
+flags 129
+invisible_in_game 1
+disappear_range 5
+
 // The townspeople's zone "spawn_yard01" north of the shed and its trees, in
 // view from the start: a flat box of prefabs\special\pen.x scaled to
 // 34 x 12 m (x -19..15, z 33..45) on the yard's flat ground short of the

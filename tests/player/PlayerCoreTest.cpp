@@ -52,6 +52,20 @@ TEST(PlayerObject, ANewPlayerPlaysFreelyWithNeutralDrivingFactors)
 // The hero stands at the start point looking along it (or at the origin
 // without one); the home marker is found (before the hero's mesh is
 // finished) or its absence logged.
+// The station prices' discount c: the dealer bonus x 0.01, held to 0..1.
+TEST(PlayerObject, DealerDiscountIsTheBonusInHundredthsHeldToOne)
+{
+    const struct {
+        float bonus, c;
+    } cases[] = {{-10.0f, 0.0f}, {0.0f, 0.0f}, {50.0f, 0.5f}, {99.5f, 0.995f}, {100.0f, 1.0f}, {120.0f, 1.0f}};
+    for (const auto& k : cases)
+        EXPECT_FLOAT_EQ(DealerDiscountOf(k.bonus), k.c) << k.bonus;
+    const float saved = Player.m_fStatistics[SKILL_DEALER];
+    Player.m_fStatistics[SKILL_DEALER] = 25.0f;
+    EXPECT_FLOAT_EQ(Player.DealerDiscount(), 0.25f);
+    Player.m_fStatistics[SKILL_DEALER] = saved;
+}
+
 TEST_F(PlayerCore, EnteringTheWorldPutsTheHeroAtTheStartPoint)
 {
     struct Case {

@@ -1,0 +1,87 @@
+#include "ui/StationPages.h"
+
+#include "core/app/App.h"
+#include "core/base/MathUtil.h"
+#include "core/base/TextCase.h"
+#include "core/base/TextMgr.h"
+#include "core/engine/Settings.h"
+#include "ui/Menu.h"
+#include "ui/Panel.h"
+#include "world/GameState.h"
+#include "world/QuestSystem.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr float CENTRE_X = 512.0f;          // ScaleX units
+constexpr uint32_t DARK_OVERLAY = 0xA0000008u;
+constexpr float TITLE_INDENT = 20.0f;
+constexpr float TITLE_DROP = 2.0f;
+constexpr float TITLE_SIZE = 15.0f;
+constexpr float LINE_DROP = 32.0f;          // the line below the body's top
+constexpr float LINE_SIZE = 13.0f;
+constexpr int TITLE_CHARS = 256;
+
+float CentreX() { return CENTRE_X * g_Settings.UIScaleX; }
+
+} // namespace
+
+void ContinueShopQuest()
+{
+    QuestCommand* waiting = g_QuestSystem.pCurrent;
+    if (waiting && waiting->command == QC_ENTER_SHOP)
+        QuestSystem::Execute(waiting->next);
+}
+
+float StationPanelLeft(const strStationPanel& panel) { return CentreX() - panel.halfWidth * g_Settings.UIScaleY; }
+
+void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char* line, const strStationPanel& panel)
+{
+    const float sy = g_Settings.UIScaleY;
+    const float left = StationPanelLeft(panel);
+    const float right = CentreX() + panel.halfWidth * sy;
+    if (darken) {
+        // The menu's darkening rectangle already covers the screen and its margin.
+        menu.m_Darken.SetColor(DARK_OVERLAY);
+        menu.m_Darken.Draw(true);
+    }
+    Panel.DrawBox(left, panel.barTop * sy, right, panel.bodyTop * sy, PanelColors[0]);
+    Panel.DrawBox(left, panel.bodyTop * sy, right, panel.bottom * sy, PanelColors[2]);
+    ERect::EndDraw();
+    char title[TITLE_CHARS];
+    std::snprintf(title, sizeof(title), "%s", TextMgr.GetText(titleKey));
+    ToUpperString(title);
+    if (title[0])
+        DrawScreenText(title, PanelColors[3], left + TITLE_INDENT * sy, (panel.barTop + TITLE_DROP) * sy,
+                       TITLE_SIZE, false, false);
+    if (line && line[0])
+        DrawScreenText(line, PanelColors[0], CentreX(), (panel.bodyTop + LINE_DROP) * sy, LINE_SIZE, true, false);
+    ERect::BeginDraw();
+}
+
+void RebuildStationPage(EMenu& menu, int32_t page)
+{
+    menu.m_iRequestedPage = page;
+    menu.m_bClearOnBuild = 1;
+    menu.BuildPage();
+    menu.m_fPageTimer = 1.0f;
+}
+
+int32_t MoneyAmount(float amount) { return TruncateToInt32(amount); }
+
+void ChargeMoney(float amount) { g_GameState.Money -= MoneyAmount(amount); }
+
+void PayMoney(float amount) { g_GameState.Money += MoneyAmount(amount); }
+
+int32_t AddStationLabel(EMenu& menu, const char* text, float y, uint32_t colour)
+{
+    return menu.AddItem(MENU_LABEL, text, CentreX(), y * g_Settings.UIScaleY, 1.0f, true, -1, false, false, 1.0f,
+                        colour, 0);
+}
+
+int32_t AddStationButton(EMenu& menu, const char* text, float y, float boxFraction, bool disabled)
+{
+    return menu.AddItem(MENU_BUTTON, text, CentreX(), y * g_Settings.UIScaleY, 1.0f, true, 0, disabled, false,
+                        boxFraction, 0, 0);
+}

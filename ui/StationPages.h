@@ -1,0 +1,71 @@
+// What the station pages share (silos, storage, machine store and sale,
+// shops, bank, fuel and workshop, fruit chain): the quest's "enter_shop"
+// continuation that their builders make first, the panel they draw before
+// their items, and the money rule of their charges and payments. The pages'
+// own units (ui/BankPage.cpp, ui/FuelPages.cpp, ...) use these; the page
+// table (ui/MenuPages.cpp) names the pages' functions.
+#pragma once
+
+#include <cstdint>
+
+class EMenu;
+struct EMenuItem;
+
+// A quest waiting at "enter_shop" goes on with its next command; nothing
+// otherwise. Every station builder but the sale point's and the field
+// purchase's calls this first.
+void ContinueShopQuest();
+
+// The panel of a station page in reference units: horizontal sizes in
+// vertical units (ScaleY) either side of the screen's middle (512 ScaleX).
+struct strStationPanel {
+    float halfWidth = 450.0f;
+    float barTop = 84.0f;      // the title bar
+    float bodyTop = 108.0f;    // the body, down to bottom
+    float bottom = 696.0f;
+};
+// The panel's left edge in pixels.
+float StationPanelLeft(const strStationPanel& panel);
+// What a station page draws before its items: the dark overlay over the
+// screen (when darken), the title bar in PanelColors[0] and the body in
+// PanelColors[2] (the HUD's box), the title key's text in upper case at
+// (left + 20, bar top + 2), 15 high, in PanelColors[3], and the line (when
+// given), centred 32 below the body's top in PanelColors[0], 13 high.
+void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char* line,
+                     const strStationPanel& panel = {});
+
+// Builds the page at once with its items cleared (the page's timer at 1), as
+// a station action does after changing the game record.
+void RebuildStationPage(EMenu& menu, int32_t page);
+
+// Money is whole: a charge or payment worked out in floating point is
+// truncated toward zero (held to the int32 range).
+int32_t MoneyAmount(float amount);
+void ChargeMoney(float amount);
+void PayMoney(float amount);
+
+// The centre of a station page's item column and the button and label
+// calls of its items (ScaleY units for y; x at 512 ScaleX).
+int32_t AddStationLabel(EMenu& menu, const char* text, float y, uint32_t colour = 0);
+int32_t AddStationButton(EMenu& menu, const char* text, float y, float boxFraction, bool disabled);
+
+// Page 40, the bank (ui/BankPage.cpp): three loans and two ways of paying
+// back; the loan and the money are drawn below the title.
+void BuildBankPage(EMenu& menu);
+void ActOnBankPage(EMenu& menu, const EMenuItem& item);
+void DrawBankPage(EMenu& menu);
+
+// Pages 20, 30 and 35 (ui/FuelPages.cpp) serve the vehicle the player
+// drives and close at once without one: the fuel station (refuel at 1.5 a
+// litre, 1000 litres for the home tank for 1200), the home fuel tank (a free
+// refuel from the home stock, a wash) and the workshop (repair for 20 % of
+// the list price times the wear, a wash).
+void BuildFuelStationPage(EMenu& menu);
+void ActOnFuelStationPage(EMenu& menu, const EMenuItem& item);
+void DrawFuelStationPage(EMenu& menu);
+void BuildFuelTankPage(EMenu& menu);
+void ActOnFuelTankPage(EMenu& menu, const EMenuItem& item);
+void BuildWorkshopPage(EMenu& menu);
+void ActOnWorkshopPage(EMenu& menu, const EMenuItem& item);
+// Pages 30 and 35: the panel and its title, without the dark overlay.
+void DrawServicePage(EMenu& menu);
