@@ -84,7 +84,7 @@ void ActOnBankPage(EMenu& menu, const EMenuItem& item)
     case BANK_PAY_10K: PayBack(PART_PAYMENT); break;
     default: return;
     }
-    RebuildStationPage(menu, PAGE_BANK);
+    ShowPageNow(menu, PAGE_BANK);
 }
 
 void DrawBankPage(EMenu& menu)

@@ -188,7 +188,7 @@ void ActOnFuelStationPage(EMenu& menu, const EMenuItem& item)
         break;
     default: return;
     }
-    RebuildStationPage(menu, PAGE_FUEL_STATION);
+    ShowPageNow(menu, PAGE_FUEL_STATION);
 }
 
 void DrawFuelStationPage(EMenu& menu) { DrawStationPage(menu, ">MS19", true, nullptr); }

@@ -278,9 +278,17 @@ void EMenu::CarryOutOrder()
     Off();
 }
 
+void ShowPageNow(EMenu& menu, int32_t page)
+{
+    menu.m_iRequestedPage = page;
+    menu.m_bClearOnBuild = 1;
+    menu.BuildPage();
+    menu.m_fPageTimer = 1.0f;
+}
+
 void GrowDealerBonus(float amount, float factor)
 {
-    Player.GrowSkillAtOrder(DEALER_BONUS_SKILL, amount * factor * DEALER_BONUS_PER_MONEY);
+    Player.GrowSkillAtOrder(SKILL_DEALER, amount * factor * DEALER_BONUS_PER_MONEY);
 }
 
 void MenuUpdate()

@@ -381,7 +381,11 @@ bool EditTextKey(char* text, int32_t& caret, int32_t maxChars, uint32_t key, boo
 // by amount x factor x 0.0001 x max(1 - max(bonus, 0) x 0.01, 0.05), and a
 // changed whole number shows the skill's work notice for 5 s.
 void GrowDealerBonus(float amount, float factor);
-constexpr uint32_t DEALER_BONUS_SKILL = 9;   // the player's trade skill, 0-100
+
+// Builds the page at once with its items cleared, shown without fading in
+// (the page's timer at 1): a tab, or an action that changed what its page
+// shows.
+void ShowPageNow(EMenu& menu, int32_t page);
 
 // The menu's per-frame update, at the end of the game update (also with no
 // world loaded); nothing while the menu is off.

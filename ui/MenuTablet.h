@@ -26,8 +26,6 @@ void DrawTabletFrame(EMenu& menu);
 void SetTabletArea(EMenu& menu);
 // The left edge of the tablet's text column (pixels).
 float TabletTextX();
-// Builds the page at once, shown without fading in.
-void ShowTabletPage(EMenu& menu, int32_t page);
 // A click on tab item 0-7: shows its page; the tab of the page shown rebuilds
 // it when rebuildShown, else does nothing. False for any other item.
 bool ActOnTabletTab(EMenu& menu, int32_t id, bool rebuildShown);

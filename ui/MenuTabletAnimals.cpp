@@ -136,7 +136,7 @@ void ActOnTabletAnimals(EMenu& menu, const EMenuItem& item)
     sale.sell();
     if (CAnimalMgr::m_iCount[sale.species] < before)
         g_GameState.Money += static_cast<int32_t>(sale.price * menu.PriceLevel);
-    ShowTabletPage(menu, PAGE_TABLET_ANIMALS);
+    ShowPageNow(menu, PAGE_TABLET_ANIMALS);
 }
 
 void DrawTabletAnimals(EMenu& menu)

@@ -190,7 +190,7 @@ void FillBin(BuildingEntry& e, int32_t bin, const char* goodName)
     Format(e.m_szIconFile, "%s", BIN_ICONS[bin]);
 }
 
-void RebuildPage(EMenu& menu) { ShowTabletPage(menu, PAGE_TABLET_BUILDINGS); }
+void RebuildPage(EMenu& menu) { ShowPageNow(menu, PAGE_TABLET_BUILDINGS); }
 
 // The list can scroll down by one more entry.
 bool CanScrollDown(const EMenu& menu)

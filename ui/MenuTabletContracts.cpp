@@ -226,7 +226,7 @@ void ActOnTabletContracts(EMenu& menu, const EMenuItem& item)
         return;
     if (id >= FIRST_JOB_ITEM && id < FIRST_JOB_ITEM + JOBS) {
         menu.m_iOrderKind = id - FIRST_JOB_ITEM;
-        ShowTabletPage(menu, PAGE_TABLET_CONTRACTS);
+        ShowPageNow(menu, PAGE_TABLET_CONTRACTS);
     }
 }
 

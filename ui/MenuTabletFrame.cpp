@@ -119,21 +119,13 @@ void SetTabletArea(EMenu& menu)
 
 float TabletTextX() { return AreaLeft() + 0.155f * AreaWidth(); }
 
-void ShowTabletPage(EMenu& menu, int32_t page)
-{
-    menu.m_iRequestedPage = page;
-    menu.m_bClearOnBuild = 1;
-    menu.BuildPage();
-    menu.m_fPageTimer = 1.0f;
-}
-
 bool ActOnTabletTab(EMenu& menu, int32_t id, bool rebuildShown)
 {
     if (id < 0 || id >= TABLET_TABS)
         return false;
     const int32_t page = PAGE_TABLET_OVERVIEW + id;
     if (page != menu.m_iPage || rebuildShown)
-        ShowTabletPage(menu, page);
+        ShowPageNow(menu, page);
     return true;
 }
 

@@ -61,7 +61,7 @@ void ActOnTabletHelp(EMenu& menu, const EMenuItem& item)
     if (id < FIRST_TOPIC_ITEM || topic < 0)
         return;
     menu.m_iHelpTopicShown = topic;
-    ShowTabletPage(menu, PAGE_TABLET_HELP);
+    ShowPageNow(menu, PAGE_TABLET_HELP);
 }
 
 void DrawTabletHelp(EMenu& menu)

@@ -190,6 +190,6 @@ void EMenu::UpdateTabletMapCursor()
     ERect::BeginDraw();
     if (TabletClickedThisFrame(*this)) {
         PriceLevel = REMOTE_PRICE_LEVEL;
-        ShowTabletPage(*this, PAGE_SHOP_SEEDS);
+        ShowPageNow(*this, PAGE_SHOP_SEEDS);
     }
 }

@@ -283,7 +283,7 @@ void ActOnTabletServices(EMenu& menu, const EMenuItem& item)
     }
     if (id >= ITEM_FIRST_SPEED && id < ITEM_FIRST_SPEED + SPEEDS) {
         Env.m_fPoraTimeMultiplier = SPEED_MULTIPLIERS[id - ITEM_FIRST_SPEED];
-        ShowTabletPage(menu, PAGE_TABLET_SERVICES);
+        ShowPageNow(menu, PAGE_TABLET_SERVICES);
         Multi.SendServerInfoToAll();
     } else if (id > ITEM_MONTH) {
         SkipToDay(menu, static_cast<uint32_t>(id - ITEM_MONTH));

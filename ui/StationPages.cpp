@@ -60,14 +60,6 @@ void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char*
     ERect::BeginDraw();
 }
 
-void RebuildStationPage(EMenu& menu, int32_t page)
-{
-    menu.m_iRequestedPage = page;
-    menu.m_bClearOnBuild = 1;
-    menu.BuildPage();
-    menu.m_fPageTimer = 1.0f;
-}
-
 int32_t MoneyAmount(float amount) { return TruncateToInt32(amount); }
 
 void ChargeMoney(float amount) { g_GameState.Money -= MoneyAmount(amount); }

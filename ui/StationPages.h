@@ -34,10 +34,6 @@ float StationPanelLeft(const strStationPanel& panel);
 void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char* line,
                      const strStationPanel& panel = {});
 
-// Builds the page at once with its items cleared (the page's timer at 1), as
-// a station action does after changing the game record.
-void RebuildStationPage(EMenu& menu, int32_t page);
-
 // Money is whole: a charge or payment worked out in floating point is
 // truncated toward zero (held to the int32 range).
 int32_t MoneyAmount(float amount);

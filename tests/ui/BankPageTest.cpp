@@ -152,7 +152,7 @@ TEST_F(BankPage, PaysBackInPartsThenWhole)
     Expect(5000, 2000);
     EXPECT_EQ(Offered(), "11000");
     g_GameState.Money = 5000;
-    RebuildStationPage(Menu, PAGE_BANK);
+    ShowPageNow(Menu, PAGE_BANK);
     EXPECT_EQ(Offered(), "11010");
     ClickMenuItem(PAY_ALL);
     Expect(0, 0);

@@ -106,7 +106,7 @@ TEST_F(FuelPages, StationRefuelsWhatTheMoneyBuys)
     // at 1.5 is 90.75, 90 charged.
     m_Vehicle.truck.fFuel = 39.5f;
     g_GameState.Money = 1000;
-    RebuildStationPage(Menu, PAGE_FUEL_STATION);
+    ShowPageNow(Menu, PAGE_FUEL_STATION);
     ClickMenuItem(REFUEL);
     EXPECT_FLOAT_EQ(m_Vehicle.truck.fFuel, 100.0f);
     EXPECT_EQ(g_GameState.Money, 910);

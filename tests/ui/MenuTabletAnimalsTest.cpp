@@ -68,7 +68,7 @@ protected:
         if (::testing::Test::HasFatalFailure())
             return;
         Menu.PriceLevel = priceLevel;
-        ShowTabletPage(Menu, PAGE_TABLET_ANIMALS);
+        ShowPageNow(Menu, PAGE_TABLET_ANIMALS);
     }
     static const EMenuItem& Item(int32_t id) { return TabletItem(id); }
     static void Act(int32_t id) { ClickMenuItem(id); }

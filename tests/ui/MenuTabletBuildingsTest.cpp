@@ -72,7 +72,7 @@ protected:
         SiloMgr::m_dwSilo = 0;
         Multi.m_bMultiOn = 0;
         Multi.m_bHost = 0;
-        Player.m_fStatistics[DEALER_BONUS_SKILL] = 0.0f;
+        Player.m_fStatistics[SKILL_DEALER] = 0.0f;
         Panel.m_bWorkNotice = 0;
         Mouse.m_State.wheel = 0.0;
         m_Recorder.reset();
@@ -87,7 +87,7 @@ protected:
         if (::testing::Test::HasFatalFailure())
             return;
         Menu.m_dwBuildingsTop = top;
-        ShowTabletPage(Menu, PAGE_TABLET_BUILDINGS);
+        ShowPageNow(Menu, PAGE_TABLET_BUILDINGS);
     }
     static const EMenuItem& Item(int32_t id)
     {
@@ -216,7 +216,7 @@ TEST_F(MenuTabletBuildings, StepsTakeTheChargedPrice)
         EXPECT_EQ(std::string(Item(item).m_szText), line);
         EXPECT_EQ(Item(item).m_bDisabled, 1);
         g_GameState.Money = c.price;
-        ShowTabletPage(Menu, PAGE_TABLET_BUILDINGS);
+        ShowPageNow(Menu, PAGE_TABLET_BUILDINGS);
         ASSERT_EQ(Item(item).m_bDisabled, 0);
         ClickMenuItem(item);
         EXPECT_EQ(g_GameState.Money, 0);
@@ -240,7 +240,7 @@ TEST_F(MenuTabletBuildings, SiloBins)
     EXPECT_EQ(Item(binItem).m_bDisabled, 1);   // no silo registered
 
     AddSilo();
-    ShowTabletPage(Menu, PAGE_TABLET_BUILDINGS);
+    ShowPageNow(Menu, PAGE_TABLET_BUILDINGS);
     ASSERT_EQ(Item(binItem).m_bDisabled, 0);
     ClickMenuItem(binItem);
     EXPECT_EQ(g_GameState.Money, 95000);
@@ -255,7 +255,7 @@ TEST_F(MenuTabletBuildings, SiloBins)
     EXPECT_EQ(SiloMgr::m_Silos[0].iLevel[0], 0);
 
     SiloMgr::m_Silos[0].iLevel[0] = 3;
-    ShowTabletPage(Menu, PAGE_TABLET_BUILDINGS);
+    ShowPageNow(Menu, PAGE_TABLET_BUILDINGS);
     EXPECT_EQ(Price(FIRST_BIN), "Full");
     EXPECT_EQ(Item(binItem).m_bDisabled, 1);
 }
@@ -273,7 +273,7 @@ TEST_F(MenuTabletBuildings, WeatherStationAndDealerBonus)
         SCOPED_TRACE(c.before);
         g_GameState.Money = 10000;
         g_GameState.WeatherStationOwned = 0;
-        Player.m_fStatistics[DEALER_BONUS_SKILL] = c.before;
+        Player.m_fStatistics[SKILL_DEALER] = c.before;
         Panel.m_bWorkNotice = 0;
         Open(1);
         const EMenuItem& station = Item(FIRST_PRICE + 7);
@@ -282,15 +282,15 @@ TEST_F(MenuTabletBuildings, WeatherStationAndDealerBonus)
         ClickMenuItem(FIRST_PRICE + 7);
         EXPECT_EQ(g_GameState.Money, 0);
         EXPECT_EQ(g_GameState.WeatherStationOwned, 1);
-        EXPECT_NEAR(Player.m_fStatistics[DEALER_BONUS_SKILL], c.after, 1e-4f);
+        EXPECT_NEAR(Player.m_fStatistics[SKILL_DEALER], c.after, 1e-4f);
         EXPECT_EQ(Panel.m_bWorkNotice, c.notice);
         if (c.notice) {
-            EXPECT_EQ(Panel.m_dwWorkNotice, DEALER_BONUS_SKILL);
+            EXPECT_EQ(Panel.m_dwWorkNotice, SKILL_DEALER);
             EXPECT_EQ(Panel.m_fWorkNoticeTime, 5.0f);
         }
         EXPECT_EQ(std::string(Menu.m_BuildingEntries[8].m_szLine2), "Owned");
         g_GameState.Money = 10000;
-        ShowTabletPage(Menu, PAGE_TABLET_BUILDINGS);
+        ShowPageNow(Menu, PAGE_TABLET_BUILDINGS);
         EXPECT_EQ(Item(FIRST_PRICE + 7).m_bDisabled, 1);
         Menu.Off();
     }

@@ -144,7 +144,7 @@ TEST_F(MenuTablet, OverviewItemsAndNews)
 
     std::strcpy(TaskNews::s_News[0], "Plough the field");
     std::strcpy(TaskNews::s_News[2], "Sell the wheat");
-    ShowTabletPage(Menu, PAGE_TABLET_OVERVIEW);
+    ShowPageNow(Menu, PAGE_TABLET_OVERVIEW);
     want.push_back({9, MENU_BUTTON, "Plough the field", 805.0f, 166.875f, 0});
     want.push_back({10, MENU_LABEL, "Sell the wheat", 805.0f, 189.375f, 0});
     EXPECT_EQ(Items(), want);
@@ -192,7 +192,7 @@ TEST_F(MenuTablet, TabClicks)
     ExpectCalls({m_Recorder->Calls()[0], m_Recorder->Calls()[1]},
                 {HudBox(190, 60, 1090, 660, C2), HudBox(190, 60, 1090, 93.75f, C3)}, "page 86's body");
 
-    ShowTabletPage(Menu, PAGE_TABLET_OVERVIEW);
+    ShowPageNow(Menu, PAGE_TABLET_OVERVIEW);
     Act(7);
     EXPECT_EQ(Menu.m_iPage, PAGE_TABLET_HELP);
     EXPECT_EQ(Items(), Tabs(87));
@@ -282,7 +282,7 @@ TEST_F(MenuTablet, HelpPage)
     ExpectCalls(m_Recorder->Calls(), draw, "topic Three");
 
     g_Settings.FruitWorldStarted = 1;
-    ShowTabletPage(Menu, PAGE_TABLET_HELP);
+    ShowPageNow(Menu, PAGE_TABLET_HELP);
     ASSERT_NE(Menu.FindItem(11), nullptr);
     EXPECT_EQ(std::string(Menu.FindItem(9)->m_szText), "Two");
 
@@ -295,7 +295,7 @@ TEST_F(MenuTablet, HelpPage)
         topic = strHelpTopic{};
     Menu.m_iHelpTopicCount = Menu.m_iHelpTopicShown = 0;
     Menu.ReadHelp();
-    ShowTabletPage(Menu, PAGE_TABLET_HELP);
+    ShowPageNow(Menu, PAGE_TABLET_HELP);
     EXPECT_EQ(Items(), Tabs(87));
     m_Recorder->Clear();
     DrawTabletHelp(Menu);
