@@ -58,16 +58,9 @@ constexpr float CLEAR_COLOUR[4] = {AUTOMAP_CLEAR_RGB[0] / 255.0f, AUTOMAP_CLEAR_
 // The icon buffer's first content: the unit square in the ground plane.
 void FillUnitSquare(void* data)
 {
-    constexpr float QUAD[6][3] = {{-1, 0, 1}, {-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, -1}, {1, 0, 1}};
-    constexpr float UV[6][2] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
-    float* v = static_cast<float*>(data);
-    for (int i = 0; i < 6; ++i, v += AUTOMAP_VERTEX_FLOATS) {
-        std::fill(v, v + AUTOMAP_VERTEX_FLOATS, 0.0f);
-        v[0] = QUAD[i][0], v[1] = QUAD[i][1], v[2] = QUAD[i][2];
-        v[4] = 1.0f;    // normal (0, 1, 0)
-        v[8] = 1.0f;    // second axis (0, 0, 1)
-        v[12] = UV[i][0], v[13] = UV[i][1];
-    }
+    constexpr float QUAD[AUTOMAP_VERTICES][3] = {{-1, 0, 1}, {-1, 0, -1}, {1, 0, -1},
+                                                 {-1, 0, 1}, {1, 0, -1},  {1, 0, 1}};
+    WriteAutoMapVertices(data, QUAD, AUTOMAP_ICON_UV);
 }
 
 // The secondary views' matrices: this camera's view x projection, the
@@ -212,8 +205,10 @@ void CPAutoMap::Render()
         projection = vm::MatrixPerspectiveFovLH(GPS_FOV_Y, 1.0f, GPS_NEAR, GPS_FAR);
     }
 
-    // Without a device the icon drawers still find the hover label.
-    gpu::Context* ctx = pImmediateContext;
+    // Nothing is drawn without the map's target (before the first world,
+    // or when it could not be made): the screen's target must not take the
+    // map. The icon drawers still find the hover label.
+    gpu::Context* ctx = m_pMapRTV ? pImmediateContext : nullptr;
     gpu::RenderTargetView* savedTargets[gpu::MAX_RENDER_TARGETS] = {};
     gpu::DepthStencilView* savedDepth = nullptr;
     gpu::Viewport savedViewport;

@@ -38,6 +38,14 @@ constexpr uint32_t AUTOMAP_MARKER_FLAGS = 128;
 // The map's background where nothing is drawn (184, 134, 11).
 constexpr uint8_t AUTOMAP_CLEAR_RGB[3] = {184, 134, 11};
 
+// An icon's texture coordinates by corner: its top edge towards the
+// orientation's forward axis.
+constexpr float AUTOMAP_ICON_UV[AUTOMAP_VERTICES][2] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
+
+// Six icon vertices from their corners and texture coordinates: normal
+// (0, 1, 0), second axis (0, 0, 1), the rest 0.
+void WriteAutoMapVertices(void* data, const float (*corners)[3], const float (*uv)[2]);
+
 // The icon kinds by their size rule.
 enum class EMapIcon : uint8_t { PlayerArrow, Target, Place, Vehicle };
 

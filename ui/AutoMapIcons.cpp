@@ -120,14 +120,7 @@ void DrawQuad(gpu::Context* ctx, const float (*corners)[3], const float (*uv)[2]
     if (D3DMain::MapDiscard(ctx, CPAutoMap::m_pVB, &data) != G_OK || !data) {
         Console.Print("Failed to lock PAutoMap m_pVB!");
     } else {
-        float* v = static_cast<float*>(data);
-        for (uint32_t i = 0; i < AUTOMAP_VERTICES; ++i, v += AUTOMAP_VERTEX_FLOATS) {
-            std::memset(v, 0, AUTOMAP_VERTEX_FLOATS * sizeof(float));
-            v[0] = corners[i][0], v[1] = corners[i][1], v[2] = corners[i][2];
-            v[4] = 1.0f;
-            v[8] = 1.0f;
-            v[12] = uv[i][0], v[13] = uv[i][1];
-        }
+        WriteAutoMapVertices(data, corners, uv);
         ctx->Unmap(CPAutoMap::m_pVB);
     }
     ctx->SetInputLayout(g_pArVertexLayout);
@@ -147,6 +140,18 @@ void DrawQuad(gpu::Context* ctx, const float (*corners)[3], const float (*uv)[2]
 }
 
 } // namespace
+
+void WriteAutoMapVertices(void* data, const float (*corners)[3], const float (*uv)[2])
+{
+    float* v = static_cast<float*>(data);
+    for (uint32_t i = 0; i < AUTOMAP_VERTICES; ++i, v += AUTOMAP_VERTEX_FLOATS) {
+        std::memset(v, 0, AUTOMAP_VERTEX_FLOATS * sizeof(float));
+        v[0] = corners[i][0], v[1] = corners[i][1], v[2] = corners[i][2];
+        v[4] = 1.0f;   // normal y
+        v[8] = 1.0f;   // second axis z
+        v[12] = uv[i][0], v[13] = uv[i][1];
+    }
+}
 
 float CPAutoMap::IconSize(EMapIcon icon)
 {
@@ -187,8 +192,7 @@ void CPAutoMap::DrawIcon(const vm::Float3& q, float halfSize, const strOrientati
     at(1, -1, corners[3]);
     at(-1, 1, corners[4]);
     at(1, 1, corners[5]);
-    constexpr float UV[AUTOMAP_VERTICES][2] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
-    DrawQuad(ctx, corners, UV, texture);
+    DrawQuad(ctx, corners, AUTOMAP_ICON_UV, texture);
 }
 
 void CPAutoMap::DrawRect(const vm::Float3& a, const vm::Float3& b, uint32_t texture)

@@ -30,13 +30,13 @@ constexpr float BOX_ABOVE = 8.0f;
 constexpr float BOX_HEIGHT = 32.0f;
 constexpr float BOX_CENTRED_HALF = 100.0f;
 constexpr float BOX_LEFT = 16.0f;
+constexpr float BOX_WIDTH = 216.0f;
 // The tablet map scrolls this many world units a second at zoom 1 while the
 // cursor lies within the near band of the left or top edge, or the far band
 // of the right or bottom edge (units).
 constexpr float TABLET_SCROLL_SPEED = 900.0f;
 constexpr float TABLET_SCROLL_NEAR = 16.0f;
 constexpr float TABLET_SCROLL_FAR = 24.0f;
-constexpr float BOX_WIDTH = 216.0f;
 constexpr const char* HOVER_SOUND = "sounds\\special\\menu.wav";
 constexpr int CMD_TABLET_CLOSE_A = 11;      // the commands that close the tablet
 constexpr int CMD_TABLET_CLOSE_B = 17;
