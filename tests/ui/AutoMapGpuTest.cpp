@@ -7,6 +7,7 @@
 // them and the field covers over their boxes.
 #include "tests/render/frame/FrameTestSupport.h"
 
+#include "core/actions/ActionContext.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
 #include "farm/PlantMgr.h"
@@ -40,6 +41,8 @@ constexpr uint8_t STORE_RGB[3] = {230, 120, 20};
 constexpr uint8_t OWNED_COVER_RGB[3] = {112, 127, 121};
 constexpr uint8_t OTHER_COVER_RGB[3] = {137, 112, 51};
 constexpr uint8_t WHITE_RGB[3] = {255, 255, 255};
+// The target's badge ("hud_car_target.tga").
+constexpr uint8_t TARGET_RGB[3] = {200, 60, 60};
 
 bool Near(const uint8_t* pixel, const uint8_t rgb[3], int tolerance)
 {
@@ -250,6 +253,18 @@ TEST_F(AutoMapGpu, TheTabletViewPutsIconsAndCoversWhereTheMapRuleSays)
         EXPECT_NEAR(bank.y, y, quarter);
         if (c.level != 0)
             continue;
+        // No target while the pointer is off; placed on the map, at the
+        // pointer's place.
+        EXPECT_EQ(Find(target, TARGET_RGB, 3).count, 0);
+        g_ActionContext.bDirectionPointerActive = 1;
+        g_ActionContext.hDirectionPointer = nullptr;
+        g_ActionContext.vDirectionPointer = {600.0f, 0.0f, -900.0f};
+        const strSpot pointer = Find(Render(), TARGET_RGB, 3);
+        g_ActionContext.bDirectionPointerActive = 0;
+        OnTarget(g_ActionContext.vDirectionPointer, x, y);
+        ASSERT_GT(pointer.count, 0);
+        EXPECT_NEAR(pointer.x, x, quarter);
+        EXPECT_NEAR(pointer.y, y, quarter);
         // North (+z) at the top.
         const strSpot store = Find(target, STORE_RGB, 3);
         ASSERT_GT(store.count, 0);
