@@ -37,6 +37,7 @@ constexpr float SMALL_WIDTH_FACTOR = 0.8f;
 constexpr float CHARACTER_WIDTH = 9.0f;
 constexpr int32_t ORDER_TO_ORCHARD = 14;       // field orders the menu carries out itself
 constexpr int32_t ORDER_TO_FIELD = 15;
+constexpr float DEALER_BONUS_PER_MONEY = 0.0001f;
 
 bool IsServerListPage(int32_t page) { return page == PAGE_SERVERS_INTERNET || page == PAGE_SERVERS_LAN; }
 
@@ -130,7 +131,6 @@ void EMenu::On(int32_t page)
 {
     if (m_bOn || Engine.m_bScriptedCamera)
         return;
-    // The tablet's building list is prepared here once the tablet pages exist.
     m_fLastWheel = 0.0f;
     PriceLevel = 1.0f;
     m_bBigStyle = page == PAGE_MAIN ? 1 : 0;
@@ -145,6 +145,7 @@ void EMenu::On(int32_t page)
     m_bSettingChanged = 0;
 
     m_BuyLabel.Create("hud_buy_label.tga", 0.0f, 0.0f, 64.0f, 64.0f, 0xFFFFFFFFu);
+    FillBuildingsList();
     CarMenuTworzListe();
     BuildCarSaleList();
     Console.Print("CMenu::On()");
@@ -277,6 +278,11 @@ void EMenu::CarryOutOrder()
     Off();
 }
 
+void GrowDealerBonus(float amount, float factor)
+{
+    Player.GrowSkillAtOrder(DEALER_BONUS_SKILL, amount * factor * DEALER_BONUS_PER_MONEY);
+}
+
 void MenuUpdate()
 {
     EMenu& menu = Menu;
@@ -309,7 +315,9 @@ void MenuUpdate()
         menu.m_bPressLatch = 0;
     if (menu.m_bButtonWasDown && !menu.m_bButtonDown)
         menu.DoAction();
-    // Pages 50, 54 and 86 scroll their lists here once they are built.
+    // Pages 50 and 54 scroll their lists here once they are built.
+    if (menu.m_bOn && menu.m_iPage == PAGE_TABLET_BUILDINGS)
+        menu.ScrollBuildings();
     if (menu.m_bOn) {
         ApplyAudioSettings();
         if (g_Settings.MusicEnabled)

@@ -68,6 +68,9 @@ constexpr int HELP_READ_CHARS = 511;      // characters of a line of the help fi
 constexpr int MENU_TEXT_CHARS = 64;       // a cached text: 63 characters and the zero
 constexpr int MENU_GOODS = 11;            // ten goods, then the product text at index 10
 constexpr int MENU_ORCHARD_TEXTS = 5;
+constexpr int MAX_BUILDING_ENTRIES = 19;    // the tablet's building list: 15, 19 with the fruit world
+constexpr int BUILDING_TEXT_CHARS = 128;
+constexpr int BUILDING_ICON_CHARS = 64;
 
 // One topic of the tablet's help page, read from "scripts\help.txt".
 // A rectangle on the screen, pixels.
@@ -83,6 +86,18 @@ struct strHelpTopic {
     char m_szLines[HELP_TOPIC_LINES][HELP_LINE_CHARS];   // zero-filled
     uint32_t m_dwLines;                                  // 0..36
     uint8_t m_bFruitCompany;                             // a topic of the fruit-processing company
+};
+
+// One entry of the tablet's building list (page 86): what it is, its state
+// and the button that buys its next step.
+struct BuildingEntry {
+    char m_szTitle[BUILDING_TEXT_CHARS];
+    char m_szLine1[BUILDING_TEXT_CHARS];     // description
+    char m_szLine2[BUILDING_TEXT_CHARS];     // state (not built, built, level); may be empty
+    char m_szPrice[BUILDING_TEXT_CHARS];     // the button's text
+    char m_szIconFile[BUILDING_ICON_CHARS];
+    TextureSlot m_Icon;
+    uint8_t m_bCanBuy;                       // the next step can be bought now
 };
 
 constexpr int MENU_ITEM_TEXT_CHARS = 130;   // 129 characters and the zero
@@ -277,7 +292,23 @@ public:
 
     // The cursor's limits on tablet pages (pixels; the tablet frame sets them).
     float m_fTabletLeft = 0.0f, m_fTabletRight = 0.0f, m_fTabletTop = 0.0f, m_fTabletBottom = 0.0f;
-    uint32_t m_dwBuildingsTop = 0;     // the tablet's building list
+    // The tablet's building list (ui/MenuTabletBuildings.cpp), the first
+    // entry shown (On sets it to 0; page changes keep it), and the wheel
+    // state of the scrolled list pages: the wheel position, cut to an
+    // integer, when the page was last built or scrolled, and the direction
+    // of the last step.
+    BuildingEntry m_BuildingEntries[MAX_BUILDING_ENTRIES] = {};
+    uint32_t m_dwBuildingEntries = 0;
+    uint32_t m_dwBuildingsTop = 0;
+    int32_t m_iListWheel = 0;
+    uint8_t m_bListWheelUp = 0;
+    uint8_t m_bListWheelDown = 0;
+    // Rebuilds the whole building list from the money, the building levels,
+    // the current silo's bins and the weather station (On and page 86's
+    // builder); loads each entry's icon.
+    void FillBuildingsList();
+    // Page 86, every frame: a wheel step scrolls the list by one entry.
+    void ScrollBuildings();
 
     // The map pages (81, 82, 83): the map picture's rectangle (pixels, the
     // drawers write it every frame), the world point under the cursor while
@@ -344,6 +375,13 @@ private:
 // "\" go in while the text is shorter; Backspace, Delete, Left and Right.
 // False for any other key.
 bool EditTextKey(char* text, int32_t& caret, int32_t maxChars, uint32_t key, bool lowerCase);
+
+// The dealer bonus (the player's trade skill) grown by a purchase of the
+// amount with the factor: a bonus of 100 or more becomes 100; else it grows
+// by amount x factor x 0.0001 x max(1 - max(bonus, 0) x 0.01, 0.05), and a
+// changed whole number shows the skill's work notice for 5 s.
+void GrowDealerBonus(float amount, float factor);
+constexpr uint32_t DEALER_BONUS_SKILL = 9;   // the player's trade skill, 0-100
 
 // The menu's per-frame update, at the end of the game update (also with no
 // world loaded); nothing while the menu is off.

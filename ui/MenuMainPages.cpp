@@ -190,6 +190,11 @@ void ActOnConfirmPage(EMenu& menu, const EMenuItem& item)
     }
     SaveMgr.RequestSave();
     menu.Off();
+    HintSaveIfPending();
+}
+
+void HintSaveIfPending()
+{
     // A refused request (a camera flight, a transition, a failed mission, the
     // letterbox) saves nothing, and the hint would say otherwise.
     if (!SaveMgr.m_bSavePending)

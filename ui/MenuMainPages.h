@@ -11,6 +11,9 @@ void ActOnMainMenuPage(EMenu& menu, const EMenuItem& item);
 // Pages 100 (quit) and 130 (save).
 void BuildConfirmPage(EMenu& menu);
 void ActOnConfirmPage(EMenu& menu, const EMenuItem& item);
+// After a save request: the hint that the game was saved, only when a save
+// is then pending.
+void HintSaveIfPending();
 void BuildCareerStartPage(EMenu& menu);
 void BuildFreeStartPage(EMenu& menu);
 // Pages 110 and 115.

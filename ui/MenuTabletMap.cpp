@@ -1,12 +1,41 @@
 // The tablet's map pages' shared part: the picture's place, its map-to-world
-// rule and the map cursor.
+// rule, the picture itself and the map cursor (hover label, direction
+// pointer, the remote order from the seed shop).
 #include "ui/MenuTablet.h"
 
+#include "core/actions/ActionContext.h"
+#include "core/app/App.h"
+#include "core/base/Log.h"
+#include "core/base/TextMgr.h"
 #include "core/engine/Settings.h"
+#include "core/input/Mouse.h"
+#include "environment/Env.h"
+#include "farm/Stations.h"
+#include "physics/Physics.h"
+#include "render/device/DeviceGlobals.h"
+#include "render/effects/EffectMgr.h"
 #include "ui/AutoMap.h"
 #include "ui/Menu.h"
+#include "ui/Panel.h"
+#include "world/GameState.h"
+
+#include <cstdio>
 
 namespace {
+
+constexpr float CENTRE_X = 512.0f;         // ScaleX units
+constexpr float TITLE_Y = 64.0f + 0.925f * 640.0f;   // ScaleY units
+constexpr float TEXT_SIZE = 12.0f;
+constexpr float HOVER_ABOVE = 24.0f;
+constexpr float ORDER_X = 156.0f;          // right of the centre
+constexpr float ORDER_Y = 638.0f;
+constexpr uint32_t WHITE = 0xFFFFFFFFu;
+constexpr int32_t SEED_SHOP = 5;           // StationKind of the agricultural shop
+constexpr float SHOP_REACH = 40.0f;
+constexpr float PROBE_HEIGHT = 200.0f;
+constexpr float POINTER_LIFT = 2.0f;
+constexpr float REMOTE_PRICE_LEVEL = 1.5f;
+constexpr int LINE_CHARS = 256;
 
 float SX() { return g_Settings.UIScaleX; }
 float SY() { return g_Settings.UIScaleY; }
@@ -57,12 +86,110 @@ void WorldToTabletMap(const strScreenRect& rect, const vm::Float3& world, float&
 
 void DrawTabletMapStart(EMenu& menu)
 {
-    // Stand-in until the map pages draw their picture: the frame, the cursor's
-    // area and the picture's place.
     DrawTabletFrame(menu);
     SetTabletArea(menu);
     menu.m_MapRect = TabletMapRect();
+    const strScreenRect& r = menu.m_MapRect;
+    plat::gpu::Context* ctx = pImmediateContext;
+    if (ctx)
+        EffectMgr.Apply(g_iCinematicRectEffect, ctx);
+    ERect& picture = menu.m_Darken;
+    if (picture.m_bCreated) {
+        picture.SetRect(r.left, r.top, r.right, r.bottom);
+        picture.SetColor(WHITE);
+        // The GPS map's picture (none before the map's targets exist).
+        plat::gpu::ShaderResourceView* view = CPAutoMap::m_pMapSRV;
+        if (ctx)
+            ctx->SetShaderResources(plat::gpu::Stage::Pixel, 0, 1, &view);
+        picture.Draw(false);
+    }
+    if (ctx)
+        EffectMgr.Apply(g_iRectEffect, ctx);
+    ERect::EndDraw();
+    const char* title = TextMgr.GetText(">MO05");
+    if (title[0])
+        DrawScreenText(title, Panel.m_dwTextColor, TabletTextX(), TITLE_Y * SY(), TEXT_SIZE, false, false);
+    ERect::BeginDraw();
 }
 
-// Stand-in until the map cursor is built: nothing under the cursor.
-void EMenu::UpdateTabletMapCursor() {}
+bool TabletClickedThisFrame(const EMenu& menu) { return menu.m_bButtonDown && !menu.m_bButtonWasDown; }
+
+int32_t FindStationNear(int32_t kind, const vm::Float3& point, float reach)
+{
+    int32_t found = -1;
+    float best = reach * reach;
+    for (uint32_t i = 0; i < CStations::m_dwStations && i < MAX_STATIONS; ++i) {
+        const strStation& station = CStations::m_Stations[i];
+        if (station.kind != kind)
+            continue;
+        const float dx = station.vPosition.x - point.x, dz = station.vPosition.z - point.z;
+        const float d = dx * dx + dz * dz;
+        if (d < best) {
+            best = d;
+            found = static_cast<int32_t>(i);
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// A right click over the map: removes the direction pointer, or places it
+// on the ground under the point (free play only).
+void ToggleDirectionPointer(const vm::Float3& point)
+{
+    strActionContext& context = g_ActionContext;
+    if (context.bDirectionPointerActive) {
+        LogLine("Usuwam IngameDirectionPointer");
+        context.bDirectionPointerActive = 0;
+        return;
+    }
+    LogLine("Chce ustawic IngameDirectionPointer");
+    const vm::Float3 above{point.x, PROBE_HEIGHT, point.z};
+    vm::Float3 ground{};
+    if (!Physics.ProbeGround(&above, &ground))
+        return;
+    LogLine("Jest promien do ziemi, ustawiam!");
+    if (g_GameState.FreePlayFlag != 1)
+        return;
+    context.vDirectionPointer = vm::Float3{ground.x, ground.y + POINTER_LIFT, ground.z};
+    context.szDirectionPointer[0] = '\0';
+    context.hDirectionPointer = nullptr;
+    context.bDirectionPointerActive = 1;
+}
+
+} // namespace
+
+void EMenu::UpdateTabletMapCursor()
+{
+    const float sy = SY();
+    if (CPAutoMap::m_szHoverLabel[0]) {
+        ERect::EndDraw();
+        DrawScreenText(CPAutoMap::m_szHoverLabel, Panel.m_dwTextColor, m_fCursorX, m_fCursorY - HOVER_ABOVE * sy,
+                       TEXT_SIZE, true, false);
+        ERect::BeginDraw();
+    }
+    vm::Float3 point{};
+    if (!TabletMapToWorld(m_MapRect, m_fCursorX, m_fCursorY, point))
+        return;
+    m_vMapCursor = point;
+    const int32_t shop = FindStationNear(SEED_SHOP, point, SHOP_REACH);
+    if (Mouse.m_State.buttons[1]) {
+        if (!m_bRightLatch)
+            ToggleDirectionPointer(point);
+        m_bRightLatch = 1;
+    } else {
+        m_bRightLatch = 0;
+    }
+    if (shop < 0 || (Env.m_dwYear == 0 && g_GameState.FreePlayFlag == 0))
+        return;
+    char line[LINE_CHARS];
+    std::snprintf(line, sizeof(line), "%s: %s.", TextMgr.GetText(">CMDMButton0"), TextMgr.GetText(">MS23"));
+    ERect::EndDraw();
+    DrawScreenText(line, PanelColors[0], CENTRE_X * SX() + ORDER_X * sy, ORDER_Y * sy, TEXT_SIZE, false, false);
+    ERect::BeginDraw();
+    if (TabletClickedThisFrame(*this)) {
+        PriceLevel = REMOTE_PRICE_LEVEL;
+        ShowTabletPage(*this, PAGE_SHOP_SEEDS);
+    }
+}

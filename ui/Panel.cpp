@@ -268,5 +268,3 @@ void CPanel::DrawHintBox()
             DrawScreenText(m_Hint[i], PanelColors[0], HINT_LINE_X * sx, y, HINT_TEXT_SIZE, false, false);
 }
 
-// Stand-in until the GPS panel and info pages are built: draws nothing.
-void CPanel::DrawGpsPanel() { TraceEngineStep("CPanel::DrawGpsPanel"); }

@@ -95,8 +95,11 @@ public:
     void DrawLcdText(const char* text, float x, float y, float width, float height, uint32_t colour, float advance);
     // The hint box of the frame (while m_fHintTime is above 0).
     void DrawHintBox();
-    // The GPS panel. Stand-in until the GPS panel and info pages are built:
-    // draws nothing.
+    // The GPS panel (PanelGps.cpp): the page chosen by m_dwGpsPage (a value
+    // past the last page shows page 0 and becomes 0), its box and the three
+    // page buttons. Page 0 shows the GPS map's picture (none while it has
+    // none), page 1 the field underfoot and the driven machine's load, page 2
+    // the farm.
     void DrawGpsPanel();
     // The online layer's delay warning (while CMulti's delay flag is on).
     void DrawDelayWarning();

@@ -6,7 +6,7 @@ namespace sdltest {
 
 // SDL scancodes of the keys the tests press.
 enum Scancode : int {
-    SC_A = 4, SC_C = 6, SC_D = 7, SC_E = 8, SC_F = 9, SC_G = 10, SC_H = 11, SC_I = 12, SC_L = 15, SC_Q = 20, SC_R = 21,
+    SC_A = 4, SC_C = 6, SC_D = 7, SC_E = 8, SC_F = 9, SC_G = 10, SC_H = 11, SC_I = 12, SC_L = 15, SC_M = 16, SC_Q = 20, SC_R = 21,
     SC_S = 22, SC_T = 23, SC_U = 24, SC_V = 25, SC_W = 26, SC_Y = 28, SC_Z = 29, SC_0 = 39, SC_RETURN = 40, SC_ESCAPE = 41,
     SC_SPACE = 44, SC_GRAVE = 53, SC_UP = 82,
 };

@@ -6,6 +6,7 @@
 // a new start of the game builds them) on the same per-user folder continues
 // that save.
 #include "tests/player/PlayTestSupport.h"
+#include "tests/player/MenuPointer.h"
 
 #include "core/app/App.h"
 #include "core/app/Globals.h"
@@ -65,90 +66,6 @@ void CloseFrontEnd()
 }
 
 std::string UserFile(const char* name) { return plat::NativePath((std::string(g_UserFolder) + "\\" + name).c_str()); }
-
-// A text without its closing full stop, as a button shows it.
-std::string WithoutFullStop(std::string text)
-{
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
-// The page's clickable item showing the text; null when none.
-const EMenuItem* ItemCalled(const char* text)
-{
-    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
-        if (item->m_iType != MENU_LABEL && !item->m_bDisabled && std::strcmp(item->m_szText, text) == 0)
-            return item;
-    return nullptr;
-}
-
-// A point inside the item's hit area (pixels).
-void ItemMiddle(const EMenuItem& item, float* x, float* y)
-{
-    const float sx = g_Settings.UIScaleX, sy = g_Settings.UIScaleY;
-    if (item.IsBoxed()) {
-        *x = item.m_bCentred ? item.m_fAnchorX : item.m_fX + (108.0f * item.m_fBoxFraction - 16.0f) * sx;
-        *y = item.m_fY + 8.0f * sy;
-    } else {
-        *x = item.m_bCentred ? item.m_fAnchorX : item.m_fX + 0.5f * item.m_fWidth;
-        *y = item.m_fY + 12.0f * sy;
-    }
-}
-
-// The mouse moves the cursor onto the item until the menu hovers it; the
-// counts are weighed by what the last move did.
-void PointAt(const EMenuItem* item)
-{
-    ASSERT_NE(item, nullptr);
-    float x = 0.0f, y = 0.0f;
-    ItemMiddle(*item, &x, &y);
-    // Pixels a count moves the cursor, first as the look's 0.01 a count gives it.
-    double gain[2] = {0.01 * g_Settings.MSensitivity * WIDTH / std::numbers::pi,
-                      0.01 * g_Settings.MSensitivity * HEIGHT / std::numbers::pi};
-    for (int i = 0; i < 8 && Menu.m_pHovered != item; ++i) {
-        const float fromX = Menu.m_fCursorX, fromY = Menu.m_fCursorY;
-        const int dx = static_cast<int>(std::lround((x - fromX) / gain[0]));
-        const int dy = static_cast<int>(std::lround((y - fromY) / gain[1]));
-        if (dx || dy) {
-            const double yawBefore = Mouse.m_State.yaw, pitchBefore = Mouse.m_State.pitch;
-            sdltest::PushMouseMotion(dx, dy);
-            EXPECT_TRUE(frametest::HandleMessagesUntil(
-                [&] { return Mouse.m_State.yaw != yawBefore || Mouse.m_State.pitch != pitchBefore; }));
-            Frames(1);
-        }
-        Frames(1);
-        if (dx && Menu.m_fCursorX != fromX)
-            gain[0] = (Menu.m_fCursorX - fromX) / dx;
-        if (dy && Menu.m_fCursorY != fromY)
-            gain[1] = (Menu.m_fCursorY - fromY) / dy;
-    }
-    ASSERT_EQ(Menu.m_pHovered, item) << item->m_szText << " at " << x << ", " << y << "; the cursor at "
-                                     << Menu.m_fCursorX << ", " << Menu.m_fCursorY;
-}
-
-// The cursor put on the item showing the key's text (a button leaves out a
-// closing full stop), and the left button clicked there; `after` frames run
-// from the release (the page acts in the first).
-void Click(const char* key, int after = 2)
-{
-    SCOPED_TRACE(key);
-    std::string text = key[0] == '>' ? TextMgr.GetText(key) : key;
-    if (!ItemCalled(text.c_str()))
-        text = WithoutFullStop(text);
-    ASSERT_NO_FATAL_FAILURE(PointAt(ItemCalled(text.c_str())));
-    SetLeftMouseButton(true);
-    Frames(2);
-    SetLeftMouseButton(false);
-    Frames(after);
-}
-
-// The page's requested build has run: frames until the page shows.
-void ExpectPage(int32_t page)
-{
-    EXPECT_GE(FramesUntil(10, [&] { return Menu.m_bOn && Menu.m_iPage == page && Menu.m_pItems; }), 0)
-        << "page " << page << " wanted, " << int(Menu.m_bOn) << " page " << Menu.m_iPage;
-}
 
 // The player's menu key pressed in the world.
 void PressEscape()

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr float SY = CHudRecorder::SY;
-constexpr uint32_t C0 = 0xCF252525u, C4 = 0xCF3CA531u;
+constexpr uint32_t C0 = TABLET_TEST_COLORS[0], C4 = TABLET_TEST_COLORS[4];
 constexpr int32_t COW_BUTTON = 13, DUCK_BUTTON = 15, HEN_BUTTON = 17;
 constexpr size_t FRAME_CALLS = 7;   // boxes, title, money, currency icon
 
@@ -33,12 +33,6 @@ class MenuTabletAnimals : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_Settings = g_Settings;
-        m_GameState = g_GameState;
-        std::memcpy(m_Colors, PanelColors, sizeof(m_Colors));
-        const uint32_t colors[PANEL_COLORS] = {C0, 0xCF3C797Eu, 0x80FFFFFFu, 0xCFE0E0E0u, C4};
-        std::memcpy(PanelColors, colors, sizeof(colors));
-        m_Recorder = std::make_unique<CHudRecorder>();
         m_Keys.Add({">MP105=Cow", ">MP106=Duck", ">MP107=Hen", ">MP107a=Horse", ">MP107b=Goat", ">MP107c=Sheep",
                     ">MP108=Sell cow", ">MP109=Sell duck", ">MP110=Sell hen", ">M09=EUR", ">MP101=A",
                     ">MP88=Stocks", ">MP66=Animals", ">MP75=Grass", ">PT10=Silage", ">MP76=Feed", ">MP89=Manure", ">PT05=Dung",
@@ -47,21 +41,13 @@ protected:
                     ">MP94=G24", ">MP95=G30"});
         for (int s = 0; s < ANIMAL_SPECIES; ++s)
             Herd(s, {});
-        Menu.Off();
-        Engine.m_bWorldLoaded = 0;
-        Engine.m_FrameTime = 1.0f / 30.0f;
         g_GameState.Money = 1000;
     }
     void TearDown() override
     {
         Menu.Off();
-        Engine.m_bQuit = 0;
         CAnimalMgr::Reset();
         CAnimalMgr::CountAnimals();
-        m_Recorder.reset();
-        std::memcpy(PanelColors, m_Colors, sizeof(m_Colors));
-        g_GameState = m_GameState;
-        g_Settings = m_Settings;
     }
     // The species' table holds exactly these ages.
     static void Herd(int species, std::initializer_list<int> ages)
@@ -84,27 +70,18 @@ protected:
         Menu.PriceLevel = priceLevel;
         ShowTabletPage(Menu, PAGE_TABLET_ANIMALS);
     }
-    static const EMenuItem& Item(int32_t id)
-    {
-        static const EMenuItem none{};
-        const EMenuItem* item = Menu.FindItem(id);
-        EXPECT_NE(item, nullptr) << id;
-        return item ? *item : none;
-    }
+    static const EMenuItem& Item(int32_t id) { return TabletItem(id); }
     static void Act(int32_t id) { ClickMenuItem(id); }
     // The recorded calls after the frame.
     std::vector<strHudCall> PageCalls()
     {
-        const std::vector<strHudCall>& calls = m_Recorder->Calls();
+        const std::vector<strHudCall>& calls = m_Scope.Recorder().Calls();
         if (calls.size() < FRAME_CALLS)
             return {};
         return {calls.begin() + FRAME_CALLS, calls.end()};
     }
 
-    strEngineSettings m_Settings;
-    strGameState m_GameState;
-    uint32_t m_Colors[PANEL_COLORS] = {};
-    std::unique_ptr<CHudRecorder> m_Recorder;
+    CTabletPageScope m_Scope;
     testsupport::CTextKeysScope m_Keys;
 };
 
@@ -217,7 +194,7 @@ TEST_F(MenuTabletAnimals, StocksAndOneYoungCow)
     Herd(ANIMAL_COW, {5});
     Open(1.0f);
     EXPECT_EQ(Item(COW_BUTTON).m_bDisabled, 1);
-    m_Recorder->Clear();
+    m_Scope.Recorder().Clear();
     DrawTabletAnimals(Menu);
     const float x = 208.75f, h = 227.5f;
     std::vector<strHudCall> want = {
@@ -246,7 +223,7 @@ TEST_F(MenuTabletAnimals, GroupLinesStopAt576)
         Herd(s, {0, 6, 12, 18, 24, 30});
     Herd(ANIMAL_COW, {0, 6, 12, 18, 24, 30, 101});
     Open(1.0f);
-    m_Recorder->Clear();
+    m_Scope.Recorder().Clear();
     DrawTabletAnimals(Menu);
     const float x = 208.75f, h = 227.5f;
     const char* const headings[] = {"Cows 7.", "Hens 6.", "Ducks 6.", "Horses 6."};

@@ -149,6 +149,8 @@ TEST_F(PanelFrame, TheElementsComeInTheirOrder)
         "text",                     "box",                        "text",
         "text",                     "box",                        "picture",
         "text",                     "CPanel::DrawPromptPanel",    "CPanel::DrawGpsPanel",
+        "box",                      "picture",                    "picture",
+        "picture",
         "CPanel::DrawDashboard",    "CPanel::DrawFieldWarning",   "box",
         "text",                     "CPanel::DrawHintBox",
         "box",                      "box",                        "text",
@@ -182,13 +184,15 @@ TEST_F(PanelFrame, TheElementsComeInTheirOrder)
         "picture",                  "text",                       "box",
         "text",                     "text",                       "box",
         "picture",                  "text",                       "CPanel::DrawPromptPanel",
-        "CPanel::DrawGpsPanel",     "CPanel::DrawSiloMessage",    "CPanel::DrawStationMessage",
+        "CPanel::DrawGpsPanel",     "box",                        "picture",
+        "picture",                  "picture",
+        "CPanel::DrawSiloMessage",  "CPanel::DrawStationMessage",
         "CPanel::DrawFieldMessage", "CPanel::DrawCargoIcon",      "CPanel::DrawMachineWarning",
         "CPanel::DrawResultBox",    "CPanel::DrawInfoPoint",      "CPanel::DrawDirectionPointer",
         "CPanel::DrawNewsPanel",
     };
     EXPECT_EQ(m_Trace, quiet);
-    EXPECT_EQ(m_Recorder->Calls().size(), 9u) << "the status panel alone";
+    EXPECT_EQ(m_Recorder->Calls().size(), 13u) << "the status panel and the GPS panel's map page without a picture";
 }
 
 // Hidden panels: no status, prompt or GPS panel and no dashboard; hints,

@@ -9,6 +9,7 @@
 #include "tools/textures/FieldPictures.h"
 #include "tools/textures/FlarePictures.h"
 #include "tools/textures/CabPictures.h"
+#include "tools/textures/BuildingIconPictures.h"
 #include "tools/textures/HudPictures.h"
 #include "tools/textures/MenuPictures.h"
 #include "tools/textures/Image.h"
@@ -19,6 +20,7 @@
 #include "tools/textures/RainPictures.h"
 #include "tools/textures/SceneryPictures.h"
 #include "tools/textures/SkyPictures.h"
+#include "tools/textures/VehicleIconPictures.h"
 #include "tools/textures/YardPictures.h"
 
 #include <algorithm>
@@ -130,7 +132,8 @@ void WriteUtilityTextures(TextureFolder& out)
                SquareWithBand(LoadingPicture(512, 288, LoadingScene::Mountains), 512), false);
     out.Save2D("hud_progress_bar.dds", FMT_B8G8R8A8_UNORM, ProgressBarPicture(64, 16), false);
     // The HUD's pictures (the plain white box is "bialy.dds" above).
-    for (const std::vector<strHudPicture>& pictures : {HudPictures(), CabPictures(), MenuPictures(), MapPictures()})
+    for (const std::vector<strHudPicture>& pictures : {HudPictures(), CabPictures(), MenuPictures(),
+                                                       BuildingIconPictures(), VehicleIconPictures(), MapPictures()})
         for (const strHudPicture& picture : pictures)
             out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
 
