@@ -205,10 +205,8 @@ void CPAutoMap::Render()
         projection = vm::MatrixPerspectiveFovLH(GPS_FOV_Y, 1.0f, GPS_NEAR, GPS_FAR);
     }
 
-    // Nothing is drawn without the map's target (before the first world,
-    // or when it could not be made): the screen's target must not take the
-    // map. The icon drawers still find the hover label.
-    gpu::Context* ctx = m_pMapRTV ? pImmediateContext : nullptr;
+    // Without a device the icon drawers still find the hover label.
+    gpu::Context* ctx = pImmediateContext;
     gpu::RenderTargetView* savedTargets[gpu::MAX_RENDER_TARGETS] = {};
     gpu::DepthStencilView* savedDepth = nullptr;
     gpu::Viewport savedViewport;
