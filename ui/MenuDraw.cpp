@@ -8,6 +8,7 @@
 #include "core/base/TextMgr.h"
 #include "core/engine/Engine.h"
 #include "core/engine/Settings.h"
+#include "ui/AutoMap.h"
 #include "ui/MenuPages.h"
 #include "world/ProfileMgr.h"
 
@@ -123,7 +124,8 @@ void EMenu::Render()
 {
     if (!m_bOn)
         return;
-    // The GPS map under a tablet page is drawn here once the tablet exists.
+    if (m_bMapOnPage)
+        CPAutoMap::Render();
     const float sx = g_Settings.UIScaleX;
     const float sy = g_Settings.UIScaleY;
     const float width = static_cast<float>(g_Settings.ScreenWidth);

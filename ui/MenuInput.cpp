@@ -8,8 +8,10 @@
 #include "core/input/CommandMgr.h"
 #include "core/input/Mouse.h"
 #include "platform/window/KeyCodes.h"
+#include "ui/AutoMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numbers>
 
@@ -29,6 +31,12 @@ constexpr float BOX_HEIGHT = 32.0f;
 constexpr float BOX_CENTRED_HALF = 100.0f;
 constexpr float BOX_LEFT = 16.0f;
 constexpr float BOX_WIDTH = 216.0f;
+// The tablet map scrolls this many world units a second at zoom 1 while the
+// cursor lies within the near band of the left or top edge, or the far band
+// of the right or bottom edge (units).
+constexpr float TABLET_SCROLL_SPEED = 900.0f;
+constexpr float TABLET_SCROLL_NEAR = 16.0f;
+constexpr float TABLET_SCROLL_FAR = 24.0f;
 constexpr const char* HOVER_SOUND = "sounds\\special\\menu.wav";
 constexpr int CMD_TABLET_CLOSE_A = 11;      // the commands that close the tablet
 constexpr int CMD_TABLET_CLOSE_B = 17;
@@ -220,9 +228,33 @@ void EMenu::EditFieldKey(uint32_t key)
         m_pEditField = nullptr;
 }
 
-// Stand-in until the tablet is built: the map's zoom and offsets (and their
-// redraw mark) belong to the tablet's map state.
-void EMenu::ScrollTabletMap() {}
+void EMenu::ScrollTabletMap()
+{
+    // The wheel steps the zoom level one notch a frame at most.
+    const float wheel = static_cast<float>(Mouse.m_State.wheel);
+    if (std::fabs(wheel - m_fLastWheel) >= 1.0f) {
+        const int32_t step = wheel > m_fLastWheel ? 1 : -1;
+        CPAutoMap::m_iZoomLevel = std::clamp(CPAutoMap::m_iZoomLevel + step, 0, AUTOMAP_ZOOM_LEVELS - 1);
+        m_fLastWheel = wheel;
+        CPAutoMap::m_bDrawnForTablet = 0;
+    }
+    // The cursor against the tablet's edges scrolls the map: x to the right,
+    // the y offset (the centre's z) towards the top.
+    const float sx = g_Settings.UIScaleX, sy = g_Settings.UIScaleY;
+    const float d = Engine.m_FrameTime * TABLET_SCROLL_SPEED / CPAutoMap::m_fZoom;
+    vm::Float3& centre = CPAutoMap::m_vCenter;
+    const float x0 = centre.x, z0 = centre.z;
+    if (m_fCursorX <= m_fTabletLeft + TABLET_SCROLL_NEAR * sx)
+        centre.x -= d;
+    if (m_fCursorY <= m_fTabletTop + TABLET_SCROLL_NEAR * sy)
+        centre.z += d;
+    if (m_fCursorX >= m_fTabletRight - TABLET_SCROLL_FAR * sx)
+        centre.x += d;
+    if (m_fCursorY >= m_fTabletBottom - TABLET_SCROLL_FAR * sy)
+        centre.z -= d;
+    if (centre.x != x0 || centre.z != z0)
+        CPAutoMap::m_bDrawnForTablet = 0;
+}
 
 void EMenu::CloseTabletOnMove()
 {

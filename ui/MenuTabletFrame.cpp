@@ -10,6 +10,7 @@
 #include "core/base/TextMgr.h"
 #include "core/engine/Settings.h"
 #include "player/Player.h"
+#include "ui/AutoMap.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 #include "ui/TaskNews.h"
@@ -132,8 +133,7 @@ bool ActOnTabletTab(EMenu& menu, int32_t id, bool rebuildShown)
 void ShowMapUnderTablet(EMenu& menu)
 {
     menu.m_bMapOnPage = 1;
-    // Stand-in: the tablet issue's map fills it (clearing the GPS map's
-    // tablet-drawn flag, so the map is drawn anew behind the tablet).
+    CPAutoMap::m_bDrawnForTablet = 0;
 }
 
 void BuildTabletOverview(EMenu& menu)

@@ -179,6 +179,20 @@ strTexture* ETextureTable::FindTexture(const char* name) const
     return nullptr;
 }
 
+bool ETextureTable::TextureFileExists(const char* name) const
+{
+    if (!name || !name[0])
+        return false;
+    char requested[TEXTURE_NAME_CHARS];
+    CopyName(requested, sizeof(requested), name);
+    ReplaceEnding(requested, ".dds");
+    const char* base = TextureBaseName(requested);
+    if (FindTexture(base))
+        return true;
+    const strTextureDesc* desc = FindTextureDescription(base);
+    return FileExists(desc ? desc->path : base);
+}
+
 strTexture* ETextureTable::TextureOfSlot(TextureSlot slot) const
 {
     return slot < MAX_TEXTURES ? m_pTextureSlots[slot] : nullptr;

@@ -171,6 +171,9 @@ public:
     // parameters; 0 for a null or empty name or a full table.
     TextureSlot GetTexture(const char* name, bool withNormalMap);
     strTexture* FindTexture(const char* name) const;
+    // The texture is loaded, or the file it would load from exists: a
+    // caller that may go without it asks before GetTexture.
+    bool TextureFileExists(const char* name) const;
     // The entry of a slot; null for an empty slot or one out of range.
     strTexture* TextureOfSlot(TextureSlot slot) const;
     // Releases an entry's CBTextureParams and makes it again from the entry;

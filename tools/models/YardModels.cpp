@@ -290,6 +290,37 @@ XFile Marker()
     return OneFrame({Textured("mat_marker", "bialy.dds")}, {mesh});
 }
 
+// A small sphere of radius 0.5 (rings of latitude, segments of longitude),
+// each face turned outwards: the GPS map's marker object.
+XFile SphereMarker()
+{
+    constexpr int RINGS = 8, SEGMENTS = 12;
+    constexpr float RADIUS = 0.5f, PI = 3.14159265f;
+    Mesh mesh = NewMesh("marker_sphere", {"mat_marker"});
+    const auto point = [&](int ring, int segment) {
+        const float polar = PI * static_cast<float>(ring) / RINGS;
+        const float around = 2.0f * PI * static_cast<float>(segment) / SEGMENTS;
+        return Vec3{std::sin(polar) * std::cos(around), std::cos(polar), std::sin(polar) * std::sin(around)};
+    };
+    for (int ring = 0; ring < RINGS; ++ring)
+        for (int segment = 0; segment < SEGMENTS; ++segment) {
+            const Vec3 n[4] = {point(ring, segment), point(ring + 1, segment), point(ring + 1, segment + 1),
+                               point(ring, segment + 1)};
+            uint32_t v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = AddVertex(mesh, Scale(n[i], RADIUS), n[i],
+                                 Vec2{static_cast<float>(segment + (i >= 2)) / SEGMENTS,
+                                      static_cast<float>(ring + (i == 1 || i == 2)) / RINGS});
+            const Vec3 out = Normalise(Add(Add(n[0], n[1]), Add(n[2], n[3])));
+            // The poles' rings have one triangle a segment.
+            if (ring < RINGS - 1)
+                AddFace(mesh, v[0], v[1], v[2], out, 0);
+            if (ring > 0)
+                AddFace(mesh, v[0], v[2], v[3], out, 0);
+        }
+    return OneFrame({Textured("mat_marker", "bialy.dds")}, {mesh});
+}
+
 } // namespace
 
 std::vector<SampleFile> BuildYardModels()
@@ -307,6 +338,7 @@ std::vector<SampleFile> BuildYardModels()
         {"models/yard/bell.x", WriteXText(Bell())},
         {"models/yard/glass_pane.x", WriteXText(GlassPane())},
         {"prefabs/special/marker.x", WriteXText(Marker())},
+        {"prefabs/special/marker_sferyczny.x", WriteXText(SphereMarker())},
     };
 }
 

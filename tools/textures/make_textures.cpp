@@ -14,6 +14,7 @@
 #include "tools/textures/MenuPictures.h"
 #include "tools/textures/Image.h"
 #include "tools/textures/LeafPictures.h"
+#include "tools/textures/MapPictures.h"
 #include "tools/textures/Paints.h"
 #include "tools/textures/Pictures.h"
 #include "tools/textures/RainPictures.h"
@@ -131,8 +132,8 @@ void WriteUtilityTextures(TextureFolder& out)
                SquareWithBand(LoadingPicture(512, 288, LoadingScene::Mountains), 512), false);
     out.Save2D("hud_progress_bar.dds", FMT_B8G8R8A8_UNORM, ProgressBarPicture(64, 16), false);
     // The HUD's pictures (the plain white box is "bialy.dds" above).
-    for (const std::vector<strHudPicture>& pictures :
-         {HudPictures(), CabPictures(), MenuPictures(), BuildingIconPictures(), VehicleIconPictures()})
+    for (const std::vector<strHudPicture>& pictures : {HudPictures(), CabPictures(), MenuPictures(),
+                                                       BuildingIconPictures(), VehicleIconPictures(), MapPictures()})
         for (const strHudPicture& picture : pictures)
             out.Save2D(picture.name.c_str(), FMT_B8G8R8A8_UNORM, picture.image, false);
 

@@ -78,9 +78,9 @@ protected:
         testsupport::WriteWholeFile(plat::NativePath(gamePath), text);
     }
     static bool Logged(const std::string& line) { return testsupport::Logged(line); }
-    // The objects every world gets at its entry: the hero and its light, and
-    // the townspeople's pool of bodies.
-    static constexpr int ENTRY_OBJECTS = 2 + static_cast<int>(MAX_CIVILIAN_BODIES);
+    // The objects every world gets at its entry: the hero and its light, the
+    // GPS map's marker and the townspeople's pool of bodies.
+    static constexpr int ENTRY_OBJECTS = 3 + static_cast<int>(MAX_CIVILIAN_BODIES);
     static int ActiveObjects()
     {
         int count = 0;
