@@ -22,7 +22,7 @@
 #include "tests/farm/FarmTestSupport.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 #include "ui/FruitPage.h"
-#include "ui/SalePage.h"
+#include "ui/Menu.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
@@ -927,7 +927,13 @@ TEST_F(Stations, TheSalePagePaysTheDeliveredValueAndTakesTheGoods)
     Search();
     ASSERT_EQ(Current(), STATION_BALE_BUYER);
     const int32_t money = g_GameState.Money;
-    EXPECT_EQ(SalePage::PayOut(), 700);
+    // The sale point's page offers the value; accepting it pays and closes the menu.
+    Menu.On(PAGE_SALE_POINT);
+    ASSERT_EQ(Menu.m_iPage, PAGE_SALE_POINT);
+    Menu.m_pHovered = Menu.FindItem(1);
+    ASSERT_NE(Menu.m_pHovered, nullptr);
+    Menu.DoAction();
+    EXPECT_EQ(Menu.m_bOn, 0);
     EXPECT_EQ(g_GameState.Money, money + 700);
     EXPECT_EQ(Marked(), std::set<HOBJECT>(bales.begin(), bales.end()));
     EXPECT_EQ(tractor->bDeleteMe, 0);
