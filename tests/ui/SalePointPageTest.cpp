@@ -10,7 +10,9 @@
 #include "farm/Stations.h"
 #include "player/Player.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
+#include "tests/ui/StationDrawing.h"
 #include "ui/Menu.h"
+#include "ui/StationPages.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +225,37 @@ TEST_F(FieldPurchasePage, BuysAndSendsTheRow)
     PlantMgr.m_dwCurrentField = 2;
     Open(PAGE_FIELD_PURCHASE);
     EXPECT_EQ(Menu.m_bOn, 0);
+}
+
+// Both pages: the panel with their title, then the money at the bar's right
+// end and the currency picture beside it.
+TEST_F(FieldPurchasePage, Drawing)
+{
+    CStationDrawing drawing;
+    ERect& currency = Panel.m_Currency;
+    std::snprintf(currency.m_TextureName, sizeof(currency.m_TextureName), "hud_currency_euro.tga");
+    currency.m_bCreated = 1;
+    currency.SetColor(0xFFFFFFFFu);
+    g_GameState.Money = 1234567;
+    constexpr float SY = CStationDrawing::SY;
+    const float right = 1061.875f;
+    const struct {
+        void (*draw)(EMenu&);
+        const char* title;
+    } pages[] = {{DrawSalePointPage, ">NT33"}, {DrawFieldPurchasePage, ">MS89"}};
+    for (const auto& page : pages) {
+        drawing.m_Recorder.Clear();
+        page.draw(Menu);
+        ExpectCalls(drawing.m_Recorder.Calls(),
+                    {CStationDrawing::Overlay(), CStationDrawing::Bar(), CStationDrawing::Body(),
+                     CStationDrawing::Title(T(page.title)),
+                     HudText(FormatThousands(1234567), right - 46.0f * SY, 86.0f * SY, CStationDrawing::COLOURS[3],
+                             15.0f, 2),
+                     HudPicture("hud_currency_euro.tga", right - 40.0f * SY, 90.0f * SY, right - 24.0f * SY,
+                                103.0f * SY, 0xFFFFFFFFu)},
+                    page.title);
+    }
+    currency.m_bCreated = 0;
 }
 
 }   // namespace

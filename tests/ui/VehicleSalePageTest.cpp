@@ -13,6 +13,8 @@
 #include "physics/vehicles/Truck.h"
 #include "player/Player.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
+#include "tests/ui/StationDrawing.h"
+#include "core/base/NumberText.h"
 #include "ui/Menu.h"
 #include "ui/StationPages.h"
 #include "world/GameState.h"
@@ -335,6 +337,48 @@ TEST_F(VehicleSalePage, ScrollsAndStepsBackAfterTheLastRowsSale)
     EXPECT_EQ(Menu.m_SaleEntries[1].hObject, tractors[1]);
     EXPECT_EQ(Text(SellId(4)), T(">NT39"));
     EXPECT_TRUE(Logged("m_dwCarSaleNr == 1"));
+}
+
+// The panel titled as the machine store, the money, and the pictures of the
+// rows shown (72 square, rows 90 apart, from the list's first row shown).
+TEST_F(VehicleSalePage, Drawing)
+{
+    for (float east : {3.0f, 6.0f, 9.0f})
+        ASSERT_TRUE(Vehicle("Ciagnik", east));
+    Open();
+    ASSERT_EQ(Menu.m_dwSaleCount, 3u);
+    // Without a device no picture is created: the rows' pictures are marked
+    // as made, the second without an icon.
+    for (uint32_t i : {0u, 2u}) {
+        ERect& picture = Menu.m_SaleEntries[i].m_Picture;
+        std::snprintf(picture.m_TextureName, sizeof(picture.m_TextureName), "icon%u.tga", i);
+        picture.m_bCreated = 1;
+        picture.SetColor(0xFFFFFFFFu);
+    }
+    ERect& currency = Panel.m_Currency;
+    std::snprintf(currency.m_TextureName, sizeof(currency.m_TextureName), "hud_currency_euro.tga");
+    currency.m_bCreated = 1;
+    currency.SetColor(0xFFFFFFFFu);
+    Menu.m_dwSaleFirst = 0;
+    g_GameState.Money = 5000;
+    CStationDrawing drawing;
+    DrawVehicleSalePage(Menu);
+    constexpr float SY = CStationDrawing::SY;
+    const float left = 218.125f + 30.0f * SY;
+    const float top0 = 180.0f * SY, top2 = 360.0f * SY;
+    ExpectCalls(drawing.m_Recorder.Calls(),
+                {CStationDrawing::Overlay(), CStationDrawing::Bar(), CStationDrawing::Body(),
+                 CStationDrawing::Title(T(">MS22")),
+                 HudText(FormatThousands(5000), 1061.875f - 46.0f * SY, 86.0f * SY, CStationDrawing::COLOURS[3],
+                         15.0f, 2),
+                 HudPicture("hud_currency_euro.tga", 1061.875f - 40.0f * SY, 90.0f * SY, 1061.875f - 24.0f * SY,
+                            103.0f * SY, 0xFFFFFFFFu),
+                 HudPicture("icon0.tga", left, top0, left + 72.0f * SY, top0 + 72.0f * SY, 0xFFFFFFFFu),
+                 HudPicture("icon2.tga", left, top2, left + 72.0f * SY, top2 + 72.0f * SY, 0xFFFFFFFFu)},
+                "vehicle sale");
+    for (uint32_t i : {0u, 2u})
+        Menu.m_SaleEntries[i].m_Picture.m_bCreated = 0;
+    currency.m_bCreated = 0;
 }
 
 }   // namespace
