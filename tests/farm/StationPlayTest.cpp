@@ -17,7 +17,7 @@
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "tests/TestSupport.h"
-#include "ui/Menu.h"
+#include "tests/farm/FarmTestSupport.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
@@ -168,13 +168,7 @@ TEST_F(StationPlay, ATrailerOfBalesIsSoldAtTheBaleBuyer)
 
     // The sale page pays and the bales go; the vehicles stay.
     const int32_t money = g_GameState.Money;
-    // The sale point's page offers the value; accepting it pays and closes the menu.
-    Menu.On(PAGE_SALE_POINT);
-    ASSERT_EQ(Menu.m_iPage, PAGE_SALE_POINT);
-    Menu.m_pHovered = Menu.FindItem(1);
-    ASSERT_NE(Menu.m_pHovered, nullptr);
-    Menu.DoAction();
-    EXPECT_EQ(Menu.m_bOn, 0);
+    ASSERT_NO_FATAL_FAILURE(farmtest::AcceptSalePoint());
     EXPECT_EQ(g_GameState.Money, money + 900);
     for (uint32_t s = 0; s < g.BaleSocketCount; ++s)
         EXPECT_EQ(g.BaleSocketUsed[s], 0);
