@@ -11,6 +11,7 @@
 #include "farm/Stations.h"
 #include "physics/Physics.h"
 #include "physics/vehicles/Truck.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "player/Player.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 #include "tests/ui/StationDrawing.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,47 @@ TEST_F(VehicleSalePage, Drawing)
     for (uint32_t i : {0u, 2u})
         Menu.m_SaleEntries[i].m_Picture.m_bCreated = 0;
     currency.m_bCreated = 0;
+}
+
+// The figures line, later rules replacing earlier ones: a tractor's power,
+// tank and gearbox (manual, CVT, CVT with ranges), a combine's capacity
+// before them, the capacity alone for grain, spreaders, sprayers and
+// seeders (even on a tractor), nothing for the rest.
+TEST(VehicleFigures, LineByKind)
+{
+    const std::string hp = T(">MS67"), tank = T(">MS68"), gearbox = T(">MS69"), capacity = T(">MS66");
+    const struct {
+        uint8_t traktor, kombajn, grain, nawoz, sprayer, siewnik, cvt, cvt2;
+        std::string line;
+    } cases[] = {
+        {1, 0, 0, 0, 0, 0, 0, 0, hp + " 95, " + tank + ": 150, " + gearbox + ": " + T(">MS72") + "."},
+        {1, 0, 0, 0, 0, 0, 1, 0, hp + " 95, " + tank + ": 150, " + gearbox + ": " + T(">MS70") + "."},
+        {1, 0, 0, 0, 0, 0, 1, 1, hp + " 95, " + tank + ": 150, " + gearbox + ": " + T(">MS71") + "."},
+        {0, 1, 0, 0, 0, 0, 1, 1,
+         capacity + " 6500. " + hp + " 95, " + tank + ": 150, " + gearbox + ": " + T(">MS71") + "."},
+        {0, 0, 1, 0, 0, 0, 0, 0, capacity + " 6500."},
+        {0, 0, 0, 1, 0, 0, 0, 0, capacity + " 6500."},
+        {0, 0, 0, 0, 1, 0, 0, 0, capacity + " 6500."},
+        {1, 0, 0, 0, 0, 1, 0, 0, capacity + " 6500."},
+        {0, 0, 0, 0, 0, 0, 1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto dsc = std::make_unique<strVehicleDsc>();
+        dsc->BHP = 95.9f;
+        dsc->Tank = 150.5f;
+        dsc->grain_capacity = 6500.99;
+        dsc->traktor = c.traktor;
+        dsc->kombajn = c.kombajn;
+        dsc->grain = c.grain;
+        dsc->nawoz = c.nawoz;
+        dsc->sprayer = c.sprayer;
+        dsc->siewnik = c.siewnik;
+        dsc->CVT = c.cvt;
+        dsc->CVT2 = c.cvt2;
+        char line[256] = "x";
+        VehicleFiguresLine(*dsc, line, sizeof(line));
+        EXPECT_EQ(line, c.line);
+    }
 }
 
 }   // namespace
