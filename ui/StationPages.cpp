@@ -16,6 +16,7 @@ namespace {
 
 constexpr float CENTRE_X = 512.0f;          // ScaleX units
 constexpr uint32_t DARK_OVERLAY = 0xA0000008u;
+constexpr uint32_t WHITE_ICON = 0xFFFFFFFFu;
 constexpr float TITLE_INDENT = 20.0f;
 constexpr float TITLE_DROP = 2.0f;
 constexpr float TITLE_SIZE = 15.0f;
@@ -40,7 +41,7 @@ void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char*
 {
     const float sy = g_Settings.UIScaleY;
     const float left = StationPanelLeft(panel);
-    const float right = CentreX() + panel.halfWidth * sy;
+    const float right = CentreX() + (panel.rightWidth > 0.0f ? panel.rightWidth : panel.halfWidth) * sy;
     if (darken) {
         // The menu's darkening rectangle already covers the screen and its margin.
         menu.m_Darken.SetColor(DARK_OVERLAY);
@@ -58,6 +59,18 @@ void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char*
     if (line && line[0])
         DrawScreenText(line, PanelColors[0], CentreX(), (panel.bodyTop + LINE_DROP) * sy, LINE_SIZE, true, false);
     ERect::BeginDraw();
+}
+
+void DrawCropIcons(int first, int count, float left, float x, float top, float step, float size)
+{
+    const float sy = g_Settings.UIScaleY;
+    for (int i = 0; i < count && first + i < PANEL_CROP_ICONS; ++i) {
+        ERect& icon = Panel.m_CropIcons[first + i];
+        const float y = (top + step * static_cast<float>(i)) * sy;
+        icon.SetRect(left + x * sy, y, left + (x + size) * sy, y + size * sy);
+        icon.SetColor(WHITE_ICON);
+        icon.Draw(true);
+    }
 }
 
 int32_t MoneyAmount(float amount) { return TruncateToInt32(amount); }

@@ -20,6 +20,7 @@ void ContinueShopQuest();
 // vertical units (ScaleY) either side of the screen's middle (512 ScaleX).
 struct strStationPanel {
     float halfWidth = 450.0f;
+    float rightWidth = 0.0f;   // right of the middle when above 0, else halfWidth
     float barTop = 84.0f;      // the title bar
     float bodyTop = 108.0f;    // the body, down to bottom
     float bottom = 696.0f;
@@ -33,6 +34,11 @@ float StationPanelLeft(const strStationPanel& panel);
 // given), centred 32 below the body's top in PanelColors[0], 13 high.
 void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char* line,
                      const strStationPanel& panel = {});
+
+// The crop pictures first..first+count-1 of the HUD, size x size, one
+// below the other step apart from (left + x, top); reference units, x and
+// size in vertical units.
+void DrawCropIcons(int first, int count, float left, float x, float top, float step, float size);
 
 // Money is whole: a charge or payment worked out in floating point is
 // truncated toward zero (held to the int32 range).
@@ -65,3 +71,25 @@ void BuildWorkshopPage(EMenu& menu);
 void ActOnWorkshopPage(EMenu& menu, const EMenuItem& item);
 // Pages 30 and 35: the panel and its title, without the dark overlay.
 void DrawServicePage(EMenu& menu);
+
+// Pages 8, 9 and 11 (ui/SiloPages.cpp): the current silo's grain (8) or
+// potatoes and beets (11), loaded into the hitched trailer once the menu
+// closes; the bin upgrades of the silo within reach of the spout (9).
+void BuildSiloPage(EMenu& menu);
+void ActOnSiloPage(EMenu& menu, const EMenuItem& item);
+void BuildSiloUpgradesPage(EMenu& menu);
+void ActOnSiloUpgradesPage(EMenu& menu, const EMenuItem& item);
+void BuildRootCropStorePage(EMenu& menu);
+void ActOnRootCropStorePage(EMenu& menu, const EMenuItem& item);
+// The three pages' panel, title and the goods' pictures.
+void DrawSiloPage(EMenu& menu);
+
+// Pages 10 and 12 (ui/StoragePages.cpp): the farm storage fills the machine
+// the player uses (the driven one, or the one hitched to it) with seed and
+// fertiliser (10) or orchard seedlings (12), and takes its load back; the
+// menu closes without such a machine.
+void BuildStoragePage(EMenu& menu);
+void ActOnStoragePage(EMenu& menu, const EMenuItem& item);
+void BuildOrchardStorePage(EMenu& menu);
+void ActOnOrchardStorePage(EMenu& menu, const EMenuItem& item);
+void DrawStoragePage(EMenu& menu);
