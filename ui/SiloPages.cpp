@@ -26,7 +26,7 @@
 
 namespace {
 
-// Reference units; the x offsets of the rows are vertical units (ScaleY).
+// Reference units.
 constexpr float BLANK_Y = 108.0f;
 constexpr float TAB_Y = 128.0f;
 constexpr float FIRST_TAB_X = 120.0f;   // ScaleX units right of the panel's left
@@ -34,10 +34,6 @@ constexpr float SECOND_TAB_X = 240.0f;
 constexpr float TAB_BOX = 0.7f;
 constexpr float FIRST_ROW_Y = 190.0f;
 constexpr float ROW = 70.0f;
-constexpr float SECOND_LINE = 20.0f;
-constexpr float TEXT_X = 60.0f + 80.0f;
-constexpr float BUTTON_X = 60.0f + 580.0f;
-constexpr float BUTTON_DROP = 14.0f;
 constexpr float NOTE_LINE = 20.0f;
 constexpr float MONEY_RAISE = 0.75f;    // of a row, above the row after the last
 constexpr float HELP_DROP = 30.0f;
@@ -46,14 +42,15 @@ constexpr float FIRST_ICON_Y = 180.0f;
 constexpr float ICON_SIZE = 56.0f;
 constexpr int LINE_CHARS = 256;
 
-constexpr int32_t ROOT_GOODS[] = {8, 9};              // the potato and beet store
+constexpr int32_t GRAIN_GOODS[SILO_BINS] = {0, 1, 2, 3, 4, 5};   // the grain silo's bins
+constexpr int32_t ROOT_GOODS[] = {8, 9};                          // the potato and beet store
 constexpr float SILO_MIN_STOCK = 0.00001f;            // what page 8 can load from
 constexpr float STORE_MIN_STOCK = 0.001f;             // page 11
 constexpr double EMPTY_TRAILER = 0.01;
 constexpr double FULL_TRAILER = 0.99;
 constexpr int32_t LAST_LEVEL = SILO_UPGRADES - 1;
 
-enum : int32_t { TAB_GOODS = 1, TAB_UPGRADES = 2, FIRST_ROW_ID = 3, ROW_IDS = 3, ROW_BUTTON = 2 };
+enum : int32_t { TAB_GOODS = 1, TAB_UPGRADES = 2, FIRST_ROW_ID = 3 };
 
 float Left() { return StationPanelLeft({}); }
 float Sy() { return g_Settings.UIScaleY; }
@@ -94,18 +91,6 @@ strSilo* SiloInReach()
 
 float RowY(int row) { return FIRST_ROW_Y + ROW * static_cast<float>(row); }
 
-void AddRowLabel(EMenu& menu, const char* text, float y)
-{
-    menu.AddItem(MENU_LABEL, text, Left() + TEXT_X * Sy(), y * Sy(), 1.0f, false, -1, false, false, 1.0f,
-                 PanelColors[0], 0);
-}
-
-void AddRowButton(EMenu& menu, const char* text, float rowY, bool disabled)
-{
-    menu.AddItem(MENU_BUTTON, text, Left() + BUTTON_X * Sy(), (rowY + BUTTON_DROP) * Sy(), 1.0f, true, 0, disabled,
-                 false, 1.0f, 0, 0);
-}
-
 // Ids 0-2: the blank line and the two tabs, the shown one in
 // PanelColors[4]; page 11 offers no second tab (plain items, text scale -1).
 void AddTabs(EMenu& menu, int32_t page)
@@ -126,14 +111,6 @@ void AddTabs(EMenu& menu, int32_t page)
                  TAB_BOX, 0, PanelColors[goods ? 0 : 4]);
 }
 
-// The name line of a row: the good's cached name and a full stop.
-void AddNameLine(EMenu& menu, int32_t good, float y)
-{
-    char line[LINE_CHARS];
-    std::snprintf(line, sizeof(line), "%s.", menu.m_szGoodNames[good]);
-    AddRowLabel(menu, line, y);
-}
-
 // Pages 8 and 11: a row per good (name, stock and capacity in tonnes, the
 // load button), then the two notes.
 void BuildGoodsPage(EMenu& menu, int32_t page, const int32_t* goods, int count, float minStock)
@@ -146,31 +123,22 @@ void BuildGoodsPage(EMenu& menu, int32_t page, const int32_t* goods, int count, 
     for (int i = 0; i < count; ++i) {
         const int32_t g = goods[i];
         const float y = RowY(i);
-        AddNameLine(menu, g, y);
         char line[LINE_CHARS];
         std::snprintf(line, sizeof(line), "%s: %.2f %s (%s: %.2f %s).", TextMgr.GetText(">MS04"),
                       silo.fContents[g] / 1000.0f, tonnes, TextMgr.GetText(">MS06"), silo.fCapacity[g] / 1000.0f,
                       tonnes);
-        AddRowLabel(menu, line, y + SECOND_LINE);
-        AddRowButton(menu, TextMgr.GetText(">MS07"), y, !CanLoad(trailer, g, silo.fContents[g], minStock));
+        AddGoodsRow(menu, Left(), y, menu.m_szGoodNames[g], line, TextMgr.GetText(">MS07"),
+                    !CanLoad(trailer, g, silo.fContents[g], minStock));
     }
     const float notes = RowY(count);
     AddStationLabel(menu, TextMgr.GetText(">MS08"), notes, PanelColors[0]);
     AddStationLabel(menu, TextMgr.GetText(">MS09"), notes + NOTE_LINE, PanelColors[0]);
 }
 
-// The row of a load button (ids 5, 8, ...); -1 for any other id.
-int LoadRow(int32_t id, int count)
-{
-    const int32_t row = (id - FIRST_ROW_ID - ROW_BUTTON) / ROW_IDS;
-    const bool button = id >= FIRST_ROW_ID && (id - FIRST_ROW_ID) % ROW_IDS == ROW_BUTTON;
-    return button && row < count ? row : -1;
-}
-
 // The goods pages close and leave the loading to the silo manager.
 void ActOnGoodsPage(EMenu& menu, const EMenuItem& item, const int32_t* goods, int count)
 {
-    const int row = LoadRow(item.m_iId, count);
+    const int row = GoodsRowOfButton(item.m_iId, FIRST_ROW_ID, count);
     if (row < 0)
         return;
     menu.Off();
@@ -181,8 +149,7 @@ void ActOnGoodsPage(EMenu& menu, const EMenuItem& item, const int32_t* goods, in
 
 void BuildSiloPage(EMenu& menu)
 {
-    constexpr int32_t grain[SILO_BINS] = {0, 1, 2, 3, 4, 5};
-    BuildGoodsPage(menu, PAGE_SILO, grain, SILO_BINS, SILO_MIN_STOCK);
+    BuildGoodsPage(menu, PAGE_SILO, GRAIN_GOODS, SILO_BINS, SILO_MIN_STOCK);
 }
 
 void ActOnSiloPage(EMenu& menu, const EMenuItem& item)
@@ -191,8 +158,7 @@ void ActOnSiloPage(EMenu& menu, const EMenuItem& item)
         ShowPageNow(menu, PAGE_SILO_UPGRADES);
         return;
     }
-    constexpr int32_t grain[SILO_BINS] = {0, 1, 2, 3, 4, 5};
-    ActOnGoodsPage(menu, item, grain, SILO_BINS);
+    ActOnGoodsPage(menu, item, GRAIN_GOODS, SILO_BINS);
 }
 
 void BuildRootCropStorePage(EMenu& menu) { BuildGoodsPage(menu, PAGE_SILO_OTHER, ROOT_GOODS, 2, STORE_MIN_STOCK); }
@@ -206,7 +172,6 @@ void BuildSiloUpgradesPage(EMenu& menu)
     const char* currency = TextMgr.GetText(">M09");
     for (int b = 0; b < SILO_BINS; ++b) {
         const float y = RowY(b);
-        AddNameLine(menu, b, y);
         const int32_t level = silo ? silo->iLevel[b] : -1;
         char line[LINE_CHARS];
         if (level >= 0 && level <= LAST_LEVEL)
@@ -215,15 +180,17 @@ void BuildSiloUpgradesPage(EMenu& menu)
                           TextMgr.GetText(">MS05"));
         else
             std::snprintf(line, sizeof(line), "%s", TextMgr.GetText(">MS12"));
-        AddRowLabel(menu, line, y + SECOND_LINE);
+        char button[LINE_CHARS];
+        bool disabled = true;
         if (level >= LAST_LEVEL) {
-            AddRowButton(menu, TextMgr.GetText(">MS16"), y, true);
-            continue;
+            std::snprintf(button, sizeof(button), "%s", TextMgr.GetText(">MS16"));
+        } else {
+            const int32_t price = SILO_UPGRADE_PRICE[std::max(level + 1, 0)];
+            std::snprintf(button, sizeof(button), "%s (%s %s)", TextMgr.GetText(level >= 0 ? ">MS13" : ">MS17"),
+                          FormatThousands(price), currency);
+            disabled = !silo || g_GameState.Money < price;
         }
-        const int32_t price = SILO_UPGRADE_PRICE[std::max(level + 1, 0)];
-        std::snprintf(line, sizeof(line), "%s (%s %s)", TextMgr.GetText(level >= 0 ? ">MS13" : ">MS17"),
-                      FormatThousands(price), currency);
-        AddRowButton(menu, line, y, !silo || g_GameState.Money < price);
+        AddGoodsRow(menu, Left(), y, menu.m_szGoodNames[b], line, button, disabled);
     }
     const float money = RowY(SILO_BINS) - MONEY_RAISE * ROW;
     char line[LINE_CHARS];
@@ -240,7 +207,7 @@ void ActOnSiloUpgradesPage(EMenu& menu, const EMenuItem& item)
         ShowPageNow(menu, PAGE_SILO);
         return;
     }
-    const int bin = LoadRow(item.m_iId, SILO_BINS);
+    const int bin = GoodsRowOfButton(item.m_iId, FIRST_ROW_ID, SILO_BINS);
     strSilo* silo = SiloInReach();
     if (bin < 0 || !silo)
         return;

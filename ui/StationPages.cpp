@@ -23,6 +23,10 @@ constexpr float TITLE_SIZE = 15.0f;
 constexpr float LINE_DROP = 32.0f;          // the line below the body's top
 constexpr float LINE_SIZE = 13.0f;
 constexpr int TITLE_CHARS = 256;
+constexpr float GOODS_TEXT_X = 60.0f + 80.0f;   // the goods rows, from the panel's left
+constexpr float GOODS_BUTTON_X = 60.0f + 580.0f;
+constexpr float GOODS_LINE = 20.0f;
+constexpr float GOODS_BUTTON_DROP = 14.0f;
 
 float CentreX() { return CENTRE_X * g_Settings.UIScaleX; }
 
@@ -71,6 +75,28 @@ void DrawCropIcons(int first, int count, float left, float x, float top, float s
         icon.SetColor(WHITE_ICON);
         icon.Draw(true);
     }
+}
+
+void AddGoodsRow(EMenu& menu, float left, float y, const char* name, const char* line, const char* button,
+                 bool disabled)
+{
+    const float sy = g_Settings.UIScaleY;
+    char text[TITLE_CHARS];
+    std::snprintf(text, sizeof(text), "%s.", name);
+    const float x = left + GOODS_TEXT_X * sy;
+    menu.AddItem(MENU_LABEL, text, x, y * sy, 1.0f, false, -1, false, false, 1.0f, PanelColors[0], 0);
+    menu.AddItem(MENU_LABEL, line, x, (y + GOODS_LINE) * sy, 1.0f, false, -1, false, false, 1.0f, PanelColors[0], 0);
+    menu.AddItem(MENU_BUTTON, button, left + GOODS_BUTTON_X * sy, (y + GOODS_BUTTON_DROP) * sy, 1.0f, true, 0,
+                 disabled, false, 1.0f, 0, 0);
+}
+
+int GoodsRowOfButton(int32_t id, int32_t firstId, int count)
+{
+    constexpr int32_t IDS = 3;
+    if (id < firstId || (id - firstId) % IDS != IDS - 1)
+        return -1;
+    const int32_t row = (id - firstId) / IDS;
+    return row < count ? row : -1;
 }
 
 int32_t MoneyAmount(float amount) { return TruncateToInt32(amount); }

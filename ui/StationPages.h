@@ -40,6 +40,16 @@ void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char*
 // size in vertical units.
 void DrawCropIcons(int first, int count, float left, float x, float top, float step, float size);
 
+// A goods row of the silo and storage pages, in reference units from the
+// panel's left edge (pixels), x in vertical units: the name with a full
+// stop at (left + 140, y), the line 20 below, both plain labels in
+// PanelColors[0], and the centred button on a box at (left + 640, y + 14).
+void AddGoodsRow(EMenu& menu, float left, float y, const char* name, const char* line, const char* button,
+                 bool disabled);
+// The row of the goods row whose button has the id, the rows' ids running
+// three a row from firstId; -1 for any other id or a row not below count.
+int GoodsRowOfButton(int32_t id, int32_t firstId, int count);
+
 // Money is whole: a charge or payment worked out in floating point is
 // truncated toward zero (held to the int32 range).
 int32_t MoneyAmount(float amount);

@@ -38,10 +38,7 @@ constexpr float ORCHARD_TAB_X = 320.0f;
 constexpr float TAB_BOX = 0.7f;
 constexpr float FIRST_ROW_Y = HEADER_Y + 3.0f * 20.0f + 18.0f;
 constexpr float ROW = 42.0f;
-constexpr float SECOND_LINE = 20.0f;
-constexpr float TEXT_X = 60.0f + 80.0f;
-constexpr float BUTTON_X = 60.0f + 580.0f;
-constexpr float BUTTON_DROP = 14.0f;
+constexpr float BUTTON_X = 60.0f + 580.0f;     // the fertiliser button, as the rows'
 constexpr float FERTILISER_X = 60.0f;
 constexpr float FERTILISER_TEXT_DROP = 20.0f;
 constexpr float FERTILISER_BUTTON_DROP = 10.0f;
@@ -55,7 +52,7 @@ constexpr float MIN_SEED_STOCK = 0.01f;
 constexpr double MIN_FERTILISER_CAPACITY = 1.0;
 
 enum : int32_t {
-    MACHINE_LINE = 0, UNLOAD = 1, SEED_TAB = 2, ORCHARD_TAB = 3, FIRST_ROW_ID = 4, ROW_IDS = 3, ROW_BUTTON = 2,
+    MACHINE_LINE = 0, UNLOAD = 1, SEED_TAB = 2, ORCHARD_TAB = 3, FIRST_ROW_ID = 4, ROW_IDS = 3,
     FERTILISER_LINE = FIRST_ROW_ID + ROW_IDS * STATION_SEED_KINDS, LOAD_FERTILISER
 };
 
@@ -149,26 +146,6 @@ void AddRowButton(EMenu& menu, const char* text, float y, bool disabled)
     menu.AddItem(MENU_BUTTON, text, Left() + BUTTON_X * Sy(), y * Sy(), 1.0f, true, 0, disabled, false, 1.0f, 0, 0);
 }
 
-// A row: the name with a full stop, the stock line 20 below, the button.
-void AddRow(EMenu& menu, int row, const char* name, const char* stock, const char* button, bool enabled)
-{
-    const float y = RowY(row);
-    char line[LINE_CHARS];
-    std::snprintf(line, sizeof(line), "%s.", name);
-    AddRowLabel(menu, line, TEXT_X, y);
-    AddRowLabel(menu, stock, TEXT_X, y + SECOND_LINE);
-    AddRowButton(menu, button, y + BUTTON_DROP, !enabled);
-}
-
-// The row of a load button (ids 6, 9, ...) below count; -1 otherwise.
-int LoadRow(int32_t id, uint32_t count)
-{
-    if (id < FIRST_ROW_ID || (id - FIRST_ROW_ID) % ROW_IDS != ROW_BUTTON)
-        return -1;
-    const int32_t row = (id - FIRST_ROW_ID) / ROW_IDS;
-    return static_cast<uint32_t>(row) < count ? row : -1;
-}
-
 // The room left in the machine, at most the stock (0 at least).
 double Room(double capacity, double amount, double stock) { return std::min(std::max(capacity - amount, 0.0), stock); }
 
@@ -243,7 +220,7 @@ void BuildStoragePage(EMenu& menu)
         std::snprintf(line, sizeof(line), "%s: %.2f %s.", TextMgr.GetText(">MS29"), stock, TextMgr.GetText(">MS30"));
         const bool enabled = stock > MIN_SEED_STOCK && (t->CargoFill < EMPTY_MACHINE || t->iCargoKind == g) &&
                              t->pDsc->suitable_for[g] && !orchard;
-        AddRow(menu, g, menu.m_szGoodNames[g], line, TextMgr.GetText(">MS32"), enabled);
+        AddGoodsRow(menu, Left(), RowY(g), menu.m_szGoodNames[g], line, TextMgr.GetText(">MS32"), !enabled);
     }
     const float f = RowY(STATION_SEED_KINDS - 1 + 2);
     char line[LINE_CHARS];
@@ -261,7 +238,7 @@ void ActOnStoragePage(EMenu& menu, const EMenuItem& item)
         return;
     if (item.m_iId == LOAD_FERTILISER) {
         LoadFertiliser(*t);
-    } else if (const int g = LoadRow(item.m_iId, STATION_SEED_KINDS); g >= 0) {
+    } else if (const int g = GoodsRowOfButton(item.m_iId, FIRST_ROW_ID, STATION_SEED_KINDS); g >= 0) {
         const double x = Room(Capacity(*t), t->CargoMass, CStations::m_fSeeds[g]);
         if (x > 0.0) {
             Fill(*t, x, g);
@@ -287,7 +264,8 @@ void BuildOrchardStorePage(EMenu& menu)
         std::snprintf(line, sizeof(line), "%s: %u %s", TextMgr.GetText(">MS29a"), count, TextMgr.GetText(">MS30b"));
         const bool enabled =
             count != 0 && (t->CargoMass < 1.0 || t->iCargoKind == static_cast<int32_t>(k)) && orchard;
-        AddRow(menu, static_cast<int>(k), TreeDefs::Defs[k].szName, line, TextMgr.GetText(">MS32a"), enabled);
+        AddGoodsRow(menu, Left(), RowY(static_cast<int>(k)), TreeDefs::Defs[k].szName, line, TextMgr.GetText(">MS32a"),
+                    !enabled);
     }
     Console.Print("exiting Setup HomeMagazine Sad Menu");
 }
@@ -297,7 +275,7 @@ void ActOnOrchardStorePage(EMenu& menu, const EMenuItem& item)
     strTruck* t = MachineOrClose(menu);
     if (!t || ActOnHeader(menu, *t, item, PAGE_ORCHARD_STORE))
         return;
-    const int k = LoadRow(item.m_iId, TreeKinds());
+    const int k = GoodsRowOfButton(item.m_iId, FIRST_ROW_ID, static_cast<int>(TreeKinds()));
     if (k < 0)
         return;
     int32_t& count = TreeDefs::SeedlingStock[k];

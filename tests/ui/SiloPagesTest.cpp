@@ -84,14 +84,7 @@ protected:
         Menu.Off();
         OpenTabletPage(page);
     }
-    static const EMenuItem& Item(int32_t id)
-    {
-        static const EMenuItem none{};
-        const EMenuItem* item = Menu.FindItem(id);
-        EXPECT_NE(item, nullptr) << id;
-        return item ? *item : none;
-    }
-    static std::string Text(int32_t id) { return Item(id).m_szText; }
+    static std::string Text(int32_t id) { return TabletItem(id).m_szText; }
     static strSilo& Silo() { return SiloMgr::m_Silos[0]; }
 
     strGameState m_GameState;
@@ -136,7 +129,7 @@ TEST_F(SiloPages, LoadButtonTruthTable)
         const int32_t good = c.page == PAGE_SILO ? 2 : 8;
         Silo().fContents[good] = c.stock;
         Open(c.page);
-        EXPECT_EQ(!Item(LoadButton(c.page == PAGE_SILO ? 2 : 0)).m_bDisabled, c.enabled) << c.what;
+        EXPECT_EQ(!TabletItem(LoadButton(c.page == PAGE_SILO ? 2 : 0)).m_bDisabled, c.enabled) << c.what;
     }
 }
 
@@ -153,8 +146,8 @@ TEST_F(SiloPages, RowsAndLoadingRequest)
     EXPECT_EQ(Text(LoadButton(2)), T(">MS07"));
     EXPECT_EQ(Text(21), T(">MS08"));
     EXPECT_EQ(Text(22), T(">MS09"));
-    EXPECT_EQ(Item(1).m_dwBoxColor, PanelColors[4]);
-    EXPECT_EQ(Item(2).m_dwBoxColor, PanelColors[0]);
+    EXPECT_EQ(TabletItem(1).m_dwBoxColor, PanelColors[4]);
+    EXPECT_EQ(TabletItem(2).m_dwBoxColor, PanelColors[0]);
     ClickMenuItem(LoadButton(2));
     EXPECT_FALSE(Menu.m_bOn);
     EXPECT_TRUE(SiloMgr::m_bLoading);
@@ -164,7 +157,7 @@ TEST_F(SiloPages, RowsAndLoadingRequest)
     Silo().fContents[9] = 30000.0f;
     Open(PAGE_SILO_OTHER);
     EXPECT_EQ(Text(6), "good9.");
-    EXPECT_EQ(Item(1).m_fScale, -1.0f);
+    EXPECT_EQ(TabletItem(1).m_fScale, -1.0f);
     ClickMenuItem(LoadButton(1));
     EXPECT_FALSE(Menu.m_bOn);
     EXPECT_TRUE(SiloMgr::m_bLoading);
@@ -220,11 +213,11 @@ TEST_F(SiloPages, UpgradePricesAndPurchase)
         EXPECT_EQ(Text(3 + 3 * b), "good" + std::to_string(b) + ".") << b;
         EXPECT_EQ(Text(4 + 3 * b), rows[b].line) << b;
         EXPECT_EQ(Text(LoadButton(b)), rows[b].button) << b;
-        EXPECT_EQ(!Item(LoadButton(b)).m_bDisabled, rows[b].enabled) << b;
+        EXPECT_EQ(!TabletItem(LoadButton(b)).m_bDisabled, rows[b].enabled) << b;
     }
     EXPECT_EQ(Text(21), T(">M04") + ": 19 999  " + cur + ".");
-    EXPECT_EQ(Item(1).m_dwBoxColor, PanelColors[0]);
-    EXPECT_EQ(Item(2).m_dwBoxColor, PanelColors[4]);
+    EXPECT_EQ(TabletItem(1).m_dwBoxColor, PanelColors[0]);
+    EXPECT_EQ(TabletItem(2).m_dwBoxColor, PanelColors[4]);
 
     ClickMenuItem(LoadButton(0));
     EXPECT_EQ(g_GameState.Money, 14999);
@@ -250,7 +243,7 @@ TEST_F(SiloPages, RefusedUpgradeChargesNothing)
     Silo().bRootCropStore = 1;
     g_GameState.Money = 100000;
     Open(PAGE_SILO_UPGRADES);
-    ASSERT_FALSE(Item(LoadButton(0)).m_bDisabled);
+    ASSERT_FALSE(TabletItem(LoadButton(0)).m_bDisabled);
     ClickMenuItem(LoadButton(0));
     EXPECT_TRUE(Logged("SiloMgr.Dokup - wychodze bo ziemniaczany"));
     EXPECT_EQ(g_GameState.Money, 100000);
@@ -268,7 +261,7 @@ TEST_F(SiloPages, NoSiloInReach)
     Open(PAGE_SILO_UPGRADES);
     for (int b = 0; b < SILO_BINS; ++b) {
         EXPECT_EQ(Text(4 + 3 * b), T(">MS12")) << b;
-        EXPECT_TRUE(Item(LoadButton(b)).m_bDisabled) << b;
+        EXPECT_TRUE(TabletItem(LoadButton(b)).m_bDisabled) << b;
     }
     for (int b : {0, 1}) {
         ClickMenuItem(LoadButton(b));

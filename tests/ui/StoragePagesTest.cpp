@@ -96,14 +96,7 @@ protected:
         Menu.Off();
         OpenTabletPage(page);
     }
-    static const EMenuItem& Item(int32_t id)
-    {
-        static const EMenuItem none{};
-        const EMenuItem* item = Menu.FindItem(id);
-        EXPECT_NE(item, nullptr) << id;
-        return item ? *item : none;
-    }
-    static std::string Text(int32_t id) { return Item(id).m_szText; }
+    static std::string Text(int32_t id) { return TabletItem(id).m_szText; }
 
     float m_Seeds[STATION_SEED_KINDS] = {};
     int32_t m_Seedlings[MAX_TREE_DEFS] = {};
@@ -139,7 +132,7 @@ TEST_F(StoragePages, ChoosesTheDrivenOrHitchedMachine)
     Hitch(spreader);
     Open(PAGE_STORAGE);
     EXPECT_EQ(Text(0), MachineLine(T(">MS26") + ": spreader01."));
-    EXPECT_TRUE(Item(UNLOAD).m_bDisabled);
+    EXPECT_TRUE(TabletItem(UNLOAD).m_bDisabled);
 
     m_Tractor.truck.hRearPartner = nullptr;
     Menu.Off();
@@ -183,14 +176,14 @@ TEST_F(StoragePages, SeedButtonRules)
         m_Seeder.truck.CargoFill = c.fill;
         m_Seeder.truck.iCargoKind = c.kind;
         Open(PAGE_STORAGE);
-        EXPECT_EQ(!Item(LoadButton(c.good)).m_bDisabled, c.enabled) << c.what;
+        EXPECT_EQ(!TabletItem(LoadButton(c.good)).m_bDisabled, c.enabled) << c.what;
         CStations::m_fSeeds[c.good] = 0.0f;
     }
     HitchPlanter(0.0, 0);
     m_Planter.dsc->suitable_for[0] = 1;
     CStations::m_fSeeds[0] = 100.0f;
     Open(PAGE_STORAGE);
-    EXPECT_TRUE(Item(LoadButton(0)).m_bDisabled);
+    EXPECT_TRUE(TabletItem(LoadButton(0)).m_bDisabled);
 }
 
 // A 1000 kg seeder holding 300 of good 3 takes 700 from a stock of 900;
@@ -277,9 +270,9 @@ TEST_F(StoragePages, SeedlingLoading)
     Open(PAGE_ORCHARD_STORE);
     EXPECT_EQ(Text(LoadButton(1) - 2), "tree1.");
     EXPECT_EQ(Text(LoadButton(1) - 1), T(">MS29a") + ": 10 " + T(">MS30b"));
-    EXPECT_FALSE(Item(LoadButton(1)).m_bDisabled);
-    EXPECT_TRUE(Item(LoadButton(2)).m_bDisabled);   // holds another kind
-    EXPECT_TRUE(Item(LoadButton(0)).m_bDisabled);   // none in stock
+    EXPECT_FALSE(TabletItem(LoadButton(1)).m_bDisabled);
+    EXPECT_TRUE(TabletItem(LoadButton(2)).m_bDisabled);   // holds another kind
+    EXPECT_TRUE(TabletItem(LoadButton(0)).m_bDisabled);   // none in stock
     EXPECT_EQ(Menu.FindItem(LoadButton(3)), nullptr);
     ClickMenuItem(LoadButton(1));
     EXPECT_DOUBLE_EQ(m_Planter.truck.CargoMass, 20.0);
@@ -289,10 +282,10 @@ TEST_F(StoragePages, SeedlingLoading)
 
     m_Planter.truck.CargoMass = 0.99;
     ShowPageNow(Menu, PAGE_ORCHARD_STORE);
-    EXPECT_FALSE(Item(LoadButton(2)).m_bDisabled);
+    EXPECT_FALSE(TabletItem(LoadButton(2)).m_bDisabled);
     Hitch(m_Seeder);
     ShowPageNow(Menu, PAGE_ORCHARD_STORE);
-    EXPECT_TRUE(Item(LoadButton(1)).m_bDisabled);   // not an orchard machine
+    EXPECT_TRUE(TabletItem(LoadButton(1)).m_bDisabled);   // not an orchard machine
 }
 
 // Fertiliser: the room up to the capacity from the stock; a capacity below
@@ -308,7 +301,7 @@ TEST_F(StoragePages, FertiliserLoading)
     CStations::m_fFertiliser = 1000.0f;
     Open(PAGE_STORAGE);
     EXPECT_EQ(Text(FERTILISER - 1), T(">MS33") + ": 1000.00 " + T(">MS30") + ".");
-    EXPECT_FALSE(Item(FERTILISER).m_bDisabled);
+    EXPECT_FALSE(TabletItem(FERTILISER).m_bDisabled);
     ClickMenuItem(FERTILISER);
     EXPECT_DOUBLE_EQ(spreader.truck.dTankContent, 500.0);
     EXPECT_DOUBLE_EQ(spreader.truck.dFillFactor, 1.0);
@@ -325,11 +318,11 @@ TEST_F(StoragePages, FertiliserLoading)
 
     CStations::m_fFertiliser = 0.0f;
     ShowPageNow(Menu, PAGE_STORAGE);
-    EXPECT_TRUE(Item(FERTILISER).m_bDisabled);
+    EXPECT_TRUE(TabletItem(FERTILISER).m_bDisabled);
     CStations::m_fFertiliser = 100.0f;
     Hitch(m_Seeder);
     ShowPageNow(Menu, PAGE_STORAGE);
-    EXPECT_TRUE(Item(FERTILISER).m_bDisabled);
+    EXPECT_TRUE(TabletItem(FERTILISER).m_bDisabled);
     m_Tractor.truck.hRearPartner = nullptr;
 }
 
@@ -345,16 +338,16 @@ TEST_F(StoragePages, TabsAndQuest)
     g_QuestSystem.pCurrent = &enterShop;
     Open(PAGE_STORAGE);
     EXPECT_EQ(g_QuestSystem.pCurrent, &wait);
-    EXPECT_EQ(Item(SEED_TAB).m_dwBoxColor, PanelColors[4]);
-    EXPECT_EQ(Item(ORCHARD_TAB).m_dwBoxColor, PanelColors[0]);
+    EXPECT_EQ(TabletItem(SEED_TAB).m_dwBoxColor, PanelColors[4]);
+    EXPECT_EQ(TabletItem(ORCHARD_TAB).m_dwBoxColor, PanelColors[0]);
     ClickMenuItem(SEED_TAB);
     EXPECT_EQ(Menu.m_iRequestedPage, PAGE_NONE);
     ClickMenuItem(ORCHARD_TAB);
     EXPECT_EQ(Menu.m_iRequestedPage, PAGE_ORCHARD_STORE);
     Menu.BuildPage();
     EXPECT_EQ(Menu.m_iPage, PAGE_ORCHARD_STORE);
-    EXPECT_EQ(Item(SEED_TAB).m_dwBoxColor, PanelColors[0]);
-    EXPECT_EQ(Item(ORCHARD_TAB).m_dwBoxColor, PanelColors[4]);
+    EXPECT_EQ(TabletItem(SEED_TAB).m_dwBoxColor, PanelColors[0]);
+    EXPECT_EQ(TabletItem(ORCHARD_TAB).m_dwBoxColor, PanelColors[4]);
     ClickMenuItem(SEED_TAB);
     EXPECT_EQ(Menu.m_iRequestedPage, PAGE_STORAGE);
 }
