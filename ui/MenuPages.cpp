@@ -12,8 +12,8 @@
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - station pages 8-12, 50, 60-62 and 75-76 (the machine store's list and scrolling
-//   included);
+// - station pages 50, 60-62 and 75-76 (the machine store's list and
+//   scrolling included);
 // - tablet pages 81-86 (the map's zoom, offsets and drawing under a page);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
@@ -22,11 +22,11 @@ const strMenuPage PAGES[] = {
     {PAGE_AUDIO, "audio options", BuildAudioPage, ActOnAudioPage, nullptr},
     {PAGE_GAME_OPTIONS, "game options", BuildGameOptionsPage, ActOnGameOptionsPage, nullptr},
     {PAGE_KEYS, "key bindings", BuildKeysPage, ActOnKeysPage, DrawKeysPage},
-    {PAGE_SILO, "silo", nullptr, nullptr, nullptr},
-    {PAGE_SILO_UPGRADES, "silo upgrades", nullptr, nullptr, nullptr},
-    {PAGE_STORAGE, "seed and fertiliser storage", nullptr, nullptr, nullptr},
-    {PAGE_SILO_OTHER, "silo of two goods", nullptr, nullptr, nullptr},
-    {PAGE_ORCHARD_STORE, "orchard store", nullptr, nullptr, nullptr},
+    {PAGE_SILO, "silo", BuildSiloPage, ActOnSiloPage, DrawSiloPage},
+    {PAGE_SILO_UPGRADES, "silo upgrades", BuildSiloUpgradesPage, ActOnSiloUpgradesPage, DrawSiloPage},
+    {PAGE_STORAGE, "seed and fertiliser storage", BuildStoragePage, ActOnStoragePage, DrawStoragePage},
+    {PAGE_SILO_OTHER, "silo of two goods", BuildRootCropStorePage, ActOnRootCropStorePage, DrawSiloPage},
+    {PAGE_ORCHARD_STORE, "orchard store", BuildOrchardStorePage, ActOnOrchardStorePage, DrawStoragePage},
     {PAGE_FUEL_STATION, "fuel station", BuildFuelStationPage, ActOnFuelStationPage, DrawFuelStationPage},
     {PAGE_FUEL_TANK, "own fuel tank", BuildFuelTankPage, ActOnFuelTankPage, DrawServicePage},
     {PAGE_WORKSHOP, "workshop", BuildWorkshopPage, ActOnWorkshopPage, DrawServicePage},

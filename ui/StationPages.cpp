@@ -18,6 +18,7 @@ namespace {
 
 constexpr float CENTRE_X = 512.0f;          // ScaleX units
 constexpr uint32_t DARK_OVERLAY = 0xA0000008u;
+constexpr uint32_t WHITE_ICON = 0xFFFFFFFFu;
 constexpr float TITLE_INDENT = 20.0f;
 constexpr float TITLE_DROP = 2.0f;
 constexpr float TITLE_SIZE = 15.0f;
@@ -29,6 +30,10 @@ constexpr int TITLE_CHARS = 256;
 constexpr float MONEY_RIGHT = 46.0f;
 constexpr float CURRENCY_LEFT = 40.0f, CURRENCY_RIGHT = 24.0f;
 constexpr float CURRENCY_TOP = 6.0f, CURRENCY_BOTTOM = 19.0f;
+constexpr float GOODS_TEXT_X = 60.0f + 80.0f;   // the goods rows, from the panel's left
+constexpr float GOODS_BUTTON_X = 60.0f + 580.0f;
+constexpr float GOODS_LINE = 20.0f;
+constexpr float GOODS_BUTTON_DROP = 14.0f;
 
 float CentreX() { return CENTRE_X * g_Settings.UIScaleX; }
 
@@ -47,7 +52,7 @@ void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char*
 {
     const float sy = g_Settings.UIScaleY;
     const float left = StationPanelLeft(panel);
-    const float right = CentreX() + panel.halfWidth * sy;
+    const float right = CentreX() + (panel.rightWidth > 0.0f ? panel.rightWidth : panel.halfWidth) * sy;
     if (darken) {
         // The menu's darkening rectangle already covers the screen and its margin.
         menu.m_Darken.SetColor(DARK_OVERLAY);
@@ -65,6 +70,40 @@ void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char*
     if (line && line[0])
         DrawScreenText(line, PanelColors[0], CentreX(), (panel.bodyTop + LINE_DROP) * sy, LINE_SIZE, true, false);
     ERect::BeginDraw();
+}
+
+void DrawCropIcons(int first, int count, float left, float x, float top, float step, float size)
+{
+    const float sy = g_Settings.UIScaleY;
+    for (int i = 0; i < count && first + i < PANEL_CROP_ICONS; ++i) {
+        ERect& icon = Panel.m_CropIcons[first + i];
+        const float y = (top + step * static_cast<float>(i)) * sy;
+        icon.SetRect(left + x * sy, y, left + (x + size) * sy, y + size * sy);
+        icon.SetColor(WHITE_ICON);
+        icon.Draw(true);
+    }
+}
+
+void AddGoodsRow(EMenu& menu, float left, float y, const char* name, const char* line, const char* button,
+                 bool disabled)
+{
+    const float sy = g_Settings.UIScaleY;
+    char text[TITLE_CHARS];
+    std::snprintf(text, sizeof(text), "%s.", name);
+    const float x = left + GOODS_TEXT_X * sy;
+    menu.AddItem(MENU_LABEL, text, x, y * sy, 1.0f, false, -1, false, false, 1.0f, PanelColors[0], 0);
+    menu.AddItem(MENU_LABEL, line, x, (y + GOODS_LINE) * sy, 1.0f, false, -1, false, false, 1.0f, PanelColors[0], 0);
+    menu.AddItem(MENU_BUTTON, button, left + GOODS_BUTTON_X * sy, (y + GOODS_BUTTON_DROP) * sy, 1.0f, true, 0,
+                 disabled, false, 1.0f, 0, 0);
+}
+
+int GoodsRowOfButton(int32_t id, int32_t firstId, int count)
+{
+    constexpr int32_t IDS = 3;
+    if (id < firstId || (id - firstId) % IDS != IDS - 1)
+        return -1;
+    const int32_t row = (id - firstId) / IDS;
+    return row < count ? row : -1;
 }
 
 int32_t MoneyAmount(float amount) { return TruncateToInt32(amount); }

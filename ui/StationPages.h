@@ -23,6 +23,7 @@ void ContinueShopQuest();
 // vertical units (ScaleY) either side of the screen's middle (512 ScaleX).
 struct strStationPanel {
     float halfWidth = 450.0f;
+    float rightWidth = 0.0f;   // right of the middle when above 0, else halfWidth
     float barTop = 84.0f;      // the title bar
     float bodyTop = 108.0f;    // the body, down to bottom
     float bottom = 696.0f;
@@ -36,6 +37,21 @@ float StationPanelLeft(const strStationPanel& panel);
 // given), centred 32 below the body's top in PanelColors[0], 13 high.
 void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char* line,
                      const strStationPanel& panel = {});
+
+// The crop pictures first..first+count-1 of the HUD, size x size, one
+// below the other step apart from (left + x, top); reference units, x and
+// size in vertical units.
+void DrawCropIcons(int first, int count, float left, float x, float top, float step, float size);
+
+// A goods row of the silo and storage pages, in reference units from the
+// panel's left edge (pixels), x in vertical units: the name with a full
+// stop at (left + 140, y), the line 20 below, both plain labels in
+// PanelColors[0], and the centred button on a box at (left + 640, y + 14).
+void AddGoodsRow(EMenu& menu, float left, float y, const char* name, const char* line, const char* button,
+                 bool disabled);
+// The row of the goods row whose button has the id, the rows' ids running
+// three a row from firstId; -1 for any other id or a row not below count.
+int GoodsRowOfButton(int32_t id, int32_t firstId, int count);
 
 // Money is whole: a charge or payment worked out in floating point is
 // truncated toward zero (held to the int32 range).
@@ -97,3 +113,25 @@ void DrawSalePointPage(EMenu& menu);
 void BuildFieldPurchasePage(EMenu& menu);
 void ActOnFieldPurchasePage(EMenu& menu, const EMenuItem& item);
 void DrawFieldPurchasePage(EMenu& menu);
+
+// Pages 8, 9 and 11 (ui/SiloPages.cpp): the current silo's grain (8) or
+// potatoes and beets (11), loaded into the hitched trailer once the menu
+// closes; the bin upgrades of the silo within reach of the spout (9).
+void BuildSiloPage(EMenu& menu);
+void ActOnSiloPage(EMenu& menu, const EMenuItem& item);
+void BuildSiloUpgradesPage(EMenu& menu);
+void ActOnSiloUpgradesPage(EMenu& menu, const EMenuItem& item);
+void BuildRootCropStorePage(EMenu& menu);
+void ActOnRootCropStorePage(EMenu& menu, const EMenuItem& item);
+// The three pages' panel, title and the goods' pictures.
+void DrawSiloPage(EMenu& menu);
+
+// Pages 10 and 12 (ui/StoragePages.cpp): the farm storage fills the machine
+// the player uses (the driven one, or the one hitched to it) with seed and
+// fertiliser (10) or orchard seedlings (12), and takes its load back; the
+// menu closes without such a machine.
+void BuildStoragePage(EMenu& menu);
+void ActOnStoragePage(EMenu& menu, const EMenuItem& item);
+void BuildOrchardStorePage(EMenu& menu);
+void ActOnOrchardStorePage(EMenu& menu, const EMenuItem& item);
+void DrawStoragePage(EMenu& menu);
