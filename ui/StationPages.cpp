@@ -48,11 +48,20 @@ void ContinueShopQuest()
 
 float StationPanelLeft(const strStationPanel& panel) { return CentreX() - panel.halfWidth * g_Settings.UIScaleY; }
 
+namespace {
+
+float StationPanelRight(const strStationPanel& panel)
+{
+    return CentreX() + (panel.rightWidth > 0.0f ? panel.rightWidth : panel.halfWidth) * g_Settings.UIScaleY;
+}
+
+} // namespace
+
 void DrawStationPage(EMenu& menu, const char* titleKey, bool darken, const char* line, const strStationPanel& panel)
 {
     const float sy = g_Settings.UIScaleY;
     const float left = StationPanelLeft(panel);
-    const float right = CentreX() + (panel.rightWidth > 0.0f ? panel.rightWidth : panel.halfWidth) * sy;
+    const float right = StationPanelRight(panel);
     if (darken) {
         // The menu's darkening rectangle already covers the screen and its margin.
         menu.m_Darken.SetColor(DARK_OVERLAY);
@@ -127,7 +136,7 @@ int32_t AddStationButton(EMenu& menu, const char* text, float y, float boxFracti
 void DrawStationMoney(const strStationPanel& panel)
 {
     const float sy = g_Settings.UIScaleY;
-    const float right = CentreX() + panel.halfWidth * sy;
+    const float right = StationPanelRight(panel);
     ERect::EndDraw();
     DrawScreenText(FormatThousands(g_GameState.Money), PanelColors[3], right - MONEY_RIGHT * sy,
                    (panel.barTop + TITLE_DROP) * sy, TITLE_SIZE, false, true);
