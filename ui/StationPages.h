@@ -65,3 +65,17 @@ void BuildWorkshopPage(EMenu& menu);
 void ActOnWorkshopPage(EMenu& menu, const EMenuItem& item);
 // Pages 30 and 35: the panel and its title, without the dark overlay.
 void DrawServicePage(EMenu& menu);
+
+// Pages 60, 61 and 62 (ui/ShopPages.cpp), the shop's tabs: seed of the ten
+// crops, then fertiliser, animals, the weather station and two animal
+// supplies, then tree seedlings; prices times the menu's PriceLevel and the
+// dealer's discount. Purchases of page 61 grow the dealer bonus.
+void BuildSeedShopPage(EMenu& menu);
+void ActOnSeedShopPage(EMenu& menu, const EMenuItem& item);
+void DrawSeedShopPage(EMenu& menu);
+void BuildAnimalShopPage(EMenu& menu);
+void ActOnAnimalShopPage(EMenu& menu, const EMenuItem& item);
+void DrawAnimalShopPage(EMenu& menu);
+void BuildOrchardShopPage(EMenu& menu);
+void ActOnOrchardShopPage(EMenu& menu, const EMenuItem& item);
+void DrawOrchardShopPage(EMenu& menu);
