@@ -79,3 +79,14 @@ void DrawAnimalShopPage(EMenu& menu);
 void BuildOrchardShopPage(EMenu& menu);
 void ActOnOrchardShopPage(EMenu& menu, const EMenuItem& item);
 void DrawOrchardShopPage(EMenu& menu);
+
+// Pages 75 and 76 (ui/FruitPages.cpp): the fruit factory delivers the crates
+// lying at it into its fruit inputs, loads its products onto the lorry there
+// or unloads it; the train station buys the lorry's products. Both act on
+// the lorry the stations choose and close the menu.
+void BuildFruitFactoryPage(EMenu& menu);
+void ActOnFruitFactoryPage(EMenu& menu, const EMenuItem& item);
+void DrawFruitFactoryPage(EMenu& menu);
+void BuildTrainStationPage(EMenu& menu);
+void ActOnTrainStationPage(EMenu& menu, const EMenuItem& item);
+void DrawTrainStationPage(EMenu& menu);
