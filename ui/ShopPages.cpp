@@ -33,7 +33,8 @@ constexpr float TABS_Y = 160.0f;
 constexpr float TAB_STEP = 200.0f;
 constexpr float TAB_BOX = 0.7f;
 constexpr float ROWS_Y = 200.0f;
-constexpr float ROW = 48.0f;               // pages 60 and 62
+constexpr float ROW = 48.0f;               // pages 60 and 62, closer when many rows
+constexpr float ROWS_SPACE = 460.0f;
 constexpr float ROW_TEXT_X = -330.0f;      // the two lines of a row, left aligned
 constexpr float ROW_PRICE_BELOW = 18.0f;
 constexpr float ROW_BUTTON_X = 300.0f;
@@ -43,10 +44,15 @@ constexpr float ICON_SIZE = 36.0f;
 constexpr float ANIMAL_ROW = 21.0f;        // page 61
 constexpr float ANIMAL_BOX = 1.4f;
 constexpr float FERTILISER_BOX = 1.0f;
+constexpr float MONEY_RIGHT = 46.0f;       // left of the panel's right edge
+constexpr float MONEY_DROP = 2.0f;         // below the title bar's top
+constexpr float MONEY_SIZE = 15.0f;
+constexpr float CURRENCY_LEFT = 40.0f, CURRENCY_RIGHT = 24.0f, CURRENCY_TOP = 3.0f, CURRENCY_BOTTOM = 16.0f;
 constexpr int LINE_CHARS = 256;
 
 constexpr float SEED_SHARE = 0.1f;         // of the seed base price, for 100 units
 constexpr float SEED_BATCH = 100.0f;
+constexpr float FERTILISER_BATCH = 100.0f;
 constexpr float SEEDLING_PRICE_FACTOR = 10.0f;
 constexpr int32_t SEEDLING_BATCH = 10;
 constexpr float DEALER_DISCOUNT_SHARE = 0.25f;
@@ -58,9 +64,6 @@ enum : int32_t { SHOP_TITLE = 0, TAB_SEEDS, TAB_ORCHARD, TAB_ANIMALS, FIRST_ROW_
 
 const int32_t TAB_PAGES[] = {PAGE_SHOP_SEEDS, PAGE_SHOP_ORCHARD, PAGE_SHOP_ANIMALS};
 const char* const TAB_KEYS[] = {">MP67", ">MP67a", ">MP68"};
-
-// Seed base prices of crops 0-9, kept by the plant manager.
-const float* SeedBasePrices() { return PlantMgr.m_fCropShopPrice; }
 
 float Discount() { return 1.0f - DEALER_DISCOUNT_SHARE * Player.DealerDiscount(); }
 float ShopPrice(const EMenu& menu, float base) { return base * menu.PriceLevel * Discount(); }
@@ -105,25 +108,38 @@ bool ActOnShopTab(EMenu& menu, int32_t id)
     return true;
 }
 
-// A row of pages 60 and 62: "name. stock line" and "price line", then the
-// buy button.
-void AddBuyRow(EMenu& menu, int row, const char* stockLine, const char* priceLine, const char* buttonKey,
-               bool disabled)
-{
-    const float y = ROWS_Y + row * ROW;
-    AddLeftLabel(menu, stockLine, ROW_TEXT_X, y);
-    AddLeftLabel(menu, priceLine, ROW_TEXT_X, y + ROW_PRICE_BELOW);
-    AddButtonAt(menu, TextMgr.GetText(buttonKey), ROW_BUTTON_X, y + ROW_BUTTON_BELOW, 1.0f, disabled);
-}
+// A row of pages 60 and 62: "<name>. <stock>: <count> <unit>." and
+// "<price key>: <price> <currency>.", then the buy button, disabled when
+// the money is below the price's whole part.
+struct strBuyRow {
+    const char* name;
+    int count;
+    const char* unitKey;
+    const char* priceKey;
+    float price;
+    const char* buttonKey;
+};
 
-void PriceLine(char* line, size_t size, const char* key, float price)
+// The top of a row of pages 60 and 62 among rows.
+float RowY(int row, int rows) { return ROWS_Y + row * std::min(ROW, ROWS_SPACE / static_cast<float>(rows)); }
+
+void AddBuyRow(EMenu& menu, int row, int rows, const strBuyRow& r)
 {
-    std::snprintf(line, size, "%s: %s %s.", TextMgr.GetText(key), FormatMoney(price), TextMgr.GetText(">M09"));
+    const float y = RowY(row, rows);
+    char line[LINE_CHARS];
+    std::snprintf(line, sizeof(line), "%.*s. %s: %i %s.", TREE_DEF_NAME_CHARS - 1, r.name, TextMgr.GetText(">MS55"),
+                  r.count, TextMgr.GetText(r.unitKey));
+    AddLeftLabel(menu, line, ROW_TEXT_X, y);
+    std::snprintf(line, sizeof(line), "%s: %s %s.", TextMgr.GetText(r.priceKey), FormatMoney(r.price),
+                  TextMgr.GetText(">M09"));
+    AddLeftLabel(menu, line, ROW_TEXT_X, y + ROW_PRICE_BELOW);
+    AddButtonAt(menu, TextMgr.GetText(r.buttonKey), ROW_BUTTON_X, y + ROW_BUTTON_BELOW, 1.0f,
+                g_GameState.Money < MoneyAmount(r.price));
 }
 
 float SeedPrice(const EMenu& menu, int crop)
 {
-    return ShopPrice(menu, SeedBasePrices()[crop] * SEED_SHARE * PlantMgr.m_fCropPriceFactor[crop]);
+    return ShopPrice(menu, PlantMgr.m_fCropShopPrice[crop] * SEED_SHARE * PlantMgr.m_fCropPriceFactor[crop]);
 }
 
 float SeedlingPrice(const EMenu& menu, int kind)
@@ -131,12 +147,18 @@ float SeedlingPrice(const EMenu& menu, int kind)
     return Discount() * (TreeDefs::Defs[kind].fPrice * SEEDLING_PRICE_FACTOR * menu.PriceLevel);
 }
 
-// The row of an item id of pages 60 and 62 when it is the row's button.
-int ButtonRow(int32_t id)
+// Pages 60 and 62: the tabs' action, else the row of a clicked buy button
+// (-1 for any other item or a row beyond the rows).
+int ClickedRow(EMenu& menu, const EMenuItem& item, int rows)
 {
-    const int32_t k = id - FIRST_ROW_ITEM;
-    return k >= 0 && k % 3 == 2 ? k / 3 : -1;
+    if (ActOnShopTab(menu, item.m_iId))
+        return -1;
+    const int32_t k = item.m_iId - FIRST_ROW_ITEM;
+    return k >= 0 && k % 3 == 2 && k / 3 < rows ? k / 3 : -1;
 }
+
+// Page 62 has a row per tree definition.
+int OrchardRows() { return static_cast<int>(std::min<uint32_t>(TreeDefs::dwDefs, MAX_TREE_DEFS)); }
 
 // Page 61's goods: the base price, how a button tests the money (as floats
 // or truncated), the limit reached, and what a purchase adds.
@@ -180,7 +202,7 @@ enum : int32_t {
 const strAnimalGood* AnimalGood(int32_t id)
 {
     static const strAnimalGood FERTILISER = {24.0f, false, [] { return false; },
-                                             [] { CStations::m_fFertiliser += 100.0f; }};
+                                             [] { CStations::m_fFertiliser += FERTILISER_BATCH; }};
     static const strAnimalGood COWS = {1500.0f, false, [] { return Count(ANIMAL_COW) >= CowLimit(); },
                                        [] { CAnimalMgr::AddCows(1); }};
     static const strAnimalGood HENS = {100.0f, true, [] { return Count(ANIMAL_HEN) >= HenLimit(); },
@@ -230,7 +252,10 @@ struct strAnimalRows {
         menu.AddItem(MENU_LABEL, text, CENTRE_X * SX(), (y += ANIMAL_ROW) * SY(), 1.0f, true, -1, disabled, false,
                      1.0f, PanelColors[0], 0);
     }
-    void Button(const char* text, float box, bool disabled) { AddStationButton(menu, text, y += ANIMAL_ROW, box, disabled); }
+    void Button(const char* text, float box, bool disabled)
+    {
+        AddStationButton(menu, text, y += ANIMAL_ROW, box, disabled);
+    }
 };
 
 void CountLine(strAnimalRows& rows, const char* key, int species)
@@ -259,31 +284,34 @@ void SupplyLine(strAnimalRows& rows, const char* key, float stock, float capacit
     rows.Label(line);
 }
 
+// The panel without darkening, its title, and the money right-aligned in
+// the title bar with the HUD's currency picture after it.
 void DrawShopPage(EMenu& menu)
 {
-    DrawStationPage(menu, ">MS23", true, nullptr);
+    DrawStationPage(menu, ">MS23", false, nullptr);
     const float sy = SY();
     const float right = ColumnX(strStationPanel{}.halfWidth);
     const float top = strStationPanel{}.barTop;
     ERect::EndDraw();
-    DrawScreenText(FormatThousands(g_GameState.Money), PanelColors[3], right - 46.0f * sy, (top + 2.0f) * sy, 15.0f,
-                   false, true);
+    DrawScreenText(FormatThousands(g_GameState.Money), PanelColors[3], right - MONEY_RIGHT * sy,
+                   (top + MONEY_DROP) * sy, MONEY_SIZE, false, true);
     ERect::BeginDraw();
     if (Panel.m_Currency.m_bCreated) {
-        Panel.m_Currency.SetRect(right - 40.0f * sy, (top + 3.0f) * sy, right - 24.0f * sy, (top + 16.0f) * sy);
+        Panel.m_Currency.SetRect(right - CURRENCY_LEFT * sy, (top + CURRENCY_TOP) * sy, right - CURRENCY_RIGHT * sy,
+                                 (top + CURRENCY_BOTTOM) * sy);
         Panel.m_Currency.Draw(true);
     }
 }
 
-// The icons beside the first rows of pages 60 and 62.
-void DrawRowIcons(ERect* icons, int count)
+// The icons beside the first count of rows of pages 60 and 62.
+void DrawRowIcons(ERect* icons, int count, int rows)
 {
     const float sy = SY();
     for (int row = 0; row < count; ++row) {
         ERect& icon = icons[row];
         if (!icon.m_bCreated)
             continue;
-        const float y = (ROWS_Y + row * ROW) * sy;
+        const float y = RowY(row, rows) * sy;
         icon.SetRect(ColumnX(ICON_X), y, ColumnX(ICON_X + ICON_SIZE), y + ICON_SIZE * sy);
         icon.Draw(true);
     }
@@ -294,22 +322,16 @@ void DrawRowIcons(ERect* icons, int count)
 void BuildSeedShopPage(EMenu& menu)
 {
     AddShopHead(menu, PAGE_SHOP_SEEDS);
-    for (int crop = 0; crop < SEED_ROWS; ++crop) {
-        char stock[LINE_CHARS], price[LINE_CHARS];
-        std::snprintf(stock, sizeof(stock), "%s. %s: %i %s.", menu.m_szGoodNames[crop], TextMgr.GetText(">MS55"),
-                      static_cast<int>(CStations::m_fSeeds[crop]), TextMgr.GetText(">MS30"));
-        const float p = SeedPrice(menu, crop);
-        PriceLine(price, sizeof(price), ">MS51", p);
-        AddBuyRow(menu, crop, stock, price, ">MS52", g_GameState.Money < MoneyAmount(p));
-    }
+    for (int crop = 0; crop < SEED_ROWS; ++crop)
+        AddBuyRow(menu, crop, SEED_ROWS,
+                  {menu.m_szGoodNames[crop], static_cast<int>(CStations::m_fSeeds[crop]), ">MS30", ">MS51",
+                   SeedPrice(menu, crop), ">MS52"});
 }
 
 void ActOnSeedShopPage(EMenu& menu, const EMenuItem& item)
 {
-    if (ActOnShopTab(menu, item.m_iId))
-        return;
-    const int crop = ButtonRow(item.m_iId);
-    if (crop < 0 || crop >= SEED_ROWS)
+    const int crop = ClickedRow(menu, item, SEED_ROWS);
+    if (crop < 0)
         return;
     CStations::m_fSeeds[crop] += SEED_BATCH;
     ChargeMoney(SeedPrice(menu, crop));
@@ -319,29 +341,22 @@ void ActOnSeedShopPage(EMenu& menu, const EMenuItem& item)
 void DrawSeedShopPage(EMenu& menu)
 {
     DrawShopPage(menu);
-    DrawRowIcons(Panel.m_CropIcons, SEED_ROWS);
+    DrawRowIcons(Panel.m_CropIcons, SEED_ROWS, SEED_ROWS);
 }
 
 void BuildOrchardShopPage(EMenu& menu)
 {
     AddShopHead(menu, PAGE_SHOP_ORCHARD);
-    const int kinds = static_cast<int>(std::min<uint32_t>(TreeDefs::dwDefs, MAX_TREE_DEFS));
-    for (int kind = 0; kind < kinds; ++kind) {
-        char stock[LINE_CHARS], price[LINE_CHARS];
-        std::snprintf(stock, sizeof(stock), "%.*s. %s: %i %s.", TREE_DEF_NAME_CHARS - 1, TreeDefs::Defs[kind].szName, TextMgr.GetText(">MS55"),
-                      TreeDefs::SeedlingStock[kind], TextMgr.GetText(">MS30b"));
-        const float q = SeedlingPrice(menu, kind);
-        PriceLine(price, sizeof(price), ">MS51a", q);
-        AddBuyRow(menu, kind, stock, price, ">MS52a", g_GameState.Money < MoneyAmount(q));
-    }
+    for (int kind = 0; kind < OrchardRows(); ++kind)
+        AddBuyRow(menu, kind, OrchardRows(),
+                  {TreeDefs::Defs[kind].szName, TreeDefs::SeedlingStock[kind], ">MS30b", ">MS51a",
+                   SeedlingPrice(menu, kind), ">MS52a"});
 }
 
 void ActOnOrchardShopPage(EMenu& menu, const EMenuItem& item)
 {
-    if (ActOnShopTab(menu, item.m_iId))
-        return;
-    const int kind = ButtonRow(item.m_iId);
-    if (kind < 0 || kind >= static_cast<int>(std::min<uint32_t>(TreeDefs::dwDefs, MAX_TREE_DEFS)))
+    const int kind = ClickedRow(menu, item, OrchardRows());
+    if (kind < 0)
         return;
     TreeDefs::SeedlingStock[kind] += SEEDLING_BATCH;
     ChargeMoney(SeedlingPrice(menu, kind));
@@ -351,7 +366,7 @@ void ActOnOrchardShopPage(EMenu& menu, const EMenuItem& item)
 void DrawOrchardShopPage(EMenu& menu)
 {
     DrawShopPage(menu);
-    DrawRowIcons(Panel.m_FruitIcons, std::min<int>(ICON_ROWS, static_cast<int>(TreeDefs::dwDefs)));
+    DrawRowIcons(Panel.m_FruitIcons, std::min(ICON_ROWS, OrchardRows()), OrchardRows());
 }
 
 void BuildAnimalShopPage(EMenu& menu)

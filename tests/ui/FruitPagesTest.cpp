@@ -110,7 +110,10 @@ protected:
         const int32_t* c = lorry->hTruck->FruitCrateCounts;
         return {c, c + STATION_CRATE_KINDS};
     }
-    static std::vector<uint32_t> Stocks() { return {std::begin(g_FBMgr.m_ProductStock), std::end(g_FBMgr.m_ProductStock)}; }
+    static std::vector<uint32_t> Stocks()
+    {
+        return {std::begin(g_FBMgr.m_ProductStock), std::end(g_FBMgr.m_ProductStock)};
+    }
     static std::string Offered(int32_t buttons)
     {
         std::string s;

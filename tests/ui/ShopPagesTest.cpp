@@ -359,8 +359,8 @@ TEST_F(ShopPages, Tabs)
     EXPECT_EQ(std::string(Item(0).m_szText), name);
 }
 
-// The panel: the dark overlay, bar, body and the upper-case title, then the
-// money at the top right.
+// The panel without darkening: bar, body and the upper-case title, then
+// the money at the top right.
 TEST_F(ShopPages, Drawing)
 {
     CStationDrawing drawing;
@@ -369,8 +369,8 @@ TEST_F(ShopPages, Drawing)
         drawing.m_Recorder.Clear();
         draw(Menu);
         const auto& calls = drawing.m_Recorder.Calls();
-        ExpectCalls(std::vector<strHudCall>(calls.begin(), calls.begin() + std::min<size_t>(calls.size(), 5)),
-                    {CStationDrawing::Overlay(), CStationDrawing::Bar(), CStationDrawing::Body(),
+        ExpectCalls(std::vector<strHudCall>(calls.begin(), calls.begin() + std::min<size_t>(calls.size(), 4)),
+                    {CStationDrawing::Bar(), CStationDrawing::Body(),
                      CStationDrawing::Title(T(">MS23")),
                      HudText("12 345 ", 1061.875f - 46.0f * CStationDrawing::SY, 86.0f * CStationDrawing::SY,
                              CStationDrawing::COLOURS[3], 15.0f, 2)},
