@@ -122,10 +122,9 @@ EMenuItem* EMenu::FindItem(int32_t id) const
     return nullptr;
 }
 
-// Stand-ins until the station pages are built: the lists (and their preview
-// pictures) stay empty.
+// Stand-in until the machine store is built: its list (and its preview
+// pictures) stays empty.
 void EMenu::CarMenuTworzListe() {}
-void EMenu::BuildCarSaleList() {}
 
 void EMenu::On(int32_t page)
 {
@@ -192,6 +191,7 @@ void EMenu::Off()
     Console.Print("CMenu::Off()");
     ReleaseTextures();
     m_BuyLabel.Release();
+    ClearCarSaleList();
     ApplyAudioSettings();
     if (IsTabletPage(m_iPage) && Multi.m_bMultiOn && Multi.m_bHost)
         Multi.SendServerInfoToAll();
@@ -323,9 +323,11 @@ void MenuUpdate()
         menu.m_bPressLatch = 0;
     if (menu.m_bButtonWasDown && !menu.m_bButtonDown)
         menu.DoAction();
-    // Pages 50 and 54 scroll their lists here once they are built.
+    // Page 50 scrolls its list here once it is built.
     if (menu.m_bOn && menu.m_iPage == PAGE_TABLET_BUILDINGS)
         menu.ScrollBuildings();
+    if (menu.m_bOn && menu.m_iPage == PAGE_VEHICLE_SALE)
+        menu.ScrollVehicleSale();
     if (menu.m_bOn) {
         ApplyAudioSettings();
         if (g_Settings.MusicEnabled)

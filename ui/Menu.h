@@ -100,6 +100,22 @@ struct BuildingEntry {
     uint8_t m_bCanBuy;                       // the next step can be bought now
 };
 
+constexpr int CAR_LIST_ENTRIES = 194;        // the machine store's and the vehicle sale's lists
+constexpr int CAR_LIST_LINE_CHARS = 256;
+
+struct strVehicleDsc;
+
+// One row of the vehicle sale (page 54): an owned vehicle standing at the
+// shop, its picture, the tag, name and price it sells for, and its figures.
+// Rows from the first without a description are unused.
+struct strCarSaleEntry {
+    ERect m_Picture;                           // the description's icon, 64 x 64 (when it names one)
+    const strVehicleDsc* pDsc = nullptr;
+    char m_szLine1[CAR_LIST_LINE_CHARS] = {};
+    char m_szLine2[CAR_LIST_LINE_CHARS] = {};
+    strObject* hObject = nullptr;
+};
+
 constexpr int MENU_ITEM_TEXT_CHARS = 130;   // 129 characters and the zero
 constexpr int MENU_SLIDERS = 16;
 constexpr int MENU_EDIT_CHARS = 31;         // a text field holds at most 31 characters
@@ -359,10 +375,26 @@ public:
     // in when he can; the choice stays otherwise) and a pending field order.
     void PutPlayerInChosenVehicle();
     void CarryOutOrder();
-    // Stand-ins until the station pages are built: the machine store's and
-    // the vehicle sale's lists.
+    // Stand-in until the station pages are built: the machine store's list.
     void CarMenuTworzListe();
+
+    // The vehicle sale (ui/VehicleSalePage.cpp): the owned vehicles within
+    // twice the current station's radius, in slot order (On and every sale;
+    // nothing away from a station, nothing in a career's first year); the
+    // list emptied (its pictures released; before every build and by Off);
+    // one vehicle appended (refused without a record or description, or
+    // when full); the page's wheel scrolling (each frame on page 54).
+    strCarSaleEntry m_SaleEntries[CAR_LIST_ENTRIES];
+    uint32_t m_dwSaleCount = 0;
+    uint32_t m_dwSaleFirst = 0;        // the entry shown in the first row
     void BuildCarSaleList();
+    void ClearCarSaleList();
+    void AddCarSaleEntry(strObject* object);
+    void ScrollVehicleSale();
+
+    // The field purchase (page 70): the field row offered and its price.
+    int32_t m_dwFieldRow = 0;
+    float m_fFieldPrice = 0.0f;
 
 private:
     void WrapHelpParagraph(strHelpTopic& topic, const char* text);

@@ -12,8 +12,8 @@
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - station pages 8-12 and 50-76 (their lists, the machine store's and vehicle sale's
-//   scrolling included);
+// - station pages 8-12, 50, 60-62 and 75-76 (the machine store's list and scrolling
+//   included);
 // - tablet pages 81-86 (the map's zoom, offsets and drawing under a page);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
@@ -32,12 +32,13 @@ const strMenuPage PAGES[] = {
     {PAGE_WORKSHOP, "workshop", BuildWorkshopPage, ActOnWorkshopPage, DrawServicePage},
     {PAGE_BANK, "bank", BuildBankPage, ActOnBankPage, DrawBankPage},
     {PAGE_MACHINE_STORE, "machine store", nullptr, nullptr, nullptr},
-    {PAGE_VEHICLE_SALE, "vehicle sale", nullptr, nullptr, nullptr},
+    {PAGE_VEHICLE_SALE, "vehicle sale", BuildVehicleSalePage, ActOnVehicleSalePage, DrawVehicleSalePage},
     {PAGE_SHOP_SEEDS, "shop: seeds", BuildSeedShopPage, ActOnSeedShopPage, DrawSeedShopPage},
     {PAGE_SHOP_ANIMALS, "shop: animals", BuildAnimalShopPage, ActOnAnimalShopPage, DrawAnimalShopPage},
     {PAGE_SHOP_ORCHARD, "shop: orchard", BuildOrchardShopPage, ActOnOrchardShopPage, DrawOrchardShopPage},
-    {PAGE_SALE_POINT, "sale point", nullptr, nullptr, nullptr},
-    {PAGE_FIELD_PURCHASE, "field purchase", nullptr, nullptr, nullptr},
+    {PAGE_SALE_POINT, "sale point", BuildSalePointPage, ActOnSalePointPage, DrawSalePointPage},
+    {PAGE_FIELD_PURCHASE, "field purchase", BuildFieldPurchasePage, ActOnFieldPurchasePage,
+     DrawFieldPurchasePage},
     {PAGE_FRUIT_FACTORY, "fruit factory", BuildFruitFactoryPage, ActOnFruitFactoryPage, DrawFruitFactoryPage},
     {PAGE_TRAIN_STATION, "train station", BuildTrainStationPage, ActOnTrainStationPage, DrawTrainStationPage},
     {PAGE_TABLET_OVERVIEW, "tablet: overview", BuildTabletOverview, ActOnTabletOverview, DrawTabletOverview},

@@ -7,7 +7,6 @@
 // and the action does not test again.
 #include "ui/StationPages.h"
 
-#include "core/app/App.h"
 #include "core/base/NumberText.h"
 #include "core/base/TextCase.h"
 #include "core/base/TextMgr.h"
@@ -44,10 +43,6 @@ constexpr float ICON_SIZE = 36.0f;
 constexpr float ANIMAL_ROW = 21.0f;        // page 61
 constexpr float ANIMAL_BOX = 1.4f;
 constexpr float FERTILISER_BOX = 1.0f;
-constexpr float MONEY_RIGHT = 46.0f;       // left of the panel's right edge
-constexpr float MONEY_DROP = 2.0f;         // below the title bar's top
-constexpr float MONEY_SIZE = 15.0f;
-constexpr float CURRENCY_LEFT = 40.0f, CURRENCY_RIGHT = 24.0f, CURRENCY_TOP = 3.0f, CURRENCY_BOTTOM = 16.0f;
 constexpr int LINE_CHARS = 256;
 
 constexpr float SEED_SHARE = 0.1f;         // of the seed base price, for 100 units
@@ -284,23 +279,11 @@ void SupplyLine(strAnimalRows& rows, const char* key, float stock, float capacit
     rows.Label(line);
 }
 
-// The panel without darkening, its title, and the money right-aligned in
-// the title bar with the HUD's currency picture after it.
+// The panel without darkening, its title and the money.
 void DrawShopPage(EMenu& menu)
 {
     DrawStationPage(menu, ">MS23", false, nullptr);
-    const float sy = SY();
-    const float right = ColumnX(strStationPanel{}.halfWidth);
-    const float top = strStationPanel{}.barTop;
-    ERect::EndDraw();
-    DrawScreenText(FormatThousands(g_GameState.Money), PanelColors[3], right - MONEY_RIGHT * sy,
-                   (top + MONEY_DROP) * sy, MONEY_SIZE, false, true);
-    ERect::BeginDraw();
-    if (Panel.m_Currency.m_bCreated) {
-        Panel.m_Currency.SetRect(right - CURRENCY_LEFT * sy, (top + CURRENCY_TOP) * sy, right - CURRENCY_RIGHT * sy,
-                                 (top + CURRENCY_BOTTOM) * sy);
-        Panel.m_Currency.Draw(true);
-    }
+    DrawStationMoney();
 }
 
 // The icons beside the first count of rows of pages 60 and 62.
