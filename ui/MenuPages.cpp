@@ -12,9 +12,7 @@
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - station pages 50, 60-62 and 75-76 (the machine store's list and
-//   scrolling included);
-// - tablet pages 81-86 (the map's zoom, offsets and drawing under a page);
+// - station page 50 (the machine store's list and scrolling included);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
     {PAGE_MAIN, "main menu", BuildMainMenuPage, ActOnMainMenuPage, nullptr},
@@ -33,14 +31,14 @@ const strMenuPage PAGES[] = {
     {PAGE_BANK, "bank", BuildBankPage, ActOnBankPage, DrawBankPage},
     {PAGE_MACHINE_STORE, "machine store", nullptr, nullptr, nullptr},
     {PAGE_VEHICLE_SALE, "vehicle sale", BuildVehicleSalePage, ActOnVehicleSalePage, DrawVehicleSalePage},
-    {PAGE_SHOP_SEEDS, "shop: seeds", nullptr, nullptr, nullptr},
-    {PAGE_SHOP_ANIMALS, "shop: animals", nullptr, nullptr, nullptr},
-    {PAGE_SHOP_ORCHARD, "shop: orchard", nullptr, nullptr, nullptr},
+    {PAGE_SHOP_SEEDS, "shop: seeds", BuildSeedShopPage, ActOnSeedShopPage, DrawSeedShopPage},
+    {PAGE_SHOP_ANIMALS, "shop: animals", BuildAnimalShopPage, ActOnAnimalShopPage, DrawAnimalShopPage},
+    {PAGE_SHOP_ORCHARD, "shop: orchard", BuildOrchardShopPage, ActOnOrchardShopPage, DrawOrchardShopPage},
     {PAGE_SALE_POINT, "sale point", BuildSalePointPage, ActOnSalePointPage, DrawSalePointPage},
     {PAGE_FIELD_PURCHASE, "field purchase", BuildFieldPurchasePage, ActOnFieldPurchasePage,
      DrawFieldPurchasePage},
-    {PAGE_FRUIT_FACTORY, "fruit factory", nullptr, nullptr, nullptr},
-    {PAGE_TRAIN_STATION, "train station", nullptr, nullptr, nullptr},
+    {PAGE_FRUIT_FACTORY, "fruit factory", BuildFruitFactoryPage, ActOnFruitFactoryPage, DrawFruitFactoryPage},
+    {PAGE_TRAIN_STATION, "train station", BuildTrainStationPage, ActOnTrainStationPage, DrawTrainStationPage},
     {PAGE_TABLET_OVERVIEW, "tablet: overview", BuildTabletOverview, ActOnTabletOverview, DrawTabletOverview},
     {PAGE_TABLET_FIELDS, "tablet: fields", BuildTabletMapPage, ActOnTabletMapPage, DrawTabletFields},
     {PAGE_TABLET_VEHICLES, "tablet: vehicles", BuildTabletMapPage, ActOnTabletMapPage, DrawTabletVehicles},

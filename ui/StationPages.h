@@ -135,3 +135,28 @@ void ActOnStoragePage(EMenu& menu, const EMenuItem& item);
 void BuildOrchardStorePage(EMenu& menu);
 void ActOnOrchardStorePage(EMenu& menu, const EMenuItem& item);
 void DrawStoragePage(EMenu& menu);
+
+// Pages 60, 61 and 62 (ui/ShopPages.cpp), the shop's tabs: seed of the ten
+// crops, then fertiliser, animals, the weather station and two animal
+// supplies, then tree seedlings; prices times the menu's PriceLevel and the
+// dealer's discount. Purchases of page 61 grow the dealer bonus.
+void BuildSeedShopPage(EMenu& menu);
+void ActOnSeedShopPage(EMenu& menu, const EMenuItem& item);
+void DrawSeedShopPage(EMenu& menu);
+void BuildAnimalShopPage(EMenu& menu);
+void ActOnAnimalShopPage(EMenu& menu, const EMenuItem& item);
+void DrawAnimalShopPage(EMenu& menu);
+void BuildOrchardShopPage(EMenu& menu);
+void ActOnOrchardShopPage(EMenu& menu, const EMenuItem& item);
+void DrawOrchardShopPage(EMenu& menu);
+
+// Pages 75 and 76 (ui/FruitPages.cpp): the fruit factory delivers the crates
+// lying at it into its fruit inputs, loads its products onto the lorry there
+// or unloads it; the train station buys the lorry's products. Both act on
+// the lorry the stations choose and close the menu.
+void BuildFruitFactoryPage(EMenu& menu);
+void ActOnFruitFactoryPage(EMenu& menu, const EMenuItem& item);
+void DrawFruitFactoryPage(EMenu& menu);
+void BuildTrainStationPage(EMenu& menu);
+void ActOnTrainStationPage(EMenu& menu, const EMenuItem& item);
+void DrawTrainStationPage(EMenu& menu);

@@ -14,7 +14,6 @@
 #include "core/objects/FinalizeObject.h"
 #include "core/objects/Object.h"
 #include "render/frame/Camera.h"
-#include "ui/FruitPage.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 #include "world/GameState.h"
 #include "world/ProfileMgr.h"
@@ -24,10 +23,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -523,23 +524,14 @@ TEST_F(FBMgrTest, DailyProcessingSharesEachInputAmongTheLines)
     }
 }
 
-// The fruit page's stand-in: a crate's five fruit amounts in, products out.
-TEST_F(FBMgrTest, TheFruitPageFeedsTheInputsAndTakesProducts)
+// Without a line built each fruit input halves into frozen fruit:
+// 400 + 800 + 1.
+TEST_F(FBMgrTest, FruitInputsWithoutLinesBecomeFrozenFruit)
 {
-    const int32_t crate[PALLET_COUNTERS] = {400, -5, 0, 800, 1, 99, 99, 99};
-    FruitPage::DeliverCrate(crate);
-    FruitPage::DeliverCrate(crate);
     const uint32_t inputs[MAX_FRUIT_KINDS] = {800, 0, 0, 1600, 2};
-    for (int k = 0; k < MAX_FRUIT_KINDS; ++k)
-        EXPECT_EQ(g_FBMgr.m_FruitInput[k], inputs[k]) << k;
-    // No line built: each input halves into frozen fruit, 400 + 800 + 1.
+    std::copy(std::begin(inputs), std::end(inputs), g_FBMgr.m_FruitInput);
     g_FBMgr.ProcessFruitDaily();
     EXPECT_EQ(g_FBMgr.m_ProductStock[FB_PRODUCT_FROZEN], 1201u);
-    EXPECT_EQ(FruitPage::TakeProduct(FB_PRODUCT_FROZEN, 1000), 1000u);
-    EXPECT_EQ(FruitPage::TakeProduct(FB_PRODUCT_FROZEN, 1000), 201u);
-    EXPECT_EQ(g_FBMgr.m_ProductStock[FB_PRODUCT_FROZEN], 0u);
-    EXPECT_EQ(FruitPage::TakeProduct(4, 1), 0u);
-    EXPECT_EQ(FruitPage::TakeProduct(-1, 1), 0u);
 }
 
 // ---- Saved state -------------------------------------------------------------------

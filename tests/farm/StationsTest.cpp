@@ -21,7 +21,8 @@
 #include "player/Player.h"
 #include "tests/farm/FarmTestSupport.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
-#include "ui/FruitPage.h"
+#include "ui/Menu.h"
+#include "ui/StationPages.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,20 @@ protected:
     {
         front->hTruck->hRearPartner = rear;
         rear->hTruck->hRearPartner = front;
+    }
+
+    // The fruit factory page's delivery: true when its button is enabled,
+    // and then clicked.
+    static bool DeliverAtFactory()
+    {
+        Menu.ClearItems();
+        BuildFruitFactoryPage(Menu);
+        const EMenuItem* deliver = Menu.FindItem(0);
+        const bool offered = deliver && !deliver->m_bDisabled;
+        if (offered)
+            ActOnFruitFactoryPage(Menu, *deliver);
+        Menu.ClearItems();
+        return offered;
     }
 
     // The kinds of the table, in order.
@@ -818,7 +833,7 @@ TEST_F(Stations, TheFruitPageTakesTheCountedCratesOnly)
 
     const uint32_t input0 = g_FBMgr.m_FruitInput[0];
     const uint32_t input4 = g_FBMgr.m_FruitInput[4];
-    EXPECT_TRUE(FruitPage::DeliverCratesAtFactory());
+    EXPECT_TRUE(DeliverAtFactory());
     EXPECT_EQ(g_FBMgr.m_FruitInput[0], input0 + 11);
     EXPECT_EQ(g_FBMgr.m_FruitInput[4], input4 + 55);
     EXPECT_EQ(Marked(), (std::set<HOBJECT>{first, second}));
@@ -829,7 +844,7 @@ TEST_F(Stations, TheFruitPageTakesTheCountedCratesOnly)
     EXPECT_EQ(riding->bDeleteMe, 0);
     Engine.DeleteFlaggedObjects();
     EXPECT_FALSE(CStations::CountFruitShopCrates(amounts));
-    EXPECT_FALSE(FruitPage::DeliverCratesAtFactory());
+    EXPECT_FALSE(DeliverAtFactory());
     EXPECT_EQ(g_FBMgr.m_FruitInput[0], input0 + 11);
 
     // Without the factory object nothing is counted.
