@@ -21,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class TabletPlay : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        std::filesystem::create_directories(PLAYER_TEST_OUTPUT_DIR);
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane tablet play test", SEED, WIDTH, HEIGHT, FRAME_TIME));
         g_GameState.FreePlayFlag = 1;   // the quest script stands still
         g_GameState.Money = MONEY;
