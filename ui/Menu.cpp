@@ -122,9 +122,8 @@ EMenuItem* EMenu::FindItem(int32_t id) const
     return nullptr;
 }
 
-// Stand-ins until the station pages are built: the lists (and their preview
-// pictures) stay empty.
-void EMenu::CarMenuTworzListe() {}
+// Stand-in until the vehicle sale is built: its list (and its preview
+// pictures) stays empty.
 void EMenu::BuildCarSaleList() {}
 
 void EMenu::On(int32_t page)
@@ -192,6 +191,7 @@ void EMenu::Off()
     Console.Print("CMenu::Off()");
     ReleaseTextures();
     m_BuyLabel.Release();
+    ClearCarMenuList();
     ApplyAudioSettings();
     if (IsTabletPage(m_iPage) && Multi.m_bMultiOn && Multi.m_bHost)
         Multi.SendServerInfoToAll();
@@ -323,7 +323,9 @@ void MenuUpdate()
         menu.m_bPressLatch = 0;
     if (menu.m_bButtonWasDown && !menu.m_bButtonDown)
         menu.DoAction();
-    // Pages 50 and 54 scroll their lists here once they are built.
+    // Page 54 scrolls its list here once it is built.
+    if (menu.m_bOn && menu.m_iPage == PAGE_MACHINE_STORE)
+        menu.ScrollMachineStore();
     if (menu.m_bOn && menu.m_iPage == PAGE_TABLET_BUILDINGS)
         menu.ScrollBuildings();
     if (menu.m_bOn) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 struct strObject;
+struct strVehicleDsc;
 
 enum MenuPageId : int32_t {
     PAGE_NONE = -1,   // no page requested
@@ -98,6 +99,29 @@ struct BuildingEntry {
     char m_szIconFile[BUILDING_ICON_CHARS];
     TextureSlot m_Icon;
     uint8_t m_bCanBuy;                       // the next step can be bought now
+};
+
+// One row of the machine store's list (page 50): the machine's picture (64 x
+// 64, made when the description names an icon), the description (null marks
+// the end of the used rows) and the row's three lines: tag, name and price;
+// the figures; the crops a seeder sows.
+constexpr uint32_t MAX_STORE_ENTRIES = 194;
+constexpr int STORE_LINE_CHARS = 256;
+struct strCarMenuEntry {
+    ERect m_Picture;
+    const strVehicleDsc* pDsc = nullptr;
+    char m_szLine1[STORE_LINE_CHARS] = {};
+    char m_szLine2[STORE_LINE_CHARS] = {};
+    char m_szLine3[STORE_LINE_CHARS] = {};
+};
+
+// A delivery marker of the machine store, measured at every page build: 1 a
+// vehicle stands within 8 of it, 0 free, -1 no object of its name; the place
+// a machine is delivered to and the way it faces.
+struct strStoreMarker {
+    int32_t m_iState = -1;
+    vm::Float3 m_vPosition = {0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vDirection = {0.0f, 0.0f, 1.0f};
 };
 
 constexpr int MENU_ITEM_TEXT_CHARS = 130;   // 129 characters and the zero
@@ -355,13 +379,32 @@ public:
     ERect m_Background;
     ERect m_Frames[2];                 // "menu_ramka1", "menu_ramka2"
 
+    // The machine store (ui/MachineStorePage.cpp): its list for the category
+    // m_iStoreCategory, the first row shown, and the car, header and trailer
+    // delivery markers (named by CStations::m_szOutCar, m_szOutHeder and
+    // m_szOutTrailer).
+    strCarMenuEntry m_StoreEntries[MAX_STORE_ENTRIES];
+    uint32_t m_dwStoreCount = 0;
+    uint32_t m_dwStoreFirst = 0;
+    strStoreMarker m_CarMarker, m_HeaderMarker, m_TrailerMarker;
+    // Rebuilds the store list for m_iStoreCategory (On and the category buttons).
+    void CarMenuTworzListe();
+    // Releases the pictures and empties the list (every list build and Off).
+    void ClearCarMenuList();
+    // Appends the description when the store's entry rules allow it.
+    void AddCarMenuEntry(const strVehicleDsc* dsc);
+    // Each finds its marker, stores its place and returns its state.
+    int32_t CheckCarMarker();
+    int32_t CheckHeaderMarker();
+    int32_t CheckTrailerMarker();
+    // Page 50, every frame: a wheel step scrolls the list by one row.
+    void ScrollMachineStore();
+
     // MenuUpdate's steps: the vehicle chosen on the tablet (the player gets
     // in when he can; the choice stays otherwise) and a pending field order.
     void PutPlayerInChosenVehicle();
     void CarryOutOrder();
-    // Stand-ins until the station pages are built: the machine store's and
-    // the vehicle sale's lists.
-    void CarMenuTworzListe();
+    // Stand-in until the vehicle sale is built: its list.
     void BuildCarSaleList();
 
 private:

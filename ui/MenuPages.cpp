@@ -12,8 +12,7 @@
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - station pages 8-12 and 50-76 (their lists, the machine store's and vehicle sale's
-//   scrolling included);
+// - station pages 8-12 and 54-76 (the vehicle sale's list and scrolling included);
 // - tablet pages 81-86 (the map's zoom, offsets and drawing under a page);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
@@ -31,7 +30,7 @@ const strMenuPage PAGES[] = {
     {PAGE_FUEL_TANK, "own fuel tank", BuildFuelTankPage, ActOnFuelTankPage, DrawServicePage},
     {PAGE_WORKSHOP, "workshop", BuildWorkshopPage, ActOnWorkshopPage, DrawServicePage},
     {PAGE_BANK, "bank", BuildBankPage, ActOnBankPage, DrawBankPage},
-    {PAGE_MACHINE_STORE, "machine store", nullptr, nullptr, nullptr},
+    {PAGE_MACHINE_STORE, "machine store", BuildMachineStorePage, ActOnMachineStorePage, DrawMachineStorePage},
     {PAGE_VEHICLE_SALE, "vehicle sale", nullptr, nullptr, nullptr},
     {PAGE_SHOP_SEEDS, "shop: seeds", nullptr, nullptr, nullptr},
     {PAGE_SHOP_ANIMALS, "shop: animals", nullptr, nullptr, nullptr},

@@ -65,3 +65,9 @@ void BuildWorkshopPage(EMenu& menu);
 void ActOnWorkshopPage(EMenu& menu, const EMenuItem& item);
 // Pages 30 and 35: the panel and its title, without the dark overlay.
 void DrawServicePage(EMenu& menu);
+
+// Page 50, the machine store (ui/MachineStorePage.cpp): the machines of the
+// chosen category at the dealer's discount, delivered at the shop's markers.
+void BuildMachineStorePage(EMenu& menu);
+void ActOnMachineStorePage(EMenu& menu, const EMenuItem& item);
+void DrawMachineStorePage(EMenu& menu);
