@@ -13,10 +13,12 @@
 #include "physics/vehicles/Truck.h"
 #include "player/Player.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
+#include "tests/ui/StationDrawing.h"
 #include "tests/ui/TabletPage.h"
 #include "ui/MachineStoreList.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
+#include "ui/StationPages.h"
 #include "world/GameState.h"
 #include "world/QuestSystem.h"
 
@@ -463,12 +465,13 @@ TEST_F(MachineStore, DeliveryPlaces)
     // In the air nothing is probed: the marker raised by the machine's height.
     AddMarkersInTheAir();
     // On the ground: probed again, raised by 0.4 (a header by 0.6).
-    const struct {
+    struct strPlace {
         const char* what;
-        int32_t k;
+        int32_t k;      // the category button
         const char* name;
         vm::Float3 place;
-    } air[] = {
+    };
+    const strPlace air[] = {
         {"tractor at the car marker", 0, "Tractor B", {100.0f, 5.1f, 0.0f}},
         {"header at the header marker", 1, "Header One", {120.0f, 6.2f, 0.0f}},
         {"trailer at the trailer marker", 2, "Grain Trailer", {140.0f, 5.5f, 0.0f}},
@@ -491,12 +494,7 @@ TEST_F(MachineStore, DeliveryPlaces)
     AddMarker(kCar, {0.0f, 0.5f, 0.0f});
     AddMarker(kHeader, {-20.0f, 3.0f, 0.0f});
     AddMarker(kTrailer, {20.0f, 3.0f, 0.0f});
-    const struct {
-        const char* what;
-        int32_t k;
-        const char* name;
-        vm::Float3 place;
-    } ground[] = {
+    const strPlace ground[] = {
         {"tractor on the ground", 0, "Tractor B", {0.0f, 0.4f, 0.0f}},
         {"header on the ground", 1, "Header One", {-20.0f, 0.6f, 0.0f}},
         {"trailer on the ground", 2, "Grain Trailer", {20.0f, 0.4f, 0.0f}},
@@ -599,6 +597,33 @@ TEST_F(MachineStore, TabsAndCategoryButtons)
     EXPECT_EQ(std::string(TabletItem(2).m_szText), T(">NT40"));
     ClickMenuItem(3);
     EXPECT_EQ(Menu.m_iPage, PAGE_VEHICLE_SALE);
+}
+
+// The panel and title of the station pages without the overlay, a
+// highlight box per row (the picture's square: 72 x 1.05 from 72 x 0.05
+// above and left of the row's anchor at (24, 196), rows 90 apart), the
+// currency picture and the money right-aligned in the title bar.
+TEST_F(MachineStore, Drawing)
+{
+    AddMarkersInTheAir();
+    CStationDrawing drawing;
+    Panel.m_Currency.SetColor(0xFFFFFFFFu);
+    g_GameState.Money = 1234567;
+    OpenCategory(2);
+    drawing.m_Recorder.Clear();
+    DrawMachineStorePage(Menu);
+    constexpr float SY = CStationDrawing::SY;
+    const float boxLeft = 218.125f + (24.0f - 3.6f) * SY, boxRight = 1061.875f - 24.0f * SY;
+    ExpectCalls(drawing.m_Recorder.Calls(),
+                {CStationDrawing::Bar(), CStationDrawing::Body(), CStationDrawing::Title(T(">MS22")),
+                 HudBox(boxLeft, (196.0f - 3.6f) * SY, boxRight, (196.0f - 3.6f + 75.6f) * SY,
+                        CStationDrawing::COLOURS[0]),
+                 HudBox(boxLeft, (286.0f - 3.6f) * SY, boxRight, (286.0f - 3.6f + 75.6f) * SY,
+                        CStationDrawing::COLOURS[0]),
+                 HudPicture("hud_currency_euro.tga", 1061.875f - 40.0f * SY, 88.0f * SY, 1061.875f - 24.0f * SY,
+                            104.0f * SY, 0xFFFFFFFFu),
+                 HudText("1 234 567 ", 1061.875f - 44.0f * SY, 86.0f * SY, CStationDrawing::COLOURS[3], 15.0f, 2)},
+                "machine store");
 }
 
 } // namespace
