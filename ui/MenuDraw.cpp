@@ -117,6 +117,7 @@ void EMenu::ReleasePictures()
 {
     ForEachPicture([](ERect& r, const char*, bool) { r.Release(); });
     m_BuyLabel.Release();
+    ClearCarMenuList();
     m_bTexturesLoaded = 0;
 }
 

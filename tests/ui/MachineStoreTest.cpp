@@ -57,7 +57,8 @@ const char* const kScript =
     "Vehicle Cultivator\nprefab models\\ms_cultivator.x\nprzyczepa\nkultywator\nPrice 5500\n" // 8, second
     "Vehicle Plough\nprefab models\\ms_plough.x\nprzyczepa\nplug\nPrice 4000\n"               // 8
     "Vehicle Planter\nprefab models\\ms_planter.x\nprzyczepa\nsadzarka\nPrice 7000\n"         // 16, second
-    "Vehicle Seeder\nprefab models\\ms_seeder.x\ntag S-3\nprzyczepa\nsiewnik\nsuitable_for 0 3\ngrain_capacity 2500\nPrice 8000\n"
+    "Vehicle Seeder\nprefab models\\ms_seeder.x\ntag S-3\nprzyczepa\nsiewnik\nsuitable_for 0 3\n"
+    "grain_capacity 2500\nPrice 8000\n"
     "Vehicle Seeder Bare\nprefab models\\ms_seeder_bare.x\nprzyczepa\nsiewnik\nPrice 8000\n"  // 16
     "Vehicle Sprayer\nprefab models\\ms_sprayer.x\nprzyczepa\nsprayer\ngrain_capacity 3000\nPrice 6000\n"  // 32
     "Vehicle Spreader\nprefab models\\ms_spreader.x\nprzyczepa\nnawoz\ngrain_capacity 2000\nPrice 6000\n"  // 32
