@@ -53,6 +53,12 @@ void CMulti::SendImplementAction(HOBJECT vehicle, int32_t action)
     NoteStandInCall("CMulti::SendImplementAction", text);
 }
 bool CMulti::IsDrivenByOtherPlayer(HOBJECT) const { return false; }
+void CMulti::SendBuyField(int32_t field)
+{
+    char text[STANDIN_CALL_TEXT];
+    std::snprintf(text, sizeof(text), "%d", static_cast<int>(field));
+    NoteStandInCall("CMulti::SendBuyField", text);
+}
 void CMulti::SendFieldWork(uint8_t, uint8_t, const vm::Float3&, const vm::Float3&, const vm::Float3&, uint8_t, uint8_t)
 {
     NoteStandInCall("CMulti::SendFieldWork", nullptr);

@@ -99,6 +99,9 @@ public:
     void BeginFieldCells(HOBJECT vehicle, uint32_t field);
     void AddFieldCell(uint32_t effect, uint8_t paint, uint8_t reverse);
     void SendFieldCells();
+    // The field row bought here goes to the other players. Stand-in until
+    // the multiplayer subsystem: the call is only noted, with the row.
+    void SendBuyField(int32_t field);
     // The vehicle is driven by another player of the game. Stand-in until
     // the multiplayer subsystem: no game runs, so never.
     bool IsDrivenByOtherPlayer(HOBJECT vehicle) const;

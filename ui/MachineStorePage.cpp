@@ -6,8 +6,6 @@
 // missing cannot be bought.
 #include "ui/StationPages.h"
 
-#include "core/app/App.h"
-#include "core/base/NumberText.h"
 #include "core/base/Orientation.h"
 #include "core/base/TextCase.h"
 #include "core/base/TextCopy.h"
@@ -36,6 +34,7 @@
 namespace {
 
 constexpr uint32_t SHOWN_ROWS = 5;
+constexpr uint32_t STORE_ENTRIES = CAR_LIST_ENTRIES;
 constexpr float MACHINE_DISCOUNT = 0.1f;      // at a full dealer bonus
 constexpr float BONUS_FACTOR = 0.2f;
 constexpr float PRICE_LIMIT = 1000000.0f;     // a price this high is never offered
@@ -67,16 +66,14 @@ constexpr int32_t CATEGORY_COUNT = static_cast<int32_t>(sizeof(CATEGORIES) / siz
 
 // Layout on the reference screen (ScaleY units from the panel's left edge
 // and the screen's top; the panel is the station pages' own).
-constexpr float TABS_Y = 126.0f, TAB_OFFSET = 110.0f;
-constexpr float CATEGORIES_Y = 164.0f, CATEGORY_MARGIN = 80.0f;
+constexpr float TABS_Y = 130.0f, STORE_TAB_X = 160.0f, SALE_TAB_X = 330.0f;
+constexpr float CATEGORIES_Y = 166.0f, CATEGORY_MARGIN = 80.0f;
 constexpr float ROWS_TOP = 196.0f, ROW_STEP = 72.0f * 1.25f;
 constexpr float PICTURE_X = 24.0f, PICTURE_SIDE = 72.0f, PICTURE_BORDER = 72.0f * 0.05f;
 constexpr float TEXT_X = PICTURE_X + PICTURE_SIDE + 16.0f, TEXT_STEP = 20.0f;
 constexpr float BUY_INSET = 150.0f, BUY_DROP = 36.0f;
 constexpr float ARROWS_INSET = 40.0f, UP_Y = 206.0f, DOWN_Y = 600.0f;
 constexpr float NOTES_Y = 648.0f, NOTES_STEP = 20.0f;
-constexpr float MONEY_INSET = 44.0f, CURRENCY_INSET = 40.0f, CURRENCY_END = 24.0f;
-constexpr float MONEY_SIZE = 15.0f;
 
 const strStationPanel PANEL{};
 
@@ -96,51 +93,30 @@ strStoreMarker& MarkerOf(EMenu& menu, const strVehicleDsc& d)
     return d.przyczepa ? menu.m_TrailerMarker : menu.m_CarMarker;
 }
 
-const char* Gearbox(const strVehicleDsc& d)
-{
-    if (!d.CVT)
-        return TextMgr.GetText(">MS72");
-    return TextMgr.GetText(d.CVT2 ? ">MS71" : ">MS70");
-}
-
-// The "%s %i." capacity line.
-std::string CapacityText(int capacity)
-{
-    return std::string(TextMgr.GetText(">MS66")) + " " + std::to_string(capacity) + ".";
-}
-
+// Line 2 the machine's figures; line 3 the crops a seeder (not an orchard
+// planter) sows, in crop order.
 void WriteFigures(strCarMenuEntry& e, const strVehicleDsc& d, const char (*cropNames)[MENU_TEXT_CHARS])
 {
-    const int capacity = static_cast<int>(d.grain_capacity);
-    char tractor[STORE_LINE_CHARS];
-    std::snprintf(tractor, sizeof(tractor), "%s %i, %s: %i, %s: %s.", TextMgr.GetText(">MS67"),
-                  static_cast<int>(d.BHP), TextMgr.GetText(">MS68"), static_cast<int>(d.Tank),
-                  TextMgr.GetText(">MS69"), Gearbox(d));
-    if (d.traktor)
-        std::snprintf(e.m_szLine2, sizeof(e.m_szLine2), "%s", tractor);
-    if (d.kombajn)
-        CopyCut(e.m_szLine2, (CapacityText(capacity) + " " + tractor).c_str());
+    VehicleFiguresLine(d, e.m_szLine2, sizeof(e.m_szLine2));
     e.m_szLine3[0] = 0;
-    if (d.siewnik && !d.orchard) {
-        std::string crops;
-        for (int32_t crop = 0; crop < CROPS; ++crop) {
-            if (!d.suitable_for[crop])
-                continue;
-            crops += crops.empty() ? "(" : ", ";
-            crops += cropNames[crop];
-        }
-        if (!crops.empty())
-            std::snprintf(e.m_szLine3, sizeof(e.m_szLine3), "%s)", crops.c_str());
+    if (!d.siewnik || d.orchard)
+        return;
+    std::string crops;
+    for (int32_t crop = 0; crop < CROPS; ++crop) {
+        if (!d.suitable_for[crop])
+            continue;
+        crops += crops.empty() ? "(" : ", ";
+        crops += cropNames[crop];
     }
-    if (d.grain || d.nawoz || d.sprayer || d.siewnik)
-        CopyCut(e.m_szLine2, CapacityText(capacity).c_str());
+    if (!crops.empty())
+        CopyCut(e.m_szLine3, (crops + ")").c_str());
 }
 
 int32_t CheckMarker(strStoreMarker& marker, const char* name, const char* missingLine, bool onGround)
 {
     HOBJECT object = Engine.FindObjectByName(name, false, false);
     if (!object) {
-        char line[STORE_LINE_CHARS];
+        char line[CAR_LIST_LINE_CHARS];
         std::snprintf(line, sizeof(line), "%s\"%s\"", missingLine, name);
         Console.Print(line);
         marker.m_iState = -1;
@@ -241,7 +217,7 @@ void EMenu::ClearCarMenuList()
 
 void EMenu::AddCarMenuEntry(const strVehicleDsc* dsc)
 {
-    if (!dsc || m_dwStoreCount >= MAX_STORE_ENTRIES)
+    if (!dsc || m_dwStoreCount >= STORE_ENTRIES)
         return;
     const strVehicleDsc& d = *dsc;
     // In the first year of a career only the first season's machines are sold.
@@ -259,7 +235,6 @@ void EMenu::AddCarMenuEntry(const strVehicleDsc* dsc)
     std::snprintf(price, sizeof(price), "%.0f", static_cast<double>(StorePrice(d)));
     CopyCut(e.m_szLine1,
             (std::string(d.tag) + " " + d.name + ". " + TextMgr.GetText(">MS57") + ": " + price + ". ").c_str());
-    e.m_szLine2[0] = 0;
     WriteFigures(e, d, m_szCropNames);
     e.pDsc = dsc;
     ++m_dwStoreCount;
@@ -290,20 +265,7 @@ int32_t EMenu::CheckTrailerMarker()
                        false);
 }
 
-void EMenu::ScrollMachineStore()
-{
-    const int32_t wheel = static_cast<int32_t>(Mouse.m_State.wheel);
-    if (wheel == m_iListWheel)
-        return;
-    const bool down = wheel < m_iListWheel;
-    m_iListWheel = wheel;
-    if (down ? !(m_dwStoreCount >= SHOWN_ROWS && m_dwStoreFirst < m_dwStoreCount - SHOWN_ROWS) : m_dwStoreFirst == 0)
-        return;
-    m_dwStoreFirst = down ? m_dwStoreFirst + 1 : m_dwStoreFirst - 1;
-    m_iRequestedPage = PAGE_MACHINE_STORE;
-    m_bClearOnBuild = 1;
-    BuildPage();
-}
+void EMenu::ScrollMachineStore() { ScrollStationList(*this, m_dwStoreFirst, m_dwStoreCount, PAGE_MACHINE_STORE); }
 
 void BuildMachineStorePage(EMenu& menu)
 {
@@ -320,9 +282,10 @@ void BuildMachineStorePage(EMenu& menu)
     menu.AddItem(MENU_BUTTON, TextMgr.GetText(">Dn"), arrowsX, DOWN_Y * sy, 0.9f, true, 0, false, false, 0.4f, 0, 0);
     menu.AddItem(MENU_BUTTON, TextMgr.GetText(">Up"), arrowsX, UP_Y * sy, 0.9f, true, 0, false, false, 0.4f, 0, 0);
     const float middle = (left + right) * 0.5f;
-    menu.AddItem(MENU_BUTTON, TextMgr.GetText(">NT40"), middle - TAB_OFFSET * sy, TABS_Y * sy, 1.0f, true, 0, false,
+    // The tabs stand where the vehicle sale's do.
+    menu.AddItem(MENU_BUTTON, TextMgr.GetText(">NT40"), left + STORE_TAB_X * sy, TABS_Y * sy, 1.0f, true, 0, false,
                  false, 0.7f, 0, PanelColors[4]);
-    menu.AddItem(MENU_BUTTON, TextMgr.GetText(">NT41"), middle + TAB_OFFSET * sy, TABS_Y * sy, 1.0f, true, 0, false,
+    menu.AddItem(MENU_BUTTON, TextMgr.GetText(">NT41"), left + SALE_TAB_X * sy, TABS_Y * sy, 1.0f, true, 0, false,
                  false, 0.7f, 0, PanelColors[1]);
     const float spanLeft = left + CATEGORY_MARGIN * sy;
     const float span = right - CATEGORY_MARGIN * sy - spanLeft;
@@ -335,7 +298,7 @@ void BuildMachineStorePage(EMenu& menu)
     const float money = static_cast<float>(g_GameState.Money);
     for (uint32_t n = 0; n < SHOWN_ROWS; ++n) {
         const uint32_t index = menu.m_dwStoreFirst + n;
-        const strCarMenuEntry* e = index < MAX_STORE_ENTRIES ? &menu.m_StoreEntries[index] : nullptr;
+        const strCarMenuEntry* e = index < STORE_ENTRIES ? &menu.m_StoreEntries[index] : nullptr;
         if (!e || !e->pDsc) {
             Console.Print("!p->pDsc - wychodze");
             break;
@@ -349,7 +312,7 @@ void BuildMachineStorePage(EMenu& menu)
         menu.AddItem(MENU_BUTTON, TextMgr.GetText(">MS40"), right - BUY_INSET * sy, top + BUY_DROP * sy, 0.9f, true, 0,
                      blocked, false, 0.6f, 0, 0);
     }
-    char note[STORE_LINE_CHARS];
+    char note[CAR_LIST_LINE_CHARS];
     if (car > 0 && trailer > 0) {
         std::snprintf(note, sizeof(note), "%s", TextMgr.GetText(">MS76"));
     } else {
@@ -367,7 +330,7 @@ void ActOnMachineStorePage(EMenu& menu, const EMenuItem& item)
     const int32_t id = item.m_iId;
     int32_t page = PAGE_MACHINE_STORE;
     if (id == ITEM_DOWN) {
-        if (menu.m_dwStoreCount < SHOWN_ROWS || menu.m_dwStoreFirst >= menu.m_dwStoreCount - SHOWN_ROWS)
+        if (!StationListCanGoDown(menu.m_dwStoreFirst, menu.m_dwStoreCount))
             return;
         ++menu.m_dwStoreFirst;
     } else if (id == ITEM_UP) {
@@ -393,7 +356,8 @@ void ActOnMachineStorePage(EMenu& menu, const EMenuItem& item)
 
 void DrawMachineStorePage(EMenu& menu)
 {
-    DrawStationPage(menu, ">MS22", false, nullptr, PANEL);
+    DrawStationPage(menu, ">MS22", true, nullptr, PANEL);
+    DrawStationMoney(PANEL);
     const float sy = SY();
     const float left = StationPanelLeft(PANEL);
     const float right = PanelRight();
@@ -412,13 +376,4 @@ void DrawMachineStorePage(EMenu& menu)
             e.m_Picture.Draw(true);
         }
     }
-    if (Panel.m_Currency.m_bCreated) {
-        Panel.m_Currency.SetRect(right - CURRENCY_INSET * sy, (PANEL.barTop + 4.0f) * sy, right - CURRENCY_END * sy,
-                                 (PANEL.bodyTop - 4.0f) * sy);
-        Panel.m_Currency.Draw(true);
-    }
-    ERect::EndDraw();
-    DrawScreenText(FormatThousands(g_GameState.Money), PanelColors[3], right - MONEY_INSET * sy,
-                   (PANEL.barTop + 2.0f) * sy, MONEY_SIZE, false, true);
-    ERect::BeginDraw();
 }

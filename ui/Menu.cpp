@@ -122,9 +122,6 @@ EMenuItem* EMenu::FindItem(int32_t id) const
     return nullptr;
 }
 
-// Stand-in until the vehicle sale is built: its list (and its preview
-// pictures) stays empty.
-void EMenu::BuildCarSaleList() {}
 
 void EMenu::On(int32_t page)
 {
@@ -192,6 +189,7 @@ void EMenu::Off()
     ReleaseTextures();
     m_BuyLabel.Release();
     ClearCarMenuList();
+    ClearCarSaleList();
     ApplyAudioSettings();
     if (IsTabletPage(m_iPage) && Multi.m_bMultiOn && Multi.m_bHost)
         Multi.SendServerInfoToAll();
@@ -323,11 +321,12 @@ void MenuUpdate()
         menu.m_bPressLatch = 0;
     if (menu.m_bButtonWasDown && !menu.m_bButtonDown)
         menu.DoAction();
-    // Page 54 scrolls its list here once it is built.
     if (menu.m_bOn && menu.m_iPage == PAGE_MACHINE_STORE)
         menu.ScrollMachineStore();
     if (menu.m_bOn && menu.m_iPage == PAGE_TABLET_BUILDINGS)
         menu.ScrollBuildings();
+    if (menu.m_bOn && menu.m_iPage == PAGE_VEHICLE_SALE)
+        menu.ScrollVehicleSale();
     if (menu.m_bOn) {
         ApplyAudioSettings();
         if (g_Settings.MusicEnabled)

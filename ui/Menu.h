@@ -15,7 +15,6 @@
 #include <cstdint>
 
 struct strObject;
-struct strVehicleDsc;
 
 enum MenuPageId : int32_t {
     PAGE_NONE = -1,   // no page requested
@@ -101,18 +100,32 @@ struct BuildingEntry {
     uint8_t m_bCanBuy;                       // the next step can be bought now
 };
 
+constexpr int CAR_LIST_ENTRIES = 194;        // the machine store's and the vehicle sale's lists
+constexpr int CAR_LIST_LINE_CHARS = 256;
+
+struct strVehicleDsc;
+
+// One row of the vehicle sale (page 54): an owned vehicle standing at the
+// shop, its picture, the tag, name and price it sells for, and its figures.
+// Rows from the first without a description are unused.
+struct strCarSaleEntry {
+    ERect m_Picture;                           // the description's icon, 64 x 64 (when it names one)
+    const strVehicleDsc* pDsc = nullptr;
+    char m_szLine1[CAR_LIST_LINE_CHARS] = {};
+    char m_szLine2[CAR_LIST_LINE_CHARS] = {};
+    strObject* hObject = nullptr;
+};
+
 // One row of the machine store's list (page 50): the machine's picture (64 x
 // 64, made when the description names an icon), the description (null marks
 // the end of the used rows) and the row's three lines: tag, name and price;
 // the figures; the crops a seeder sows.
-constexpr uint32_t MAX_STORE_ENTRIES = 194;
-constexpr int STORE_LINE_CHARS = 256;
 struct strCarMenuEntry {
     ERect m_Picture;
     const strVehicleDsc* pDsc = nullptr;
-    char m_szLine1[STORE_LINE_CHARS] = {};
-    char m_szLine2[STORE_LINE_CHARS] = {};
-    char m_szLine3[STORE_LINE_CHARS] = {};
+    char m_szLine1[CAR_LIST_LINE_CHARS] = {};
+    char m_szLine2[CAR_LIST_LINE_CHARS] = {};
+    char m_szLine3[CAR_LIST_LINE_CHARS] = {};
 };
 
 // A delivery marker of the machine store, measured at every page build: 1 a
@@ -383,7 +396,7 @@ public:
     // m_iStoreCategory, the first row shown, and the car, header and trailer
     // delivery markers (named by CStations::m_szOutCar, m_szOutHeder and
     // m_szOutTrailer).
-    strCarMenuEntry m_StoreEntries[MAX_STORE_ENTRIES];
+    strCarMenuEntry m_StoreEntries[CAR_LIST_ENTRIES];
     uint32_t m_dwStoreCount = 0;
     uint32_t m_dwStoreFirst = 0;
     strStoreMarker m_CarMarker, m_HeaderMarker, m_TrailerMarker;
@@ -404,8 +417,23 @@ public:
     // in when he can; the choice stays otherwise) and a pending field order.
     void PutPlayerInChosenVehicle();
     void CarryOutOrder();
-    // Stand-in until the vehicle sale is built: its list.
+    // The vehicle sale (ui/VehicleSalePage.cpp): the owned vehicles within
+    // twice the current station's radius, in slot order (On and every sale;
+    // nothing away from a station, nothing in a career's first year); the
+    // list emptied (its pictures released; before every build and by Off);
+    // one vehicle appended (refused without a record or description, or
+    // when full); the page's wheel scrolling (each frame on page 54).
+    strCarSaleEntry m_SaleEntries[CAR_LIST_ENTRIES];
+    uint32_t m_dwSaleCount = 0;
+    uint32_t m_dwSaleFirst = 0;        // the entry shown in the first row
     void BuildCarSaleList();
+    void ClearCarSaleList();
+    void AddCarSaleEntry(strObject* object);
+    void ScrollVehicleSale();
+
+    // The field purchase (page 70): the field row offered and its price.
+    int32_t m_dwFieldRow = 0;
+    float m_fFieldPrice = 0.0f;
 
 private:
     void WrapHelpParagraph(strHelpTopic& topic, const char* text);

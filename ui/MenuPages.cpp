@@ -12,7 +12,7 @@
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - station pages 8-12 and 54-76 (the vehicle sale's list and scrolling included);
+// - station pages 8-12, 60-62 and 75-76;
 // - tablet pages 81-86 (the map's zoom, offsets and drawing under a page);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
@@ -31,12 +31,13 @@ const strMenuPage PAGES[] = {
     {PAGE_WORKSHOP, "workshop", BuildWorkshopPage, ActOnWorkshopPage, DrawServicePage},
     {PAGE_BANK, "bank", BuildBankPage, ActOnBankPage, DrawBankPage},
     {PAGE_MACHINE_STORE, "machine store", BuildMachineStorePage, ActOnMachineStorePage, DrawMachineStorePage},
-    {PAGE_VEHICLE_SALE, "vehicle sale", nullptr, nullptr, nullptr},
+    {PAGE_VEHICLE_SALE, "vehicle sale", BuildVehicleSalePage, ActOnVehicleSalePage, DrawVehicleSalePage},
     {PAGE_SHOP_SEEDS, "shop: seeds", nullptr, nullptr, nullptr},
     {PAGE_SHOP_ANIMALS, "shop: animals", nullptr, nullptr, nullptr},
     {PAGE_SHOP_ORCHARD, "shop: orchard", nullptr, nullptr, nullptr},
-    {PAGE_SALE_POINT, "sale point", nullptr, nullptr, nullptr},
-    {PAGE_FIELD_PURCHASE, "field purchase", nullptr, nullptr, nullptr},
+    {PAGE_SALE_POINT, "sale point", BuildSalePointPage, ActOnSalePointPage, DrawSalePointPage},
+    {PAGE_FIELD_PURCHASE, "field purchase", BuildFieldPurchasePage, ActOnFieldPurchasePage,
+     DrawFieldPurchasePage},
     {PAGE_FRUIT_FACTORY, "fruit factory", nullptr, nullptr, nullptr},
     {PAGE_TRAIN_STATION, "train station", nullptr, nullptr, nullptr},
     {PAGE_TABLET_OVERVIEW, "tablet: overview", BuildTabletOverview, ActOnTabletOverview, DrawTabletOverview},

@@ -2,9 +2,12 @@
 
 #include "core/app/App.h"
 #include "core/base/MathUtil.h"
+#include "core/base/NumberText.h"
 #include "core/base/TextCase.h"
 #include "core/base/TextMgr.h"
 #include "core/engine/Settings.h"
+#include "core/input/Mouse.h"
+#include "physics/vehicles/VehicleDsc.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 #include "world/GameState.h"
@@ -22,6 +25,12 @@ constexpr float TITLE_SIZE = 15.0f;
 constexpr float LINE_DROP = 32.0f;          // the line below the body's top
 constexpr float LINE_SIZE = 13.0f;
 constexpr int TITLE_CHARS = 256;
+constexpr uint32_t STATION_LIST_ROWS = 5;
+// The money's right end and the currency picture, left of the panel's right
+// edge (ScaleY units), and the picture's top and bottom below the bar's top.
+constexpr float MONEY_RIGHT = 46.0f;
+constexpr float CURRENCY_LEFT = 40.0f, CURRENCY_RIGHT = 24.0f;
+constexpr float CURRENCY_TOP = 6.0f, CURRENCY_BOTTOM = 19.0f;
 
 float CentreX() { return CENTRE_X * g_Settings.UIScaleX; }
 
@@ -76,4 +85,59 @@ int32_t AddStationButton(EMenu& menu, const char* text, float y, float boxFracti
 {
     return menu.AddItem(MENU_BUTTON, text, CentreX(), y * g_Settings.UIScaleY, 1.0f, true, 0, disabled, false,
                         boxFraction, 0, 0);
+}
+
+void DrawStationMoney(const strStationPanel& panel)
+{
+    const float sy = g_Settings.UIScaleY;
+    const float right = CentreX() + panel.halfWidth * sy;
+    ERect::EndDraw();
+    DrawScreenText(FormatThousands(g_GameState.Money), PanelColors[3], right - MONEY_RIGHT * sy,
+                   (panel.barTop + TITLE_DROP) * sy, TITLE_SIZE, false, true);
+    ERect::BeginDraw();
+    if (Panel.m_Currency.m_bCreated) {
+        Panel.m_Currency.SetRect(right - CURRENCY_LEFT * sy, (panel.barTop + CURRENCY_TOP) * sy,
+                                 right - CURRENCY_RIGHT * sy, (panel.barTop + CURRENCY_BOTTOM) * sy);
+        Panel.m_Currency.Draw(true);
+    }
+}
+
+void VehicleFiguresLine(const strVehicleDsc& dsc, char* line, size_t size)
+{
+    if (!line || size == 0)
+        return;
+    line[0] = 0;
+    const int capacity = static_cast<int>(dsc.grain_capacity);
+    const int power = static_cast<int>(dsc.BHP);
+    const int tank = static_cast<int>(dsc.Tank);
+    const char* gearbox = TextMgr.GetText(!dsc.CVT ? ">MS72" : dsc.CVT2 ? ">MS71" : ">MS70");
+    if (dsc.traktor)
+        std::snprintf(line, size, "%s %i, %s: %i, %s: %s.", TextMgr.GetText(">MS67"), power,
+                      TextMgr.GetText(">MS68"), tank, TextMgr.GetText(">MS69"), gearbox);
+    if (dsc.kombajn)
+        std::snprintf(line, size, "%s %i. %s %i, %s: %i, %s: %s.", TextMgr.GetText(">MS66"), capacity,
+                      TextMgr.GetText(">MS67"), power, TextMgr.GetText(">MS68"), tank, TextMgr.GetText(">MS69"),
+                      gearbox);
+    if (dsc.grain || dsc.nawoz || dsc.sprayer || dsc.siewnik)
+        std::snprintf(line, size, "%s %i.", TextMgr.GetText(">MS66"), capacity);
+}
+
+bool StationListCanGoDown(uint32_t first, uint32_t count)
+{
+    return count >= STATION_LIST_ROWS && first < count - STATION_LIST_ROWS;
+}
+
+void ScrollStationList(EMenu& menu, uint32_t& first, uint32_t count, int32_t page)
+{
+    const int32_t wheel = static_cast<int32_t>(Mouse.m_State.wheel);
+    if (wheel == menu.m_iListWheel)
+        return;
+    const bool down = wheel < menu.m_iListWheel;
+    menu.m_iListWheel = wheel;
+    if (down ? !StationListCanGoDown(first, count) : first == 0)
+        return;
+    first = down ? first + 1 : first - 1;
+    menu.m_iRequestedPage = page;
+    menu.m_bClearOnBuild = 1;
+    menu.BuildPage();
 }

@@ -6,10 +6,13 @@
 // table (ui/MenuPages.cpp) names the pages' functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class EMenu;
 struct EMenuItem;
+struct strObject;
+struct strVehicleDsc;
 
 // A quest waiting at "enter_shop" goes on with its next command; nothing
 // otherwise. Every station builder but the sale point's and the field
@@ -65,6 +68,43 @@ void BuildWorkshopPage(EMenu& menu);
 void ActOnWorkshopPage(EMenu& menu, const EMenuItem& item);
 // Pages 30 and 35: the panel and its title, without the dark overlay.
 void DrawServicePage(EMenu& menu);
+
+// The machine store's and the vehicle sale's lists show five rows from the
+// first: a wheel step since the page was built moves the first row by one
+// (down while five more rows follow, up while above the top), then the page
+// is built again; the wheel position is kept either way.
+void ScrollStationList(EMenu& menu, uint32_t& first, uint32_t count, int32_t page);
+// The list can move down one row: at least five rows and more below them.
+bool StationListCanGoDown(uint32_t first, uint32_t count);
+
+// The money (thousands grouped) with the currency picture at the right end
+// of the panel's title bar.
+void DrawStationMoney(const strStationPanel& panel = {});
+
+// A machine's figures as the machine store and the vehicle sale show them,
+// later rules replacing earlier ones: a tractor's power, tank and gearbox, a
+// combine's capacity before them, then the capacity alone for a grain
+// trailer, a spreader or sprayer and a seeder; empty for the others.
+void VehicleFiguresLine(const strVehicleDsc& dsc, char* line, size_t size);
+
+// Page 54, the vehicle sale (ui/VehicleSalePage.cpp): the owned vehicles at
+// the machine shop, five rows at a time, each sold for 70 % of its price,
+// less half its wear, plus up to 25 % through the dealer bonus. What a
+// vehicle sells for now.
+float VehicleSalePrice(const strObject& object);
+void BuildVehicleSalePage(EMenu& menu);
+void ActOnVehicleSalePage(EMenu& menu, const EMenuItem& item);
+void DrawVehicleSalePage(EMenu& menu);
+
+// Page 65, the sale point, and page 70, the field purchase
+// (ui/SalePointPage.cpp): the goods delivered at the station sold for their
+// value; the field the player stands at bought as a field or an orchard.
+void BuildSalePointPage(EMenu& menu);
+void ActOnSalePointPage(EMenu& menu, const EMenuItem& item);
+void DrawSalePointPage(EMenu& menu);
+void BuildFieldPurchasePage(EMenu& menu);
+void ActOnFieldPurchasePage(EMenu& menu, const EMenuItem& item);
+void DrawFieldPurchasePage(EMenu& menu);
 
 // Page 50, the machine store (ui/MachineStorePage.cpp): the machines of the
 // chosen category at the dealer's discount, delivered at the shop's markers.

@@ -9,6 +9,7 @@
 #include "farm/SiloMgr.h"
 #include "platform/os/Os.h"
 #include "tests/TestSupport.h"
+#include "ui/Menu.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,18 @@ long ReadSectionImage(const Bytes& image, Reader read, bool* loaded)
     const long left = static_cast<long>(image.size()) + 4 - std::ftell(file);
     std::fclose(file);
     return left;
+}
+
+// The sale point's page opened and its offer accepted: the goods valued
+// at the station are paid and taken, and the menu closes.
+inline void AcceptSalePoint()
+{
+    Menu.On(PAGE_SALE_POINT);
+    ASSERT_EQ(Menu.m_iPage, PAGE_SALE_POINT);
+    Menu.m_pHovered = Menu.FindItem(1);
+    ASSERT_NE(Menu.m_pHovered, nullptr);
+    Menu.DoAction();
+    EXPECT_EQ(Menu.m_bOn, 0);
 }
 
 } // namespace farmtest

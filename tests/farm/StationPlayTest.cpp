@@ -17,7 +17,7 @@
 #include "physics/machines/SocketRead.h"
 #include "physics/vehicles/Truck.h"
 #include "tests/TestSupport.h"
-#include "ui/SalePage.h"
+#include "tests/farm/FarmTestSupport.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +168,7 @@ TEST_F(StationPlay, ATrailerOfBalesIsSoldAtTheBaleBuyer)
 
     // The sale page pays and the bales go; the vehicles stay.
     const int32_t money = g_GameState.Money;
-    EXPECT_EQ(SalePage::PayOut(), 900);
+    ASSERT_NO_FATAL_FAILURE(farmtest::AcceptSalePoint());
     EXPECT_EQ(g_GameState.Money, money + 900);
     for (uint32_t s = 0; s < g.BaleSocketCount; ++s)
         EXPECT_EQ(g.BaleSocketUsed[s], 0);

@@ -5,7 +5,7 @@
 // radius, a guest's stations), the goods valued and taken at a sale point
 // (never vehicles, their parts or boxes riding an orchard machine), the
 // fruit crates counted and taken at the fruit factory, the lorries' crates,
-// the prompts, the sale page's pay-out and the stations section as a
+// the prompts, the sale point page's pay-out and the stations section as a
 // 52-byte image written out by hand.
 #include "farm/Stations.h"
 
@@ -22,7 +22,6 @@
 #include "tests/farm/FarmTestSupport.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 #include "ui/FruitPage.h"
-#include "ui/SalePage.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
@@ -927,7 +926,7 @@ TEST_F(Stations, TheSalePagePaysTheDeliveredValueAndTakesTheGoods)
     Search();
     ASSERT_EQ(Current(), STATION_BALE_BUYER);
     const int32_t money = g_GameState.Money;
-    EXPECT_EQ(SalePage::PayOut(), 700);
+    ASSERT_NO_FATAL_FAILURE(farmtest::AcceptSalePoint());
     EXPECT_EQ(g_GameState.Money, money + 700);
     EXPECT_EQ(Marked(), std::set<HOBJECT>(bales.begin(), bales.end()));
     EXPECT_EQ(tractor->bDeleteMe, 0);

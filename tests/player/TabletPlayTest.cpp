@@ -12,6 +12,7 @@
 #include "farm/RuchAI.h"
 #include "tests/TestSupport.h"
 #include "ui/MenuTablet.h"
+#include "ui/Panel.h"
 #include "world/GameState.h"
 
 #include <gtest/gtest.h>
@@ -221,12 +222,20 @@ TEST_F(TabletPlay, TheMapPagesDescribeAFieldSeatThePlayerAndHireAWorkerAndTheSer
     EXPECT_TRUE(std::any_of(std::begin(CRuchAI::m_Jobs), std::end(CRuchAI::m_Jobs),
                             [&](const strRuchAIJob& job) { return job.bActive && job.iField == index; }));
 
+    // Back in the world the HUD points at the marker set on the map.
+    Shoot(Output("hud_marker.png"), true, true);
+    EXPECT_EQ(Panel.m_bTargetValid, 1);
+    EXPECT_NEAR(Panel.m_vTarget.x, g_ActionContext.vDirectionPointer.x, 0.01f);
+    EXPECT_NEAR(Panel.m_vTarget.z, g_ActionContext.vDirectionPointer.z, 0.01f);
+    EXPECT_LT(HorizontalDistance(Panel.m_vTarget, field->vBoundingCentre), 40.0f);
+
     // Page 82 over the tractor: a click seats the player in it.
     ASSERT_NO_FATAL_FAILURE(OpenTablet());
     ASSERT_NO_FATAL_FAILURE(ClickTab(2));
     ASSERT_NO_FATAL_FAILURE(PointAtWorld(tractor->vPosition));
     ClickHere();
     EXPECT_GE(FramesUntil(30, [&] { return Player.m_bJazda && Player.m_hObject == tractor; }), 0);
+    Shoot(Output("driving_gps.png"), true, true);
 
     // Page 84 fills the driven tractor's tank at 4 a unit.
     strTruck* truck = tractor->hTruck;

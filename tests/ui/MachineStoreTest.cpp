@@ -600,30 +600,29 @@ TEST_F(MachineStore, TabsAndCategoryButtons)
     EXPECT_EQ(Menu.m_iPage, PAGE_VEHICLE_SALE);
 }
 
-// The panel and title of the station pages without the overlay, a
-// highlight box per row (the picture's square: 72 x 1.05 from 72 x 0.05
-// above and left of the row's anchor at (24, 196), rows 90 apart), the
-// currency picture and the money right-aligned in the title bar.
+// The overlay, panel and title of the station pages, the money and the
+// currency picture in the title bar, a highlight box per row (the picture's square: 72 x 1.05 from 72 x 0.05
+// above and left of the row's anchor at (24, 196), rows 90 apart).
 TEST_F(MachineStore, Drawing)
 {
     AddMarkersInTheAir();
-    CStationDrawing drawing;
-    Panel.m_Currency.SetColor(0xFFFFFFFFu);
     g_GameState.Money = 1234567;
     OpenCategory(2);
-    drawing.m_Recorder.Clear();
+    CStationDrawing drawing;
+    Panel.m_Currency.SetColor(0xFFFFFFFFu);
     DrawMachineStorePage(Menu);
     constexpr float SY = CStationDrawing::SY;
     const float boxLeft = 218.125f + (24.0f - 3.6f) * SY, boxRight = 1061.875f - 24.0f * SY;
     ExpectCalls(drawing.m_Recorder.Calls(),
-                {CStationDrawing::Bar(), CStationDrawing::Body(), CStationDrawing::Title(T(">MS22")),
+                {CStationDrawing::Overlay(), CStationDrawing::Bar(), CStationDrawing::Body(),
+                 CStationDrawing::Title(T(">MS22")),
+                 HudText("1 234 567 ", 1061.875f - 46.0f * SY, 86.0f * SY, CStationDrawing::COLOURS[3], 15.0f, 2),
+                 HudPicture("hud_currency_euro.tga", 1061.875f - 40.0f * SY, 90.0f * SY, 1061.875f - 24.0f * SY,
+                            103.0f * SY, 0xFFFFFFFFu),
                  HudBox(boxLeft, (196.0f - 3.6f) * SY, boxRight, (196.0f - 3.6f + 75.6f) * SY,
                         CStationDrawing::COLOURS[0]),
                  HudBox(boxLeft, (286.0f - 3.6f) * SY, boxRight, (286.0f - 3.6f + 75.6f) * SY,
-                        CStationDrawing::COLOURS[0]),
-                 HudPicture("hud_currency_euro.tga", 1061.875f - 40.0f * SY, 88.0f * SY, 1061.875f - 24.0f * SY,
-                            104.0f * SY, 0xFFFFFFFFu),
-                 HudText("1 234 567 ", 1061.875f - 44.0f * SY, 86.0f * SY, CStationDrawing::COLOURS[3], 15.0f, 2)},
+                        CStationDrawing::COLOURS[0])},
                 "machine store");
 }
 
