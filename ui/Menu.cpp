@@ -122,9 +122,6 @@ EMenuItem* EMenu::FindItem(int32_t id) const
     return nullptr;
 }
 
-// Stand-in until the machine store is built: its list (and its preview
-// pictures) stays empty.
-void EMenu::CarMenuTworzListe() {}
 
 void EMenu::On(int32_t page)
 {
@@ -191,6 +188,7 @@ void EMenu::Off()
     Console.Print("CMenu::Off()");
     ReleaseTextures();
     m_BuyLabel.Release();
+    ClearCarMenuList();
     ClearCarSaleList();
     ApplyAudioSettings();
     if (IsTabletPage(m_iPage) && Multi.m_bMultiOn && Multi.m_bHost)
@@ -323,7 +321,8 @@ void MenuUpdate()
         menu.m_bPressLatch = 0;
     if (menu.m_bButtonWasDown && !menu.m_bButtonDown)
         menu.DoAction();
-    // Page 50 scrolls its list here once it is built.
+    if (menu.m_bOn && menu.m_iPage == PAGE_MACHINE_STORE)
+        menu.ScrollMachineStore();
     if (menu.m_bOn && menu.m_iPage == PAGE_TABLET_BUILDINGS)
         menu.ScrollBuildings();
     if (menu.m_bOn && menu.m_iPage == PAGE_VEHICLE_SALE)

@@ -116,6 +116,27 @@ struct strCarSaleEntry {
     strObject* hObject = nullptr;
 };
 
+// One row of the machine store's list (page 50): the machine's picture (64 x
+// 64, made when the description names an icon), the description (null marks
+// the end of the used rows) and the row's three lines: tag, name and price;
+// the figures; the crops a seeder sows.
+struct strCarMenuEntry {
+    ERect m_Picture;
+    const strVehicleDsc* pDsc = nullptr;
+    char m_szLine1[CAR_LIST_LINE_CHARS] = {};
+    char m_szLine2[CAR_LIST_LINE_CHARS] = {};
+    char m_szLine3[CAR_LIST_LINE_CHARS] = {};
+};
+
+// A delivery marker of the machine store, measured at every page build: 1 a
+// vehicle stands within 8 of it, 0 free, -1 no object of its name; the place
+// a machine is delivered to and the way it faces.
+struct strStoreMarker {
+    int32_t m_iState = -1;
+    vm::Float3 m_vPosition = {0.0f, 0.0f, 0.0f};
+    vm::Float3 m_vDirection = {0.0f, 0.0f, 1.0f};
+};
+
 constexpr int MENU_ITEM_TEXT_CHARS = 130;   // 129 characters and the zero
 constexpr int MENU_SLIDERS = 16;
 constexpr int MENU_EDIT_CHARS = 31;         // a text field holds at most 31 characters
@@ -371,13 +392,31 @@ public:
     ERect m_Background;
     ERect m_Frames[2];                 // "menu_ramka1", "menu_ramka2"
 
+    // The machine store (ui/MachineStorePage.cpp): its list for the category
+    // m_iStoreCategory, the first row shown, and the car, header and trailer
+    // delivery markers (named by CStations::m_szOutCar, m_szOutHeder and
+    // m_szOutTrailer).
+    strCarMenuEntry m_StoreEntries[CAR_LIST_ENTRIES];
+    uint32_t m_dwStoreCount = 0;
+    uint32_t m_dwStoreFirst = 0;
+    strStoreMarker m_CarMarker, m_HeaderMarker, m_TrailerMarker;
+    // Rebuilds the store list for m_iStoreCategory (On and the category buttons).
+    void CarMenuTworzListe();
+    // Releases the pictures and empties the list (every list build and Off).
+    void ClearCarMenuList();
+    // Appends the description when the store's entry rules allow it.
+    void AddCarMenuEntry(const strVehicleDsc* dsc);
+    // Each finds its marker, stores its place and returns its state.
+    int32_t CheckCarMarker();
+    int32_t CheckHeaderMarker();
+    int32_t CheckTrailerMarker();
+    // Page 50, every frame: a wheel step scrolls the list by one row.
+    void ScrollMachineStore();
+
     // MenuUpdate's steps: the vehicle chosen on the tablet (the player gets
     // in when he can; the choice stays otherwise) and a pending field order.
     void PutPlayerInChosenVehicle();
     void CarryOutOrder();
-    // Stand-in until the station pages are built: the machine store's list.
-    void CarMenuTworzListe();
-
     // The vehicle sale (ui/VehicleSalePage.cpp): the owned vehicles within
     // twice the current station's radius, in slot order (On and every sale;
     // nothing away from a station, nothing in a career's first year); the

@@ -117,6 +117,7 @@ void EMenu::ReleasePictures()
 {
     ForEachPicture([](ERect& r, const char*, bool) { r.Release(); });
     m_BuyLabel.Release();
+    ClearCarMenuList();
     for (strCarSaleEntry& entry : m_SaleEntries)
         entry.m_Picture.Release();
     m_bTexturesLoaded = 0;

@@ -12,7 +12,6 @@
 namespace {
 
 // Stand-ins, each named for the work that fills it:
-// - station page 50 (the machine store's list and scrolling included);
 // - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
     {PAGE_MAIN, "main menu", BuildMainMenuPage, ActOnMainMenuPage, nullptr},
@@ -29,7 +28,7 @@ const strMenuPage PAGES[] = {
     {PAGE_FUEL_TANK, "own fuel tank", BuildFuelTankPage, ActOnFuelTankPage, DrawServicePage},
     {PAGE_WORKSHOP, "workshop", BuildWorkshopPage, ActOnWorkshopPage, DrawServicePage},
     {PAGE_BANK, "bank", BuildBankPage, ActOnBankPage, DrawBankPage},
-    {PAGE_MACHINE_STORE, "machine store", nullptr, nullptr, nullptr},
+    {PAGE_MACHINE_STORE, "machine store", BuildMachineStorePage, ActOnMachineStorePage, DrawMachineStorePage},
     {PAGE_VEHICLE_SALE, "vehicle sale", BuildVehicleSalePage, ActOnVehicleSalePage, DrawVehicleSalePage},
     {PAGE_SHOP_SEEDS, "shop: seeds", BuildSeedShopPage, ActOnSeedShopPage, DrawSeedShopPage},
     {PAGE_SHOP_ANIMALS, "shop: animals", BuildAnimalShopPage, ActOnAnimalShopPage, DrawAnimalShopPage},

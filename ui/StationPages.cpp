@@ -6,6 +6,7 @@
 #include "core/base/TextCase.h"
 #include "core/base/TextMgr.h"
 #include "core/engine/Settings.h"
+#include "core/input/Mouse.h"
 #include "physics/vehicles/VehicleDsc.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
@@ -25,6 +26,7 @@ constexpr float TITLE_SIZE = 15.0f;
 constexpr float LINE_DROP = 32.0f;          // the line below the body's top
 constexpr float LINE_SIZE = 13.0f;
 constexpr int TITLE_CHARS = 256;
+constexpr uint32_t STATION_LIST_ROWS = 5;
 // The money's right end and the currency picture, left of the panel's right
 // edge (ScaleY units), and the picture's top and bottom below the bar's top.
 constexpr float MONEY_RIGHT = 46.0f;
@@ -166,4 +168,24 @@ void VehicleFiguresLine(const strVehicleDsc& dsc, char* line, size_t size)
                       gearbox);
     if (dsc.grain || dsc.nawoz || dsc.sprayer || dsc.siewnik)
         std::snprintf(line, size, "%s %i.", TextMgr.GetText(">MS66"), capacity);
+}
+
+bool StationListCanGoDown(uint32_t first, uint32_t count)
+{
+    return count >= STATION_LIST_ROWS && first < count - STATION_LIST_ROWS;
+}
+
+void ScrollStationList(EMenu& menu, uint32_t& first, uint32_t count, int32_t page)
+{
+    const int32_t wheel = static_cast<int32_t>(Mouse.m_State.wheel);
+    if (wheel == menu.m_iListWheel)
+        return;
+    const bool down = wheel < menu.m_iListWheel;
+    menu.m_iListWheel = wheel;
+    if (down ? !StationListCanGoDown(first, count) : first == 0)
+        return;
+    first = down ? first + 1 : first - 1;
+    menu.m_iRequestedPage = page;
+    menu.m_bClearOnBuild = 1;
+    menu.BuildPage();
 }

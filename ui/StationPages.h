@@ -85,6 +85,14 @@ void ActOnWorkshopPage(EMenu& menu, const EMenuItem& item);
 // Pages 30 and 35: the panel and its title, without the dark overlay.
 void DrawServicePage(EMenu& menu);
 
+// The machine store's and the vehicle sale's lists show five rows from the
+// first: a wheel step since the page was built moves the first row by one
+// (down while five more rows follow, up while above the top), then the page
+// is built again; the wheel position is kept either way.
+void ScrollStationList(EMenu& menu, uint32_t& first, uint32_t count, int32_t page);
+// The list can move down one row: at least five rows and more below them.
+bool StationListCanGoDown(uint32_t first, uint32_t count);
+
 // The money (thousands grouped) with the currency picture at the right end
 // of the panel's title bar.
 void DrawStationMoney(const strStationPanel& panel = {});
@@ -160,3 +168,9 @@ void DrawFruitFactoryPage(EMenu& menu);
 void BuildTrainStationPage(EMenu& menu);
 void ActOnTrainStationPage(EMenu& menu, const EMenuItem& item);
 void DrawTrainStationPage(EMenu& menu);
+
+// Page 50, the machine store (ui/MachineStorePage.cpp): the machines of the
+// chosen category at the dealer's discount, delivered at the shop's markers.
+void BuildMachineStorePage(EMenu& menu);
+void ActOnMachineStorePage(EMenu& menu, const EMenuItem& item);
+void DrawMachineStorePage(EMenu& menu);

@@ -221,20 +221,7 @@ void EMenu::BuildCarSaleList()
     }
 }
 
-void EMenu::ScrollVehicleSale()
-{
-    const int32_t wheel = static_cast<int32_t>(Mouse.m_State.wheel);
-    if (wheel == m_iListWheel)
-        return;
-    const bool down = wheel < m_iListWheel;
-    m_iListWheel = wheel;
-    if (down ? !(m_dwSaleCount >= ROWS && m_dwSaleFirst < m_dwSaleCount - ROWS) : m_dwSaleFirst == 0)
-        return;
-    m_dwSaleFirst = down ? m_dwSaleFirst + 1 : m_dwSaleFirst - 1;
-    m_iRequestedPage = PAGE_VEHICLE_SALE;
-    m_bClearOnBuild = 1;
-    BuildPage();
-}
+void EMenu::ScrollVehicleSale() { ScrollStationList(*this, m_dwSaleFirst, m_dwSaleCount, PAGE_VEHICLE_SALE); }
 
 void BuildVehicleSalePage(EMenu& menu)
 {
@@ -274,7 +261,7 @@ void ActOnVehicleSalePage(EMenu& menu, const EMenuItem& item)
 {
     const int32_t id = item.m_iId;
     if (id == 0) {
-        if (!(menu.m_dwSaleCount >= ROWS && menu.m_dwSaleFirst < menu.m_dwSaleCount - ROWS))
+        if (!StationListCanGoDown(menu.m_dwSaleFirst, menu.m_dwSaleCount))
             return;
         ++menu.m_dwSaleFirst;
     } else if (id == 1) {
