@@ -276,10 +276,15 @@ void EMenu::CarryOutOrder()
     Off();
 }
 
-void ShowPageNow(EMenu& menu, int32_t page)
+void RequestPage(EMenu& menu, int32_t page)
 {
     menu.m_iRequestedPage = page;
     menu.m_bClearOnBuild = 1;
+}
+
+void ShowPageNow(EMenu& menu, int32_t page)
+{
+    RequestPage(menu, page);
     menu.BuildPage();
     menu.m_fPageTimer = 1.0f;
 }

@@ -453,6 +453,8 @@ bool EditTextKey(char* text, int32_t& caret, int32_t maxChars, uint32_t key, boo
 // changed whole number shows the skill's work notice for 5 s.
 void GrowDealerBonus(float amount, float factor);
 
+// Asks for the page, its items cleared, to be built at the next input step.
+void RequestPage(EMenu& menu, int32_t page);
 // Builds the page at once with its items cleared, shown without fading in
 // (the page's timer at 1): a tab, or an action that changed what its page
 // shows.

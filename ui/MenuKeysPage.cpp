@@ -61,12 +61,6 @@ void EndCapture(EMenu& menu)
     menu.m_bKeyLatch = 0;
 }
 
-void RequestPage(EMenu& menu, int32_t page)
-{
-    menu.m_iRequestedPage = page;
-    menu.m_bClearOnBuild = 1;
-}
-
 // The lowest key code that is down and has a name becomes the primary key of
 // the waiting row (always a row: a click beside the rows ends the wait),
 // taken from every command that had it.

@@ -70,12 +70,6 @@ void TextWithoutFullStop(const char* key, char* text, size_t size)
         text[length - 1] = 0;
 }
 
-void RequestPage(EMenu& menu, int32_t page)
-{
-    menu.m_iRequestedPage = page;
-    menu.m_bClearOnBuild = 1;
-}
-
 // The host check box at (512, y) and its text beside it.
 void HostCheckBox(EMenu& menu, float y)
 {
@@ -90,9 +84,7 @@ void HostCheckBox(EMenu& menu, float y)
 void ToggleHost(EMenu& menu)
 {
     menu.m_bHostGame = menu.m_bHostGame ? 0 : 1;
-    RequestPage(menu, menu.m_iPage);
-    menu.BuildPage();
-    menu.m_fPageTimer = 1.0f;
+    ShowPageNow(menu, menu.m_iPage);
 }
 
 void StartServerIfHosting(const EMenu& menu)

@@ -164,12 +164,6 @@ void StepRow(const strVideoRow& row)
     }
 }
 
-void RequestPage(EMenu& menu, int32_t page)
-{
-    menu.m_iRequestedPage = page;
-    menu.m_bClearOnBuild = 1;
-}
-
 // An option changed: the same page again, shown at once.
 void ShowChange(EMenu& menu)
 {

@@ -16,7 +16,6 @@
 #include "physics/vehicles/VehicleDsc.h"
 #include "render/Renderer.h"
 #include "render/device/DeviceGlobals.h"
-#include "ui/AutoMap.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 
@@ -237,7 +236,6 @@ strObject* ChooseTabletVehicle(const vm::Float3& point)
 void BuildTabletMapPage(EMenu& menu)
 {
     ShowMapUnderTablet(menu);
-    CPAutoMap::m_bDrawnForTablet = 0;
     AddTabletTabs(menu);
 }
 

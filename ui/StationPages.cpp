@@ -185,7 +185,6 @@ void ScrollStationList(EMenu& menu, uint32_t& first, uint32_t count, int32_t pag
     if (down ? !StationListCanGoDown(first, count) : first == 0)
         return;
     first = down ? first + 1 : first - 1;
-    menu.m_iRequestedPage = page;
-    menu.m_bClearOnBuild = 1;
+    RequestPage(menu, page);
     menu.BuildPage();
 }
