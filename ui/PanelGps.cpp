@@ -3,6 +3,7 @@
 // loan, fields, forecast, then the crates or bales in hand or the animals),
 // and the three page buttons on its left edge.
 #include "ui/Panel.h"
+#include "ui/PanelVehicle.h"
 
 #include "core/app/App.h"
 #include "core/base/NumberText.h"
@@ -67,23 +68,9 @@ float SX() { return g_Settings.UIScaleX; }
 float SY() { return g_Settings.UIScaleY; }
 const char* T(const char* key) { return TextMgr.GetText(key); }
 
-const strVehicleDsc& Dsc(const strTruck& t)
-{
-    static const strVehicleDsc s_None{};
-    return t.pDsc ? *t.pDsc : s_None;
-}
-
-const strTruck* DrivenTruck()
-{
-    if (!Player.m_bJazda || !Player.m_hObject)
-        return nullptr;
-    return Player.m_hObject->hTruck;
-}
-
-const strTruck* HitchedTruck(const strTruck* vehicle)
-{
-    return vehicle && vehicle->hRearPartner ? vehicle->hRearPartner->hTruck : nullptr;
-}
+using panel::Dsc;
+using panel::DrivenTruck;
+using panel::HitchedTruck;
 
 // A page's text lines, one under the other; an empty text keeps its line.
 class CPageLines {

@@ -2,6 +2,7 @@
 // dashboard while driving (speed, engine speed, gear, fill and fuel bars)
 // and the cargo icon of the driven vehicle or its trailer.
 #include "ui/Panel.h"
+#include "ui/PanelVehicle.h"
 
 #include "core/app/App.h"
 #include "core/base/NumberText.h"
@@ -54,27 +55,9 @@ constexpr int32_t LAST_FRUIT_PICTURE = PANEL_FRUIT_PICTURES - 1;
 float SX() { return g_Settings.UIScaleX; }
 float SY() { return g_Settings.UIScaleY; }
 
-// The driven vehicle's record, null when the player does not drive or the
-// vehicle has none.
-const strTruck* DrivenTruck()
-{
-    if (!Player.m_bJazda || !Player.m_hObject)
-        return nullptr;
-    return Player.m_hObject->hTruck;
-}
-
-// The record of the machine hitched behind the vehicle (null: none).
-const strTruck* HitchedTruck(const strTruck& vehicle)
-{
-    return vehicle.hRearPartner ? vehicle.hRearPartner->hTruck : nullptr;
-}
-
-// The description's flags, all clear without a description.
-const strVehicleDsc& Dsc(const strTruck& t)
-{
-    static const strVehicleDsc s_None{};
-    return t.pDsc ? *t.pDsc : s_None;
-}
+using panel::Dsc;
+using panel::DrivenTruck;
+using panel::HitchedTruck;
 
 bool Carries(const strTruck& t) { return t.CargoFill > CARRIES_ABOVE; }
 
@@ -184,7 +167,7 @@ void CPanel::DrawDashboard()
     const strTruck* vehicle = DrivenTruck();
     if (!vehicle)
         return;
-    const strTruck* hitched = HitchedTruck(*vehicle);
+    const strTruck* hitched = HitchedTruck(vehicle);
     const strVehicleDsc& dsc = Dsc(*vehicle);
     const float sx = SX(), sy = SY();
     const uint32_t* c = PanelColors;
@@ -264,7 +247,7 @@ void CPanel::DrawCargoIcon()
     const strTruck* vehicle = DrivenTruck();
     if (!vehicle)
         return;
-    const strTruck* hitched = HitchedTruck(*vehicle);
+    const strTruck* hitched = HitchedTruck(vehicle);
 
     // The vehicle whose load is shown.
     const strTruck* source = nullptr;
