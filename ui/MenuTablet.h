@@ -24,6 +24,9 @@ void AddTabletTabs(EMenu& menu);
 void DrawTabletFrame(EMenu& menu);
 // The cursor's limits on the tablet.
 void SetTabletArea(EMenu& menu);
+// A text of the tablet's pages, left-aligned in the dark text colour
+// (PanelColors[0]); nothing for an empty text.
+void DrawTabletText(const char* text, float x, float y, float size);
 // The left edge of the tablet's text column (pixels).
 float TabletTextX();
 // A click on tab item 0-7: shows its page; the tab of the page shown rebuilds

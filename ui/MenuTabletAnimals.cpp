@@ -86,12 +86,6 @@ int CountAged(int species, int first, int last)
     return n;
 }
 
-void LeftText(const char* text, float x, float y)
-{
-    if (text[0])
-        DrawScreenText(text, PanelColors[0], x, y, TEXT_SIZE, false, false);
-}
-
 } // namespace
 
 void BuildTabletAnimals(EMenu& menu)
@@ -149,28 +143,28 @@ void DrawTabletAnimals(EMenu& menu)
     float y = TEXT_TOP;   // ScaleY units
     ERect::EndDraw();
     std::snprintf(line, sizeof(line), "%s:", TextMgr.GetText(">MP88"));
-    LeftText(line, x0 + HEADING_INDENT * sy, y * sy);
+    DrawTabletText(line, x0 + HEADING_INDENT * sy, y * sy, TEXT_SIZE);
     y += LINE_ROW;
     for (const strStock& stock : STOCKS) {
         const char* unit = TextMgr.GetText(">MS30");
         std::snprintf(line, sizeof(line), "%s: %i %s (%s %i %s).", TextMgr.GetText(stock.key),
                       static_cast<int>(*stock.amount), unit, TextMgr.GetText(">MP80"),
                       static_cast<int>(*stock.capacity), unit);
-        LeftText(line, x0, y * sy);
+        DrawTabletText(line, x0, y * sy, TEXT_SIZE);
         y += LINE_ROW;
     }
     y += GAP;
     for (int species = 0; species < ANIMAL_SPECIES; ++species) {
         std::snprintf(line, sizeof(line), "%s %i.", TextMgr.GetText(HEADING_KEYS[species]),
                       CAnimalMgr::m_iCount[species]);
-        LeftText(line, x0 + HEADING_INDENT * sy, y * sy);
+        DrawTabletText(line, x0 + HEADING_INDENT * sy, y * sy, TEXT_SIZE);
         y += LINE_ROW;
         for (const strAgeGroup& group : AGE_GROUPS) {
             const int n = CountAged(species, group.first, group.last);
             if (n <= 0 || (species != ANIMAL_COW && y >= GROUP_CUT))
                 continue;
             std::snprintf(line, sizeof(line), "%s: %i", TextMgr.GetText(group.key), n);
-            LeftText(line, x0, y * sy);
+            DrawTabletText(line, x0, y * sy, TEXT_SIZE);
             y += LINE_ROW;
         }
         y += GAP;

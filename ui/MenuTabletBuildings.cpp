@@ -198,12 +198,6 @@ bool CanScrollDown(const EMenu& menu)
     return static_cast<int64_t>(menu.m_dwBuildingsTop) < static_cast<int64_t>(menu.m_dwBuildingEntries) - SHOWN;
 }
 
-void PageText(const char* text, float x, float y, float size)
-{
-    if (text[0])
-        DrawScreenText(text, PanelColors[0], x, y, size, false, false);
-}
-
 void Buy(EMenu& menu, int32_t entry)
 {
     if (const strBuildingStep* step = StepOf(entry)) {
@@ -326,11 +320,11 @@ void DrawTabletBuildings(EMenu& menu)
     ERect::EndDraw();
     float y = top + 0.1f * height;
     const float headingX = left + 0.155f * width;
-    PageText(TextMgr.GetText(">MP116"), headingX, y, 14.0f);
+    DrawTabletText(TextMgr.GetText(">MP116"), headingX, y, 14.0f);
     y += 18.75f * sy;
-    PageText(TextMgr.GetText(">MP117"), headingX, y, 11.0f);
+    DrawTabletText(TextMgr.GetText(">MP117"), headingX, y, 11.0f);
     y += 15.0f * sy;
-    PageText(TextMgr.GetText(">MP118"), headingX, y, 11.0f);
+    DrawTabletText(TextMgr.GetText(">MP118"), headingX, y, 11.0f);
     y += FIRST_ENTRY_BELOW * sy;
     ERect::BeginDraw();
 
@@ -348,9 +342,9 @@ void DrawTabletBuildings(EMenu& menu)
         icon.Draw(true);
         icon.m_Texture = white;
         ERect::EndDraw();
-        PageText(e.m_szTitle, x, y, 12.0f);
-        PageText(e.m_szLine1, x, y + 15.0f * sy, 11.0f);
-        PageText(e.m_szLine2, x, y + 30.0f * sy, 11.0f);
+        DrawTabletText(e.m_szTitle, x, y, 12.0f);
+        DrawTabletText(e.m_szLine1, x, y + 15.0f * sy, 11.0f);
+        DrawTabletText(e.m_szLine2, x, y + 30.0f * sy, 11.0f);
         ERect::BeginDraw();
         y += ROW * sy;
     }

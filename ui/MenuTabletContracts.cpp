@@ -126,7 +126,7 @@ public:
     CFieldLines() : m_fX(LINES_X * SX() + COLUMN_X * SY()), m_fY(LINES_Y * SY()) {}
     void Line(const char* text)
     {
-        DrawScreenText(text, PanelColors[0], m_fX, m_fY, TEXT_SIZE, false, false);
+        DrawTabletText(text, m_fX, m_fY, TEXT_SIZE);
         m_fY += ROW * SY();
     }
     void Share(const char* key, float share)

@@ -44,13 +44,6 @@ constexpr int LINE_CHARS = 256;
 float SX() { return g_Settings.UIScaleX; }
 float SY() { return g_Settings.UIScaleY; }
 
-// A line of the right column; an empty text is not drawn.
-void Line(const char* text, float x, float y)
-{
-    if (text[0])
-        DrawScreenText(text, PanelColors[0], x, y, TEXT_SIZE, false, false);
-}
-
 const char* Text(const char* key) { return TextMgr.GetText(key); }
 
 // "%s: %.2f%%" from the key's text and the share.
@@ -58,7 +51,7 @@ void ShareLine(const char* key, float share, float x, float y)
 {
     char line[LINE_CHARS];
     std::snprintf(line, sizeof(line), "%s: %.2f%%", Text(key), share * 100.0f);
-    Line(line, x, y);
+    DrawTabletText(line, x, y, TEXT_SIZE);
 }
 
 // "%s: %.2f%% / %.2f%%": the fertilised-or-sprayed share and the one beside it.
@@ -67,7 +60,7 @@ void TreatedLine(const FieldState& state, float x, float y)
     char line[LINE_CHARS];
     std::snprintf(line, sizeof(line), "%s: %.2f%% / %.2f%%", Text(">MP06"), state.fTreated * 100.0f,
                   state.fZero * 100.0f);
-    Line(line, x, y);
+    DrawTabletText(line, x, y, TEXT_SIZE);
 }
 
 // The ">MP08" heading before the first of a list.
@@ -79,7 +72,7 @@ void ListHeading(bool& first, float x, float& y, float row)
     char line[LINE_CHARS];
     std::snprintf(line, sizeof(line), "%s:", Text(">MP08"));
     y += row;
-    Line(line, x, y);
+    DrawTabletText(line, x, y, TEXT_SIZE);
 }
 
 // The trees of the orchard by kind (kinds 0-7 that are defined).
@@ -101,7 +94,7 @@ void OrchardLines(uint32_t field, float x, float& y, float row)
         char line[LINE_CHARS];
         std::snprintf(line, sizeof(line), "%.*s: %u", TREE_DEF_NAME_CHARS, TreeDefs::Defs[kind].szName, counts[kind]);
         y += row;
-        Line(line, x, y);
+        DrawTabletText(line, x, y, TEXT_SIZE);
     }
 }
 
@@ -119,7 +112,7 @@ void FieldWorkLines(const EMenu& menu, const FieldState& state, float x, float& 
         char line[LINE_CHARS];
         std::snprintf(line, sizeof(line), "%s: %.2f%%", menu.m_szGoodNames[crop], state.fCrop[crop] * 100.0f);
         y += row;
-        Line(line, x + INDENT * SY(), y);
+        DrawTabletText(line, x + INDENT * SY(), y, TEXT_SIZE);
     }
     if (state.fRipe > 0.0f)
         ShareLine(">MP09", state.fRipe, x, y += row);
@@ -133,17 +126,17 @@ void FieldLines(const EMenu& menu, uint32_t field)
     float x = CENTRE_X * SX() + TEXT_X * sy;
     float y = TEXT_Y * sy;
     const bool orchard = PlantMgr.m_Orchards[field].bIsOrchard != 0;
-    Line(Text(orchard ? ">G37a" : ">G37"), x, y);
+    DrawTabletText(Text(orchard ? ">G37a" : ">G37"), x, y, TEXT_SIZE);
     x += INDENT * sy;
     const float row = FIELD_ROW * sy;
     const FieldState& state = PlantMgr.m_FieldState[field];
     char line[LINE_CHARS];
     std::snprintf(line, sizeof(line), "%s: %s", Text(">G38"), Text(PlantMgr.m_Grass[field].bBought ? ">G41" : ">G39"));
-    Line(line, x, y += row);
+    DrawTabletText(line, x, y += row, TEXT_SIZE);
     std::snprintf(line, sizeof(line), "%s: %.2f %s", Text(">MS90"), state.fAreaHa, Text(">MS91"));
-    Line(line, x, y += row);
+    DrawTabletText(line, x, y += row, TEXT_SIZE);
     std::snprintf(line, sizeof(line), "%s", PlantMgr.GetSoilClassText(field));
-    Line(line, x, y += row);
+    DrawTabletText(line, x, y += row, TEXT_SIZE);
     if (orchard) {
         TreatedLine(state, x, y += row);
         OrchardLines(field, x, y, row);
@@ -188,7 +181,7 @@ void VehicleLines(EMenu& menu, strObject& vehicle)
     float y = TEXT_Y * sy;
     char named[LINE_CHARS + DSC_NAME];
     std::snprintf(named, sizeof(named), "%s %s.", Text(">MP12"), dsc.name);
-    Line(named, x, y);
+    DrawTabletText(named, x, y, TEXT_SIZE);
     char line[LINE_CHARS];
     x += INDENT * sy;
     y += VEHICLE_BELOW_NAME * sy;
@@ -200,13 +193,13 @@ void VehicleLines(EMenu& menu, strObject& vehicle)
         if (!flag)
             continue;
         std::snprintf(line, sizeof(line), "%s.", Text(key));
-        Line(line, lineX, lineY += row);
+        DrawTabletText(line, lineX, lineY += row, TEXT_SIZE);
     }
     std::snprintf(line, sizeof(line), "%i %s.", static_cast<int>(dsc.BHP), Text(">MS67"));
-    Line(line, lineX, lineY += row);
+    DrawTabletText(line, lineX, lineY += row, TEXT_SIZE);
     std::snprintf(line, sizeof(line), "%s: %s.", Text(">MS69"), Text(GearboxKey(dsc)));
-    Line(line, lineX, lineY += row);
-    Line(Text(">MP13"), x, lineY + CHOOSE_BELOW * sy);
+    DrawTabletText(line, lineX, lineY += row, TEXT_SIZE);
+    DrawTabletText(Text(">MP13"), x, lineY + CHOOSE_BELOW * sy, TEXT_SIZE);
 }
 
 } // namespace
@@ -268,7 +261,7 @@ void DrawTabletVehicles(EMenu& menu)
         vehicle = ChooseTabletVehicle(point);
     ERect::EndDraw();
     if (!vehicle)
-        Line(Text(">MP11"), CENTRE_X * SX() + TEXT_X * SY(), TEXT_Y * SY());
+        DrawTabletText(Text(">MP11"), CENTRE_X * SX() + TEXT_X * SY(), TEXT_Y * SY(), TEXT_SIZE);
     else
         VehicleLines(menu, *vehicle);
     ERect::BeginDraw();

@@ -58,15 +58,13 @@ float Right() { return CENTRE_X * SX() + HALF_WIDTH * SY(); }
 float AreaLeft() { return CENTRE_X * SX() - AREA_HALF_WIDTH * SY(); }
 float AreaWidth() { return 2.0f * AREA_HALF_WIDTH * SY(); }
 
-// A text of the page, left-aligned in the dark text colour; nothing for an
-// empty text.
-void PageText(const char* text, float x, float y, float size)
+} // namespace
+
+void DrawTabletText(const char* text, float x, float y, float size)
 {
     if (text && text[0])
         DrawScreenText(text, PanelColors[0], x, y, size, false, false);
 }
-
-} // namespace
 
 void AddTabletTabs(EMenu& menu)
 {
@@ -165,18 +163,18 @@ void DrawTabletOverview(EMenu& menu)
     SetTabletArea(menu);
     const float sy = SY();
     ERect::EndDraw();
-    PageText(TextMgr.GetText(">G06"), CENTRE_X * SX() + NEWS_X * sy, 324.0f * sy, 12.0f);
+    DrawTabletText(TextMgr.GetText(">G06"), CENTRE_X * SX() + NEWS_X * sy, 324.0f * sy, 12.0f);
     const float x = TabletTextX();
     float y = TOP * sy + 0.125f * HEIGHT * sy;
-    PageText(TextMgr.GetText(">MO00"), x, y, 14.0f);
+    DrawTabletText(TextMgr.GetText(">MO00"), x, y, 14.0f);
     y += 22.5f * sy;
     for (const char* key : {">MO01", ">MO02", ">MO03"}) {
-        PageText(TextMgr.GetText(key), x, y, 11.0f);
+        DrawTabletText(TextMgr.GetText(key), x, y, 11.0f);
         y += 18.0f * sy;
     }
     y += 18.0f * sy;
     for (int skill = 0; skill < SKILLS; ++skill) {
-        PageText(TextMgr.GetText(SKILL_LABELS[skill]), x, y, 11.0f);
+        DrawTabletText(TextMgr.GetText(SKILL_LABELS[skill]), x, y, 11.0f);
         y += 14.4f * sy;
         const float value = Player.m_fStatistics[skill];
         const float whole = std::floor(value);
@@ -184,7 +182,7 @@ void DrawTabletOverview(EMenu& menu)
         std::snprintf(line, sizeof(line), "%s %u. %s %u%%.", TextMgr.GetText(">MO04"),
                       static_cast<unsigned>(whole) + 1u, TextMgr.GetText(">MO17"),
                       static_cast<unsigned>(std::floor((value - whole) * 100.0f)));
-        PageText(line, x, y, 11.0f);
+        DrawTabletText(line, x, y, 11.0f);
         y += 21.6f * sy;
     }
     ERect::BeginDraw();

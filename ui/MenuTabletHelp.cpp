@@ -75,8 +75,7 @@ void DrawTabletHelp(EMenu& menu)
     for (uint32_t line = 0; line < topic.m_dwLines; ++line) {
         // Empty lines keep their place.
         const float y = (LINE_Y + LINE_ROW * static_cast<float>(line)) * sy;
-        if (topic.m_szLines[line][0])
-            DrawScreenText(topic.m_szLines[line], PanelColors[0], x, y, LINE_SIZE, false, false);
+        DrawTabletText(topic.m_szLines[line], x, y, LINE_SIZE);
     }
     ERect::BeginDraw();
 }
