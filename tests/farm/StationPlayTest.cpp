@@ -64,12 +64,6 @@ vm::Float3 World(HOBJECT object, const vm::Float4& local)
     return out;
 }
 
-int32_t CurrentKind()
-{
-    int32_t kind = -1;
-    return CStations::GetCurrentStation(&kind) ? kind : -1;
-}
-
 class StationPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -149,18 +143,18 @@ TEST_F(StationPlay, ATrailerOfBalesIsSoldAtTheBaleBuyer)
     // Climbed in, still out of the buyer's radius: not at a station.
     ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
-    EXPECT_EQ(CurrentKind(), -1);
+    EXPECT_EQ(CurrentStationKind(), -1);
 
     // W north until the buyer is the current station, then braked.
     SetKey(sdltest::SC_W, CMD_FORWARD, true);
-    const int took = FramesUntil(30 * SECOND, [] { return CurrentKind() == STATION_BALE_BUYER; });
+    const int took = FramesUntil(30 * SECOND, [] { return CurrentStationKind() == STATION_BALE_BUYER; });
     SetKey(sdltest::SC_W, CMD_FORWARD, false);
     ASSERT_GE(took, 0) << "tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
     SetKey(sdltest::SC_S, CMD_BRAKE, true);
     EXPECT_GE(FramesUntil(10 * SECOND, [] { return std::abs(Player.m_fSpeed) < 0.1f; }), 0);
     SetKey(sdltest::SC_S, CMD_BRAKE, false);
     ASSERT_NO_FATAL_FAILURE(Frames(SECOND));
-    ASSERT_EQ(CurrentKind(), STATION_BALE_BUYER);
+    ASSERT_EQ(CurrentStationKind(), STATION_BALE_BUYER);
     EXPECT_EQ(CStations::m_Stations[CStations::m_iCurrentStation].hObject, buyer);
     EXPECT_LT(HorizontalDistance(tractor->vPosition, buyer->vPosition), 8.0f);
     EXPECT_EQ(CStations::m_iDeliveredValue, 900);
@@ -189,7 +183,7 @@ TEST_F(StationPlay, ATrailerOfBalesIsSoldAtTheBaleBuyer)
     EXPECT_EQ(tractor->hTruck->hRearPartner, trailer);
     EXPECT_EQ(Player.m_hObject, tractor);
     // Nothing left to sell: the buyer is no longer the current station.
-    EXPECT_EQ(CurrentKind(), -1);
+    EXPECT_EQ(CurrentStationKind(), -1);
 }
 
 } // namespace

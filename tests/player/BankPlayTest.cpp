@@ -31,12 +31,6 @@ constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
 
-int32_t CurrentKind()
-{
-    int32_t kind = -1;
-    return CStations::GetCurrentStation(&kind) ? kind : -1;
-}
-
 // The player put beside the station until it is current, Money 20 000 and no
 // loan; Enter opens the station's page (pictures before and after).
 void OpenByEnter(HOBJECT station, int32_t kind, int32_t page, const std::string& name)
@@ -46,7 +40,7 @@ void OpenByEnter(HOBJECT station, int32_t kind, int32_t page, const std::string&
     vm::Float3 at = station->vPosition;
     at.x += 1.0f;
     Player.TeleportTo(&at);
-    ASSERT_GE(FramesUntil(5 * SECOND, [&] { return CurrentKind() == kind; }), 0)
+    ASSERT_GE(FramesUntil(5 * SECOND, [&] { return CurrentStationKind() == kind; }), 0)
         << "the player at " << Player.m_hObject->vPosition.x << ", " << Player.m_hObject->vPosition.z;
     g_GameState.Money = 20000;
     g_GameState.Loan = 0;

@@ -14,6 +14,7 @@
 #include "core/objects/Object.h"
 #include "core/objects/ObjectOps.h"
 #include "farm/PlantMgr.h"
+#include "farm/Stations.h"
 #include "physics/Physics.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
@@ -175,6 +176,13 @@ inline void TurnLookTo(const vm::Float3& target)
     sdltest::PushMouseMotion(static_cast<int>(std::lround(turn / perCount)), 0);
     EXPECT_TRUE(
         frametest::HandleMessagesUntil([&] { return Mouse.m_State.yaw != yawBefore || std::abs(turn) < perCount; }));
+}
+
+// The kind of the station the player stands at, -1 at none.
+inline int32_t CurrentStationKind()
+{
+    int32_t kind = -1;
+    return CStations::GetCurrentStation(&kind) ? kind : -1;
 }
 
 // The game's log emptied, so that a test reads only the lines it caused.
