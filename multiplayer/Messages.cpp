@@ -832,13 +832,6 @@ namespace {
 bool ClientReads(uint32_t type) { return (type >= 1 && type <= 12) || (type >= 506 && type <= 517); }
 bool ServerReads(uint32_t type) { return type >= 501 && type <= 517; }
 
-template <class MSG>
-strMsgVerdict Check(const uint8_t* data, size_t size)
-{
-    MSG msg;
-    return ReadMessage(data, size, &msg);
-}
-
 } // namespace
 
 strMsgRoute RouteMessage(EMsgSide side, const uint8_t* data, size_t size)
@@ -864,37 +857,7 @@ strMsgRoute RouteMessage(EMsgSide side, const uint8_t* data, size_t size)
 
 strMsgVerdict CheckMessage(uint32_t type, const uint8_t* data, size_t size)
 {
-    switch (type) {
-    case 1: return Check<MsgServerConnectInfo_t>(data, size);
-    case 2: return Check<MsgServerAuthFailed_t>(data, size);
-    case 3: return Check<MsgServerAcceptConnection_t>(data, size);
-    case 4: return Check<MsgServerWorldUpdate_t>(data, size);
-    case 5: return Check<MsgServerExiting_t>(data, size);
-    case 6: return Check<MsgServerPingReply_t>(data, size);
-    case 7: return Check<MsgServerInfo_t>(data, size);
-    case 8: return Check<MsgServerInfoPola_t>(data, size);
-    case 9: return Check<MsgServerInfoPol_t>(data, size);
-    case 10: return Check<MsgServerInfoPojazdu>(data, size);
-    case 11: return Check<MsgServerSyncField_t>(data, size);
-    case 12: return Check<MsgServerSyncOrchard_t>(data, size);
-    case 501: return Check<MsgClientConnectionAttempt_t>(data, size);
-    case 502: return Check<MsgClientAuthTicket_t>(data, size);
-    case 503: return Check<MsgClientUpdate_t>(data, size);
-    case 504: return Check<MsgClientLeavingServer_t>(data, size);
-    case 505: return Check<MsgClientPing_t>(data, size);
-    case 506: return Check<MsgClientWsiadz_t>(data, size);
-    case 507: return Check<MsgClientWysiadz_t>(data, size);
-    case 508: return Check<MsgClientZaczep_t>(data, size);
-    case 509: return Check<MsgClientOdczep_t>(data, size);
-    case 510: return Check<MsgClientZaczepP_t>(data, size);
-    case 511: return Check<MsgClientOdczepP_t>(data, size);
-    case 512: return Check<MsgClientImplementAction_t>(data, size);
-    case 513: return Check<MsgClientBuyField_t>(data, size);
-    case 514: return Check<MsgClientFieldWork_t>(data, size);
-    case 515: return Check<MsgClientWorkingEffects_t>(data, size);
-    case 516: return Check<MsgClientUpAndRunning_t>(data, size);
-    case 517: return Check<MsgClientTruckSynchroMulti_t>(data, size);
-    case 601: return Check<MsgP2PTicket_t>(data, size);
-    default: return {};
-    }
+    strMsgVerdict verdict;
+    VisitMessageRecord(type, [&](auto* msg) { verdict = ReadMessage(data, size, msg); });
+    return verdict;
 }

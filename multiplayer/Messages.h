@@ -430,6 +430,50 @@ struct strMsgRoute {
 };
 strMsgRoute RouteMessage(EMsgSide side, const uint8_t* data, size_t size);
 
+// Calls visit(&record) with an empty record of the type's kind; false for a
+// type without a record.
+template <class Visit>
+bool VisitMessageRecord(uint32_t type, Visit&& visit)
+{
+    auto with = [&visit](auto record) {
+        visit(&record);
+        return true;
+    };
+    switch (type) {
+    case 1: return with(MsgServerConnectInfo_t{});
+    case 2: return with(MsgServerAuthFailed_t{});
+    case 3: return with(MsgServerAcceptConnection_t{});
+    case 4: return with(MsgServerWorldUpdate_t{});
+    case 5: return with(MsgServerExiting_t{});
+    case 6: return with(MsgServerPingReply_t{});
+    case 7: return with(MsgServerInfo_t{});
+    case 8: return with(MsgServerInfoPola_t{});
+    case 9: return with(MsgServerInfoPol_t{});
+    case 10: return with(MsgServerInfoPojazdu{});
+    case 11: return with(MsgServerSyncField_t{});
+    case 12: return with(MsgServerSyncOrchard_t{});
+    case 501: return with(MsgClientConnectionAttempt_t{});
+    case 502: return with(MsgClientAuthTicket_t{});
+    case 503: return with(MsgClientUpdate_t{});
+    case 504: return with(MsgClientLeavingServer_t{});
+    case 505: return with(MsgClientPing_t{});
+    case 506: return with(MsgClientWsiadz_t{});
+    case 507: return with(MsgClientWysiadz_t{});
+    case 508: return with(MsgClientZaczep_t{});
+    case 509: return with(MsgClientOdczep_t{});
+    case 510: return with(MsgClientZaczepP_t{});
+    case 511: return with(MsgClientOdczepP_t{});
+    case 512: return with(MsgClientImplementAction_t{});
+    case 513: return with(MsgClientBuyField_t{});
+    case 514: return with(MsgClientFieldWork_t{});
+    case 515: return with(MsgClientWorkingEffects_t{});
+    case 516: return with(MsgClientUpAndRunning_t{});
+    case 517: return with(MsgClientTruckSynchroMulti_t{});
+    case 601: return with(MsgP2PTicket_t{});
+    default: return false;
+    }
+}
+
 // Runs the reader of `type` over the datagram into a record of its own and
 // gives its verdict (the check a relay makes before it forwards the bytes).
 // A type without a record: not taken, no line.
