@@ -11,50 +11,105 @@ namespace {
 
 // ---- Fields ---------------------------------------------------------------------
 
-void PutU64(uint8_t* p, uint64_t v)
-{
-    PutU32(p, static_cast<uint32_t>(v));
-    PutU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-uint64_t GetU64(const uint8_t* p) { return GetU32(p) | static_cast<uint64_t>(GetU32(p + 4)) << 32; }
-void PutDouble(uint8_t* p, double v) { PutU64(p, std::bit_cast<uint64_t>(v)); }
-double GetDouble(const uint8_t* p) { return std::bit_cast<double>(GetU64(p)); }
+// The two directions of a record's field list: each record names its fields
+// once, at their offsets, and the writer and the reader walk the same list.
+class CFieldWriter {
+public:
+    explicit CFieldWriter(uint8_t* out) : m_p(out) {}
+    void U8(size_t at, uint8_t v) { m_p[at] = v; }
+    void U32(size_t at, uint32_t v) { PutU32(m_p + at, v); }
+    void I32(size_t at, int32_t v) { PutI32(m_p + at, v); }
+    void U64(size_t at, uint64_t v)
+    {
+        PutU32(m_p + at, static_cast<uint32_t>(v));
+        PutU32(m_p + at + 4, static_cast<uint32_t>(v >> 32));
+    }
+    void F32(size_t at, float v) { PutFloat(m_p + at, v); }
+    void F64(size_t at, double v) { U64(at, std::bit_cast<uint64_t>(v)); }
+    void F3(size_t at, const vm::Float3& v)
+    {
+        F32(at, v.x);
+        F32(at + 4, v.y);
+        F32(at + 8, v.z);
+    }
+    void F4(size_t at, const vm::Float4& v)
+    {
+        F32(at, v.x);
+        F32(at + 4, v.y);
+        F32(at + 8, v.z);
+        F32(at + 12, v.w);
+    }
+    void Pesel(size_t at, const strPesel& v)
+    {
+        U32(at, v.dwTime);
+        U32(at + 4, v.dwRand);
+        U32(at + 8, v.dwSlot);
+    }
+    // A text cut at its field's last byte; the rest stays zero.
+    template <size_t N>
+    void Text(size_t at, const char (&text)[N])
+    {
+        std::memcpy(m_p + at, text, strnlen(text, N - 1));
+    }
+    template <size_t N>
+    void Bytes(size_t at, const uint8_t (&bytes)[N])
+    {
+        std::memcpy(m_p + at, bytes, N);
+    }
 
-void PutFloat3(uint8_t* p, const vm::Float3& v)
-{
-    PutFloat(p, v.x);
-    PutFloat(p + 4, v.y);
-    PutFloat(p + 8, v.z);
-}
-vm::Float3 GetFloat3(const uint8_t* p) { return {GetFloat(p), GetFloat(p + 4), GetFloat(p + 8)}; }
-void PutFloat4(uint8_t* p, const vm::Float4& v)
-{
-    PutFloat(p, v.x);
-    PutFloat(p + 4, v.y);
-    PutFloat(p + 8, v.z);
-    PutFloat(p + 12, v.w);
-}
-vm::Float4 GetFloat4(const uint8_t* p) { return {GetFloat(p), GetFloat(p + 4), GetFloat(p + 8), GetFloat(p + 12)}; }
+private:
+    uint8_t* m_p;
+};
 
-void PutPesel(uint8_t* p, const strPesel& pesel)
-{
-    PutU32(p, pesel.dwTime);
-    PutU32(p + 4, pesel.dwRand);
-    PutU32(p + 8, pesel.dwSlot);
-}
-strPesel GetPesel(const uint8_t* p) { return {GetU32(p), GetU32(p + 4), GetU32(p + 8)}; }
+class CFieldReader {
+public:
+    explicit CFieldReader(const uint8_t* in) : m_p(in) {}
+    void U8(size_t at, uint8_t& v) { v = m_p[at]; }
+    void U32(size_t at, uint32_t& v) { v = GetU32(m_p + at); }
+    void I32(size_t at, int32_t& v) { v = GetI32(m_p + at); }
+    void U64(size_t at, uint64_t& v) { v = GetU32(m_p + at) | static_cast<uint64_t>(GetU32(m_p + at + 4)) << 32; }
+    void F32(size_t at, float& v) { v = GetFloat(m_p + at); }
+    void F64(size_t at, double& v)
+    {
+        uint64_t bits = 0;
+        U64(at, bits);
+        v = std::bit_cast<double>(bits);
+    }
+    void F3(size_t at, vm::Float3& v)
+    {
+        F32(at, v.x);
+        F32(at + 4, v.y);
+        F32(at + 8, v.z);
+    }
+    void F4(size_t at, vm::Float4& v)
+    {
+        F32(at, v.x);
+        F32(at + 4, v.y);
+        F32(at + 8, v.z);
+        F32(at + 12, v.w);
+    }
+    void Pesel(size_t at, strPesel& v)
+    {
+        U32(at, v.dwTime);
+        U32(at + 4, v.dwRand);
+        U32(at + 8, v.dwSlot);
+    }
+    // A text ended at its field's last byte.
+    template <size_t N>
+    void Text(size_t at, char (&text)[N])
+    {
+        std::memcpy(text, m_p + at, N);
+        text[N - 1] = '\0';
+    }
+    template <size_t N>
+    void Bytes(size_t at, uint8_t (&bytes)[N])
+    {
+        std::memcpy(bytes, m_p + at, N);
+    }
 
-// A text into its field of `capacity` bytes: cut at the field's last byte,
-// the rest zero (the buffer is zero already).
-void PutText(uint8_t* p, size_t capacity, const char* text)
-{
-    std::memcpy(p, text, strnlen(text, capacity - 1));
-}
-void GetText(const uint8_t* p, size_t capacity, char* text)
-{
-    std::memcpy(text, p, capacity);
-    text[capacity - 1] = '\0';
-}
+private:
+    const uint8_t* m_p;
+};
 
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(double v) { return std::isfinite(v); }
@@ -68,14 +123,15 @@ bool Finite(const T (&values)[N])
             return false;
     return true;
 }
-
-// Starts a record's bytes: all zero, then its type.
-template <class MSG>
-void Begin(uint8_t* out)
+// Every value finite.
+template <class... T>
+bool AllFinite(const T&... values)
 {
-    std::memset(out, 0, MSG::SIZE);
-    PutU32(out, MSG::TYPE);
+    return (Finite(values) && ...);
 }
+
+// The records that carry a sender's slot take slots 0 to 2 only.
+bool SlotOk(uint32_t slot) { return slot < MULTI_SLOTS; }
 
 // ---- Verdicts ---------------------------------------------------------------------
 
@@ -117,20 +173,6 @@ strMsgVerdict BadValues(uint32_t type)
     return {false, line};
 }
 
-strMsgVerdict Verdict(uint32_t type, bool whole) { return whole ? Taken() : BadValues(type); }
-
-// Every reader of a fixed-size record starts here: the record empty, then
-// the exact size.
-template <class MSG>
-bool Start(size_t size, MSG* msg, strMsgVerdict* verdict)
-{
-    *msg = MSG{};
-    if (size == MSG::SIZE)
-        return true;
-    *verdict = BadSize(MSG::TYPE, size);
-    return false;
-}
-
 // ---- Player state ---------------------------------------------------------------
 
 // The two layouts of the player's state: where its wheel arrays begin and
@@ -141,43 +183,382 @@ struct strPoseLayout {
 constexpr strPoseLayout UPDATE_LAYOUT{100, 96, 97};
 constexpr strPoseLayout STATE_LAYOUT{96, 320, 322};
 
-void PutPose(uint8_t* out, const strMultiPlayerUpdate& s, const strPoseLayout& layout)
+template <class IO, class S>
+void PoseFields(IO& io, size_t at, S& s, const strPoseLayout& layout)
 {
-    std::memset(out, 0, strMultiPlayerUpdate::SIZE);
-    const vm::Float3* head[8] = {&s.vPosition, &s.vRearPosition, &s.vFrontPosition, &s.vRearBodyPosition,
-                                 &s.vForward, &s.vRearForward, &s.vFrontForward, &s.vRearBodyForward};
-    for (int i = 0; i < 8; ++i)
-        PutFloat3(out + 12 * i, *head[i]);
-    out[layout.Moving] = s.bMoving;
-    out[layout.Driving] = s.bDriving;
-    uint8_t* p = out + layout.Arrays;
-    for (int w = 0; w < 4; ++w) {
-        PutFloat3(p + 12 * w, s.vWheels[w]);
-        PutFloat3(p + 48 + 12 * w, s.vRearWheels[w]);
-        PutFloat4(p + 96 + 16 * w, s.qWheels[w]);
-        PutFloat4(p + 160 + 16 * w, s.qRearWheels[w]);
+    io.F3(at + 0, s.vPosition);
+    io.F3(at + 12, s.vRearPosition);
+    io.F3(at + 24, s.vFrontPosition);
+    io.F3(at + 36, s.vRearBodyPosition);
+    io.F3(at + 48, s.vForward);
+    io.F3(at + 60, s.vRearForward);
+    io.F3(at + 72, s.vFrontForward);
+    io.F3(at + 84, s.vRearBodyForward);
+    io.U8(at + layout.Moving, s.bMoving);
+    io.U8(at + layout.Driving, s.bDriving);
+    const size_t arrays = at + layout.Arrays;
+    for (size_t w = 0; w < 4; ++w) {
+        io.F3(arrays + 12 * w, s.vWheels[w]);
+        io.F3(arrays + 48 + 12 * w, s.vRearWheels[w]);
+        io.F4(arrays + 96 + 16 * w, s.qWheels[w]);
+        io.F4(arrays + 160 + 16 * w, s.qRearWheels[w]);
     }
 }
 
-void GetPose(const uint8_t* in, strMultiPlayerUpdate* s, const strPoseLayout& layout)
+// ---- Field lists ------------------------------------------------------------------
+// Fields(io, record) names every field of a record at its offset after the
+// type; Whole(record) is the reader's check of the filled record.
+
+template <class IO>
+void Fields(IO& io, MsgServerConnectInfo_t& m)
 {
-    vm::Float3* head[8] = {&s->vPosition, &s->vRearPosition, &s->vFrontPosition, &s->vRearBodyPosition,
-                           &s->vForward, &s->vRearForward, &s->vFrontForward, &s->vRearBodyForward};
-    for (int i = 0; i < 8; ++i)
-        *head[i] = GetFloat3(in + 12 * i);
-    s->bMoving = in[layout.Moving];
-    s->bDriving = in[layout.Driving];
-    const uint8_t* p = in + layout.Arrays;
-    for (int w = 0; w < 4; ++w) {
-        s->vWheels[w] = GetFloat3(p + 12 * w);
-        s->vRearWheels[w] = GetFloat3(p + 48 + 12 * w);
-        s->qWheels[w] = GetFloat4(p + 96 + 16 * w);
-        s->qRearWheels[w] = GetFloat4(p + 160 + 16 * w);
+    io.U64(4, m.ulServerId);
+    io.U8(12, m.bSecure);
+    io.Text(13, m.szServerName);
+}
+bool Whole(const MsgServerConnectInfo_t&) { return true; }
+
+template <class IO>
+void Fields(IO& io, MsgServerAcceptConnection_t& m)
+{
+    io.U32(4, m.dwSlot);
+}
+// The slot indexes the avatar records: above 2 the record is refused.
+bool Whole(const MsgServerAcceptConnection_t& m) { return SlotOk(m.dwSlot); }
+
+template <class IO>
+void Fields(IO& io, MsgServerWorldUpdate_t& m)
+{
+    io.U32(4, m.dwServerState);
+    for (size_t i = 0; i < MULTI_SLOTS; ++i) {
+        io.U8(8 + i, m.bConnected[i]);
+        PoseFields(io, 12 + strMultiPlayerState::SIZE * i, m.States[i], STATE_LAYOUT);
+        io.U64(988 + 8 * i, m.ulPlayerIds[i]);
+    }
+}
+bool Whole(const MsgServerWorldUpdate_t& m)
+{
+    return IsPlayerStateFinite(m.States[0]) && IsPlayerStateFinite(m.States[1]) && IsPlayerStateFinite(m.States[2]);
+}
+
+template <class IO>
+void Fields(IO& io, MsgServerInfo_t& m)
+{
+    io.U32(4, m.dwDayOfYear);
+    io.U32(8, m.dwDayOfMonth);
+    io.U32(12, m.dwMonth);
+    io.U32(16, m.dwYear);
+    io.U32(20, m.dwCurrentPora);
+    io.F32(24, m.fPora);
+    io.F32(28, m.fPoraElapsed);
+    io.F32(32, m.fPoraBlend);
+    io.F32(36, m.fPoraTimeMultiplier);
+    for (size_t i = 0; i < 6; ++i)
+        io.I32(40 + 4 * i, m.iSiloBins[i]);
+    for (size_t i = 0; i < 10; ++i)
+        io.F32(64 + 4 * i, m.fSiloGoods[i]);
+    for (size_t i = 0; i < 13; ++i)
+        io.I32(104 + 4 * i, m.iFruitUpgrades[i]);
+    for (size_t i = 0; i < 6; ++i)
+        io.I32(156 + 4 * i, m.iAnimals[i]);
+    io.F32(180, m.fDung);
+    io.F32(184, m.fAnimalStock);
+    io.F32(188, m.fManure);
+    io.F32(192, m.fGrass);
+    io.F32(196, m.fSilage);
+    for (size_t i = 0; i < MULTI_SLOTS; ++i)
+        io.Pesel(200 + 12 * i, m.DrivenVehicles[i]);
+}
+bool Whole(const MsgServerInfo_t& m)
+{
+    return AllFinite(m.fPora, m.fPoraElapsed, m.fPoraBlend, m.fPoraTimeMultiplier, m.fSiloGoods, m.fDung,
+                     m.fAnimalStock, m.fManure, m.fGrass, m.fSilage);
+}
+
+template <class IO>
+void Fields(IO& io, MsgServerInfoPol_t& m)
+{
+    for (size_t i = 0; i < MSG_FIELD_PAIRS; ++i) {
+        io.U8(4 + 2 * i, m.bBought[i]);
+        io.U8(5 + 2 * i, m.bOrchard[i]);
+    }
+}
+bool Whole(const MsgServerInfoPol_t&) { return true; }
+
+template <class IO>
+void Fields(IO& io, MsgServerInfoPojazdu& m)
+{
+    io.Text(4, m.szMesh);
+    io.Text(132, m.szName);
+    io.Pesel(164, m.Pesel);
+    io.U8(176, m.bRear);
+    io.U8(177, m.bRearThreePoint);
+    io.Text(178, m.szRearMesh);
+    io.Text(306, m.szRearName);
+    io.Pesel(338, m.RearPesel);
+    io.U8(350, m.bFront);
+    io.Text(351, m.szFrontMesh);
+    io.Text(479, m.szFrontName);
+    io.Pesel(511, m.FrontPesel);
+    for (size_t i = 0; i < 3; ++i) {
+        io.U8(523 + i, m.bOwned[i]);
+        io.F3(526 + 12 * i, m.vPosition[i]);
+        io.F4(562 + 16 * i, m.qRotation[i]);
+        io.F32(610 + 4 * i, m.fFuel[i]);
+        io.F32(622 + 4 * i, m.fDirt[i]);
+        io.F32(634 + 4 * i, m.fWear[i]);
+        io.F64(672 + 8 * i, m.dTankFill[i]);
+        io.F64(696 + 8 * i, m.dTankCapacity[i]);
+        io.F64(720 + 8 * i, m.dBalerFill[i]);
+        io.F64(744 + 8 * i, m.dCargo2[i]);
+        io.F64(768 + 8 * i, m.dCargo[i]);
+        io.I32(792 + 4 * i, m.iLift[i]);
+        io.I32(804 + 4 * i, m.iBales[i]);
+        io.I32(816 + 4 * i, m.iState1[i]);
+        io.I32(828 + 4 * i, m.iPloughSide[i]);
+        io.I32(840 + 4 * i, m.iState2[i]);
+        io.I32(852 + 4 * i, m.iState3[i]);
+        io.I32(864 + 4 * i, m.iState4[i]);
+        io.I32(876 + 4 * i, m.iTipping[i]);
+        io.I32(888 + 4 * i, m.iState5[i]);
+        io.I32(924 + 4 * i, m.iState6[i]);
+        io.I32(936 + 4 * i, m.iCargoKind[i]);
+    }
+    io.U8(646, m.bWorking);
+    io.U8(649, m.bPipeOut);
+    io.U8(652, m.bUnloading);
+    io.U8(655, m.bOnOff);
+    io.U8(658, m.bWorkState5);
+    io.U8(661, m.bRearLights);
+    io.U8(662, m.bFrontLights);
+    io.U8(663, m.bBackLights);
+    io.F32(664, m.fAttach1);
+    io.F32(668, m.fAttach2);
+}
+bool Whole(const MsgServerInfoPojazdu& m)
+{
+    return AllFinite(m.vPosition, m.qRotation, m.fFuel, m.fDirt, m.fWear, m.fAttach1, m.fAttach2, m.dTankFill,
+                     m.dTankCapacity, m.dBalerFill, m.dCargo2, m.dCargo);
+}
+
+template <class IO>
+void Fields(IO& io, MsgServerSyncField_t& m)
+{
+    io.U32(4, m.dwField);
+    io.U32(8, m.dwFirstCell);
+    io.U32(12, m.dwCells);
+    for (size_t i = 0; i < MSG_FIELD_CELLS; ++i) {
+        const size_t at = 16 + 20 * i;
+        io.F32(at, m.Cells[i].fX);
+        io.F32(at + 4, m.Cells[i].fY);
+        io.F32(at + 8, m.Cells[i].fZ);
+        io.U32(at + 12, m.Cells[i].PlantFlags);
+        io.I32(at + 16, m.Cells[i].iGrowth);
+    }
+}
+bool Whole(const MsgServerSyncField_t& m)
+{
+    for (const strMsgPlantCell& cell : m.Cells)
+        if (!AllFinite(cell.fX, cell.fY, cell.fZ))
+            return false;
+    return m.dwCells >= 1 && m.dwCells <= MSG_FIELD_CELLS;
+}
+
+template <class IO>
+void Fields(IO& io, MsgServerSyncOrchard_t& m)
+{
+    io.U32(4, m.dwField);
+    io.U32(8, m.dwFirstTree);
+    io.U32(12, m.dwTrees);
+    for (size_t t = 0; t < MSG_ORCHARD_TREES; ++t)
+        for (size_t w = 0; w < MSG_TREE_WORDS; ++w)
+            io.U32(16 + 44 * t + 4 * w, m.Trees[t][w]);
+}
+bool Whole(const MsgServerSyncOrchard_t& m)
+{
+    constexpr size_t FLOAT_WORDS[] = {2, 3, 4, 8, 9};   // position, angle, distance
+    for (const auto& tree : m.Trees)
+        for (size_t w : FLOAT_WORDS)
+            if (!Finite(std::bit_cast<float>(tree[w])))
+                return false;
+    return m.dwTrees >= 1 && m.dwTrees <= MSG_ORCHARD_TREES;
+}
+
+template <class IO>
+void Fields(IO& io, MsgClientAuthTicket_t& m)
+{
+    io.U32(4, m.dwTicketLength);
+    io.Bytes(8, m.Ticket);
+}
+bool Whole(const MsgClientAuthTicket_t& m) { return m.dwTicketLength <= MSG_TICKET_BYTES; }
+
+template <class IO>
+void Fields(IO& io, MsgP2PTicket_t& m)
+{
+    io.U32(4, m.dwTicketLength);
+    io.Bytes(8, m.Ticket);
+    io.U64(1032, m.ulSender);
+}
+bool Whole(const MsgP2PTicket_t& m) { return m.dwTicketLength <= MSG_TICKET_BYTES; }
+
+template <class IO>
+void Fields(IO& io, MsgClientUpdate_t& m)
+{
+    PoseFields(io, 8, m.Update, UPDATE_LAYOUT);
+}
+bool Whole(const MsgClientUpdate_t& m) { return IsPlayerStateFinite(m.Update); }
+
+template <class IO, uint32_t Type>
+void Fields(IO& io, MsgClientSeat<Type>& m)
+{
+    io.U32(4, m.dwSlot);
+    io.Pesel(8, m.Vehicle);
+}
+template <uint32_t Type>
+bool Whole(const MsgClientSeat<Type>& m)
+{
+    return SlotOk(m.dwSlot);
+}
+
+template <class IO>
+void Fields(IO& io, MsgClientZaczep_t& m)
+{
+    io.U32(4, m.dwSlot);
+    io.Pesel(8, m.Vehicle);
+    io.Pesel(20, m.Towed);
+    io.U8(32, m.bThreePoint);
+}
+bool Whole(const MsgClientZaczep_t& m) { return SlotOk(m.dwSlot); }
+
+template <class IO, uint32_t Type>
+void Fields(IO& io, MsgClientUnhitch<Type>& m)
+{
+    io.U32(4, m.dwSlot);
+    io.Pesel(8, m.Vehicle);
+}
+template <uint32_t Type>
+bool Whole(const MsgClientUnhitch<Type>& m)
+{
+    return SlotOk(m.dwSlot);
+}
+
+template <class IO>
+void Fields(IO& io, MsgClientZaczepP_t& m)
+{
+    io.U32(4, m.dwSlot);
+    io.Pesel(8, m.Vehicle);
+    io.Pesel(20, m.Implement);
+}
+bool Whole(const MsgClientZaczepP_t& m) { return SlotOk(m.dwSlot); }
+
+template <class IO>
+void Fields(IO& io, MsgClientImplementAction_t& m)
+{
+    io.U32(4, m.dwSlot);
+    io.Pesel(8, m.Machine);
+    io.U8(20, m.bAction);
+}
+bool Whole(const MsgClientImplementAction_t& m) { return SlotOk(m.dwSlot); }
+
+template <class IO>
+void Fields(IO& io, MsgClientBuyField_t& m)
+{
+    io.U32(4, m.dwField);
+    io.U8(8, m.bOrchard);
+}
+bool Whole(const MsgClientBuyField_t&) { return true; }
+
+template <class IO>
+void Fields(IO& io, MsgClientFieldWork_t& m)
+{
+    io.U8(4, m.bWorkKind);
+    io.U8(5, m.bField);
+    io.F3(6, m.vFrom);
+    io.F3(18, m.vTo);
+    io.F3(30, m.vDirection);
+    io.U8(42, m.bCrop);
+    io.U8(43, m.bNotify);
+}
+bool Whole(const MsgClientFieldWork_t& m) { return AllFinite(m.vFrom, m.vTo, m.vDirection); }
+
+template <class IO>
+void Fields(IO& io, MsgClientWorkingEffects_t& m)
+{
+    io.Pesel(4, m.Machine);
+    io.U8(16, m.bField);
+    io.U8(17, m.bEntries);
+    io.Bytes(18, m.Effect);
+    io.Bytes(145, m.Mark);
+    io.Bytes(272, m.Reverse);
+}
+bool Whole(const MsgClientWorkingEffects_t& m) { return m.bEntries >= 1 && m.bEntries <= MSG_EFFECT_ENTRIES_MAX; }
+
+template <class IO>
+void Fields(IO& io, MsgClientUpAndRunning_t& m)
+{
+    io.U8(4, m.bSlot);
+    io.Text(5, m.szName);
+    io.U32(37, m.dwColor);
+}
+bool Whole(const MsgClientUpAndRunning_t& m) { return SlotOk(m.bSlot); }
+
+template <class IO>
+void Fields(IO& io, MsgClientTruckSynchroMulti_t& m)
+{
+    io.Pesel(4, m.Vehicle);
+    io.F32(16, m.fFuel);
+    io.I32(20, m.iCargoKind);
+    io.F64(24, m.dCargo2);
+    io.F64(32, m.dCargo);
+    io.F64(40, m.dBalerFill);
+    io.F64(48, m.dTankFill);
+    io.F64(56, m.dTankCapacity);
+    io.F32(64, m.fDirt);
+    io.F32(68, m.fWear);
+}
+bool Whole(const MsgClientTruckSynchroMulti_t& m)
+{
+    return AllFinite(m.fFuel, m.dCargo2, m.dCargo, m.dBalerFill, m.dTankFill, m.dTankCapacity, m.fDirt, m.fWear);
+}
+
+// What a reader does to a filled record before its check: most nothing; an
+// orchard chunk drops the sender's tree and fruit objects (words 6 and 7),
+// which mean nothing here.
+template <class MSG>
+void AfterRead(MSG&)
+{
+}
+void AfterRead(MsgServerSyncOrchard_t& m)
+{
+    for (auto& tree : m.Trees) {
+        tree[6] = 0;
+        tree[7] = 0;
     }
 }
 
-// The records that carry a sender's slot take slots 0 to 2 only.
-bool SlotOk(uint32_t slot) { return slot < MULTI_SLOTS; }
+// ---- Writing and reading a record ---------------------------------------------------
+
+template <class MSG>
+void WriteRecord(const MSG& msg, uint8_t* out)
+{
+    std::memset(out, 0, MSG::SIZE);
+    PutU32(out, MSG::TYPE);
+    MSG fields = msg;   // the field lists take records to fill as well as to write
+    CFieldWriter writer(out);
+    Fields(writer, fields);
+}
+
+template <class MSG>
+strMsgVerdict ReadRecord(const uint8_t* data, size_t size, MSG* msg)
+{
+    *msg = MSG{};
+    if (size != MSG::SIZE)
+        return BadSize(MSG::TYPE, size);
+    CFieldReader reader(data);
+    Fields(reader, *msg);
+    AfterRead(*msg);
+    return Whole(*msg) ? Taken() : BadValues(MSG::TYPE);
+}
 
 // Type-only records: the exact size, except that 2 and 8 read only their type
 // at any size and 5 is taken at any size, writing its line first when the
@@ -196,24 +577,48 @@ strMsgVerdict ReadTypeOnly(size_t size)
 
 } // namespace
 
-void PutPlayerUpdate(uint8_t* out, const strMultiPlayerUpdate& update) { PutPose(out, update, UPDATE_LAYOUT); }
-void GetPlayerUpdate(const uint8_t* in, strMultiPlayerUpdate* update) { GetPose(in, update, UPDATE_LAYOUT); }
-void PutPlayerState(uint8_t* out, const strMultiPlayerState& state) { PutPose(out, state, STATE_LAYOUT); }
-void GetPlayerState(const uint8_t* in, strMultiPlayerState* state) { GetPose(in, state, STATE_LAYOUT); }
+void PutPlayerUpdate(uint8_t* out, const strMultiPlayerUpdate& update)
+{
+    std::memset(out, 0, strMultiPlayerUpdate::SIZE);
+    strMultiPlayerUpdate fields = update;
+    CFieldWriter writer(out);
+    PoseFields(writer, 0, fields, UPDATE_LAYOUT);
+}
+void GetPlayerUpdate(const uint8_t* in, strMultiPlayerUpdate* update)
+{
+    CFieldReader reader(in);
+    PoseFields(reader, 0, *update, UPDATE_LAYOUT);
+}
+void PutPlayerState(uint8_t* out, const strMultiPlayerState& state)
+{
+    std::memset(out, 0, strMultiPlayerState::SIZE);
+    strMultiPlayerState fields = state;
+    CFieldWriter writer(out);
+    PoseFields(writer, 0, fields, STATE_LAYOUT);
+}
+void GetPlayerState(const uint8_t* in, strMultiPlayerState* state)
+{
+    CFieldReader reader(in);
+    PoseFields(reader, 0, *state, STATE_LAYOUT);
+}
 
 bool IsPlayerStateFinite(const strMultiPlayerUpdate& s)
 {
-    return Finite(s.vPosition) && Finite(s.vRearPosition) && Finite(s.vFrontPosition) &&
-           Finite(s.vRearBodyPosition) && Finite(s.vForward) && Finite(s.vRearForward) && Finite(s.vFrontForward) &&
-           Finite(s.vRearBodyForward) && Finite(s.vWheels) && Finite(s.vRearWheels) && Finite(s.qWheels) &&
-           Finite(s.qRearWheels);
+    return AllFinite(s.vPosition, s.vRearPosition, s.vFrontPosition, s.vRearBodyPosition, s.vForward, s.vRearForward,
+                     s.vFrontForward, s.vRearBodyForward, s.vWheels, s.vRearWheels, s.qWheels, s.qRearWheels);
 }
 
-// ---- Type-only records ------------------------------------------------------------
-
 #define TYPE_ONLY_RECORD(MSG)                                                                                   \
-    void WriteMessage(const MSG&, uint8_t* out) { Begin<MSG>(out); }                                           \
-    strMsgVerdict ReadMessage(const uint8_t*, size_t size, MSG*) { return ReadTypeOnly<MSG::TYPE>(size); }
+    void WriteMessage(const MSG&, uint8_t* out)                                                                \
+    {                                                                                                           \
+        std::memset(out, 0, MSG::SIZE);                                                                         \
+        PutU32(out, MSG::TYPE);                                                                                 \
+    }                                                                                                           \
+    strMsgVerdict ReadMessage(const uint8_t*, size_t size, MSG* msg)                                           \
+    {                                                                                                           \
+        *msg = MSG{};                                                                                           \
+        return ReadTypeOnly<MSG::TYPE>(size);                                                                   \
+    }
 TYPE_ONLY_RECORD(MsgServerAuthFailed_t)
 TYPE_ONLY_RECORD(MsgServerExiting_t)
 TYPE_ONLY_RECORD(MsgServerPingReply_t)
@@ -223,607 +628,33 @@ TYPE_ONLY_RECORD(MsgClientLeavingServer_t)
 TYPE_ONLY_RECORD(MsgClientPing_t)
 #undef TYPE_ONLY_RECORD
 
-// ---- 1: connect info ---------------------------------------------------------------
-
-void WriteMessage(const MsgServerConnectInfo_t& msg, uint8_t* out)
-{
-    Begin<MsgServerConnectInfo_t>(out);
-    PutU64(out + 4, msg.ulServerId);
-    out[12] = msg.bSecure;
-    PutText(out + 13, MSG_SERVER_NAME, msg.szServerName);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgServerConnectInfo_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->ulServerId = GetU64(data + 4);
-    msg->bSecure = data[12];
-    GetText(data + 13, MSG_SERVER_NAME, msg->szServerName);
-    return Taken();
-}
-
-// ---- 3: accept connection ----------------------------------------------------------
-
-void WriteMessage(const MsgServerAcceptConnection_t& msg, uint8_t* out)
-{
-    Begin<MsgServerAcceptConnection_t>(out);
-    PutU32(out + 4, msg.dwSlot);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgServerAcceptConnection_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwSlot = GetU32(data + 4);
-    // The slot indexes the avatar records: above 2 the record is refused.
-    return Verdict(3, SlotOk(msg->dwSlot));
-}
-
-// ---- 4: world update ---------------------------------------------------------------
-
-void WriteMessage(const MsgServerWorldUpdate_t& msg, uint8_t* out)
-{
-    Begin<MsgServerWorldUpdate_t>(out);
-    PutU32(out + 4, msg.dwServerState);
-    for (uint32_t i = 0; i < MULTI_SLOTS; ++i) {
-        out[8 + i] = msg.bConnected[i];
-        PutPlayerState(out + 12 + strMultiPlayerState::SIZE * i, msg.States[i]);
-        PutU64(out + 988 + 8 * i, msg.ulPlayerIds[i]);
-    }
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgServerWorldUpdate_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwServerState = GetU32(data + 4);
-    bool finite = true;
-    for (uint32_t i = 0; i < MULTI_SLOTS; ++i) {
-        msg->bConnected[i] = data[8 + i];
-        GetPlayerState(data + 12 + strMultiPlayerState::SIZE * i, &msg->States[i]);
-        finite = finite && IsPlayerStateFinite(msg->States[i]);
-        msg->ulPlayerIds[i] = GetU64(data + 988 + 8 * i);
-    }
-    return Verdict(4, finite);
-}
-
-// ---- 7: server info ----------------------------------------------------------------
-
-void WriteMessage(const MsgServerInfo_t& msg, uint8_t* out)
-{
-    Begin<MsgServerInfo_t>(out);
-    PutU32(out + 4, msg.dwDayOfYear);
-    PutU32(out + 8, msg.dwDayOfMonth);
-    PutU32(out + 12, msg.dwMonth);
-    PutU32(out + 16, msg.dwYear);
-    PutU32(out + 20, msg.dwCurrentPora);
-    PutFloat(out + 24, msg.fPora);
-    PutFloat(out + 28, msg.fPoraElapsed);
-    PutFloat(out + 32, msg.fPoraBlend);
-    PutFloat(out + 36, msg.fPoraTimeMultiplier);
-    for (int i = 0; i < 6; ++i)
-        PutI32(out + 40 + 4 * i, msg.iSiloBins[i]);
-    for (int i = 0; i < 10; ++i)
-        PutFloat(out + 64 + 4 * i, msg.fSiloGoods[i]);
-    for (int i = 0; i < 13; ++i)
-        PutI32(out + 104 + 4 * i, msg.iFruitUpgrades[i]);
-    for (int i = 0; i < 6; ++i)
-        PutI32(out + 156 + 4 * i, msg.iAnimals[i]);
-    PutFloat(out + 180, msg.fDung);
-    PutFloat(out + 184, msg.fAnimalStock);
-    PutFloat(out + 188, msg.fManure);
-    PutFloat(out + 192, msg.fGrass);
-    PutFloat(out + 196, msg.fSilage);
-    for (uint32_t i = 0; i < MULTI_SLOTS; ++i)
-        PutPesel(out + 200 + 12 * i, msg.DrivenVehicles[i]);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgServerInfo_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwDayOfYear = GetU32(data + 4);
-    msg->dwDayOfMonth = GetU32(data + 8);
-    msg->dwMonth = GetU32(data + 12);
-    msg->dwYear = GetU32(data + 16);
-    msg->dwCurrentPora = GetU32(data + 20);
-    msg->fPora = GetFloat(data + 24);
-    msg->fPoraElapsed = GetFloat(data + 28);
-    msg->fPoraBlend = GetFloat(data + 32);
-    msg->fPoraTimeMultiplier = GetFloat(data + 36);
-    for (int i = 0; i < 6; ++i)
-        msg->iSiloBins[i] = GetI32(data + 40 + 4 * i);
-    for (int i = 0; i < 10; ++i)
-        msg->fSiloGoods[i] = GetFloat(data + 64 + 4 * i);
-    for (int i = 0; i < 13; ++i)
-        msg->iFruitUpgrades[i] = GetI32(data + 104 + 4 * i);
-    for (int i = 0; i < 6; ++i)
-        msg->iAnimals[i] = GetI32(data + 156 + 4 * i);
-    msg->fDung = GetFloat(data + 180);
-    msg->fAnimalStock = GetFloat(data + 184);
-    msg->fManure = GetFloat(data + 188);
-    msg->fGrass = GetFloat(data + 192);
-    msg->fSilage = GetFloat(data + 196);
-    for (uint32_t i = 0; i < MULTI_SLOTS; ++i)
-        msg->DrivenVehicles[i] = GetPesel(data + 200 + 12 * i);
-    const float stocks[] = {msg->fPora, msg->fPoraElapsed, msg->fPoraBlend, msg->fPoraTimeMultiplier, msg->fDung,
-                            msg->fAnimalStock, msg->fManure, msg->fGrass, msg->fSilage};
-    return Verdict(7, Finite(stocks) && Finite(msg->fSiloGoods));
-}
-
-// ---- 9: bought fields --------------------------------------------------------------
-
-void WriteMessage(const MsgServerInfoPol_t& msg, uint8_t* out)
-{
-    Begin<MsgServerInfoPol_t>(out);
-    for (uint32_t i = 0; i < MSG_FIELD_PAIRS; ++i) {
-        out[4 + 2 * i] = msg.bBought[i];
-        out[5 + 2 * i] = msg.bOrchard[i];
-    }
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgServerInfoPol_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    for (uint32_t i = 0; i < MSG_FIELD_PAIRS; ++i) {
-        msg->bBought[i] = data[4 + 2 * i];
-        msg->bOrchard[i] = data[5 + 2 * i];
-    }
-    return Taken();
-}
-
-// ---- 10: one vehicle set -----------------------------------------------------------
-
-void WriteMessage(const MsgServerInfoPojazdu& msg, uint8_t* out)
-{
-    Begin<MsgServerInfoPojazdu>(out);
-    PutText(out + 4, MSG_MESH_NAME, msg.szMesh);
-    PutText(out + 132, MSG_OBJECT_NAME, msg.szName);
-    PutPesel(out + 164, msg.Pesel);
-    out[176] = msg.bRear;
-    out[177] = msg.bRearThreePoint;
-    PutText(out + 178, MSG_MESH_NAME, msg.szRearMesh);
-    PutText(out + 306, MSG_OBJECT_NAME, msg.szRearName);
-    PutPesel(out + 338, msg.RearPesel);
-    out[350] = msg.bFront;
-    PutText(out + 351, MSG_MESH_NAME, msg.szFrontMesh);
-    PutText(out + 479, MSG_OBJECT_NAME, msg.szFrontName);
-    PutPesel(out + 511, msg.FrontPesel);
-    for (int i = 0; i < 3; ++i) {
-        out[523 + i] = msg.bOwned[i];
-        PutFloat3(out + 526 + 12 * i, msg.vPosition[i]);
-        PutFloat4(out + 562 + 16 * i, msg.qRotation[i]);
-        PutFloat(out + 610 + 4 * i, msg.fFuel[i]);
-        PutFloat(out + 622 + 4 * i, msg.fDirt[i]);
-        PutFloat(out + 634 + 4 * i, msg.fWear[i]);
-        PutDouble(out + 672 + 8 * i, msg.dTankFill[i]);
-        PutDouble(out + 696 + 8 * i, msg.dTankCapacity[i]);
-        PutDouble(out + 720 + 8 * i, msg.dBalerFill[i]);
-        PutDouble(out + 744 + 8 * i, msg.dCargo2[i]);
-        PutDouble(out + 768 + 8 * i, msg.dCargo[i]);
-        PutI32(out + 792 + 4 * i, msg.iLift[i]);
-        PutI32(out + 804 + 4 * i, msg.iBales[i]);
-        PutI32(out + 816 + 4 * i, msg.iState1[i]);
-        PutI32(out + 828 + 4 * i, msg.iPloughSide[i]);
-        PutI32(out + 840 + 4 * i, msg.iState2[i]);
-        PutI32(out + 852 + 4 * i, msg.iState3[i]);
-        PutI32(out + 864 + 4 * i, msg.iState4[i]);
-        PutI32(out + 876 + 4 * i, msg.iTipping[i]);
-        PutI32(out + 888 + 4 * i, msg.iState5[i]);
-        PutI32(out + 924 + 4 * i, msg.iState6[i]);
-        PutI32(out + 936 + 4 * i, msg.iCargoKind[i]);
-    }
-    out[646] = msg.bWorking;
-    out[649] = msg.bPipeOut;
-    out[652] = msg.bUnloading;
-    out[655] = msg.bOnOff;
-    out[658] = msg.bWorkState5;
-    out[661] = msg.bRearLights;
-    out[662] = msg.bFrontLights;
-    out[663] = msg.bBackLights;
-    PutFloat(out + 664, msg.fAttach1);
-    PutFloat(out + 668, msg.fAttach2);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgServerInfoPojazdu* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    GetText(data + 4, MSG_MESH_NAME, msg->szMesh);
-    GetText(data + 132, MSG_OBJECT_NAME, msg->szName);
-    msg->Pesel = GetPesel(data + 164);
-    msg->bRear = data[176];
-    msg->bRearThreePoint = data[177];
-    GetText(data + 178, MSG_MESH_NAME, msg->szRearMesh);
-    GetText(data + 306, MSG_OBJECT_NAME, msg->szRearName);
-    msg->RearPesel = GetPesel(data + 338);
-    msg->bFront = data[350];
-    GetText(data + 351, MSG_MESH_NAME, msg->szFrontMesh);
-    GetText(data + 479, MSG_OBJECT_NAME, msg->szFrontName);
-    msg->FrontPesel = GetPesel(data + 511);
-    for (int i = 0; i < 3; ++i) {
-        msg->bOwned[i] = data[523 + i];
-        msg->vPosition[i] = GetFloat3(data + 526 + 12 * i);
-        msg->qRotation[i] = GetFloat4(data + 562 + 16 * i);
-        msg->fFuel[i] = GetFloat(data + 610 + 4 * i);
-        msg->fDirt[i] = GetFloat(data + 622 + 4 * i);
-        msg->fWear[i] = GetFloat(data + 634 + 4 * i);
-        msg->dTankFill[i] = GetDouble(data + 672 + 8 * i);
-        msg->dTankCapacity[i] = GetDouble(data + 696 + 8 * i);
-        msg->dBalerFill[i] = GetDouble(data + 720 + 8 * i);
-        msg->dCargo2[i] = GetDouble(data + 744 + 8 * i);
-        msg->dCargo[i] = GetDouble(data + 768 + 8 * i);
-        msg->iLift[i] = GetI32(data + 792 + 4 * i);
-        msg->iBales[i] = GetI32(data + 804 + 4 * i);
-        msg->iState1[i] = GetI32(data + 816 + 4 * i);
-        msg->iPloughSide[i] = GetI32(data + 828 + 4 * i);
-        msg->iState2[i] = GetI32(data + 840 + 4 * i);
-        msg->iState3[i] = GetI32(data + 852 + 4 * i);
-        msg->iState4[i] = GetI32(data + 864 + 4 * i);
-        msg->iTipping[i] = GetI32(data + 876 + 4 * i);
-        msg->iState5[i] = GetI32(data + 888 + 4 * i);
-        msg->iState6[i] = GetI32(data + 924 + 4 * i);
-        msg->iCargoKind[i] = GetI32(data + 936 + 4 * i);
-    }
-    msg->bWorking = data[646];
-    msg->bPipeOut = data[649];
-    msg->bUnloading = data[652];
-    msg->bOnOff = data[655];
-    msg->bWorkState5 = data[658];
-    msg->bRearLights = data[661];
-    msg->bFrontLights = data[662];
-    msg->bBackLights = data[663];
-    msg->fAttach1 = GetFloat(data + 664);
-    msg->fAttach2 = GetFloat(data + 668);
-    const float attach[] = {msg->fAttach1, msg->fAttach2};
-    const bool finite = Finite(msg->vPosition) && Finite(msg->qRotation) && Finite(msg->fFuel) &&
-                        Finite(msg->fDirt) && Finite(msg->fWear) && Finite(attach) && Finite(msg->dTankFill) &&
-                        Finite(msg->dTankCapacity) && Finite(msg->dBalerFill) && Finite(msg->dCargo2) &&
-                        Finite(msg->dCargo);
-    return Verdict(10, finite);
-}
-
-// ---- 11, 12: field and orchard chunks ------------------------------------------------
-
-void WriteMessage(const MsgServerSyncField_t& msg, uint8_t* out)
-{
-    Begin<MsgServerSyncField_t>(out);
-    PutU32(out + 4, msg.dwField);
-    PutU32(out + 8, msg.dwFirstCell);
-    PutU32(out + 12, msg.dwCells);
-    for (uint32_t i = 0; i < MSG_FIELD_CELLS; ++i) {
-        uint8_t* p = out + 16 + 20 * i;
-        PutFloat(p, msg.Cells[i].fX);
-        PutFloat(p + 4, msg.Cells[i].fY);
-        PutFloat(p + 8, msg.Cells[i].fZ);
-        PutU32(p + 12, msg.Cells[i].PlantFlags);
-        PutI32(p + 16, msg.Cells[i].iGrowth);
-    }
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgServerSyncField_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwField = GetU32(data + 4);
-    msg->dwFirstCell = GetU32(data + 8);
-    msg->dwCells = GetU32(data + 12);
-    bool finite = true;
-    for (uint32_t i = 0; i < MSG_FIELD_CELLS; ++i) {
-        const uint8_t* p = data + 16 + 20 * i;
-        strMsgPlantCell& cell = msg->Cells[i];
-        cell = {GetFloat(p), GetFloat(p + 4), GetFloat(p + 8), GetU32(p + 12), GetI32(p + 16)};
-        finite = finite && Finite(cell.fX) && Finite(cell.fY) && Finite(cell.fZ);
-    }
-    return Verdict(11, finite && msg->dwCells >= 1 && msg->dwCells <= MSG_FIELD_CELLS);
-}
-
-void WriteMessage(const MsgServerSyncOrchard_t& msg, uint8_t* out)
-{
-    Begin<MsgServerSyncOrchard_t>(out);
-    PutU32(out + 4, msg.dwField);
-    PutU32(out + 8, msg.dwFirstTree);
-    PutU32(out + 12, msg.dwTrees);
-    for (uint32_t t = 0; t < MSG_ORCHARD_TREES; ++t)
-        for (uint32_t w = 0; w < MSG_TREE_WORDS; ++w)
-            PutU32(out + 16 + 44 * t + 4 * w, msg.Trees[t][w]);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgServerSyncOrchard_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwField = GetU32(data + 4);
-    msg->dwFirstTree = GetU32(data + 8);
-    msg->dwTrees = GetU32(data + 12);
-    constexpr uint32_t FLOAT_WORDS[] = {2, 3, 4, 8, 9};
-    bool finite = true;
-    for (uint32_t t = 0; t < MSG_ORCHARD_TREES; ++t) {
-        for (uint32_t w = 0; w < MSG_TREE_WORDS; ++w)
-            msg->Trees[t][w] = GetU32(data + 16 + 44 * t + 4 * w);
-        // The sender's engine objects mean nothing here.
-        msg->Trees[t][6] = 0;
-        msg->Trees[t][7] = 0;
-        for (uint32_t w : FLOAT_WORDS)
-            finite = finite && Finite(std::bit_cast<float>(msg->Trees[t][w]));
-    }
-    return Verdict(12, finite && msg->dwTrees >= 1 && msg->dwTrees <= MSG_ORCHARD_TREES);
-}
-
-// ---- 502, 601: tickets ---------------------------------------------------------------
-
-void WriteMessage(const MsgClientAuthTicket_t& msg, uint8_t* out)
-{
-    Begin<MsgClientAuthTicket_t>(out);
-    PutU32(out + 4, msg.dwTicketLength);
-    std::memcpy(out + 8, msg.Ticket, MSG_TICKET_BYTES);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientAuthTicket_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwTicketLength = GetU32(data + 4);
-    std::memcpy(msg->Ticket, data + 8, MSG_TICKET_BYTES);
-    return Verdict(502, msg->dwTicketLength <= MSG_TICKET_BYTES);
-}
-
-void WriteMessage(const MsgP2PTicket_t& msg, uint8_t* out)
-{
-    Begin<MsgP2PTicket_t>(out);
-    PutU32(out + 4, msg.dwTicketLength);
-    std::memcpy(out + 8, msg.Ticket, MSG_TICKET_BYTES);
-    PutU64(out + 1032, msg.ulSender);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgP2PTicket_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwTicketLength = GetU32(data + 4);
-    std::memcpy(msg->Ticket, data + 8, MSG_TICKET_BYTES);
-    msg->ulSender = GetU64(data + 1032);
-    return Verdict(601, msg->dwTicketLength <= MSG_TICKET_BYTES);
-}
-
-// ---- 503: client update --------------------------------------------------------------
-
-void WriteMessage(const MsgClientUpdate_t& msg, uint8_t* out)
-{
-    Begin<MsgClientUpdate_t>(out);
-    PutPlayerUpdate(out + 8, msg.Update);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientUpdate_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    GetPlayerUpdate(data + 8, &msg->Update);
-    return Verdict(503, IsPlayerStateFinite(msg->Update));
-}
-
-// ---- 506 to 512: vehicle actions -----------------------------------------------------
-
-#define SEAT_RECORD(MSG)                                                                                        \
-    void WriteMessage(const MSG& msg, uint8_t* out)                                                            \
-    {                                                                                                           \
-        Begin<MSG>(out);                                                                                        \
-        PutU32(out + 4, msg.dwSlot);                                                                            \
-        PutPesel(out + 8, msg.Vehicle);                                                                         \
-    }                                                                                                           \
-    strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MSG* msg)                                      \
-    {                                                                                                           \
-        strMsgVerdict verdict;                                                                                  \
-        if (!Start(size, msg, &verdict))                                                                        \
-            return verdict;                                                                                     \
-        msg->dwSlot = GetU32(data + 4);                                                                         \
-        msg->Vehicle = GetPesel(data + 8);                                                                      \
-        return Verdict(MSG::TYPE, SlotOk(msg->dwSlot));                                                         \
-    }
-SEAT_RECORD(MsgClientWsiadz_t)
-SEAT_RECORD(MsgClientWysiadz_t)
-SEAT_RECORD(MsgClientOdczep_t)
-SEAT_RECORD(MsgClientOdczepP_t)
-#undef SEAT_RECORD
-
-void WriteMessage(const MsgClientZaczep_t& msg, uint8_t* out)
-{
-    Begin<MsgClientZaczep_t>(out);
-    PutU32(out + 4, msg.dwSlot);
-    PutPesel(out + 8, msg.Vehicle);
-    PutPesel(out + 20, msg.Towed);
-    out[32] = msg.bThreePoint;
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientZaczep_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwSlot = GetU32(data + 4);
-    msg->Vehicle = GetPesel(data + 8);
-    msg->Towed = GetPesel(data + 20);
-    msg->bThreePoint = data[32];
-    return Verdict(508, SlotOk(msg->dwSlot));
-}
-
-void WriteMessage(const MsgClientZaczepP_t& msg, uint8_t* out)
-{
-    Begin<MsgClientZaczepP_t>(out);
-    PutU32(out + 4, msg.dwSlot);
-    PutPesel(out + 8, msg.Vehicle);
-    PutPesel(out + 20, msg.Implement);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientZaczepP_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwSlot = GetU32(data + 4);
-    msg->Vehicle = GetPesel(data + 8);
-    msg->Implement = GetPesel(data + 20);
-    return Verdict(510, SlotOk(msg->dwSlot));
-}
-
-void WriteMessage(const MsgClientImplementAction_t& msg, uint8_t* out)
-{
-    Begin<MsgClientImplementAction_t>(out);
-    PutU32(out + 4, msg.dwSlot);
-    PutPesel(out + 8, msg.Machine);
-    out[20] = msg.bAction;
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientImplementAction_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwSlot = GetU32(data + 4);
-    msg->Machine = GetPesel(data + 8);
-    msg->bAction = data[20];
-    return Verdict(512, SlotOk(msg->dwSlot));
-}
-
-// ---- 513 to 515: fields ----------------------------------------------------------------
-
-void WriteMessage(const MsgClientBuyField_t& msg, uint8_t* out)
-{
-    Begin<MsgClientBuyField_t>(out);
-    PutU32(out + 4, msg.dwField);
-    out[8] = msg.bOrchard;
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientBuyField_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->dwField = GetU32(data + 4);
-    msg->bOrchard = data[8];
-    return Taken();
-}
-
-void WriteMessage(const MsgClientFieldWork_t& msg, uint8_t* out)
-{
-    Begin<MsgClientFieldWork_t>(out);
-    out[4] = msg.bWorkKind;
-    out[5] = msg.bField;
-    PutFloat3(out + 6, msg.vFrom);
-    PutFloat3(out + 18, msg.vTo);
-    PutFloat3(out + 30, msg.vDirection);
-    out[42] = msg.bCrop;
-    out[43] = msg.bNotify;
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientFieldWork_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->bWorkKind = data[4];
-    msg->bField = data[5];
-    msg->vFrom = GetFloat3(data + 6);
-    msg->vTo = GetFloat3(data + 18);
-    msg->vDirection = GetFloat3(data + 30);
-    msg->bCrop = data[42];
-    msg->bNotify = data[43];
-    return Verdict(514, Finite(msg->vFrom) && Finite(msg->vTo) && Finite(msg->vDirection));
-}
-
-void WriteMessage(const MsgClientWorkingEffects_t& msg, uint8_t* out)
-{
-    Begin<MsgClientWorkingEffects_t>(out);
-    PutPesel(out + 4, msg.Machine);
-    out[16] = msg.bField;
-    out[17] = msg.bEntries;
-    std::memcpy(out + 18, msg.Effect, MSG_EFFECT_ENTRIES);
-    std::memcpy(out + 145, msg.Mark, MSG_EFFECT_ENTRIES);
-    std::memcpy(out + 272, msg.Reverse, MSG_EFFECT_ENTRIES);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientWorkingEffects_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->Machine = GetPesel(data + 4);
-    msg->bField = data[16];
-    msg->bEntries = data[17];
-    std::memcpy(msg->Effect, data + 18, MSG_EFFECT_ENTRIES);
-    std::memcpy(msg->Mark, data + 145, MSG_EFFECT_ENTRIES);
-    std::memcpy(msg->Reverse, data + 272, MSG_EFFECT_ENTRIES);
-    return Verdict(515, msg->bEntries >= 1 && msg->bEntries <= MSG_EFFECT_ENTRIES_MAX);
-}
-
-// ---- 516, 517 ---------------------------------------------------------------------------
-
-void WriteMessage(const MsgClientUpAndRunning_t& msg, uint8_t* out)
-{
-    Begin<MsgClientUpAndRunning_t>(out);
-    out[4] = msg.bSlot;
-    PutText(out + 5, MSG_PLAYER_NAME, msg.szName);
-    PutU32(out + 37, msg.dwColor);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientUpAndRunning_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->bSlot = data[4];
-    GetText(data + 5, MSG_PLAYER_NAME, msg->szName);
-    msg->dwColor = GetU32(data + 37);
-    return Verdict(516, SlotOk(msg->bSlot));
-}
-
-void WriteMessage(const MsgClientTruckSynchroMulti_t& msg, uint8_t* out)
-{
-    Begin<MsgClientTruckSynchroMulti_t>(out);
-    PutPesel(out + 4, msg.Vehicle);
-    PutFloat(out + 16, msg.fFuel);
-    PutI32(out + 20, msg.iCargoKind);
-    PutDouble(out + 24, msg.dCargo2);
-    PutDouble(out + 32, msg.dCargo);
-    PutDouble(out + 40, msg.dBalerFill);
-    PutDouble(out + 48, msg.dTankFill);
-    PutDouble(out + 56, msg.dTankCapacity);
-    PutFloat(out + 64, msg.fDirt);
-    PutFloat(out + 68, msg.fWear);
-}
-
-strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MsgClientTruckSynchroMulti_t* msg)
-{
-    strMsgVerdict verdict;
-    if (!Start(size, msg, &verdict))
-        return verdict;
-    msg->Vehicle = GetPesel(data + 4);
-    msg->fFuel = GetFloat(data + 16);
-    msg->iCargoKind = GetI32(data + 20);
-    msg->dCargo2 = GetDouble(data + 24);
-    msg->dCargo = GetDouble(data + 32);
-    msg->dBalerFill = GetDouble(data + 40);
-    msg->dTankFill = GetDouble(data + 48);
-    msg->dTankCapacity = GetDouble(data + 56);
-    msg->fDirt = GetFloat(data + 64);
-    msg->fWear = GetFloat(data + 68);
-    const float floats[] = {msg->fFuel, msg->fDirt, msg->fWear};
-    const double doubles[] = {msg->dCargo2, msg->dCargo, msg->dBalerFill, msg->dTankFill, msg->dTankCapacity};
-    return Verdict(517, Finite(floats) && Finite(doubles));
-}
+#define FIELD_RECORD(MSG)                                                                                       \
+    void WriteMessage(const MSG& msg, uint8_t* out) { WriteRecord(msg, out); }                                 \
+    strMsgVerdict ReadMessage(const uint8_t* data, size_t size, MSG* msg) { return ReadRecord(data, size, msg); }
+FIELD_RECORD(MsgServerConnectInfo_t)
+FIELD_RECORD(MsgServerAcceptConnection_t)
+FIELD_RECORD(MsgServerWorldUpdate_t)
+FIELD_RECORD(MsgServerInfo_t)
+FIELD_RECORD(MsgServerInfoPol_t)
+FIELD_RECORD(MsgServerInfoPojazdu)
+FIELD_RECORD(MsgServerSyncField_t)
+FIELD_RECORD(MsgServerSyncOrchard_t)
+FIELD_RECORD(MsgClientAuthTicket_t)
+FIELD_RECORD(MsgClientUpdate_t)
+FIELD_RECORD(MsgClientWsiadz_t)
+FIELD_RECORD(MsgClientWysiadz_t)
+FIELD_RECORD(MsgClientZaczep_t)
+FIELD_RECORD(MsgClientOdczep_t)
+FIELD_RECORD(MsgClientZaczepP_t)
+FIELD_RECORD(MsgClientOdczepP_t)
+FIELD_RECORD(MsgClientImplementAction_t)
+FIELD_RECORD(MsgClientBuyField_t)
+FIELD_RECORD(MsgClientFieldWork_t)
+FIELD_RECORD(MsgClientWorkingEffects_t)
+FIELD_RECORD(MsgClientUpAndRunning_t)
+FIELD_RECORD(MsgClientTruckSynchroMulti_t)
+FIELD_RECORD(MsgP2PTicket_t)
+#undef FIELD_RECORD
 
 // ---- Dispatch ----------------------------------------------------------------------------
 
