@@ -408,14 +408,14 @@ void Fields(IO& io, MsgClientUpdate_t& m)
 }
 bool Whole(const MsgClientUpdate_t& m) { return IsPlayerStateFinite(m.Update); }
 
-template <class IO, uint32_t Type>
-void Fields(IO& io, MsgClientSeat<Type>& m)
+template <class IO, uint32_t Type, size_t Size>
+void Fields(IO& io, MsgClientSlotVehicle<Type, Size>& m)
 {
     io.U32(4, m.dwSlot);
     io.Pesel(8, m.Vehicle);
 }
-template <uint32_t Type>
-bool Whole(const MsgClientSeat<Type>& m)
+template <uint32_t Type, size_t Size>
+bool Whole(const MsgClientSlotVehicle<Type, Size>& m)
 {
     return SlotOk(m.dwSlot);
 }
@@ -429,18 +429,6 @@ void Fields(IO& io, MsgClientZaczep_t& m)
     io.U8(32, m.bThreePoint);
 }
 bool Whole(const MsgClientZaczep_t& m) { return SlotOk(m.dwSlot); }
-
-template <class IO, uint32_t Type>
-void Fields(IO& io, MsgClientUnhitch<Type>& m)
-{
-    io.U32(4, m.dwSlot);
-    io.Pesel(8, m.Vehicle);
-}
-template <uint32_t Type>
-bool Whole(const MsgClientUnhitch<Type>& m)
-{
-    return SlotOk(m.dwSlot);
-}
 
 template <class IO>
 void Fields(IO& io, MsgClientZaczepP_t& m)

@@ -229,17 +229,21 @@ struct MsgClientUpdate_t {
     strMultiPlayerUpdate Update{};
 };
 
-// Get into (506) or out of (507) a vehicle. A client sends the slot as zero;
-// the server fills in the sender's slot when it forwards the record.
-template <uint32_t Type>
-struct MsgClientSeat {
+// The records of a player's slot and one vehicle: get into (506) or out of
+// (507) a vehicle, unhitch at the rear (509) or at the front (511; 12 unused
+// bytes follow). A client sends the slot of 506 and 507 as zero; the server
+// fills in the sender's slot when it forwards them.
+template <uint32_t Type, size_t Size>
+struct MsgClientSlotVehicle {
     static constexpr uint32_t TYPE = Type;
-    static constexpr size_t SIZE = 20;
+    static constexpr size_t SIZE = Size;
     uint32_t dwSlot = 0;
     strPesel Vehicle{};
 };
-using MsgClientWsiadz_t = MsgClientSeat<506>;
-using MsgClientWysiadz_t = MsgClientSeat<507>;
+using MsgClientWsiadz_t = MsgClientSlotVehicle<506, 20>;
+using MsgClientWysiadz_t = MsgClientSlotVehicle<507, 20>;
+using MsgClientOdczep_t = MsgClientSlotVehicle<509, 32>;
+using MsgClientOdczepP_t = MsgClientSlotVehicle<511, 32>;
 
 struct MsgClientZaczep_t {
     static constexpr uint32_t TYPE = 508;
@@ -249,17 +253,6 @@ struct MsgClientZaczep_t {
     strPesel Towed{};
     uint8_t bThreePoint = 0;
 };
-
-// Unhitch at the rear (509) or at the front (511).
-template <uint32_t Type>
-struct MsgClientUnhitch {
-    static constexpr uint32_t TYPE = Type;
-    static constexpr size_t SIZE = 32;
-    uint32_t dwSlot = 0;
-    strPesel Vehicle{};
-};
-using MsgClientOdczep_t = MsgClientUnhitch<509>;
-using MsgClientOdczepP_t = MsgClientUnhitch<511>;
 
 struct MsgClientZaczepP_t {
     static constexpr uint32_t TYPE = 510;

@@ -38,13 +38,8 @@ void CheckPromises(const MsgServerSyncOrchard_t& m)
     FUZZ_CHECK(m.dwTrees >= 1 && m.dwTrees <= MSG_ORCHARD_TREES);
 }
 void CheckPromises(const MsgClientAuthTicket_t& m) { FUZZ_CHECK(m.dwTicketLength <= MSG_TICKET_BYTES); }
-template <uint32_t Type>
-void CheckPromises(const MsgClientSeat<Type>& m)
-{
-    FUZZ_CHECK(m.dwSlot < MULTI_SLOTS);
-}
-template <uint32_t Type>
-void CheckPromises(const MsgClientUnhitch<Type>& m)
+template <uint32_t Type, size_t Size>
+void CheckPromises(const MsgClientSlotVehicle<Type, Size>& m)
 {
     FUZZ_CHECK(m.dwSlot < MULTI_SLOTS);
 }
