@@ -337,8 +337,12 @@ struct MsgP2PTicket_t {
 // ---- Writers and readers ---------------------------------------------------------
 
 // What a reader decided: whether a handler may take the record, and the line
-// for the multiplayer console (empty when none). A record that is taken may
-// still bring a line (type 5 of another size than 4).
+// for the multiplayer console (empty when none). A dropped record's line is
+// its type's own where it has one ("Bad server info msg\n" for 1, "Bad
+// accept connection msg\n" for 3, ...), else "Bad message size: type %u, %u
+// bytes\n" or, for a value out of range, "Bad message values: type %u\n". A
+// record that is taken may still bring a line (type 5 of another size than 4).
+// Types 2 and 8 read only their type, at any size of 4 bytes or more.
 struct strMsgVerdict {
     bool bTaken = false;
     std::string Line;
