@@ -663,12 +663,11 @@ strMsgRoute RouteMessage(EMsgSide side, const uint8_t* data, size_t size)
     }
     route.dwType = GetU32(data);
     route.bReader = client ? ClientReads(route.dwType) : ServerReads(route.dwType);
-    if (!route.bReader) {
-        char line[40];
-        if (client)
-            std::snprintf(line, sizeof(line), "Unhandled message from server\n");
-        else
-            std::snprintf(line, sizeof(line), "Invalid message %x\n", route.dwType);
+    if (!route.bReader && client) {
+        route.Line = "Unhandled message from server\n";
+    } else if (!route.bReader) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "Invalid message %x\n", route.dwType);
         route.Line = line;
     }
     return route;
