@@ -143,7 +143,9 @@ void OnlineEndpoint::Service()
     // ENet's own clock (retransmissions, time-outs) follows the layer's.
     enet_time_set(static_cast<enet_uint32>(Now()));
     ENetEvent event;
-    for (uint32_t budget = 16384; budget > 0 && enet_host_service(m_pHost, &event, 0) > 0; --budget) {
+    // One look at the socket, then what it brought, without asking it again.
+    int got = enet_host_service(m_pHost, &event, 0);
+    for (uint32_t budget = 16384; budget > 0 && got > 0; --budget, got = enet_host_check_events(m_pHost, &event)) {
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
             OnConnect(event.peer);
@@ -167,7 +169,6 @@ void OnlineEndpoint::Service()
             late.push_back(serial);
     for (uint32_t serial : late)
         Drop(serial, "no hello in 2 s");
-    ServiceQueries();
     enet_host_flush(m_pHost);
 }
 

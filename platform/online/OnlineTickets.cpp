@@ -79,6 +79,7 @@ void OnlineEndpoint::EndAuth(OnlineId sender)
 void OnlineEndpoint::Pump(OnlineEventFn fn, void* user)
 {
     Service();
+    ServiceQueries();
     StepRequests();
     for (const Check& check : m_Checks) {
         uint32_t verdict = ONLINE_AUTH_OK;
