@@ -110,6 +110,14 @@ void SetLocalTimeSource(LocalTimeSource source);
 
 void SleepMs(uint32_t milliseconds);
 
+// ---- Random ------------------------------------------------------------------
+
+// Bytes from the kernel's random source (getrandom); false when it fails.
+// Not the game's generator: for identities and nonces.
+bool GetRandomBytes(void* out, size_t size);
+// A non-zero random u64; 0 only when the random source fails.
+uint64_t RandomNonZeroU64();
+
 // ---- Quit signals ------------------------------------------------------------
 
 // While watched (the window watches from its creation to its end), SIGTERM
