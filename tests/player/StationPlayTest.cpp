@@ -335,8 +335,7 @@ TEST_F(StationPlay, TheBaleBuyerTakesTheBalesOffTheTrailer)
     }
     bales[3]->fShaderValue = 1.0f;   // wrapped
     Frames(2 * SECOND);
-    for (HOBJECT bale : bales)
-        ASSERT_NO_FATAL_FAILURE(OpenByEnter("bale_buyer01", STATION_BALE_BUYER, PAGE_SALE_POINT, "bale_buyer"));
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter("bale_buyer01", STATION_BALE_BUYER, PAGE_SALE_POINT, "bale_buyer"));
     EXPECT_EQ(CStations::m_iDeliveredValue, 900) << "the bales at " << [&] {
         std::string at;
         for (HOBJECT bale : bales)
