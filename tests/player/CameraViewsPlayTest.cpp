@@ -46,7 +46,7 @@ constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
-constexpr int CMD_FORWARD = 3, CMD_ENTER = 18;
+constexpr int CMD_FORWARD = 3;
 constexpr uint32_t CAB = 1, NEAR_CHASE = 2, FAR_CHASE = 3;
 constexpr const char* VEHICLES[] = {"tractor01", "combine01"};
 
@@ -274,15 +274,6 @@ void ExpectWalkingAgainstItKeepsTheEyeOutside(HOBJECT vehicle, const std::string
         EXPECT_GE(nearest, NEAR_CLEARANCE) << view << ": the eye came " << nearest << " m from the vehicle's box";
         ::testing::Test::RecordProperty(view + "_clearance", std::to_string(nearest));
     }
-}
-
-// E, stopped: the player climbs out.
-void ClimbOut()
-{
-    SetKey(sdltest::SC_E, CMD_ENTER, true);
-    Frames(10);
-    SetKey(sdltest::SC_E, CMD_ENTER, false);
-    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 0 && !Player.m_bTransition; }), 0);
 }
 
 class CameraViewsPlay : public ::testing::Test {

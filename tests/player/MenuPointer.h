@@ -13,8 +13,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace playtest {
 
@@ -96,20 +98,50 @@ inline void PointAtPixel(float x, float y)
                          << Menu.m_fCursorY;
 }
 
-// The cursor put on the item showing the key's text (a button leaves out a
-// closing full stop), and the left button clicked there; `after` frames run
-// from the release (the page acts in the first).
+// The page's n-th clickable, enabled item (top first) whose text begins with
+// the key's text; null when none.
+inline const EMenuItem* ItemStartingWith(const char* key, int nth = 0)
+{
+    const std::string prefix = key[0] == '>' ? TextMgr.GetText(key) : key;
+    std::vector<const EMenuItem*> found;
+    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
+        if (item->m_iType != MENU_LABEL && !item->m_bDisabled &&
+            std::strncmp(item->m_szText, prefix.c_str(), prefix.size()) == 0)
+            found.push_back(item);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const EMenuItem* a, const EMenuItem* b) { return a->m_fY < b->m_fY; });
+    return nth < static_cast<int>(found.size()) ? found[nth] : nullptr;
+}
+
+// The page's clickable, enabled item of the id; null when none.
+inline const EMenuItem* ItemWithId(int32_t id)
+{
+    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
+        if (item->m_iType != MENU_LABEL && !item->m_bDisabled && item->m_iId == id)
+            return item;
+    return nullptr;
+}
+
+// The cursor put on the item and the left button clicked there; `after`
+// frames run from the release (the page acts in the first).
+inline void ClickItem(const EMenuItem* item, int after = 2)
+{
+    ASSERT_NO_FATAL_FAILURE(PointAt(item));
+    SetLeftMouseButton(true);
+    Frames(2);
+    SetLeftMouseButton(false);
+    Frames(after);
+}
+
+// The item showing the key's text (a button leaves out a closing full stop)
+// clicked.
 inline void Click(const char* key, int after = 2)
 {
     SCOPED_TRACE(key);
     std::string text = key[0] == '>' ? TextMgr.GetText(key) : key;
     if (!ItemCalled(text.c_str()))
         text = WithoutFullStop(text);
-    ASSERT_NO_FATAL_FAILURE(PointAt(ItemCalled(text.c_str())));
-    SetLeftMouseButton(true);
-    Frames(2);
-    SetLeftMouseButton(false);
-    Frames(after);
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemCalled(text.c_str()), after));
 }
 
 // The page's requested build has run: frames until the page shows.

@@ -309,6 +309,16 @@ inline void ClimbInto(HOBJECT vehicle)
     ASSERT_EQ(Player.m_hObject, vehicle);
 }
 
+// E, stopped: the player climbs out.
+inline void ClimbOut()
+{
+    constexpr int ENTER = 18;
+    SetKey(sdltest::SC_E, ENTER, true);
+    Frames(10);
+    SetKey(sdltest::SC_E, ENTER, false);
+    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 0 && !Player.m_bTransition; }), 0);
+}
+
 // C until the camera is in the mode (3: the far chase view from behind).
 inline void CameraMode(uint32_t mode)
 {

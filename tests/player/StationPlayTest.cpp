@@ -1,0 +1,391 @@
+// The stations of the sample world through the game's own window, input and
+// frames (fixed frame time and seed, free play): the player stands at a
+// station on foot or drives "tractor01" to it, Enter opens its page and
+// clicks buy, sell, load and pay exactly as the pages' prices say. Each
+// step starts from 20 000 of money, no loan and a dealer bonus of 0.
+// Pictures of every page go to the output folder.
+#include "tests/player/MenuPointer.h"
+
+#include "core/base/TextMgr.h"
+#include "core/engine/StandInCalls.h"
+#include "core/objects/Object.h"
+#include "farm/AnimalMgr.h"
+#include "farm/FBMgr.h"
+#include "farm/PlantMgr.h"
+#include "farm/SiloMgr.h"
+#include "farm/Stations.h"
+#include "farm/TreeDefs.h"
+#include "player/Player.h"
+#include "render/meshes/MeshSockets.h"
+#include "world/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace playtest {
+
+void Frames(int count) { MainLoopFrames(count, std::chrono::milliseconds(1)); }
+
+} // namespace playtest
+
+namespace {
+
+using namespace playtest;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr double FRAME_TIME = 1.0 / 30.0;
+constexpr int SECOND = 30;   // frames
+
+// Money 20 000, no loan, dealer bonus 0: the record every step starts from.
+void FreshMoney()
+{
+    g_GameState.Money = 20000;
+    g_GameState.Loan = 0;
+    Player.m_fStatistics[SKILL_DEALER] = 0.0f;
+}
+
+// The page closed and the player on foot.
+void OnFoot()
+{
+    if (Menu.m_bOn) {
+        Menu.Off();
+        Frames(2);
+    }
+    // Out at once beside the door, as the menus take him out: the stations'
+    // buildings may stand at the door's side.
+    if (Player.m_bJazda) {
+        Player.GetOut(nullptr);
+        ASSERT_EQ(Player.m_bJazda, 0);
+        Frames(2);
+    }
+}
+
+// The player on foot beside the station until it is current.
+void StandAt(const char* name, int32_t kind)
+{
+    ASSERT_NO_FATAL_FAILURE(OnFoot());
+    const HOBJECT station = Engine.FindObjectByName(name, false, false);
+    ASSERT_TRUE(station) << name;
+    vm::Float3 at = station->vPosition;
+    at.x += 1.0f;
+    at.y += 1.8f;
+    Player.TeleportTo(&at);
+    ASSERT_GE(FramesUntil(5 * SECOND, [&] { return CurrentStationKind() == kind; }), 0)
+        << name << ": the player at " << Player.m_hObject->vPosition.x << ", " << Player.m_hObject->vPosition.z
+        << " (" << Player.m_vPosition.x << ", " << Player.m_vPosition.z << "), object " << Player.m_hObject->szName
+        << ", driving " << int(Player.m_bJazda) << ", station " << CStations::m_iCurrentStation << " at "
+        << int(CStations::m_bAtStation);
+}
+
+// The player on foot 4 m south of the object, a second later: the ground's
+// bodies are built around him, so that what is stood there stands.
+void GoNear(HOBJECT object)
+{
+    vm::Float3 near{object->vPosition.x, object->vPosition.y + 1.8f, object->vPosition.z - 4.0f};
+    Player.TeleportTo(&near);
+    Frames(SECOND);
+}
+
+// "tractor01" stood beside the station, alone, and driven by the player
+// until the station is current; null when it cannot be.
+HOBJECT DriveTo(const char* name, int32_t kind)
+{
+    OnFoot();
+    const HOBJECT station = Engine.FindObjectByName(name, false, false);
+    const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
+    EXPECT_TRUE(station && tractor && tractor->hTruck) << name;
+    if (!station || !tractor || !tractor->hTruck)
+        return nullptr;
+    if (tractor->hTruck->hRearPartner)
+        Physics.Odczep(tractor, false);
+    GoNear(station);
+    strOrientation north;
+    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&forward, &north);
+    Place(tractor, {station->vPosition.x + 2.0f, 0.0f, station->vPosition.z}, north);
+    Frames(SECOND);
+    ClimbInto(tractor);
+    EXPECT_GE(FramesUntil(5 * SECOND, [&] { return CurrentStationKind() == kind; }), 0)
+        << name << ": the tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
+    return tractor;
+}
+
+// Enter opens the page: a picture before and one of the page, which differ
+// in at least a quarter of their pixels.
+void OpenByEnter(int32_t page, const std::string& name)
+{
+    const std::string output = PLAYER_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(output);
+    const Picture before = Shoot(output + "/" + name + "_before_enter.png");
+    sdltest::PushKey(sdltest::SC_RETURN, true);
+    const int opened = FramesUntil(10, [] { return Menu.m_bOn != 0; });
+    sdltest::PushKey(sdltest::SC_RETURN, false);
+    HandleMessages();
+    ASSERT_GE(opened, 0) << name;
+    ExpectPage(page);
+    Frames(SECOND);
+    const Picture shown = Shoot(output + "/" + name + "_page.png");
+    EXPECT_GT(DifferingPixels(before, shown, 16), static_cast<size_t>(WIDTH * HEIGHT / 4)) << name;
+}
+
+// On foot at the station, from a fresh record.
+void OpenByEnter(const char* station, int32_t kind, int32_t page, const std::string& name)
+{
+    ASSERT_NO_FATAL_FAILURE(StandAt(station, kind));
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(page, name));
+}
+
+class StationPlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane station play test", 29, WIDTH, HEIGHT, FRAME_TIME));
+        ASSERT_NO_FATAL_FAILURE(DrawUntilWorldReady());
+        ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
+        g_GameState.FreePlayFlag = 1;   // the quest script stands still; the small loans are offered
+    }
+    static void TearDownTestSuite() { CloseSampleGame(); }
+};
+
+TEST_F(StationPlay, ALoanIsTakenAndPaidBackAtTheBank)
+{
+    const HOBJECT bank = Engine.FindObjectByName("shop_bank01", false, false);
+    ASSERT_TRUE(bank);
+    bool registered = false;
+    for (uint32_t i = 0; i < CStations::m_dwStations; ++i)
+        if (CStations::m_Stations[i].hObject == bank) {
+            registered = true;
+            EXPECT_EQ(CStations::m_Stations[i].kind, STATION_BANK);
+            EXPECT_FLOAT_EQ(CStations::m_Stations[i].fRadius, 5.0f);
+        }
+    EXPECT_TRUE(registered);
+
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter("shop_bank01", STATION_BANK, PAGE_BANK, "bank"));
+
+    const std::string loan = std::string(TextMgr.GetText(">MS49")) + " 50 000 " + TextMgr.GetText(">M09");
+    ASSERT_NO_FATAL_FAILURE(Click(loan.c_str()));
+    EXPECT_EQ(g_GameState.Loan, 50000);
+    EXPECT_EQ(g_GameState.Money, 70000);
+    ExpectPage(PAGE_BANK);
+    ASSERT_NO_FATAL_FAILURE(Click(">MS50"));
+    EXPECT_EQ(g_GameState.Loan, 0);
+    EXPECT_EQ(g_GameState.Money, 20000);
+    Shoot(std::string(PLAYER_TEST_OUTPUT_DIR) + "/bank_paid_back.png");
+}
+
+TEST_F(StationPlay, SeedACowAndSeedlingsAreBoughtAtTheAgriculturalShop)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter("shop_agro01", STATION_AGRO_SHOP, PAGE_SHOP_SEEDS, "shop"));
+
+    // The top row's button buys crop 0's seed.
+    const float seedBefore = CStations::m_fSeeds[0];
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">MS52")));
+    EXPECT_EQ(g_GameState.Money, 20000 - static_cast<int32_t>(50.0f * PlantMgr.m_fCropPriceFactor[0]));
+    EXPECT_GT(CStations::m_fSeeds[0], seedBefore);
+    Shoot(std::string(PLAYER_TEST_OUTPUT_DIR) + "/shop_seed_bought.png");
+
+    // The animals' tab: a cow for 1 500 while the herd is below the cowshed's
+    // first limit.
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(Click(">MP68"));
+    ExpectPage(PAGE_SHOP_ANIMALS);
+    Frames(2);
+    Shoot(std::string(PLAYER_TEST_OUTPUT_DIR) + "/shop_animals_page.png");
+    const int32_t cows = CAnimalMgr::m_iCount[ANIMAL_COW];
+    ASSERT_LT(cows, 5);
+    const std::string cow = std::string(TextMgr.GetText(">NT14")) + " 1 " + TextMgr.GetText(">NT15");
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(cow.c_str())));
+    EXPECT_EQ(g_GameState.Money, 20000 - 1500);
+    EXPECT_EQ(CAnimalMgr::m_iCount[ANIMAL_COW], cows + 1);
+
+    // The orchard tab: the top row's ten seedlings at ten times the kind's
+    // price.
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(Click(">MP67a"));
+    ExpectPage(PAGE_SHOP_ORCHARD);
+    Frames(2);
+    Shoot(std::string(PLAYER_TEST_OUTPUT_DIR) + "/shop_orchard_page.png");
+    const int32_t seedlings = TreeDefs::SeedlingStock[0];
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">MS52a")));
+    EXPECT_EQ(TreeDefs::SeedlingStock[0], seedlings + 10);
+    EXPECT_EQ(g_GameState.Money, 20000 - static_cast<int32_t>(TreeDefs::Defs[0].fPrice * 10.0f));
+}
+
+// At the fuel station in "tractor01": the tank filled for 1.5 a litre (the
+// whole part), then 1 000 litres for the home tank for 1 200.
+TEST_F(StationPlay, TheFuelStationFillsTheTractorAndTheHomeTank)
+{
+    const HOBJECT tractor = DriveTo("shop_fuel01", STATION_FUEL);
+    ASSERT_TRUE(tractor);
+    strTruck& t = *tractor->hTruck;
+    t.fFuel = 20.0f;
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_FUEL_STATION, "fuel_station"));
+    const float fuel = t.fFuel;
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">MS40")));
+    EXPECT_NEAR(t.fFuel, t.pDsc->Tank, 0.05f);
+    EXPECT_EQ(g_GameState.Money, 20000 - static_cast<int32_t>(1.5f * (t.pDsc->Tank - fuel)));
+
+    FreshMoney();
+    CStations::m_fHomeFuel = 500.0f;
+    ShowPageNow(Menu, PAGE_FUEL_STATION);
+    const std::string batch = std::string(TextMgr.GetText(">MS40")) + " 1000";
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(batch.c_str())));
+    EXPECT_EQ(g_GameState.Money, 20000 - 1200);
+    EXPECT_FLOAT_EQ(CStations::m_fHomeFuel, 1500.0f);
+}
+
+// At the home tank in "tractor01": a refuel from the home stock, then a wash.
+TEST_F(StationPlay, TheHomeTankRefuelsAndWashesTheTractor)
+{
+    g_FBMgr.SetUpgradeLevel(FB_KIND_GAS_STATION, 1);
+    const HOBJECT tractor = DriveTo("shop_home_fuel01", STATION_HOME_FUEL);
+    ASSERT_TRUE(tractor);
+    strTruck& t = *tractor->hTruck;
+    t.fFuel = 30.0f;
+    CStations::m_fHomeFuel = 1000.0f;
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_FUEL_TANK, "home_tank"));
+    const float fuel = t.fFuel;
+    ASSERT_NO_FATAL_FAILURE(Click(">MS47"));
+    EXPECT_NEAR(t.fFuel, t.pDsc->Tank, 0.05f);
+    EXPECT_NEAR(CStations::m_fHomeFuel, 1000.0f - (t.pDsc->Tank - fuel), 0.05f);
+    EXPECT_EQ(g_GameState.Money, 20000);
+    EXPECT_EQ(Menu.m_bOn, 0);
+
+    tractor->fDirt = 0.8f;
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_FUEL_TANK, "home_tank_again"));
+    ASSERT_NO_FATAL_FAILURE(Click(">NT51"));
+    EXPECT_LT(tractor->fDirt, 0.001f);
+    EXPECT_EQ(Menu.m_bOn, 0);
+}
+
+// At the silo's spout with "graintrailer01" hitched: the wheat row's button
+// closes the page with the loading started; the upgrades tab builds the
+// corn bin for 5 000.
+TEST_F(StationPlay, TheSiloLoadsTheTrailerAndBuildsABin)
+{
+    ASSERT_NO_FATAL_FAILURE(OnFoot());
+    const HOBJECT silo = Engine.FindObjectByName("silo", false, false);
+    const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
+    const HOBJECT trailer = Engine.FindObjectByName("graintrailer01", false, false);
+    ASSERT_TRUE(silo && tractor && trailer && trailer->hTruck);
+    vm::Float3 spout;
+    ASSERT_TRUE(GetObjectSocket(silo, "wsyp", &spout, nullptr));
+    StandInLine(tractor, trailer, spout);
+    Frames(SECOND);
+    Physics.Zaczep(tractor, trailer);
+    ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
+    ASSERT_GE(FramesUntil(SECOND, [] { return Player.m_bAtLoadingSilo == 1; }), 0);
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_SILO, "silo"));
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">MS07", 0)));
+    EXPECT_EQ(Menu.m_bOn, 0);
+    EXPECT_EQ(SiloMgr::m_bLoading, 1);
+    EXPECT_EQ(SiloMgr::m_iLoadingKind, 0);
+
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_SILO, "silo_again"));
+    ASSERT_NO_FATAL_FAILURE(Click(">MS03"));
+    ExpectPage(PAGE_SILO_UPGRADES);
+    Frames(2);
+    Shoot(std::string(PLAYER_TEST_OUTPUT_DIR) + "/silo_upgrades_page.png");
+    ASSERT_EQ(SiloMgr::m_Silos[0].iLevel[1], -1);
+    ClearLog();
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">MS17")));
+    EXPECT_EQ(g_GameState.Money, 20000 - 5000);
+    EXPECT_EQ(SiloMgr::m_Silos[0].iLevel[1], 0);
+    EXPECT_EQ(testsupport::LinesStarting(testsupport::ReadWholeFile(plat::NativePath("!console.txt")), "Silo dokupuje"),
+              1);
+}
+
+// Three round bales and a wrapped one on "trailer01", unhitched from
+// "loader01" and stood at the bale buyer: the sale pays 3 x 200 + 300, the
+// bales go, the trailer and the loader stay.
+TEST_F(StationPlay, TheBaleBuyerTakesTheBalesOffTheTrailer)
+{
+    const HOBJECT buyer = Engine.FindObjectByName("bale_buyer01", false, false);
+    const HOBJECT trailer = Engine.FindObjectByName("trailer01", false, false);
+    const HOBJECT tractor = Engine.FindObjectByName("loader01", false, false);
+    ASSERT_TRUE(buyer && trailer && trailer->hTruck && tractor && tractor->hTruck);
+    ASSERT_NO_FATAL_FAILURE(OnFoot());
+    if (tractor->hTruck->hRearPartner == trailer)
+        Physics.Odczep(tractor, false);
+    strOrientation north;
+    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&forward, &north);
+    GoNear(buyer);
+    Place(trailer, {buyer->vPosition.x + 8.0f, 0.0f, buyer->vPosition.z}, north);
+    Frames(SECOND);
+    ASSERT_LT(HorizontalDistance(trailer->vPosition, {buyer->vPosition.x + 8.0f, 0.0f, buyer->vPosition.z}), 1.0f);
+    // Side by side along the bed, dropped from just above it.
+    const vm::Float3 bed{(trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f, trailer->vMeshMax.y + 0.9f,
+                         (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
+    HOBJECT bales[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const vm::Float3 above{trailer->vPosition.x + bed.x, trailer->vPosition.y + bed.y,
+                               trailer->vPosition.z + bed.z + 1.5f * (i - 1.5f)};
+        bales[i] = Engine.AddObjectFromFile(OBJECT_MESH, "prefabs\\pojazdy\\baller01_A\\hay.X", 1, 0, &above, nullptr,
+                                            nullptr);
+        ASSERT_TRUE(bales[i]);
+        Physics.AddPhysicsObject(bales[i], nullptr);
+    }
+    bales[3]->fShaderValue = 1.0f;   // wrapped
+    Frames(2 * SECOND);
+    for (HOBJECT bale : bales)
+        ASSERT_NO_FATAL_FAILURE(OpenByEnter("bale_buyer01", STATION_BALE_BUYER, PAGE_SALE_POINT, "bale_buyer"));
+    EXPECT_EQ(CStations::m_iDeliveredValue, 900) << "the bales at " << [&] {
+        std::string at;
+        for (HOBJECT bale : bales)
+            at += std::to_string(bale->vPosition.x) + "," + std::to_string(bale->vPosition.y) + "," +
+                  std::to_string(bale->vPosition.z) + " ";
+        return at;
+    }() << "; the trailer at " << trailer->vPosition.x << "," << trailer->vPosition.z;
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">NT34")));
+    EXPECT_EQ(g_GameState.Money, 20000 + 900);
+    Frames(5);
+    for (HOBJECT bale : bales)
+        EXPECT_FALSE(bale->bActive && !bale->bDeleteMe);
+    EXPECT_TRUE(trailer->bActive && !trailer->bDeleteMe);
+    EXPECT_TRUE(tractor->bActive && !tractor->bDeleteMe);
+}
+
+// On foot on "field02": the page prices it by area and soil class, the
+// button buys it and the row is sent to the other players.
+TEST_F(StationPlay, AFieldIsBoughtOnFoot)
+{
+    ASSERT_NO_FATAL_FAILURE(OnFoot());
+    const HOBJECT field = Engine.FindObjectByName("field02", false, false);
+    ASSERT_TRUE(field);
+    vm::Float3 at = field->vPosition;
+    at.y += 20.0f;
+    EPlantMgr::ProjectToGround(&at);
+    at.y += 1.8f;
+    Player.TeleportTo(&at);
+    // The field is found among the fields drawn: frames are drawn here.
+    Frames(15);
+    DrawFrames(2);
+    ASSERT_GE(FramesUntil(5 * SECOND, [] { return Player.m_bOnBuyableField == 1; }), 0)
+        << "the player at " << Player.m_vPosition.x << ", " << Player.m_vPosition.z << " on row "
+        << PlantMgr.m_dwCurrentField;
+    const uint32_t row = PlantMgr.m_dwCurrentField;
+    ASSERT_LT(row, static_cast<uint32_t>(MAX_GRASS));
+    ASSERT_EQ(PlantMgr.m_Grass[row].bBought, 0);
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_FIELD_PURCHASE, "field_purchase"));
+    const float factors[] = {1.4f, 1.2f, 1.0f, 0.85f, 0.7f};
+    const float price =
+        std::max(PlantMgr.m_FieldState[row].fAreaHa * 10000.0f * factors[PlantMgr.m_Grass[row].bySoilClass], 500.0f);
+    ClearStandInCalls();
+    ASSERT_NO_FATAL_FAILURE(Click(">MS93"));
+    EXPECT_EQ(g_GameState.Money, 20000 - static_cast<int32_t>(price));
+    EXPECT_EQ(PlantMgr.m_Grass[row].bBought, 1);
+    ASSERT_EQ(StandInCallCount(), 1);
+    EXPECT_STREQ(StandInCallName(0), "CMulti::SendBuyField");
+    EXPECT_EQ(std::string(StandInCallText(0)), std::to_string(row));
+}
+
+} // namespace
