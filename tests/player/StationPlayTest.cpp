@@ -322,13 +322,14 @@ TEST_F(StationPlay, TheBaleBuyerTakesTheBalesOffTheTrailer)
     ASSERT_NO_FATAL_FAILURE(OnFoot());
     if (tractor->hTruck->hRearPartner == trailer)
         Physics.Odczep(tractor, false);
+    GoNear(buyer);
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
-    GoNear(buyer);
-    Place(trailer, {buyer->vPosition.x + 8.0f, 0.0f, buyer->vPosition.z}, north);
+    const vm::Float3 at{buyer->vPosition.x + 8.0f, 0.0f, buyer->vPosition.z};
+    Place(trailer, at, north);
     Frames(SECOND);
-    ASSERT_LT(HorizontalDistance(trailer->vPosition, {buyer->vPosition.x + 8.0f, 0.0f, buyer->vPosition.z}), 1.0f);
+    ASSERT_LT(HorizontalDistance(trailer->vPosition, at), 0.5f);
     // Side by side along the bed, dropped from just above it.
     const vm::Float3 bed{(trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f, trailer->vMeshMax.y + 0.9f,
                          (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
