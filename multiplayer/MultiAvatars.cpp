@@ -134,7 +134,7 @@ void CMulti::CopyWorldUpdate(const MsgServerWorldUpdate_t& update)
         }
         a.bActive = 1;
         // While the get-in or get-out has not arrived, the places stay.
-        if ((a.bInVehicle != 0) == (state.bDriving != 0)) {
+        if (a.bInVehicle == state.bDriving) {
             a.vPosition = state.vPosition;
             a.vRearPosition = state.vRearPosition;
             a.vFrontPosition = state.vFrontPosition;

@@ -8,7 +8,9 @@
 #include "core/engine/Engine.h"
 #include "core/objects/Object.h"
 #include "platform/os/Os.h"
+#include "physics/vehicles/Truck.h"
 #include "tests/TestSupport.h"
+#include "tests/physics/world/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +310,99 @@ TEST_F(MultiAvatarRecords, RemoveAllAvatarsForgetsFiguresAndVehicles)
     Multi.RemoveAvatar(3);
     Multi.AddAvatar(3);
     EXPECT_EQ(Multi.m_Avatars[1].bRegistered, 1);
+}
+
+// A vehicle that another player drives, on box meshes: a 2 x 1 x 4 body
+// with four wheels and a driver's seat.
+class MultiAvatarVehicle : public physicstest::PhysicsWorld {
+protected:
+    static constexpr const char* BODY = "models\\avatar_truck.x";
+    void SetUp() override
+    {
+        PhysicsWorld::SetUp();
+        meshes().SetBox(BODY, {{-1.0f, 0.0f, -2.0f}, {1.0f, 1.0f, 2.0f}});
+        meshes().SetBox("models\\avatar_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
+        plat::CreateFolder("scripts\\mesh_sockets");
+        testsupport::WriteWholeFile(plat::NativePath("scripts\\mesh_sockets\\avatar_truck.txt"),
+                                    std::string("mesh_filename ") + BODY +
+                                        "\r\nsocket wfl -0.8 1.5 0.4\r\nsocket wfr 0.8 1.5 0.4\r\n"
+                                        "socket wrl -0.8 -1.5 0.4\r\nsocket wrr 0.8 -1.5 0.4\r\n"
+                                        "socket kierowca 0.3 -0.5 1.6\r\n");
+        MeshSocketsMgr::LoadAll();
+        plat::CreateFolder("scripts\\vehicles\\fixtures");
+        testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\fixtures\\truck.txt"),
+                                    std::string("Vehicle Fixture\nprefab ") + BODY +
+                                        "\nfront_wheel models\\avatar_wheel.x wfl 1\n"
+                                        "front_wheel models\\avatar_wheel.x wfr 1\n"
+                                        "rear_wheel models\\avatar_wheel.x wrl 1\n"
+                                        "rear_wheel models\\avatar_wheel.x wrr 1\n");
+        Physics.m_dwVehicleDsc = 0;
+        Physics.ReadVehicleScript("scripts\\vehicles\\fixtures\\truck.txt", "truck.txt");
+        strObjectParams params;
+        std::snprintf(params.szFileName, sizeof(params.szFileName), "%s", BODY);
+        m_Vehicle = Engine.AddObject(&params);
+        Physics.CreateTruckForObject(m_Vehicle);
+        for (strMultiAvatar& a : Multi.m_Avatars)
+            a = strMultiAvatar{};
+        Multi.m_iLocalPlayer = 0;
+    }
+    void TearDown() override
+    {
+        Multi.RemoveAllAvatars();
+        for (strMultiAvatar& a : Multi.m_Avatars)
+            a = strMultiAvatar{};
+        PhysicsWorld::TearDown();
+        Physics.m_dwVehicleDsc = 0;
+    }
+    HOBJECT m_Vehicle = nullptr;
+};
+
+// Driving: the vehicle steps 0.6 short of a place 5 away, is marked as
+// driven from afar with a driver on its seat, its wheels step towards the
+// reported ones and take their rotations, and the walking figure is hidden.
+// Getting out takes the mark and the driver away and shows the figure.
+TEST_F(MultiAvatarVehicle, DrivenVehicleFollowsTheReports)
+{
+    ASSERT_TRUE(m_Vehicle && m_Vehicle->hTruck);
+    strTruck* truck = m_Vehicle->hTruck;
+    ASSERT_EQ(truck->dwWheels, 4u);
+    strMultiAvatar& a = Multi.m_Avatars[1];
+    a.bActive = 1;
+    a.bInVehicle = 1;
+    a.bDriving = 1;
+    a.hVehicle = m_Vehicle;
+    a.vForward = m_Vehicle->Orientation.vForward;
+    a.vPosition = m_Vehicle->vPosition;
+    for (uint32_t i = 0; i < 4; ++i) {
+        a.vWheels[i] = truck->hWheels[i]->vPosition;
+        a.qWheels[i] = truck->hWheels[i]->Orientation.qRotation;
+    }
+    Multi.UpdateAvatarObjects("me");
+    ASSERT_NE(a.hObject, nullptr);
+    EXPECT_EQ(a.hObject->dwFlags & OBJFLAG_DRAWABLE, 0u);
+    EXPECT_EQ(m_Vehicle->bPlayerInside, 1);
+    EXPECT_NE(truck->hDriver, nullptr);
+    EXPECT_EQ(truck->WheelsPlacedByNetwork, 1);
+
+    const vm::Float3 start = m_Vehicle->vPosition;
+    const vm::Float3 wheel = truck->hWheels[0]->vPosition;
+    a.vPosition = {start.x + 5.0f, start.y, start.z};
+    a.vForward = {1.0f, 0.0f, 0.0f};
+    a.vWheels[0] = {wheel.x + 5.0f, wheel.y, wheel.z};
+    a.qWheels[0] = {0.0f, 0.70710678f, 0.0f, 0.70710678f};   // a quarter turn about y
+    Multi.UpdateAvatarObjects("me");
+    ExpectNear3(m_Vehicle->vPosition, {start.x + 4.4f, start.y, start.z}, "vehicle 0.6 short");
+    ExpectNear3(m_Vehicle->Orientation.vForward, {1.0f, 0.0f, 0.0f}, "vehicle facing");
+    ExpectNear3(truck->hWheels[0]->vPosition, {wheel.x + 4.4f, wheel.y, wheel.z}, "wheel 0.6 short");
+    ExpectNear3(truck->hWheels[0]->Orientation.vForward, {1.0f, 0.0f, 0.0f}, "wheel turned");
+
+    a.bInVehicle = 0;
+    a.bDriving = 0;
+    Multi.UpdateAvatarObjects("me");
+    EXPECT_EQ(m_Vehicle->bPlayerInside, 0);
+    EXPECT_EQ(truck->hDriver, nullptr);
+    EXPECT_EQ(a.hObject->dwFlags & OBJFLAG_DRAWABLE, OBJFLAG_DRAWABLE);
+    EXPECT_EQ(a.hVehicle, m_Vehicle);
 }
 
 } // namespace
