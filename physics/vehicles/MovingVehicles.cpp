@@ -337,3 +337,16 @@ void EPhysics::PlaceTruck(const vm::Float3* position, HOBJECT object, const strO
     if (baleWalls)
         AddVerticalLimits(this, object);
 }
+
+bool PlaceDrawbarBody(HOBJECT object, const vm::Float3* position)
+{
+    strTruck* t = object ? object->hTruck : nullptr;
+    if (!t || !t->btZaczep || !position)
+        return false;
+    btTransform transform = t->btZaczep->getWorldTransform();
+    transform.setOrigin(btVector3(position->x, position->y, position->z));
+    t->btZaczep->setWorldTransform(transform);
+    if (t->btZaczep->getMotionState())
+        t->btZaczep->getMotionState()->setWorldTransform(transform);
+    return true;
+}
