@@ -232,6 +232,15 @@ inline void StandAndLook(const vm::Float3& at, const vm::Float3& target)
     Frames(2);
 }
 
+// The point of the object's model space in the world.
+inline vm::Float3 ModelToWorld(HOBJECT object, const vm::Float4& local)
+{
+    const vm::Float3 p{local.x, local.y, local.z};
+    vm::Float3 out{};
+    ObjectLocalToWorld(&p, &out, object);
+    return out;
+}
+
 inline vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
 {
     return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,

@@ -222,15 +222,6 @@ std::string MaskedDirt(std::string bytes)
     return bytes;
 }
 
-// The point of the object's model space in the world.
-vm::Float3 World(HOBJECT object, const vm::Float4& local)
-{
-    const vm::Float3 p{local.x, local.y, local.z};
-    vm::Float3 out{};
-    ObjectLocalToWorld(&p, &out, object);
-    return out;
-}
-
 HOBJECT Named(const char* name) { return Engine.FindObjectByName(name, false, false); }
 
 HOBJECT AddGoods(const char* file, const vm::Float3& at, float mass = 0.0f)
@@ -309,7 +300,7 @@ TEST_F(SaveScenePlay, TheYardComesBackFromASaveIntoAFreshStartAndIntoTheRunningW
     DeleteVerticalLimits(trailer, &Physics);
     PlaceOnYard(trailer, {18.0f, 0.0f, -3.0f}, north);
     Physics.AddVerticalLimits(&Physics, trailer);
-    const vm::Float3 eye = World(trailer, trailer->hTruck->Hak.vLocal);
+    const vm::Float3 eye = ModelToWorld(trailer, trailer->hTruck->Hak.vLocal);
     const vm::Float4& hook = puller->hTruck->Hak.vLocal;
     PlaceOnYard(puller, {eye.x - hook.x, 0.0f, eye.z + DRAWBAR_GAP - hook.z}, north);
 
@@ -317,7 +308,7 @@ TEST_F(SaveScenePlay, TheYardComesBackFromASaveIntoAFreshStartAndIntoTheRunningW
     strTruck& t = *tractor->hTruck;
     strTruck& p = *plough->hTruck;
     const strOrientation heading = tractor->Orientation;
-    const vm::Float3 linkage = World(tractor, t.Zaczep3P.vLocal);
+    const vm::Float3 linkage = ModelToWorld(tractor, t.Zaczep3P.vLocal);
     PlaceOnYard(plough, Along(linkage, heading.vForward, -(p.Zaczep3P.vLocal.z + HITCH_GAP)), heading);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
     ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());

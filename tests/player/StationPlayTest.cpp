@@ -88,8 +88,7 @@ void StandAt(const char* name, int32_t kind)
         << int(CStations::m_bAtStation);
 }
 
-// The player on foot 4 m south of the object, a second later: the ground's
-// bodies are built around him, so that what is stood there stands.
+// The player on foot 4 m south of the object, a second later.
 void GoNear(HOBJECT object)
 {
     vm::Float3 near{object->vPosition.x, object->vPosition.y + 1.8f, object->vPosition.z - 4.0f};
@@ -97,28 +96,37 @@ void GoNear(HOBJECT object)
     Frames(SECOND);
 }
 
-// "tractor01" stood beside the station, alone, and driven by the player
-// until the station is current; null when it cannot be.
-HOBJECT DriveTo(const char* name, int32_t kind)
+// "tractor01" stood 2 m east of the point, alone, and driven by the player
+// until the station of the kind is current; null when it cannot be.
+HOBJECT DriveToPoint(const vm::Float3& point, int32_t kind, const char* name)
 {
     OnFoot();
-    const HOBJECT station = Engine.FindObjectByName(name, false, false);
     const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
-    EXPECT_TRUE(station && tractor && tractor->hTruck) << name;
-    if (!station || !tractor || !tractor->hTruck)
+    EXPECT_TRUE(tractor && tractor->hTruck) << name;
+    if (!tractor || !tractor->hTruck)
         return nullptr;
     if (tractor->hTruck->hRearPartner)
         Physics.Odczep(tractor, false);
-    GoNear(station);
+    vm::Float3 near{point.x, point.y + 1.8f, point.z - 4.0f};
+    Player.TeleportTo(&near);
+    Frames(SECOND);
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
-    Place(tractor, {station->vPosition.x + 2.0f, 0.0f, station->vPosition.z}, north);
+    Place(tractor, {point.x + 2.0f, 0.0f, point.z}, north);
     Frames(SECOND);
     ClimbInto(tractor);
     EXPECT_GE(FramesUntil(5 * SECOND, [&] { return CurrentStationKind() == kind; }), 0)
         << name << ": the tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
     return tractor;
+}
+
+// The same beside the station object of the name.
+HOBJECT DriveTo(const char* name, int32_t kind)
+{
+    const HOBJECT station = Engine.FindObjectByName(name, false, false);
+    EXPECT_TRUE(station) << name;
+    return station ? DriveToPoint(station->vPosition, kind, name) : nullptr;
 }
 
 // Enter opens the page: a picture before and one of the page, which differ
@@ -132,7 +140,9 @@ void OpenByEnter(int32_t page, const std::string& name)
     const int opened = FramesUntil(10, [] { return Menu.m_bOn != 0; });
     sdltest::PushKey(sdltest::SC_RETURN, false);
     HandleMessages();
-    ASSERT_GE(opened, 0) << name;
+    ASSERT_GE(opened, 0) << name << ": active " << int(g_Settings.GameActive) << ", start-up frame "
+                         << MainGame.m_StartupFrames << ", latch " << int(Player.m_bEnterKeyLatch) << ", station " << CurrentStationKind() << ", save pending "
+                         << int(SaveMgr.m_bSavePending) << ", sleeping " << int(Player.m_bSleeping);
     ExpectPage(page);
     Frames(SECOND);
     const Picture shown = Shoot(output + "/" + name + "_page.png");
@@ -394,6 +404,70 @@ TEST_F(StationPlay, AFieldIsBoughtOnFoot)
     ASSERT_EQ(StandInCallCount(), 1);
     EXPECT_STREQ(StandInCallName(0), "CMulti::SendBuyField");
     EXPECT_EQ(std::string(StandInCallText(0)), std::to_string(row));
+}
+
+// At the yard storage in "tractor01" with "seeder01" on its three-point
+// linkage: a row's button fills the seeder from crop 0's stock, the unload
+// button puts the whole load back.
+TEST_F(StationPlay, TheYardStorageLoadsAndUnloadsTheSeeder)
+{
+    const HOBJECT seeder = Engine.FindObjectByName("seeder01", false, false);
+    ASSERT_TRUE(seeder && seeder->hTruck);
+    const HOBJECT tractor = DriveTo("shop_magazine01", STATION_NONE);
+    ASSERT_TRUE(tractor);
+    strTruck& t = *tractor->hTruck;
+    const vm::Float3 linkage = ModelToWorld(tractor, t.Zaczep3P.vLocal);
+    Place(seeder, Along(linkage, tractor->Orientation.vForward, -(seeder->hTruck->Zaczep3P.vLocal.z + 0.3f)),
+          tractor->Orientation);
+    Frames(2);
+    Physics.Zaczep3P(tractor, seeder);
+    ASSERT_EQ(t.hRearPartner, seeder);
+    ASSERT_GE(FramesUntil(5 * SECOND, [] { return CurrentStationKind() == STATION_STORAGE; }), 0);
+    strTruck& s = *seeder->hTruck;
+    s.CargoMass = 0.0;
+    s.CargoFill = 0.0;
+    CStations::m_fSeeds[0] = 500.0f;
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_STORAGE, "storage"));
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">MS32")));
+    EXPECT_GT(s.CargoMass, 0.0);
+    EXPECT_NEAR(CStations::m_fSeeds[0] + s.CargoMass, 500.0, 0.01);
+    EXPECT_EQ(s.iCargoKind, 0);
+    Shoot(std::string(PLAYER_TEST_OUTPUT_DIR) + "/storage_loaded.png");
+    ASSERT_NO_FATAL_FAILURE(Click(">MS31"));
+    EXPECT_EQ(s.CargoMass, 0.0);
+    EXPECT_NEAR(CStations::m_fSeeds[0], 500.0f, 0.01f);
+    EXPECT_EQ(g_GameState.Money, 20000);
+}
+
+// At the home workshop (car service level 1) in "tractor01" with
+// "graintrailer01" hitched, both a quarter worn: the repair costs 0.2 x the
+// tractor's price x its wear and leaves both unworn.
+TEST_F(StationPlay, TheWorkshopRepairsTheTractorAndItsTrailer)
+{
+    // The first level's building stands in the old one's place.
+    const HOBJECT workshop = Engine.FindObjectByName("workshop01", false, false);
+    ASSERT_TRUE(workshop);
+    const vm::Float3 at = workshop->vPosition;
+    g_FBMgr.SetUpgradeLevel(FB_KIND_CAR_SERVICE, 1);
+    const HOBJECT trailer = Engine.FindObjectByName("graintrailer01", false, false);
+    ASSERT_TRUE(trailer && trailer->hTruck);
+    const HOBJECT tractor = DriveToPoint(at, STATION_HOME_WORKSHOP, "workshop01");
+    ASSERT_TRUE(tractor);
+    StandInLine(tractor, trailer, Along(tractor->vPosition, tractor->Orientation.vForward, -5.0f));
+    Frames(SECOND);
+    Physics.Zaczep(tractor, trailer);
+    ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
+    ASSERT_GE(FramesUntil(5 * SECOND, [] { return CurrentStationKind() == STATION_HOME_WORKSHOP; }), 0);
+    tractor->fWear = 0.25f;
+    trailer->fWear = 0.25f;
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_WORKSHOP, "workshop"));
+    ASSERT_NO_FATAL_FAILURE(Click(">MP129"));
+    EXPECT_EQ(g_GameState.Money, 20000 - static_cast<int32_t>(0.2f * tractor->hTruck->pDsc->Price * 0.25f));
+    EXPECT_LT(tractor->fWear, 0.001f);
+    EXPECT_LT(trailer->fWear, 0.001f);
+    EXPECT_EQ(Menu.m_bOn, 0);
 }
 
 // The machine store "shop_car01": the tractor of "tractor01"'s description
