@@ -8,6 +8,7 @@
 
 #include "core/base/TextMgr.h"
 #include "core/engine/StandInCalls.h"
+#include "core/objects/FinalizeObject.h"
 #include "core/objects/Object.h"
 #include "farm/AnimalMgr.h"
 #include "farm/FBMgr.h"
@@ -136,7 +137,11 @@ void OpenByEnter(int32_t page, const std::string& name)
     const std::string output = PLAYER_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(output);
     const Picture before = Shoot(output + "/" + name + "_before_enter.png");
+    // The key's state comes through the input layer's timer, which a busy
+    // machine may tick late: waited for before the frames that read it.
+    constexpr int ENTER_KEY_CODE = 28;
     sdltest::PushKey(sdltest::SC_RETURN, true);
+    EXPECT_TRUE(frametest::HandleMessagesUntil([] { return CommandMgr.m_KeyStates[ENTER_KEY_CODE] != 0; }));
     const int opened = FramesUntil(10, [] { return Menu.m_bOn != 0; });
     sdltest::PushKey(sdltest::SC_RETURN, false);
     HandleMessages();
@@ -157,10 +162,40 @@ void OpenByEnter(const char* station, int32_t kind, int32_t page, const std::str
     ASSERT_NO_FATAL_FAILURE(OpenByEnter(page, name));
 }
 
+// A lorry for the fruit chain, which the sample world does not sell: the
+// bale trailer's model under a lorry's description ("truck_only"), written
+// into the test's copy of the game folder before the game opens.
+constexpr char LORRY_MESH[] = "prefabs\\pojazdy\\lorry01\\lorry_nocenter.x";
+
+void WriteFixtureLorry()
+{
+    namespace fs = std::filesystem;
+    const std::string folder = plat::NativePath("prefabs\\pojazdy\\lorry01");
+    fs::create_directories(folder);
+    fs::copy_file(plat::NativePath("prefabs\\pojazdy\\trailer01\\trailer_nocenter.x"), folder + "/lorry_nocenter.x",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(plat::NativePath("prefabs\\pojazdy\\trailer01\\wheel.x"), folder + "/wheel.x",
+                  fs::copy_options::overwrite_existing);
+    testsupport::WriteWholeFile(plat::NativePath("scripts\\vehicles\\lorry_fixture.txt"),
+                                "Vehicle Lorry L-1\r\n"
+                                "prefab prefabs\\pojazdy\\lorry01\\lorry_nocenter.x\r\n"
+                                "tag Lorry L-1\r\n"
+                                "przyczepa\r\n"
+                                "truck_only\r\n"
+                                "Price 30000\r\n"
+                                "Mass 900\r\n"
+                                "wheel prefabs\\pojazdy\\lorry01\\wheel.x wheel_fl 1\r\n"
+                                "wheel prefabs\\pojazdy\\lorry01\\wheel.x wheel_fr 1\r\n"
+                                "wheel prefabs\\pojazdy\\lorry01\\wheel.x wheel_rl 1\r\n"
+                                "wheel prefabs\\pojazdy\\lorry01\\wheel.x wheel_rr 1\r\n"
+                                "hak hak\r\n");
+}
+
 class StationPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        ASSERT_NO_FATAL_FAILURE(WriteFixtureLorry());
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane station play test", 29, WIDTH, HEIGHT, FRAME_TIME));
         ASSERT_NO_FATAL_FAILURE(DrawUntilWorldReady());
         ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
@@ -468,6 +503,86 @@ TEST_F(StationPlay, TheWorkshopRepairsTheTractorAndItsTrailer)
     EXPECT_LT(tractor->fWear, 0.001f);
     EXPECT_LT(trailer->fWear, 0.001f);
     EXPECT_EQ(Menu.m_bOn, 0);
+}
+
+// The fruit chain with the fixture lorry: two pallet boxes at the fruit
+// factory go into its inputs (a bale beside them stays), the factory's
+// products are loaded onto the lorry (the page closes after each), and the
+// train station buys the load for 5, 8, 10 and 15 a unit.
+TEST_F(StationPlay, TheFruitFactoryFillsTheLorryAndTheTrainStationBuysTheLoad)
+{
+    const HOBJECT factory = Engine.FindObjectByName("shop_fruits", false, false);
+    const HOBJECT train = Engine.FindObjectByName("train_station", false, false);
+    ASSERT_TRUE(factory && train);
+    ASSERT_NO_FATAL_FAILURE(OnFoot());
+    GoNear(factory);
+    strOrientation north;
+    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&forward, &north);
+    vm::Float3 at{factory->vPosition.x + 6.0f, 20.0f, factory->vPosition.z};
+    EPlantMgr::ProjectToGround(&at);
+    at.y += 0.5f;
+    const HOBJECT lorry = Engine.AddObjectFromFile(OBJECT_MESH, LORRY_MESH, 5, 0, &at, nullptr, &north);
+    ASSERT_TRUE(lorry);
+    std::snprintf(lorry->szName, sizeof(lorry->szName), "%s", "lorry01");
+    FinalizeObject(lorry);
+    ASSERT_TRUE(lorry->hTruck && lorry->hTruck->pDsc && lorry->hTruck->pDsc->truck_only);
+    lorry->hTruck->bOwned = 1;
+    // Two boxes of fruit and a bale 4 m west of the factory.
+    const int32_t contents[2][STATION_FRUIT_KINDS] = {{10, 20, 0, 0, 0}, {0, 0, 30, 0, 5}};
+    HOBJECT boxes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        vm::Float3 p{factory->vPosition.x - 4.0f, 20.0f, factory->vPosition.z - 2.0f + 4.0f * i};
+        EPlantMgr::ProjectToGround(&p);
+        p.y += 0.6f;
+        boxes[i] = Engine.AddObjectFromFile(OBJECT_MESH, "prefabs\\pojazdy\\palletbox\\palletbox.x",
+                                            OBJFLAG_SKY_DYNAMIC | 1, 0, &p, nullptr, nullptr);
+        ASSERT_TRUE(boxes[i]);
+        Physics.AddPhysicsObject(boxes[i], nullptr);
+        boxes[i]->bPalletBox = 1;
+        std::copy(std::begin(contents[i]), std::end(contents[i]), boxes[i]->iPalletContents);
+    }
+    vm::Float3 b{factory->vPosition.x - 4.0f, 20.0f, factory->vPosition.z + 6.0f};
+    EPlantMgr::ProjectToGround(&b);
+    b.y += 0.9f;
+    const HOBJECT bale = Engine.AddObjectFromFile(OBJECT_MESH, "prefabs\\pojazdy\\baller01_A\\hay.X", 1, 0, &b,
+                                                  nullptr, nullptr);
+    ASSERT_TRUE(bale);
+    Physics.AddPhysicsObject(bale, nullptr);
+    Frames(SECOND);
+
+    uint32_t inputs[STATION_FRUIT_KINDS];
+    std::copy(std::begin(g_FBMgr.m_FruitInput), std::end(g_FBMgr.m_FruitInput), inputs);
+    const uint32_t products[STATION_CRATE_KINDS] = {100, 200, 300, 400};
+    std::copy(std::begin(products), std::end(products), g_FBMgr.m_ProductStock);
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter("shop_fruits", STATION_FRUIT_FACTORY, PAGE_FRUIT_FACTORY, "fruit_factory"));
+    ASSERT_NO_FATAL_FAILURE(Click(">FC019"));
+    const uint32_t delivered[STATION_FRUIT_KINDS] = {10, 20, 30, 0, 5};
+    for (int k = 0; k < STATION_FRUIT_KINDS; ++k)
+        EXPECT_EQ(g_FBMgr.m_FruitInput[k], inputs[k] + delivered[k]) << "fruit " << k;
+    EXPECT_EQ(Menu.m_bOn, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_FRUIT_FACTORY, "fruit_factory_again"));
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">FC021")));
+    for (int k = 0; k < STATION_CRATE_KINDS; ++k) {
+        EXPECT_EQ(lorry->hTruck->FruitCrateCounts[k], static_cast<int32_t>(products[k])) << "product " << k;
+        EXPECT_EQ(g_FBMgr.m_ProductStock[k], 0u) << "product " << k;
+    }
+    Shoot(std::string(PLAYER_TEST_OUTPUT_DIR) + "/fruit_factory_loaded.png");
+    Frames(5);
+    for (HOBJECT box : boxes)
+        EXPECT_FALSE(box->bActive && !box->bDeleteMe);
+    EXPECT_TRUE(bale->bActive && !bale->bDeleteMe);
+
+    // The lorry at the train station: the load sold, the lorry emptied.
+    ASSERT_NO_FATAL_FAILURE(OnFoot());
+    GoNear(train);
+    Place(lorry, {train->vPosition.x + 6.0f, 0.0f, train->vPosition.z}, north);
+    Frames(SECOND);
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter("train_station", STATION_TRAIN, PAGE_TRAIN_STATION, "train_station"));
+    ASSERT_NO_FATAL_FAILURE(ClickItem(ItemStartingWith(">FC020")));
+    EXPECT_EQ(g_GameState.Money, 20000 + 5 * 100 + 8 * 200 + 10 * 300 + 15 * 400);
+    for (int k = 0; k < STATION_CRATE_KINDS; ++k)
+        EXPECT_EQ(lorry->hTruck->FruitCrateCounts[k], 0) << "product " << k;
 }
 
 // The machine store "shop_car01": the tractor of "tractor01"'s description
