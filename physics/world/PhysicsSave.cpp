@@ -210,14 +210,8 @@ void RestoreVehicle(const strSavedVehicle& v)
     vm::Float3 raised = v.position;
     raised.y += RESTORE_RAISE;
     if (object && object->hTruck) {
-        // The chassis moves with it; a bale trailer's walls, bodies of their
-        // own tied to it, are made again where it stands.
-        const bool walls = object->hTruck->Walls[0].pBody || object->hTruck->Walls[1].pBody;
-        if (walls)
-            DeleteVerticalLimits(object, &Physics);
+        // The chassis moves with it (a bale trailer's walls with it).
         Physics.PlaceTruck(&raised, object, &v.orientation);
-        if (walls)
-            Physics.AddVerticalLimits(&Physics, object);
     } else
         Engine.SetObjectTransform(object, &raised, &v.orientation, false, true);
     if (!object) {

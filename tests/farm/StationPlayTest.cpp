@@ -111,9 +111,7 @@ TEST_F(StationPlay, ATrailerOfBalesIsSoldAtTheBaleBuyer)
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
-    DeleteVerticalLimits(trailer, &Physics);   // the trailer's walls are bodies of their own
     PlaceOnYard(trailer, {buyer->vPosition.x, 0.0f, buyer->vPosition.z - 22.0f}, north);
-    Physics.AddVerticalLimits(&Physics, trailer);
     const vm::Float3 eye = World(trailer, trailer->hTruck->Hak.vLocal);
     const vm::Float4& hook = tractor->hTruck->Hak.vLocal;
     PlaceOnYard(tractor, {eye.x - hook.x, 0.0f, eye.z + DRAWBAR_GAP - hook.z}, north);

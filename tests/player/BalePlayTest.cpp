@@ -164,9 +164,7 @@ TEST_F(BalePlay, ByHandByTheLoaderAndBehindTheTractor)
     const HOBJECT plough = Engine.FindObjectByName("plough01", false, false);
     ASSERT_NE(plough, nullptr);
     PlaceOnYard(plough, {-3.0f, 0.0f, 9.0f}, tractor->Orientation);
-    DeleteVerticalLimits(trailer, &Physics);
     PlaceOnYard(trailer, {-12.5f, 0.0f, 2.5f}, tractor->Orientation);
-    Physics.AddVerticalLimits(&Physics, trailer);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
     ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 

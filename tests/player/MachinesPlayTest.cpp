@@ -140,12 +140,9 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
     g_GameState.FreePlayFlag = 1;
 
     // The plough is parked out of the tractor's way down the yard; the
-    // trailer takes its place behind the tractor (its walls are bodies of
-    // their own, made again there).
+    // trailer takes its place behind the tractor (its walls go with it).
     PlaceOnYard(plough, {-3.0f, 0.0f, 9.0f}, Heading(tractor));
-    DeleteVerticalLimits(trailer, &Physics);
     PlaceOnYard(trailer, {-12.5f, 0.0f, 2.5f}, Heading(tractor));
-    Physics.AddVerticalLimits(&Physics, trailer);
     ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
     ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
 
@@ -208,8 +205,9 @@ TEST_F(MachinesPlay, HitchATrailerADrawbarTrailerAndAPloughAtTheWheel)
         ASSERT_TRUE(GetTruckWheelInfo(&tr, w, &info));
         EXPECT_EQ(info.fBrake, TRAILER_BRAKE) << "wheel " << w;
     }
-    // The trailer goes back to where it was placed.
-    PlaceOnYard(trailer, {-12.5f, 0.0f, 2.5f}, Heading(tractor));
+    // The trailer is parked out of the way of the grain trailer, which
+    // takes its place behind the tractor.
+    PlaceOnYard(trailer, {-12.5f, 0.0f, 9.0f}, Heading(tractor));
 
     // The grain trailer, placed with its drawbar's eye 0.1 m behind the hook
     // (it rolls back a little as it settles):

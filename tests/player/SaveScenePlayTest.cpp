@@ -296,10 +296,7 @@ TEST_F(SaveScenePlay, TheYardComesBackFromASaveIntoAFreshStartAndIntoTheRunningW
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
-    // The trailer's walls are bodies of their own: made again where it stands.
-    DeleteVerticalLimits(trailer, &Physics);
     PlaceOnYard(trailer, {18.0f, 0.0f, -3.0f}, north);
-    Physics.AddVerticalLimits(&Physics, trailer);
     const vm::Float3 eye = ModelToWorld(trailer, trailer->hTruck->Hak.vLocal);
     const vm::Float4& hook = puller->hTruck->Hak.vLocal;
     PlaceOnYard(puller, {eye.x - hook.x, 0.0f, eye.z + DRAWBAR_GAP - hook.z}, north);

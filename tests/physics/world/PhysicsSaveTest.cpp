@@ -536,9 +536,13 @@ TEST_F(PhysicsSave, LoadIntoAWorldWithGoodsDoesNotDoubleThem)
     const strTruck& t = *trailer->hTruck;
     ASSERT_TRUE(t.Walls[0].pBody && t.Walls[1].pBody);
     const vm::Float3 away{40.0f, 1.0f, 40.0f};
-    DeleteVerticalLimits(trailer, &Physics);
     Physics.PlaceTruck(&away, trailer, &trailer->Orientation);
-    Physics.AddVerticalLimits(&Physics, trailer);
+    // Placed away, its walls go with it.
+    for (const strTruckBody& wall : t.Walls) {
+        strBodyInfo body;
+        ASSERT_TRUE(GetBodyInfo(wall.pBody, &body));
+        EXPECT_LT(std::hypot(body.vPosition.x - away.x, body.vPosition.z - away.z), 2.0f);
+    }
     ASSERT_TRUE(LoadBytes(stream));
     EXPECT_EQ(Count(goods), after);
     EXPECT_EQ(t.LoadedBales, 3u);
