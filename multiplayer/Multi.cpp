@@ -13,7 +13,6 @@ void CMulti::Update(int) {}
 void CMulti::OnEnterWorld() {}
 void CMulti::ClearVehicleInfoQueue() {}
 void CMulti::RemoveAllAvatars() {}
-void CMulti::CreateInternetServers() {}
 void CMulti::SendUpAndRunning() {}
 // Stand-in: no multiplayer game runs, so there is no client to send to; the
 // call is noted.
