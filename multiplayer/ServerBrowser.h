@@ -70,6 +70,7 @@ public:
     // another request than the current one are ignored.
     void OnListEvent(const plat::OnlineEvent& event);
     bool Busy() const { return m_bBusy != 0; }
+    uint32_t Request() const { return m_hRequest; }
 
 private:
     void ServerResponded(const plat::OnlineServerEntry& details);
