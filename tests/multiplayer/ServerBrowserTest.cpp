@@ -1,7 +1,9 @@
 // The server browser: entries and row texts built from list answers, the
 // address texts, one request at a time, and a LAN request answered by a
 // listen server on 127.0.0.1 with a clock the test drives.
+#include "core/app/App.h"
 #include "multiplayer/Multi.h"
+#include "multiplayer/OnlineClient.h"
 #include "multiplayer/ServerBrowser.h"
 #include "platform/online/Online.h"
 #include "tests/TestSupport.h"
@@ -219,4 +221,52 @@ TEST_F(ServerBrowserTest, AListenServerOnLoopbackIsListedOnceThenTheRequestEnds)
         ServerBrowser.ReleaseRequest(client.get());
         Menu.DeleteGameServers();
     }
+}
+
+TEST_F(ServerBrowserTest, TheInternetListAsksThePendingConnectAddress)
+{
+    const uint16_t port = FreePortPair();
+    auto server = plat::OnlineListenServer::Start(Options(port));
+    ASSERT_TRUE(server->LoggedOn());
+    plat::OnlineDetails details;
+    details.name = "Host";
+    details.map = "0";
+    details.maxPlayers = 3;
+    server->SetDetails(details);
+    ASSERT_TRUE(OnlineInit());   // no "servers" in its settings: only the "+connect" address is asked
+
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    // Read without the byte and port bounds, these two would name the server.
+    const std::string badByte = "126.256.0.1:" + std::to_string(port);
+    const std::string badPort = "127.0.0.1:" + std::to_string(port + 65536);
+    struct Case {
+        const char* name;
+        bool pending;
+        const char* text;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"pending", true, address.c_str(), true},
+        {"no join pending", false, address.c_str(), false},
+        {"a number above 255", true, badByte.c_str(), false},
+        {"a port above 65534", true, badPort.c_str(), false},
+        {"not an address", true, "farm", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_bPendingConnect = c.pending;
+        g_pServerToConnect = c.text;
+        Multi.CreateInternetServers();
+        ASSERT_TRUE(ServerBrowser.Busy());
+        // The first try goes out at once; its answer needs no time to pass.
+        for (int k = 0; k < 400 && !Menu.m_pServers; ++k) {
+            server->Pump(nullptr, nullptr);
+            Multi.OnlineLayer()->Pump([](const plat::OnlineEvent& e, void*) { Multi.OnServerListEvent(e); }, nullptr);
+        }
+        EXPECT_EQ(ListedNames(), c.listed ? std::vector<std::string>{"Host"} : std::vector<std::string>{});
+    }
+    g_bPendingConnect = false;
+    g_pServerToConnect = nullptr;
+    ServerBrowser.ReleaseRequest(Multi.OnlineLayer());
+    OnlineShutdown();
 }
