@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ protected:
         for (const strGameServerNode* n = Menu.m_pServers; n; n = n->pNext)
             names.emplace_back(n->pEntry->m_szName);
         return names;
+    }
+    // A listen server on 127.0.0.1 announcing its details, at most 3 players.
+    static std::unique_ptr<plat::OnlineListenServer> StartHost(uint16_t port, const char* name, const char* map,
+                                                               uint8_t players)
+    {
+        auto server = plat::OnlineListenServer::Start(Options(port));
+        plat::OnlineDetails details;
+        details.name = name;
+        details.map = map;
+        details.maxPlayers = 3;
+        details.players = players;
+        server->SetDetails(details);
+        return server;
     }
     static plat::OnlineEvent Event(plat::OnlineEventKind kind, uint32_t request, const plat::OnlineServerEntry& e = {})
     {
@@ -174,14 +188,8 @@ TEST_F(ServerBrowserTest, OneRequestAtATimeListsOnlyItsOwnAnswersOfThisGame)
 TEST_F(ServerBrowserTest, AListenServerOnLoopbackIsListedOnceThenTheRequestEnds)
 {
     const uint16_t port = FreePortPair();
-    auto server = plat::OnlineListenServer::Start(Options(port));
+    auto server = StartHost(port, "Farm: Anna", "1", 1);
     ASSERT_TRUE(server->LoggedOn());
-    plat::OnlineDetails details;
-    details.name = "Farm: Anna";
-    details.map = "1";
-    details.maxPlayers = 3;
-    details.players = 1;
-    server->SetDetails(details);
 
     struct Case {
         const char* name;
@@ -226,13 +234,8 @@ TEST_F(ServerBrowserTest, AListenServerOnLoopbackIsListedOnceThenTheRequestEnds)
 TEST_F(ServerBrowserTest, TheInternetListAsksThePendingConnectAddress)
 {
     const uint16_t port = FreePortPair();
-    auto server = plat::OnlineListenServer::Start(Options(port));
+    auto server = StartHost(port, "Host", "0", 0);
     ASSERT_TRUE(server->LoggedOn());
-    plat::OnlineDetails details;
-    details.name = "Host";
-    details.map = "0";
-    details.maxPlayers = 3;
-    server->SetDetails(details);
     ASSERT_TRUE(OnlineInit());   // no "servers" in its settings: only the "+connect" address is asked
 
     const std::string address = "127.0.0.1:" + std::to_string(port);
