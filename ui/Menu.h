@@ -441,7 +441,7 @@ public:
     void AddCarSaleEntry(strObject* object);
     void ScrollVehicleSale();
 
-    // The game-server list of the server-list pages (ui/MenuServerPages.cpp),
+    // The game-server list of the server-list pages (ui/MenuMultiplayerPages.cpp),
     // newest first: filled by the server browser, emptied by every new
     // request. DeleteGameServers frees every entry; AddGameServer puts a
     // new one at the head (nothing for a null answer), and the first one
