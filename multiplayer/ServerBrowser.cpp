@@ -1,5 +1,6 @@
 #include "multiplayer/ServerBrowser.h"
 
+#include "core/app/App.h"
 #include "core/base/Log.h"
 #include "core/base/TextMgr.h"
 #include "platform/online/Online.h"
@@ -77,6 +78,23 @@ bool ReadServerAddress(const char* text, uint32_t* ip, int32_t* port)
     *ip = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(c) << 8 |
           static_cast<uint32_t>(d);
     *port = p;
+    return true;
+}
+
+bool PendingConnectAddress(plat::OnlineAddress* address)
+{
+    uint32_t ip = 0;
+    int32_t port = 0;
+    int a = 0, b = 0, c = 0, d = 0;
+    if (!g_bPendingConnect || !ReadServerAddress(g_pServerToConnect, &ip, &port) ||
+        std::sscanf(g_pServerToConnect, "%d.%d.%d.%d", &a, &b, &c, &d) != 4)
+        return false;
+    for (int byte : {a, b, c, d})
+        if (byte < 0 || byte > 255)
+            return false;
+    if (port <= 0 || port >= 65535)
+        return false;
+    *address = {ip, static_cast<uint16_t>(port)};
     return true;
 }
 

@@ -56,6 +56,11 @@ void BuildGameServerEntry(strGameServerEntry& entry, const plat::OnlineServerEnt
 // c << 8 | d and the port as read. False unless all five are read.
 bool ReadServerAddress(const char* text, uint32_t* ip, int32_t* port);
 
+// The "+connect" game address while its join is pending; false when there is
+// none or it is not a usable address (each number a byte, a port with a
+// query port after it).
+bool PendingConnectAddress(plat::OnlineAddress* address);
+
 class CServerBrowser {
 public:
     // Start a request: nothing while one runs; otherwise the previous one is

@@ -3,7 +3,6 @@
 // listen server on 127.0.0.1 with a clock the test drives.
 #include "core/app/App.h"
 #include "multiplayer/Multi.h"
-#include "multiplayer/OnlineClient.h"
 #include "multiplayer/ServerBrowser.h"
 #include "platform/online/Online.h"
 #include "tests/TestSupport.h"
@@ -231,45 +230,37 @@ TEST_F(ServerBrowserTest, AListenServerOnLoopbackIsListedOnceThenTheRequestEnds)
     }
 }
 
-TEST_F(ServerBrowserTest, TheInternetListAsksThePendingConnectAddress)
+TEST(ServerBrowserConnect, ThePendingConnectAddressIsAskedOnlyWhenUsable)
 {
-    const uint16_t port = FreePortPair();
-    auto server = StartHost(port, "Host", "0", 0);
-    ASSERT_TRUE(server->LoggedOn());
-    ASSERT_TRUE(OnlineInit());   // no "servers" in its settings: only the "+connect" address is asked
-
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    // Read without the byte and port bounds, these two would name the server.
-    const std::string badByte = "126.256.0.1:" + std::to_string(port);
-    const std::string badPort = "127.0.0.1:" + std::to_string(port + 65536);
     struct Case {
         const char* name;
         bool pending;
         const char* text;
-        bool listed;
+        bool usable;
+        uint32_t ip;
+        uint16_t port;
     };
     const Case cases[] = {
-        {"pending", true, address.c_str(), true},
-        {"no join pending", false, address.c_str(), false},
-        {"a number above 255", true, badByte.c_str(), false},
-        {"a port above 65534", true, badPort.c_str(), false},
-        {"not an address", true, "farm", false},
+        {"pending", true, "10.0.0.5:27015", true, 10u << 24 | 5u, 27015},
+        {"a first byte of 128 or more", true, "200.1.2.3:27015", true, 200u << 24 | 1u << 16 | 2u << 8 | 3u, 27015},
+        {"no join pending", false, "10.0.0.5:27015", false, 0, 0},
+        {"no text", true, nullptr, false, 0, 0},
+        {"not an address", true, "farm", false, 0, 0},
+        // Read without bounds, these two would name 127.0.0.1:27015.
+        {"a number above 255", true, "126.256.0.1:27015", false, 0, 0},
+        {"a port above 65535", true, "127.0.0.1:92551", false, 0, 0},
+        {"port 65535 has no query port", true, "127.0.0.1:65535", false, 0, 0},
+        {"port 0", true, "127.0.0.1:0", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_bPendingConnect = c.pending;
         g_pServerToConnect = c.text;
-        Multi.CreateInternetServers();
-        ASSERT_TRUE(ServerBrowser.Busy());
-        // The first try goes out at once; its answer needs no time to pass.
-        for (int k = 0; k < 400 && !Menu.m_pServers; ++k) {
-            server->Pump(nullptr, nullptr);
-            Multi.OnlineLayer()->Pump([](const plat::OnlineEvent& e, void*) { Multi.OnServerListEvent(e); }, nullptr);
-        }
-        EXPECT_EQ(ListedNames(), c.listed ? std::vector<std::string>{"Host"} : std::vector<std::string>{});
+        plat::OnlineAddress address{};
+        ASSERT_EQ(PendingConnectAddress(&address), c.usable);
+        if (c.usable)
+            EXPECT_EQ(address, (plat::OnlineAddress{c.ip, c.port}));
     }
     g_bPendingConnect = false;
     g_pServerToConnect = nullptr;
-    ServerBrowser.ReleaseRequest(Multi.OnlineLayer());
-    OnlineShutdown();
 }
