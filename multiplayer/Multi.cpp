@@ -12,7 +12,6 @@ void CMulti::Init() {}
 void CMulti::Update(int) {}
 void CMulti::OnEnterWorld() {}
 void CMulti::ClearVehicleInfoQueue() {}
-void CMulti::CreateInternetServers() {}
 // Stand-in: no multiplayer game runs, so there is no client to send to; the
 // call is noted.
 void CMulti::SendServerInfoToAll() { NoteStandInCall("CMulti::SendServerInfoToAll", nullptr); }

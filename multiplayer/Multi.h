@@ -1,8 +1,8 @@
 // The game-level multiplayer object.
 //
 // Stand-in until the multiplayer subsystem is built: no multiplayer game ever
-// runs, so its flag stays clear, and the server list has no entries. The
-// multiplayer subsystem replaces this unit.
+// runs unless a server list's game is picked. The multiplayer subsystem
+// replaces this unit.
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
@@ -10,22 +10,13 @@
 
 #include <cstdint>
 
-constexpr int SERVER_NAME_CHARS = 64;
-constexpr int SERVER_MAP_CHARS = 16;
-
-// One found server of the server list.
-struct strServerEntry {
-    uint32_t Address = 0;                 // IPv4, a.b.c.d as a << 24 | b << 16 | c << 8 | d
-    uint16_t Port = 0;
-    char Map[SERVER_MAP_CHARS] = {};      // map number as decimal text: 0 alps, 1 land, 2 fruit
-    int32_t Players = 0;
-    int32_t MaxPlayers = 0;
-    char Name[SERVER_NAME_CHARS] = {};
-    int32_t Id[2] = {};
-    strServerEntry* pNext = nullptr;
-};
+namespace plat {
+class OnlineClient;
+struct OnlineEvent;
+} // namespace plat
 
 constexpr int MULTI_AVATARS = 3;
+constexpr int MULTI_SERVER_NAME_CHARS = 256;
 constexpr int AVATAR_NAME_CHARS = 34;
 constexpr int AVATAR_NAME_MAX = 31;                 // longest persona name kept or sent
 constexpr int AVATAR_WHEELS = 8;                    // four of the vehicle, four of its rear-hitched vehicle
@@ -33,9 +24,6 @@ constexpr uint32_t MULTI_DEFAULT_COLOR = 0xFFFDE201u;
 
 struct MsgServerWorldUpdate_t;
 struct MsgClientUpAndRunning_t;
-namespace plat {
-class OnlineClient;
-}
 
 // One player slot's avatar: what the world updates and the get-in and
 // get-out messages report of that player, the objects that show him here,
@@ -105,8 +93,16 @@ public:
     void AddAvatar(uint32_t slot);
     void RemoveAvatar(uint32_t slot);
     void SendPlayerNames();
-    // Asks the internet server list again.
+    // Server lists (multiplayer/MultiServerLists.cpp): a new internet or LAN
+    // request, the menu's list emptied first; without the client only a log
+    // line. The "+connect" address, while its join is pending, is asked too.
     void CreateInternetServers();
+    void CreateLANServers();
+    // The game picked on a server-list page: its listen server's identity,
+    // multiplayer on (host stays off), the name copied.
+    void SetServerToJoin(const char* name, uint64_t server);
+    // List and ping events of the client's pump.
+    void OnServerListEvent(const plat::OnlineEvent& event);
     // The client reports that it is up and running in the world.
     void SendUpAndRunning();
 
@@ -168,11 +164,10 @@ public:
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs
     uint8_t m_bHost = 0;      // this machine hosts the game (a guest is on and not host)
     uint8_t m_bConsoleLinesShown = 0;   // the multiplayer console lines (F5)
-    // The servers found (none until the online layer lists them).
-    strServerEntry* m_pServers = nullptr;
-    // The server chosen by a join.
-    int32_t m_JoinId[2] = {};
-    char m_JoinName[SERVER_NAME_CHARS] = {};
+    // The game hosted or joined: its name, and the identity of the listen
+    // server picked in a server list.
+    char m_szServerName[MULTI_SERVER_NAME_CHARS] = {};
+    uint64_t m_ServerToJoin = 0;
     int32_t m_iLocalPlayer = 0;   // the local player's index (0 outside a multiplayer game)
     // Every player slot's avatar record.
     strMultiAvatar m_Avatars[MULTI_AVATARS];

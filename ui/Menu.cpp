@@ -61,6 +61,7 @@ EMenu::EMenu() = default;
 EMenu::~EMenu()
 {
     ClearItems();
+    FreeGameServers();
 }
 
 int32_t EMenu::AddItem(int32_t type, const char* text, float x, float y, float scale, bool centred, int32_t box,

@@ -15,6 +15,8 @@
 #include <cstdint>
 
 struct strObject;
+struct strGameServerEntry;
+namespace plat { struct OnlineServerEntry; }
 
 enum MenuPageId : int32_t {
     PAGE_NONE = -1,   // no page requested
@@ -165,6 +167,14 @@ struct EMenuItem {
     EMenuItem* m_pNext = nullptr;   // the older neighbour
 
     bool IsBoxed() const { return m_iBox >= 0; }
+};
+
+// A node of the menu's game-server list: the entry it owns, the older and
+// the newer neighbour.
+struct strGameServerNode {
+    strGameServerEntry* pEntry = nullptr;
+    strGameServerNode* pNext = nullptr;   // older
+    strGameServerNode* pPrev = nullptr;   // newer
 };
 
 // A slider of the page: its box in pixels and the value (0..1) it edits.
@@ -431,11 +441,23 @@ public:
     void AddCarSaleEntry(strObject* object);
     void ScrollVehicleSale();
 
+    // The game-server list of the server-list pages (ui/MenuMultiplayerPages.cpp),
+    // newest first: filled by the server browser, emptied by every new
+    // request. DeleteGameServers frees every entry; AddGameServer puts a
+    // new one at the head (nothing for a null answer), and the first one
+    // becomes the first row shown.
+    strGameServerNode* m_pServers = nullptr;
+    strGameServerNode* m_pServerTop = nullptr;   // the first row shown
+    int32_t m_iServerCount = 0;
+    void DeleteGameServers();
+    void AddGameServer(const plat::OnlineServerEntry* details);
+
     // The field purchase (page 70): the field row offered and its price.
     int32_t m_dwFieldRow = 0;
     float m_fFieldPrice = 0.0f;
 
 private:
+    void FreeGameServers();
     void WrapHelpParagraph(strHelpTopic& topic, const char* text);
     // Every picture with its file name.
     template <typename F> void ForEachPicture(F&& f);

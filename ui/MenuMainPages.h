@@ -24,3 +24,7 @@ void ActOnWorldChoicePage(EMenu& menu, const EMenuItem& item);
 // The multiplayer entry (ui/MenuMultiplayerPages.cpp).
 void BuildMultiplayerPage(EMenu& menu);
 void ActOnMultiplayerPage(EMenu& menu, const EMenuItem& item);
+// The server lists, pages 170 (internet) and 180 (LAN).
+void BuildServerListPage(EMenu& menu);
+void ActOnServerListPage(EMenu& menu, const EMenuItem& item);
+void DrawServerListPage(EMenu& menu);

@@ -1,5 +1,4 @@
-// The page table. Pages whose units are not built yet are stand-ins: an
-// entry without functions, an empty page that Escape leaves.
+// The page table.
 #include "ui/MenuPages.h"
 
 #include "ui/Menu.h"
@@ -11,8 +10,6 @@
 
 namespace {
 
-// Stand-ins, each named for the work that fills it:
-// - server lists 170 and 180 (the online layer).
 const strMenuPage PAGES[] = {
     {PAGE_MAIN, "main menu", BuildMainMenuPage, ActOnMainMenuPage, nullptr},
     {PAGE_VIDEO, "video options", BuildVideoPage, ActOnVideoPage, nullptr},
@@ -53,8 +50,8 @@ const strMenuPage PAGES[] = {
     {PAGE_SAVE_CONFIRM, "save confirmation", BuildConfirmPage, ActOnConfirmPage, nullptr},
     {PAGE_WORLD_CHOICE, "world choice", BuildWorldChoicePage, ActOnWorldChoicePage, nullptr},
     {PAGE_MULTIPLAYER, "multiplayer", BuildMultiplayerPage, ActOnMultiplayerPage, nullptr},
-    {PAGE_SERVERS_INTERNET, "internet servers", nullptr, nullptr, nullptr},
-    {PAGE_SERVERS_LAN, "LAN servers", nullptr, nullptr, nullptr},
+    {PAGE_SERVERS_INTERNET, "internet servers", BuildServerListPage, ActOnServerListPage, DrawServerListPage},
+    {PAGE_SERVERS_LAN, "LAN servers", BuildServerListPage, ActOnServerListPage, DrawServerListPage},
 };
 
 const strMenuPage* s_pOverride = nullptr;

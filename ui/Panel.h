@@ -215,6 +215,12 @@ public:
     uint8_t m_bPanelDrawn = 0;
 };
 
+// The online layer's delay warning while the multiplayer object reports
+// update delays: the line centred at y (pixels), and below it at detailY the
+// line naming where the delay was seen, when known. The HUD and the
+// server-list pages draw it.
+void DrawDelayLines(float y, float detailY, float size);
+
 // Shows a hint for 5 s a line: with literal the text itself, otherwise the
 // text of the key ">" + text. An empty text hides the hint.
 void HintBox(const char* text, bool literal);

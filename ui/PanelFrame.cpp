@@ -94,13 +94,19 @@ void CPanel::Render()
 
 void CPanel::DrawDelayWarning()
 {
+    const float sy = g_Settings.UIScaleY;
+    DrawDelayLines(DELAY_Y * sy, DELAY_DETAIL_Y * sy, DELAY_TEXT_SIZE);
+}
+
+void DrawDelayLines(float y, float detailY, float size)
+{
     if (!Multi.m_bDelay)
         return;
-    const float sx = g_Settings.UIScaleX, sy = g_Settings.UIScaleY;
-    DrawScreenText(DELAY_TEXT, DELAY_COLOUR, DELAY_X * sx, DELAY_Y * sy, DELAY_TEXT_SIZE, true, false);
+    const float x = DELAY_X * g_Settings.UIScaleX;
+    DrawScreenText(DELAY_TEXT, DELAY_COLOUR, x, y, size, true, false);
     const char* detail = Multi.m_bWaitDelay ? WAIT_DELAY_TEXT : Multi.m_bReadDelay ? READ_DELAY_TEXT : nullptr;
     if (detail)
-        DrawScreenText(detail, DELAY_COLOUR, DELAY_X * sx, DELAY_DETAIL_Y * sy, DELAY_TEXT_SIZE, true, false);
+        DrawScreenText(detail, DELAY_COLOUR, x, detailY, size, true, false);
 }
 
 void CPanel::DrawFade()

@@ -101,5 +101,7 @@ void ResetGameStateForNewGame();
 
 // The "+connect" join, each frame while it is pending and no world is loaded.
 void UpdateConnect();
-// The join timer of UpdateConnect (seconds).
+// The join timer of UpdateConnect (seconds), and whether its first frame has
+// asked for the internet list.
 extern float g_fConnectTimer;
+extern bool g_bConnectListAsked;

@@ -8,6 +8,8 @@
 #include "core/engine/EngineTrace.h"
 #include "core/engine/Settings.h"
 #include "multiplayer/Multi.h"
+#include "multiplayer/ServerBrowser.h"
+#include "ui/Menu.h"
 #include "ui/TaskNews.h"
 #include "world/GameAI.h"
 #include "world/GameState.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 
 float g_fConnectTimer = 0.0f;
+bool g_bConnectListAsked = false;
 
 namespace {
 
@@ -35,19 +38,16 @@ const char* WorldOfMap(const char* mapNumber)
 }
 
 // A new multiplayer game on the server's map.
-void JoinServer(const strServerEntry& server)
+void JoinServer(const strGameServerEntry& server)
 {
     ResetGameStateForNewGame();
     g_bPendingConnect = false;
 
     TraceEngineStep("EEngine::SetWorldToStart");
-    Engine.SetWorldToStart(WorldOfMap(server.Map));
+    Engine.SetWorldToStart(WorldOfMap(server.m_szMap));
     Engine.m_bWorldReady = 0;
 
-    Multi.m_JoinId[0] = server.Id[0];
-    Multi.m_JoinId[1] = server.Id[1];
-    std::snprintf(Multi.m_JoinName, sizeof(Multi.m_JoinName), "%s", server.Name);
-    Multi.m_bMultiOn = 1;
+    Multi.SetServerToJoin(server.m_szName, server.m_ServerId);
 }
 
 } // namespace
@@ -78,6 +78,13 @@ void UpdateConnect()
     std::snprintf(text, sizeof(text), "%u", Engine.m_FrameNumber);
     LogStr2("UpdateConnect() ", text);
 
+    // The first frame asks for the internet list (the "+connect" address
+    // among its targets), then every 30 s without a join.
+    if (!g_bConnectListAsked) {
+        g_bConnectListAsked = true;
+        TraceEngineStep("CMulti::CreateInternetServers");
+        Multi.CreateInternetServers();
+    }
     g_fConnectTimer += Engine.m_FrameTime;
     if (g_fConnectTimer > CONNECT_LIST_RETRY) {
         Console.Print("Request liste internetow!");
@@ -85,34 +92,30 @@ void UpdateConnect()
         Multi.CreateInternetServers();
         g_fConnectTimer = 0.0f;
     }
-    if (!Multi.m_pServers)
+    if (!Menu.m_pServers)
         return;
 
-    bool haveAddress = false;
     uint32_t wantedAddress = 0;
-    int wantedPort = 0;
-    int a = 0, b = 0, c = 0, d = 0;
-    if (g_pServerToConnect &&
-        std::sscanf(g_pServerToConnect, "%d.%d.%d.%d:%d", &a, &b, &c, &d, &wantedPort) == 5) {
-        std::snprintf(text, sizeof(text), "%d.%d.%d.%d", a, b, c, d);
+    int32_t wantedPort = 0;
+    const bool haveAddress = ReadServerAddress(g_pServerToConnect, &wantedAddress, &wantedPort);
+    if (haveAddress) {
+        std::snprintf(text, sizeof(text), "%u.%u.%u.%u", wantedAddress >> 24, (wantedAddress >> 16) & 0xFFu,
+                      (wantedAddress >> 8) & 0xFFu, wantedAddress & 0xFFu);
         LogStr2("Szukam kandydata z adresem ", text);
-        // Unsigned arithmetic: a first number of 128 or more must not overflow.
-        wantedAddress = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 |
-                        static_cast<uint32_t>(c) << 8 | static_cast<uint32_t>(d);
-        haveAddress = true;
     }
 
-    const strServerEntry* candidate = nullptr;
-    for (const strServerEntry* server = Multi.m_pServers; server; server = server->pNext) {
-        LogStr2("  Sprawdzam ", server->Name);
-        if (!candidate && haveAddress && server->Address == wantedAddress && server->Port == wantedPort) {
-            candidate = server;
-            LogStr2("Jest! ", server->Name);
+    const strGameServerEntry* candidate = nullptr;
+    for (const strGameServerNode* node = Menu.m_pServers; node; node = node->pNext) {
+        const strGameServerEntry& server = *node->pEntry;
+        LogStr2("  Sprawdzam ", server.m_szName);
+        if (!candidate && haveAddress && server.m_dwIP == wantedAddress && server.m_wConnectionPort == wantedPort) {
+            candidate = &server;
+            LogStr2("Jest! ", server.m_szName);
         }
     }
     if (!candidate)
         return;
-    if (candidate->Players < candidate->MaxPlayers)
+    if (candidate->m_iPlayers < candidate->m_iMaxPlayers)
         JoinServer(*candidate);
     else
         Engine.Quit("Server you were trying to connect to is FULL.");

@@ -11,6 +11,7 @@
 #include "render/frame/Camera.h"
 #include "tests/core/engine/WorldStartSteps.h"
 #include "tests/TestSupport.h"
+#include "tests/multiplayer/GameServerDetails.h"
 #include "ui/Menu.h"
 #include "ui/TaskNews.h"
 #include "world/Civilians.h"
@@ -121,8 +122,10 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
          {"CSaveMgr::CountFrameSinceLoad", "MenuUpdate", "CMulti::Update"}},
         {"menu in the front end", 16, false, true, true, false, false, false,
          {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "MenuUpdate"}},
+        // Its first frame asks for the internet list.
         {"join pending", 16, false, true, false, true, false, false,
-         {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "UpdateConnect", "CMulti::Update"}},
+         {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "UpdateConnect", "CMulti::Update",
+          "CMulti::CreateInternetServers"}},
         {"no world", 16, false, true, false, false, false, false, head},
         {"dialogue phase", 5, false, true, false, false, true, true,
          Concat({head, {"DrawLoadingScreen", "UpdateDialogs"}})},
@@ -134,6 +137,7 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
         g_Settings.GameActive = c.gameActive;
         Menu.m_bOn = c.menu;
         g_bPendingConnect = c.pendingConnect;
+        g_bConnectListAsked = false;
         Engine.m_bWorldLoaded = c.worldLoaded;
         Engine.m_bWorldReady = c.framesBefore > 15;
         g_DialogState.bPhaseActive = c.dialogue;
@@ -142,6 +146,18 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
         EXPECT_EQ(m_Trace, c.steps) << c.name;
         EXPECT_EQ(SaveMgr.m_FramesSinceLoad, 1u) << c.name;
     }
+    // The join's next frame waits for the list.
+    SetUp();
+    MainGame.m_StartupFrames = 16;
+    Menu.m_bOn = 0;
+    g_bPendingConnect = true;
+    g_bConnectListAsked = true;
+    Engine.m_bWorldLoaded = 0;
+    g_DialogState.bPhaseActive = false;
+    m_Trace.clear();
+    MainGame.Update();
+    EXPECT_EQ(m_Trace, (EngineTraceList{"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "UpdateConnect",
+                                        "CMulti::Update"}));
 }
 
 TEST_F(MainGameTest, NothingRunsBeforeInitOrWithUpdateMainGameOff)
@@ -253,17 +269,13 @@ TEST_F(MainGameTest, GameStartAndAJoinClearTheTaskText)
     EXPECT_STREQ(TaskNews::s_TaskText, "");
 
     // "+connect 10.0.0.7:27015" finds its server in the list and joins it.
-    strServerEntry server;
-    server.Address = 10u << 24 | 7u;
-    server.Port = 27015;
-    server.MaxPlayers = 3;
-    std::snprintf(server.Map, sizeof(server.Map), "%s", "1");
+    const plat::OnlineServerEntry server = GameServerDetails(10u << 24 | 7u, 27015, "1", 0, 3);
+    Menu.AddGameServer(&server);
     std::snprintf(TaskNews::s_TaskText, sizeof(TaskNews::s_TaskText), "%s", "Sell the wheat");
-    Multi.m_pServers = &server;
     g_pServerToConnect = "10.0.0.7:27015";
     g_bPendingConnect = true;
     UpdateConnect();
-    Multi.m_pServers = nullptr;
+    Menu.DeleteGameServers();
     Multi.m_bMultiOn = 0;
     EXPECT_FALSE(g_bPendingConnect);
     EXPECT_STREQ(Engine.m_WorldToStart, "worlds\\land.w");

@@ -20,6 +20,7 @@
 #include "render/frame/Camera.h"
 #include "tests/core/objects/StandInMeshes.h"
 #include "tests/TestSupport.h"
+#include "tests/multiplayer/GameServerDetails.h"
 #include "ui/Menu.h"
 #include "ui/TaskNews.h"
 #include "world/Dialogs.h"
@@ -207,7 +208,7 @@ protected:
         TextMgr.LoadLanguage(TextMgr.SelectedLanguage());
         SetScreenTextHook(nullptr);
         g_Settings = m_Saved;
-        Multi.m_pServers = nullptr;
+        Menu.DeleteGameServers();
         Multi.m_bMultiOn = 0;
         g_pServerToConnect = nullptr;
         g_bPendingConnect = false;
@@ -298,22 +299,25 @@ TEST_F(GameObjectValues, DebugTextsAndTheJoinOfAServer)
     };
     for (const Join& j : joins) {
         SCOPED_TRACE(std::string("map ") + j.map + ", players " + std::to_string(j.players));
-        strServerEntry server;
-        server.Address = j.address;
-        server.Port = 27015;
-        server.Players = j.players;
-        server.MaxPlayers = 4;
-        std::snprintf(server.Map, sizeof(server.Map), "%s", j.map);
-        Multi.m_pServers = &server;
+        const plat::OnlineServerEntry server =
+            GameServerDetails(j.address, 27015, j.map, j.players, 4, "Farm of Anna", 0x1122334455667788ull);
+        Menu.AddGameServer(&server);
         g_pServerToConnect = "200.1.2.3:27015";
         g_bPendingConnect = true;
         Engine.m_WorldToStart[0] = 0;
         Engine.m_bQuit = 0;
         g_GameState.Money = 5;
         g_GameState.Loan = 7;
+        Multi.m_ServerToJoin = 0;
         UpdateConnect();
-        Multi.m_pServers = nullptr;
+        Menu.DeleteGameServers();
+        const bool joined = Multi.m_bMultiOn != 0;
         Multi.m_bMultiOn = 0;
+        EXPECT_EQ(joined, j.world && j.world[0]);
+        if (joined) {
+            EXPECT_EQ(Multi.m_ServerToJoin, 0x1122334455667788ull);
+            EXPECT_STREQ(Multi.m_szServerName, "Farm of Anna");
+        }
         if (!j.world) {
             EXPECT_EQ(Engine.m_bQuit, 1);
             EXPECT_STREQ(Engine.m_ExitText, "Server you were trying to connect to is FULL.");
