@@ -1,14 +1,36 @@
-// The game-level multiplayer object.
-//
-// Stand-in until the multiplayer subsystem is built: no multiplayer game ever
-// runs, so its flag stays clear, and the server list has no entries. The
-// multiplayer subsystem replaces this unit.
+// The game's single multiplayer object: switched on by the menu as host or
+// guest, it starts the listen server or the connection when a world is
+// entered, runs the multiplayer frame (the client, the avatars, the host's
+// sync of joining players), keeps the eight-line multiplayer console, draws
+// the status panel and detects network steps that stall the game (the HUD's
+// delay warning). Without the online layer every entry point does nothing.
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace plat {
+class OnlineClient;
+struct OnlineEvent;
+} // namespace plat
+class CMultiClient;
+class CMultiServer;
+struct MsgServerWorldUpdate_t;
+
+constexpr int MULTI_CONSOLE_LINES = 8;
+constexpr int MULTI_CONSOLE_CHARS = 256;
+constexpr int MULTI_SERVER_NAME_CHARS = 256;
+constexpr float MULTI_WARNING_TIME = 2.0f;
+
+// Writes a line to the multiplayer console (and the engine console).
+void MultiConsole(const char* text);
+
+// The delay check of one multiplayer frame: whether a network step of `step`
+// seconds, `read` of them reading packets and `wait` asking for them, is slow.
+bool IsSlowNetworkStep(double step, double read, double wait, bool worldRunning);
 
 constexpr int SERVER_NAME_CHARS = 64;
 constexpr int SERVER_MAP_CHARS = 16;
@@ -46,25 +68,49 @@ public:
     CMulti(const CMulti&) = delete;
     CMulti& operator=(const CMulti&) = delete;
 
-    // Creates the multiplayer client (game start).
+    // Creates the multiplayer client (game start) when the online layer runs.
     void Init();
-    // The multiplayer frame; mode 1 while a "+connect" join is pending.
-    void Update(int mode);
+    // Game end, before the online layer closes: the client and its listen
+    // server go.
+    void Shutdown();
+    // The multiplayer frame; runs when forced (server-list pages, the
+    // "+connect" search) or while multiplayer is on.
+    void Update(int force);
     void OnEnterWorld();
-    // World leave: the queue of remote vehicle infos and the remote avatars.
+    // World leave: the queue of remote vehicle infos.
     void ClearVehicleInfoQueue();
-    void RemoveAllAvatars();
-    // Asks the internet server list again.
-    void CreateInternetServers();
-    // The client reports that it is up and running in the world.
-    void SendUpAndRunning();
     // The host sends the server information to every client (the morning
     // after a sleep); nothing outside a multiplayer game or on a guest.
     void SendServerInfoToAll();
     // Starts a game server under the name (the menu's host check box).
     void StartServer(const char* name);
-    // The multiplayer status line over the game.
+    // The multiplayer status panel over the game.
     void DrawStatus();
+
+    // ---- The connection, for the other multiplayer parts ----
+    const char* LocalPersonaName() const;   // the client's persona name ("" without client)
+    bool SendToServer(const void* data, uint32_t size, bool reliable);
+    bool SendToClientSlot(uint32_t slot, const void* data, uint32_t size, bool reliable);   // host's server
+    bool HasListenServer() const;
+    uint32_t OwnSlot() const;               // the client's player slot
+    plat::OnlineClient* OnlineLayer();      // null without the client
+
+    // ---- Avatars and player names ----
+    void UpdateAvatars();
+    void CopyWorldUpdate(const MsgServerWorldUpdate_t& update);
+    void RegisterPlayer(uint32_t slot, const char* name, uint32_t colour);
+    void AddAvatar(uint32_t slot);
+    void RemoveAvatar(uint32_t slot);
+    void RemoveAllAvatars();
+    // The client reports that it is up and running in the world.
+    void SendUpAndRunning();
+    void SendPlayerNames();
+
+    // ---- Server lists ----
+    void CreateInternetServers();
+    void CreateLANServers();
+    void SetServerToJoin(const char* name, uint64_t server);
+    void OnServerListEvent(const plat::OnlineEvent& event);
     // The player got into the vehicle (as the given player) or out of it;
     // the other players are told. Stand-ins: no game runs, nothing is sent.
     void SendWsiadz(HOBJECT vehicle, int32_t player);
@@ -124,6 +170,16 @@ public:
     uint8_t m_bDelay = 0;
     uint8_t m_bWaitDelay = 0;
     uint8_t m_bReadDelay = 0;
+
+    // ---- The frame, the console and the status panel ----
+    char m_szServerName[MULTI_SERVER_NAME_CHARS] = {};   // shown as "Connected to: %s."
+    char m_szConsole[MULTI_CONSOLE_LINES][MULTI_CONSOLE_CHARS] = {};   // line 0 the newest
+    std::unique_ptr<CMultiClient> m_pGameClient;   // null without the online layer
+    CMultiServer* m_pServer = nullptr;             // the client's listen server, copied every frame
+    uint64_t m_ServerToJoin = 0;                   // the game server chosen in the menu
+    uint8_t m_bShowStatus = 1;
+    float m_fNamesTimer = 0.0f;                    // seconds to the host's next player names
+    float m_fWarningTime = 0.0f;                   // seconds the delay flag stays on
 };
 
 extern CMulti& Multi;
