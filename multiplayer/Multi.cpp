@@ -36,12 +36,18 @@ bool WorldRunning() { return Engine.m_bWorldLoaded && g_ActionContext.bWorldStar
 // r uniform in 0 ... 1 from 15 bits of the game's generator.
 float Random01() { return static_cast<float>(GameRand() & GAME_RAND_MAX) / static_cast<float>(GAME_RAND_MAX); }
 
+void (*s_ConsoleHook)(const char*) = nullptr;
+
 } // namespace
+
+void SetMultiConsoleHook(void (*hook)(const char* text)) { s_ConsoleHook = hook; }
 
 void MultiConsole(const char* text)
 {
     if (!text)
         text = "";
+    if (s_ConsoleHook)
+        s_ConsoleHook(text);
     for (int i = MULTI_CONSOLE_LINES - 1; i > 0; --i)
         std::memcpy(Multi.m_szConsole[i], Multi.m_szConsole[i - 1], MULTI_CONSOLE_CHARS);
     std::snprintf(Multi.m_szConsole[0], MULTI_CONSOLE_CHARS, "%s", text);

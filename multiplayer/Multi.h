@@ -27,6 +27,8 @@ constexpr float MULTI_WARNING_TIME = 2.0f;
 
 // Writes a line to the multiplayer console (and the engine console).
 void MultiConsole(const char* text);
+// Sees every multiplayer console text as written (tests); null removes it.
+void SetMultiConsoleHook(void (*hook)(const char* text));
 
 // The delay check of one multiplayer frame: whether a network step of `step`
 // seconds, `read` of them reading packets and `wait` asking for them, is slow.
