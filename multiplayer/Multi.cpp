@@ -149,12 +149,17 @@ void CMulti::Update(int force)
         }
     }
     const double step = static_cast<double>(plat::CounterNow() - t0) / static_cast<double>(plat::CounterFrequency());
-    if (IsSlowNetworkStep(step, times.fRead, times.fWait, WorldRunning())) {
+    UpdateDelayWarning(step, times.fRead, times.fWait, WorldRunning(), frameTime);
+}
+
+void CMulti::UpdateDelayWarning(double step, double read, double wait, bool worldRunning, float frameTime)
+{
+    if (IsSlowNetworkStep(step, read, wait, worldRunning)) {
         m_bDelay = 1;
         m_fWarningTime = MULTI_WARNING_TIME;
-        if (times.fRead > 0.1)
+        if (read > 0.1)
             m_bReadDelay = 1;
-        if (times.fWait > 0.1)
+        if (wait > 0.1)
             m_bWaitDelay = 1;
     }
     m_fWarningTime -= frameTime;

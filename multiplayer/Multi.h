@@ -78,6 +78,9 @@ public:
     // The multiplayer frame; runs when forced (server-list pages, the
     // "+connect" search) or while multiplayer is on.
     void Update(int force);
+    // The delay check of one frame's network step (seconds) and the
+    // warning's countdown.
+    void UpdateDelayWarning(double step, double read, double wait, bool worldRunning, float frameTime);
     void OnEnterWorld();
     // World leave: the queue of remote vehicle infos.
     void ClearVehicleInfoQueue();
