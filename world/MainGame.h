@@ -103,3 +103,5 @@ void ResetGameStateForNewGame();
 void UpdateConnect();
 // The join timer of UpdateConnect (seconds).
 extern float g_fConnectTimer;
+// Whether the join has asked for the internet server list yet.
+extern bool g_bConnectListAsked;

@@ -18,6 +18,7 @@
 #include <cstring>
 
 float g_fConnectTimer = 0.0f;
+bool g_bConnectListAsked = false;
 
 namespace {
 
@@ -78,8 +79,11 @@ void UpdateConnect()
     std::snprintf(text, sizeof(text), "%u", Engine.m_FrameNumber);
     LogStr2("UpdateConnect() ", text);
 
+    // The list is asked on the join's first frame, then again after every
+    // 30 s without a join.
     g_fConnectTimer += Engine.m_FrameTime;
-    if (g_fConnectTimer > CONNECT_LIST_RETRY) {
+    if (!g_bConnectListAsked || g_fConnectTimer > CONNECT_LIST_RETRY) {
+        g_bConnectListAsked = true;
         Console.Print("Request liste internetow!");
         TraceEngineStep("CMulti::CreateInternetServers");
         Multi.CreateInternetServers();

@@ -9,6 +9,7 @@
 #include "multiplayer/MultiServer.h"
 #include "tests/multiplayer/MultiTestSupport.h"
 #include "tests/ui/HudRecorder.h"
+#include "world/MainGame.h"
 
 #include <gtest/gtest.h>
 
@@ -185,4 +186,26 @@ TEST(MultiFrame, HostStartsItsServerAndGuestConnectsOnEnteringAWorld)
     Multi.m_ServerToJoin = 0;
     Multi.m_szServerName[0] = 0;
     Engine.m_FrameTime = frameTime;
+}
+
+TEST(MultiFrame, TheConnectJoinAsksForTheInternetListOnItsFirstFrame)
+{
+    auto asked = [] {
+        int n = 0;
+        for (int i = 0; i < CONSOLE_RING_LINES; ++i)
+            n += std::strcmp(Console.RingLine(i), "Request liste internetow!") == 0;
+        return n;
+    };
+    const float frameTime = Engine.m_FrameTime;
+    Engine.m_FrameTime = 0.02f;
+    g_bConnectListAsked = false;
+    g_fConnectTimer = 0.0f;
+    const int before = asked();
+    UpdateConnect();
+    EXPECT_EQ(asked(), before + 1);
+    UpdateConnect();
+    EXPECT_EQ(asked(), before + 1);
+    Engine.m_FrameTime = frameTime;
+    g_fConnectTimer = 0.0f;
+    Multi.m_bMultiOn = 0;
 }

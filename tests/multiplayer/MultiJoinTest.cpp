@@ -85,3 +85,37 @@ TEST(MultiJoin, HostAndGuestAdmittedByTicketsGuestInSlotOneThenLeaves)
     EXPECT_EQ(guest.ConnectionState(), CONNECTION_NONE);
     Multi.m_bHost = 0;
 }
+
+// The join's records (attempt, connect info, ticket, acceptance) go reliably:
+// through a relay that drops three datagrams in ten each way and holds back
+// every fifth, the guest is still admitted.
+TEST(MultiJoin, JoinCompletesThroughALossyRelay)
+{
+    Scope scope;
+    Multi.m_bHost = 1;
+    const uint16_t port = FreePortPair();
+    auto hostLayer = plat::OnlineClient::Start(Persona(port, "Host"));
+    auto guestLayer = plat::OnlineClient::Start(Persona(port, "Guest"));
+    CMultiClient host(hostLayer.get(), Options(port));
+    CMultiClient guest(guestLayer.get(), Options(port));
+    onlinetest::LossyProxy proxy(port, 20261217u, 0.30, 5);
+    auto stepUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            Advance(5);
+            proxy.Step();
+            host.RunFrame(nullptr, 0.005f);
+            guest.RunFrame(nullptr, 0.005f);
+        }
+        return done();
+    };
+    host.RequestServerStart();
+    ASSERT_TRUE(stepUntil([&] { return host.ConnectionState() == CONNECTION_CONNECTED; }));
+
+    guestLayer->ConnectToServer({LOOPBACK, proxy.Port()}, host.Server()->ServerId());
+    guest.ConnectToServerID(host.Server()->ServerId());
+    ASSERT_TRUE(stepUntil([&] { return guest.ConnectionState() == CONNECTION_CONNECTED; }));
+    EXPECT_EQ(guest.PlayerSlot(), 1u);
+    EXPECT_EQ(scope.Count("Auth completed for a client\n"), 2);
+    EXPECT_GT(proxy.dropped, 0u);
+    Multi.m_bHost = 0;
+}
