@@ -390,30 +390,37 @@ void CMultiServer::OnReceiveClientUpdate(const strMultiPlayerUpdate& update, uin
 
 void CMultiServer::OnClientWsiadz(const strPesel& vehicle, uint32_t slot)
 {
-    if (slot >= SERVER_MAX_PLAYERS || !m_Players[slot].bConnected)
+    if (!StartVehicleAction(slot))
         return;
-    m_Players[slot].ulLastData = MultiNow();
-    m_States[slot].bMoving = 0;
     ApplyClientWsiadz(vehicle, slot);
-    MsgClientWsiadz_t forward;
-    forward.dwSlot = slot;
-    forward.Vehicle = vehicle;
-    uint8_t bytes[MsgClientWsiadz_t::SIZE];
-    WriteMessage(forward, bytes);
-    RelayToClients(slot, bytes, sizeof(bytes));
+    ForwardVehicleAction<MsgClientWsiadz_t>(vehicle, slot);
 }
 
 void CMultiServer::OnClientWysiadz(const strPesel& vehicle, uint32_t slot)
 {
-    if (slot >= SERVER_MAX_PLAYERS || !m_Players[slot].bConnected)
+    if (!StartVehicleAction(slot))
         return;
+    ApplyClientWysiadz(vehicle, slot);
+    ForwardVehicleAction<MsgClientWysiadz_t>(vehicle, slot);
+}
+
+bool CMultiServer::StartVehicleAction(uint32_t slot)
+{
+    if (slot >= SERVER_MAX_PLAYERS || !m_Players[slot].bConnected)
+        return false;
     m_Players[slot].ulLastData = MultiNow();
     m_States[slot].bMoving = 0;
-    ApplyClientWysiadz(vehicle, slot);
-    MsgClientWysiadz_t forward;
+    return true;
+}
+
+// Forwarded with the sender's slot to every other player.
+template <class MSG>
+void CMultiServer::ForwardVehicleAction(const strPesel& vehicle, uint32_t slot)
+{
+    MSG forward;
     forward.dwSlot = slot;
     forward.Vehicle = vehicle;
-    uint8_t bytes[MsgClientWysiadz_t::SIZE];
+    uint8_t bytes[MSG::SIZE];
     WriteMessage(forward, bytes);
     RelayToClients(slot, bytes, sizeof(bytes));
 }
@@ -501,24 +508,20 @@ void CMultiServer::HandlePacket(const uint8_t* data, size_t size, plat::OnlineId
             SendRecordTo(from, MsgServerPingReply_t{}, false);
         return;
     }
-    case MsgClientWsiadz_t::TYPE: {
-        MsgClientWsiadz_t action;
-        if (!read(&action))
-            return;
-        if (connected)
-            OnClientWsiadz(action.Vehicle, slot);
-        else
-            MultiConsole(NO_MATCHING_CLIENT);
-        return;
-    }
+    case MsgClientWsiadz_t::TYPE:
     case MsgClientWysiadz_t::TYPE: {
-        MsgClientWysiadz_t action;
-        if (!read(&action))
+        // 506 and 507 share their layout; each is read by its own reader.
+        MsgClientWsiadz_t in;
+        MsgClientWysiadz_t out;
+        const bool taken = route.dwType == MsgClientWsiadz_t::TYPE ? read(&in) : read(&out);
+        if (!taken)
             return;
-        if (connected)
-            OnClientWysiadz(action.Vehicle, slot);
-        else
+        if (!connected)
             MultiConsole(NO_MATCHING_CLIENT);
+        else if (route.dwType == MsgClientWsiadz_t::TYPE)
+            OnClientWsiadz(in.Vehicle, slot);
+        else
+            OnClientWysiadz(out.Vehicle, slot);
         return;
     }
     case MsgClientUpAndRunning_t::TYPE: {

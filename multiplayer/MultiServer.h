@@ -106,6 +106,11 @@ private:
     bool SendRecord(uint32_t slot, const MSG& msg, bool reliable);
     template <class MSG>
     void SendRecordTo(plat::OnlineId user, const MSG& msg, bool reliable);
+    // A get-in or get-out of a connected player: its time stamped, its
+    // moving flag cleared. False for a slot without a player.
+    bool StartVehicleAction(uint32_t slot);
+    template <class MSG>
+    void ForwardVehicleAction(const strPesel& vehicle, uint32_t slot);
 
     uint8_t m_FieldSyncDone[SERVER_MAX_PLAYERS][SERVER_FIELDS] = {};
     uint32_t m_dwSyncField = SERVER_FIELD_SYNC_IDLE;

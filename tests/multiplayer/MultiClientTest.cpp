@@ -39,13 +39,7 @@ struct ClientNet {
                     static_cast<plat::OnlineListenServer*>(self)->AcceptSession(e.identity);
             },
             server.get());
-        uint32_t size = 0;
-        while (server->PacketAvailable(&size)) {
-            Bytes b(size);
-            plat::OnlineId from = 0;
-            server->ReadPacket(b.data(), size, &size, &from);
-            atServer.push_back(std::move(b));
-        }
+        ReadAll(*server, &atServer);
     }
     void Step(float frameTime = 0.005f)
     {

@@ -34,56 +34,75 @@ int CountStarting(const std::vector<std::string>& texts, const std::string& star
     return n;
 }
 
-} // namespace
-
-TEST(MultiJoin, HostAndGuestAdmittedByTicketsGuestInSlotOneThenLeaves)
-{
-    Scope scope;
-    Multi.m_bHost = 1;
-    const uint16_t port = FreePortPair();
-    auto hostLayer = plat::OnlineClient::Start(Persona(port, "Host"));
-    auto guestLayer = plat::OnlineClient::Start(Persona(port, "Guest"));
-    CMultiClient host(hostLayer.get(), Options(port));
-    CMultiClient guest(guestLayer.get(), Options(port));
-    auto stepUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 4000 && !done(); ++i) {
+// A host's game and a guest's, each with its own layer, stepped together
+// (through a lossy relay when the test adds one).
+struct TwoGames {
+    TwoGames()
+        : port(FreePortPair()), hostLayer(plat::OnlineClient::Start(Persona(port, "Host"))),
+          guestLayer(plat::OnlineClient::Start(Persona(port, "Guest"))), host(hostLayer.get(), Options(port)),
+          guest(guestLayer.get(), Options(port))
+    {
+        Multi.m_bHost = 1;
+    }
+    ~TwoGames() { Multi.m_bHost = 0; }
+    bool StepUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 20000 && !done(); ++i) {
             Advance(5);
+            if (proxy)
+                proxy->Step();
             host.RunFrame(nullptr, 0.005f);
             guest.RunFrame(nullptr, 0.005f);
         }
         return done();
-    };
+    }
+    bool StartHost()
+    {
+        host.RequestServerStart();
+        return StepUntil([&] { return host.ConnectionState() == CONNECTION_CONNECTED; });
+    }
 
-    host.RequestServerStart();
-    ASSERT_TRUE(stepUntil([&] { return host.ConnectionState() == CONNECTION_CONNECTED; }));
-    ASSERT_NE(host.Server(), nullptr);
-    EXPECT_EQ(host.PlayerSlot(), 0u);
-    EXPECT_EQ(host.Server()->ServerName(), std::string(TextMgr.GetText(">MI03")) + ": Host");
+    Scope scope;
+    uint16_t port;
+    std::unique_ptr<plat::OnlineClient> hostLayer, guestLayer;
+    CMultiClient host, guest;
+    std::unique_ptr<onlinetest::LossyProxy> proxy;
+};
 
-    guest.InitiateServerConnection(LOOPBACK, port);
-    EXPECT_EQ(guest.GameState(), CLIENT_CONNECTING);
-    ASSERT_TRUE(stepUntil([&] { return CountStarting(scope.texts, "Round-trip ping time to server") == 2; }));
-    EXPECT_EQ(guest.ConnectionState(), CONNECTION_CONNECTED);
-    EXPECT_EQ(guest.PlayerSlot(), 1u);
-    EXPECT_EQ(guest.ServerId(), host.Server()->ServerId());
-    EXPECT_EQ(scope.Count("Auth completed for a client\n"), 2);
+} // namespace
+
+TEST(MultiJoin, HostAndGuestAdmittedByTicketsGuestInSlotOneThenLeaves)
+{
+    TwoGames g;
+    ASSERT_TRUE(g.StartHost());
+    ASSERT_NE(g.host.Server(), nullptr);
+    EXPECT_EQ(g.host.PlayerSlot(), 0u);
+    EXPECT_EQ(g.host.Server()->ServerName(), std::string(TextMgr.GetText(">MI03")) + ": Host");
+
+    g.guest.InitiateServerConnection(LOOPBACK, g.port);
+    EXPECT_EQ(g.guest.GameState(), CLIENT_CONNECTING);
+    ASSERT_TRUE(g.StepUntil([&] { return CountStarting(g.scope.texts, "Round-trip ping time to server") == 2; }));
+    EXPECT_EQ(g.guest.ConnectionState(), CONNECTION_CONNECTED);
+    EXPECT_EQ(g.guest.PlayerSlot(), 1u);
+    EXPECT_EQ(g.guest.ServerId(), g.host.Server()->ServerId());
+    EXPECT_EQ(g.scope.Count("Auth completed for a client\n"), 2);
     char connect[64];
-    std::snprintf(connect, sizeof(connect), "+connect 127.0.0.1:%u", static_cast<unsigned>(port));
-    EXPECT_STREQ(guestLayer->RichPresence("connect"), connect);
+    std::snprintf(connect, sizeof(connect), "+connect 127.0.0.1:%u", static_cast<unsigned>(g.port));
+    EXPECT_STREQ(g.guestLayer->RichPresence("connect"), connect);
 
     // The server goes active 4000 ms after its start; both players follow.
-    ASSERT_TRUE(stepUntil([&] { return guest.GameState() == CLIENT_IN_GAME && host.GameState() == CLIENT_IN_GAME; }));
-    EXPECT_EQ(host.Server()->PlayerCount(), 2u);
-    EXPECT_EQ(host.Server()->PlayerSlot(1).ulId, guestLayer->Identity());
+    ASSERT_TRUE(g.StepUntil(
+        [&] { return g.guest.GameState() == CLIENT_IN_GAME && g.host.GameState() == CLIENT_IN_GAME; }));
+    EXPECT_EQ(g.host.Server()->PlayerCount(), 2u);
+    EXPECT_EQ(g.host.Server()->PlayerSlot(1).ulId, g.guestLayer->Identity());
 
     // The guest goes back to the menu: it leaves and the host removes it.
-    scope.Clear();
-    guest.SetGameState(CLIENT_MAIN_MENU);
-    ASSERT_TRUE(stepUntil([&] { return !host.Server()->PlayerSlot(1).bConnected; }));
-    EXPECT_TRUE(scope.Has("Removing player\n"));
-    EXPECT_TRUE(host.Server()->PlayerSlot(0).bConnected);
-    EXPECT_EQ(guest.ConnectionState(), CONNECTION_NONE);
-    Multi.m_bHost = 0;
+    g.scope.Clear();
+    g.guest.SetGameState(CLIENT_MAIN_MENU);
+    ASSERT_TRUE(g.StepUntil([&] { return !g.host.Server()->PlayerSlot(1).bConnected; }));
+    EXPECT_TRUE(g.scope.Has("Removing player\n"));
+    EXPECT_TRUE(g.host.Server()->PlayerSlot(0).bConnected);
+    EXPECT_EQ(g.guest.ConnectionState(), CONNECTION_NONE);
 }
 
 // The join's records (attempt, connect info, ticket, acceptance) go reliably:
@@ -91,31 +110,13 @@ TEST(MultiJoin, HostAndGuestAdmittedByTicketsGuestInSlotOneThenLeaves)
 // every fifth, the guest is still admitted.
 TEST(MultiJoin, JoinCompletesThroughALossyRelay)
 {
-    Scope scope;
-    Multi.m_bHost = 1;
-    const uint16_t port = FreePortPair();
-    auto hostLayer = plat::OnlineClient::Start(Persona(port, "Host"));
-    auto guestLayer = plat::OnlineClient::Start(Persona(port, "Guest"));
-    CMultiClient host(hostLayer.get(), Options(port));
-    CMultiClient guest(guestLayer.get(), Options(port));
-    onlinetest::LossyProxy proxy(port, 20261217u, 0.30, 5);
-    auto stepUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 20000 && !done(); ++i) {
-            Advance(5);
-            proxy.Step();
-            host.RunFrame(nullptr, 0.005f);
-            guest.RunFrame(nullptr, 0.005f);
-        }
-        return done();
-    };
-    host.RequestServerStart();
-    ASSERT_TRUE(stepUntil([&] { return host.ConnectionState() == CONNECTION_CONNECTED; }));
-
-    guestLayer->ConnectToServer({LOOPBACK, proxy.Port()}, host.Server()->ServerId());
-    guest.ConnectToServerID(host.Server()->ServerId());
-    ASSERT_TRUE(stepUntil([&] { return guest.ConnectionState() == CONNECTION_CONNECTED; }));
-    EXPECT_EQ(guest.PlayerSlot(), 1u);
-    EXPECT_EQ(scope.Count("Auth completed for a client\n"), 2);
-    EXPECT_GT(proxy.dropped, 0u);
-    Multi.m_bHost = 0;
+    TwoGames g;
+    ASSERT_TRUE(g.StartHost());
+    g.proxy = std::make_unique<onlinetest::LossyProxy>(g.port, 20261217u, 0.30, 5);
+    g.guestLayer->ConnectToServer({LOOPBACK, g.proxy->Port()}, g.host.Server()->ServerId());
+    g.guest.ConnectToServerID(g.host.Server()->ServerId());
+    ASSERT_TRUE(g.StepUntil([&] { return g.guest.ConnectionState() == CONNECTION_CONNECTED; }));
+    EXPECT_EQ(g.guest.PlayerSlot(), 1u);
+    EXPECT_EQ(g.scope.Count("Auth completed for a client\n"), 2);
+    EXPECT_GT(g.proxy->dropped, 0u);
 }

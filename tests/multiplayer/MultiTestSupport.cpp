@@ -61,16 +61,21 @@ bool RawPeer::Send(const Bytes& bytes, bool reliable)
     return layer->Send(server, bytes.data(), static_cast<uint32_t>(bytes.size()), reliable);
 }
 
+void ReadAll(plat::OnlinePeer& peer, std::vector<Bytes>* out)
+{
+    uint32_t size = 0;
+    while (peer.PacketAvailable(&size)) {
+        Bytes b(size);
+        plat::OnlineId from = 0;
+        peer.ReadPacket(b.data(), size, &size, &from);
+        out->push_back(std::move(b));
+    }
+}
+
 void RawPeer::Pump()
 {
     layer->Pump([](const plat::OnlineEvent&, void*) {}, nullptr);
-    uint32_t size = 0;
-    while (layer->PacketAvailable(&size)) {
-        Bytes b(size);
-        plat::OnlineId from = 0;
-        layer->ReadPacket(b.data(), size, &size, &from);
-        received.push_back(std::move(b));
-    }
+    ReadAll(*layer, &received);
 }
 
 std::vector<Bytes> RawPeer::OfType(uint32_t type) const

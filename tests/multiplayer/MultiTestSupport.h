@@ -39,6 +39,9 @@ inline uint32_t GetU32(const Bytes& b, size_t at)
 }
 inline void PutF32(Bytes& b, size_t at, float v) { std::memcpy(&b[at], &v, 4); }
 
+// Takes every waiting record of a peer of the layer.
+void ReadAll(plat::OnlinePeer& peer, std::vector<Bytes>* out);
+
 // A player made of the bare online layer: sends bytes to the server and
 // keeps what arrives.
 class RawPeer {
