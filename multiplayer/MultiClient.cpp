@@ -3,6 +3,7 @@
 #include "core/actions/ActionContext.h"
 #include "core/app/App.h"
 #include "core/base/Log.h"
+#include "core/base/Random.h"
 #include "core/engine/Engine.h"
 #include "multiplayer/Multi.h"
 #include "multiplayer/MultiClock.h"
@@ -112,6 +113,9 @@ void CMultiClient::Init()
     m_dwTicket = 0;
     m_bMenuMode = 0;
     m_pServer.reset();
+    // The time of day seeds the game's generator ("--seed" keeps its own).
+    const plat::LocalTime t = plat::GetLocalTime();
+    GameSrand(static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond));
     m_pAuth = std::make_unique<CP2PAuthGroup>();
 }
 
