@@ -52,13 +52,13 @@ constexpr float SPLASH_RAISE = 0.06f;
 // draw, the size from the low 16 bits of the next.
 float SignedDraw(float range)
 {
-    const float sign = (GameRand() & 1) ? -1.0f : 1.0f;
-    const int r = GameRand();
+    const float sign = (COpady::m_pRand() & 1) ? -1.0f : 1.0f;
+    const int r = COpady::m_pRand();
     return sign * static_cast<float>(r & 0xFFFF) * range / 65536.0f;
 }
 
 // 0..range (just under it) from one draw.
-float HeightDraw(float range) { return static_cast<float>(GameRand() & 0x7FFF) / 32768.0f * range; }
+float HeightDraw(float range) { return static_cast<float>(COpady::m_pRand() & 0x7FFF) / 32768.0f * range; }
 
 vm::Float3 ScaledRight(float length)
 {
@@ -156,6 +156,8 @@ uint32_t GatherRainLights(const vm::Float3& centre, CBRainLights* block)
 }
 
 COpady& Opady = s_Opady;
+
+int (*COpady::m_pRand)() = GameRand;
 
 // The buffers go at world leave, while the device lives.
 COpady::~COpady() = default;

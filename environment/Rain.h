@@ -131,6 +131,10 @@ public:
     TextureSlot m_SheetTexture = 0;
     uint8_t m_bInitialised = 0;
 
+    // The random numbers the particles and splashes are drawn from
+    // (0..0x7FFF); tests give the rain its own.
+    static int (*m_pRand)();
+
 private:
     void MoveParticles();
     // Maps the buffer with discard and writes the layer into it; false (and

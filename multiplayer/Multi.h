@@ -12,13 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace plat {
-class OnlineClient;
-struct OnlineEvent;
-} // namespace plat
 class CMultiClient;
 class CMultiServer;
-struct MsgServerWorldUpdate_t;
 
 constexpr int MULTI_CONSOLE_LINES = 8;
 constexpr int MULTI_CONSOLE_CHARS = 256;
@@ -50,18 +45,60 @@ struct strServerEntry {
 };
 
 constexpr int MULTI_AVATARS = 3;
-constexpr int AVATAR_NAME_CHARS = 32;
+constexpr int AVATAR_NAME_CHARS = 34;
+constexpr int AVATAR_NAME_MAX = 31;                 // longest persona name kept or sent
+constexpr int AVATAR_WHEELS = 8;                    // four of the vehicle, four of its rear-hitched vehicle
+constexpr uint32_t MULTI_DEFAULT_COLOR = 0xFFFDE201u;
 
-// Another player's avatar as the HUD's name tags read it. Stand-in until the
-// online layer: the records exist and are never active.
-struct strAvatar {
-    uint8_t bActive = 0;
+struct MsgServerWorldUpdate_t;
+struct MsgClientUpAndRunning_t;
+namespace plat {
+class OnlineClient;
+struct OnlineEvent;
+} // namespace plat
+
+// One player slot's avatar: what the world updates and the get-in and
+// get-out messages report of that player, the objects that show him here,
+// and the name and colour he announced. The own slot's record exists too but
+// is never shown.
+struct strMultiAvatar {
+    uint8_t bActive = 0;       // connected, as the last world update said
+    uint8_t bRegistered = 0;   // the player announced his name
     char szName[AVATAR_NAME_CHARS] = {};
     vm::Float3 vPosition{};
-    HOBJECT hObject = nullptr;
-    uint32_t dwColor = 0xFFFFFFFFu;
-    uint8_t bInVehicle = 0;
+    vm::Float3 vRearPosition{};
+    vm::Float3 vFrontPosition{};
+    vm::Float3 vRearBodyPosition{};
+    vm::Float3 vForward{};
+    vm::Float3 vRearForward{};
+    vm::Float3 vFrontForward{};
+    vm::Float3 vRearBodyForward{};
+    uint8_t bMoving = 0;
+    uint8_t bPrevMoving = 0;
+    HOBJECT hObject = nullptr;   // the driver figure while walking
+    uint32_t dwColor = MULTI_DEFAULT_COLOR;
+    uint8_t bInVehicle = 0;      // set by get-in and the game state, cleared by get-out
+    uint8_t bDriving = 0;        // the reported driving flag
+    HOBJECT hVehicle = nullptr;  // the vehicle the player sits in
+    vm::Float3 vWheels[AVATAR_WHEELS]{};
+    vm::Float4 qWheels[AVATAR_WHEELS]{};
+    uint32_t dwFrames = 0;       // frames since the slot became active
+    // The host's sync of a joining player.
+    uint8_t bServerInfoSent = 0;
+    uint8_t bFieldListSent = 0;
+    uint8_t bSeatAnnounced = 0;
+    int32_t iVehicleCountdown = 0;
 };
+
+// The colour of this player's name from "scripts\multi_color.txt" (three
+// lines: red, green, blue, each 0 to 255; another value counts as 255), or
+// MULTI_DEFAULT_COLOR without the file.
+uint32_t ReadMultiColor();
+// One step of a remote object towards its reported place: first no farther
+// than 1.2 from the target, then halfway there.
+vm::Float3 StepTowards(const vm::Float3& current, const vm::Float3& target);
+// The announcement of a player: slot, the name cut to 31 characters, colour.
+MsgClientUpAndRunning_t MakeUpAndRunning(uint32_t slot, const char* name, uint32_t colour);
 
 class CMulti {
 public:
@@ -82,8 +119,34 @@ public:
     // warning's countdown.
     void UpdateDelayWarning(double step, double read, double wait, bool worldRunning, float frameTime);
     void OnEnterWorld();
-    // World leave: the queue of remote vehicle infos.
+    // World leave: the queue of remote vehicle infos and the remote avatars.
     void ClearVehicleInfoQueue();
+    // The remote players' avatars (MultiAvatars.cpp).
+    void RemoveAllAvatars();
+    void UpdateAvatars();
+    // The frame's avatar work once the own slot (m_iLocalPlayer) is known.
+    void UpdateAvatarObjects(const char* persona);
+    void CopyWorldUpdate(const MsgServerWorldUpdate_t& update);
+    // A player's name and colour (516); a slot above 2 is ignored.
+    void RegisterPlayer(uint32_t slot, const char* name, uint32_t colour);
+    void AddAvatar(uint32_t slot);
+    void RemoveAvatar(uint32_t slot);
+    void SendPlayerNames();
+    // The server lists (the menu's pages and the "+connect" search).
+    void CreateInternetServers();
+    void CreateLANServers();
+    void SetServerToJoin(const char* name, uint64_t server);
+    void OnServerListEvent(const plat::OnlineEvent& event);
+    // The client reports that it is up and running in the world.
+    void SendUpAndRunning();
+
+    // The multiplayer client and listen server.
+    const char* LocalPersonaName() const;   // "" without client
+    bool SendToServer(const void* data, uint32_t size, bool reliable);
+    bool SendToClientSlot(uint32_t slot, const void* data, uint32_t size, bool reliable);
+    bool HasListenServer() const;
+    uint32_t OwnSlot() const;
+    plat::OnlineClient* OnlineLayer();      // null without the client
     // The host sends the server information to every client (the morning
     // after a sleep); nothing outside a multiplayer game or on a guest.
     void SendServerInfoToAll();
@@ -91,31 +154,6 @@ public:
     void StartServer(const char* name);
     // The multiplayer status panel over the game.
     void DrawStatus();
-
-    // ---- The connection, for the other multiplayer parts ----
-    const char* LocalPersonaName() const;   // the client's persona name ("" without client)
-    bool SendToServer(const void* data, uint32_t size, bool reliable);
-    bool SendToClientSlot(uint32_t slot, const void* data, uint32_t size, bool reliable);   // host's server
-    bool HasListenServer() const;
-    uint32_t OwnSlot() const;               // the client's player slot
-    plat::OnlineClient* OnlineLayer();      // null without the client
-
-    // ---- Avatars and player names ----
-    void UpdateAvatars();
-    void CopyWorldUpdate(const MsgServerWorldUpdate_t& update);
-    void RegisterPlayer(uint32_t slot, const char* name, uint32_t colour);
-    void AddAvatar(uint32_t slot);
-    void RemoveAvatar(uint32_t slot);
-    void RemoveAllAvatars();
-    // The client reports that it is up and running in the world.
-    void SendUpAndRunning();
-    void SendPlayerNames();
-
-    // ---- Server lists ----
-    void CreateInternetServers();
-    void CreateLANServers();
-    void SetServerToJoin(const char* name, uint64_t server);
-    void OnServerListEvent(const plat::OnlineEvent& event);
     // The player got into the vehicle (as the given player) or out of it;
     // the other players are told. Stand-ins: no game runs, nothing is sent.
     void SendWsiadz(HOBJECT vehicle, int32_t player);
@@ -166,9 +204,8 @@ public:
     int32_t m_JoinId[2] = {};
     char m_JoinName[SERVER_NAME_CHARS] = {};
     int32_t m_iLocalPlayer = 0;   // the local player's index (0 outside a multiplayer game)
-    // The other players' avatars (stand-ins until the online layer: never
-    // active).
-    strAvatar m_Avatars[MULTI_AVATARS];
+    // Every player slot's avatar record.
+    strMultiAvatar m_Avatars[MULTI_AVATARS];
     // Update delays the online layer detects (the HUD warns of them): any
     // delay, delays waiting for packets and delays reading them. Stand-ins
     // until the online layer: clear unless set (tests set them).
@@ -185,6 +222,10 @@ public:
     uint8_t m_bShowStatus = 1;
     float m_fNamesTimer = 0.0f;                    // seconds to the host's next player names
     float m_fWarningTime = 0.0f;                   // seconds the delay flag stays on
+
+private:
+    void PlaceDrivenVehicle(uint32_t slot);
+    void ForgetAvatar(uint32_t slot);
 };
 
 extern CMulti& Multi;

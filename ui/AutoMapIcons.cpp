@@ -245,7 +245,7 @@ void CPAutoMap::DrawOtherPlayers()
     const TextureSlot texture = MapTexture(PLAYER_ICON);
     strHover hover;
     for (int i = 0; i < MULTI_AVATARS; ++i) {
-        const strAvatar& avatar = Multi.m_Avatars[i];
+        const strMultiAvatar& avatar = Multi.m_Avatars[i];
         if (i == Multi.m_iLocalPlayer || !avatar.bActive)
             continue;
         DrawIcon(avatar.vPosition, size, nullptr, texture);

@@ -211,7 +211,7 @@ void CPanel::DrawNameTags()
     TraceEngineStep("CPanel::DrawNameTags");
     const float sx = g_Settings.UIScaleX, sy = g_Settings.UIScaleY;
     for (int i = 0; i < MULTI_AVATARS; ++i) {
-        const strAvatar& avatar = Multi.m_Avatars[i];
+        const strMultiAvatar& avatar = Multi.m_Avatars[i];
         if (i == Multi.m_iLocalPlayer || !avatar.bActive || !avatar.hObject)
             continue;
         const float raise = avatar.bInVehicle ? TAG_RAISE_DRIVING : TAG_RAISE_WALKING;

@@ -918,6 +918,89 @@ flags 129
 invisible_in_game 1
 disappear_range 5
 
+// The machine store north-east of the yard, on the flat ground between the
+// north fields and the road (its radius + 30 clear of field04b, the other
+// stations and the machines); the machines it sells are delivered at three
+// markers 16 m south of the road's south edge, west to east the trailer's,
+// the header's and the car's, each 14 m from the next and more than 8 m from
+// anything else. The trailer's marker is a machine store as well, never in
+// reach (radius 0); the other two are no stations.
+
+mesh prefabs\special\marker.x
+name shop_car01
+xpos 70
+ypos 0
+zpos 78
+flags 129
+invisible_in_game 1
+disappear_range 6
+
+mesh prefabs\special\marker.x
+name shop_car01_out_car
+xpos 86
+ypos 1.19
+zpos 94
+flags 129
+invisible_in_game 1
+
+mesh prefabs\special\marker.x
+name shop_car01_out_heder
+xpos 72
+ypos 0.59
+zpos 94
+flags 129
+invisible_in_game 1
+
+mesh prefabs\special\marker.x
+name shop_car01_out_trailer
+xpos 58
+ypos 0.55
+zpos 94
+flags 129
+invisible_in_game 1
+disappear_range 0
+
+// The yard storage south of the bale buyer on the flat ground east of
+// field01; the home workshop, a car service building, south-west of field01
+// on the meadow's west (on its lowest corner's height); the fruit factory and
+// the train station east of field02 on the eastern slopes. Each more than its
+// radius + 30 from the fields, the yard's machines and the other stations.
+
+mesh prefabs\special\marker.x
+name shop_magazine01
+xpos 85
+ypos 0.68
+zpos -80
+flags 129
+invisible_in_game 1
+disappear_range 5
+
+mesh prefabs\world\buildings\car_service_home_upg1_nocenter.x
+name workshop01
+xpos -88
+ypos 2.6
+zpos -126
+flags 13
+disappear_range 10
+
+mesh prefabs\special\marker.x
+name shop_fruits
+xpos 160
+ypos 6.67
+zpos 54
+flags 129
+invisible_in_game 1
+disappear_range 10
+
+mesh prefabs\special\marker.x
+name train_station
+xpos 168
+ypos 9.59
+zpos 2
+flags 129
+invisible_in_game 1
+disappear_range 10
+
 // The townspeople's zone "spawn_yard01" north of the shed and its trees, in
 // view from the start: a flat box of prefabs\special\pen.x scaled to
 // 34 x 12 m (x -19..15, z 33..45) on the yard's flat ground short of the

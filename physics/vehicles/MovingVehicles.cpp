@@ -299,6 +299,12 @@ void EPhysics::PlaceTruck(const vm::Float3* position, HOBJECT object, const strO
     if (!position || !object || !object->hTruck || !orientation)
         return;
     strTruck* t = object->hTruck;
+    // A bale trailer's walls are joined to its chassis: left behind, they
+    // would pull it back across the world; they are made again at the new
+    // place, as a hitch's teleport makes them.
+    const bool baleWalls = t->Walls[0].pBody || t->Walls[1].pBody;
+    if (baleWalls)
+        DeleteVerticalLimits(object, this);
     // 1.
     RestoreTruckMass(object);
     for (HOBJECT partner : {t->hRearPartner, t->hFrontPartner}) {
@@ -328,4 +334,19 @@ void EPhysics::PlaceTruck(const vm::Float3* position, HOBJECT object, const strO
     // 5.
     if (t->przyczepa)
         CarrySocketBales(object);
+    if (baleWalls)
+        AddVerticalLimits(this, object);
+}
+
+bool PlaceDrawbarBody(HOBJECT object, const vm::Float3* position)
+{
+    strTruck* t = object ? object->hTruck : nullptr;
+    if (!t || !t->btZaczep || !position)
+        return false;
+    btTransform transform = t->btZaczep->getWorldTransform();
+    transform.setOrigin(btVector3(position->x, position->y, position->z));
+    t->btZaczep->setWorldTransform(transform);
+    if (t->btZaczep->getMotionState())
+        t->btZaczep->getMotionState()->setWorldTransform(transform);
+    return true;
 }

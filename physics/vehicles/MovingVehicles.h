@@ -19,3 +19,7 @@ namespace vm { struct Float3; }
 // object, position or orientation, or an object without a vehicle, ends
 // the call at once.
 void TeleportTruck(EPhysics* physics, HOBJECT object, const vm::Float3* position, const strOrientation* orientation);
+
+// Moves a trailer's drawbar body (its second rigid body) to the position,
+// keeping its rotation; false when the vehicle has none or a pointer is null.
+bool PlaceDrawbarBody(HOBJECT object, const vm::Float3* position);

@@ -486,6 +486,8 @@ struct strTruck {
     // The network placed a remote vehicle's wheels itself: the next update
     // skips its wheel pass and clears this.
     uint8_t WheelsPlacedByNetwork = 0;
+    // Hitched to a vehicle that another player drives; the network places it.
+    uint8_t RemotelyHitched = 0;
     // The driver figure plays a turning animation.
     uint8_t DriverTurning = 0;
     strSyncedState SyncedState;

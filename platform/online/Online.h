@@ -151,6 +151,9 @@ public:
 
     // Sends a record (1..ONLINE_MAX_PAYLOAD bytes) on channel 0. False when
     // refused: too large, no way to reach the identity, or the link's queue full.
+    // A client reaches a listen server it connected to (records wait for the
+    // hello), one a list answer or ping named (it connects by itself), and
+    // other clients through its listen server.
     bool Send(OnlineId to, const void* data, uint32_t size, bool reliable);
     // Size of the next record waiting (0 when none).
     bool PacketAvailable(uint32_t* size);

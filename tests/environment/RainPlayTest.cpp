@@ -11,6 +11,7 @@
 // rain 0 there. The pictures go to the test's output folder.
 #include "tests/player/PlayTestSupport.h"
 
+#include "core/base/Random.h"
 #include "core/console/Console.h"
 #include "environment/Env.h"
 #include "environment/FX.h"
@@ -46,6 +47,18 @@ const vm::Float3 STAND{2.4f, 0.0f, -12.0f};
 const vm::Float3 LAMP_HEAD{1.95f, 4.8f, -4.0f};
 constexpr float LAMP_AROUND = 3.0f;
 
+// The rain's own random numbers: its particles and splash points come out
+// the same whatever else draws from the game's generator (every object a
+// world creates draws from it, so the sample world's contents would move
+// the rain's draws).
+constexpr uint32_t RAIN_SEED = 17;
+uint32_t g_RainRandState = RAIN_SEED;
+
+int RainRand()
+{
+    return GameRandFrom(&g_RainRandState);
+}
+
 // Today's forecast and the console's "Pogoda" at the same amount: the
 // weather's fade keeps it.
 void SetRain(float amount)
@@ -57,8 +70,9 @@ void SetRain(float amount)
 }
 
 // Live splashes, and those on the yard's ground (started 0.06 over height 0;
-// the droplets jump and fall, so give or take 0.5) 2 to 11 ahead of the
-// camera and within 5 of its line of sight.
+// the droplets jump and fall, so give or take 0.5) 1 to 11 ahead of the
+// camera and within 5 of its line of sight (the splash point is 6 ahead,
+// give or take 4 either way).
 struct strSplashes {
     int live = 0;
     int ahead = 0;
@@ -77,7 +91,7 @@ strSplashes CountSplashes()
         const float dx = fx0.m_vPos.x - eye.x, dz = fx0.m_vPos.z - eye.z;
         const float along = (dx * fx + dz * fz) / length;
         const float aside = std::fabs(dx * fz - dz * fx) / length;
-        if (along > 2.0f && along < 11.0f && aside < 5.0f && std::fabs(fx0.m_vPos.y - 0.06f) < 0.5f)
+        if (along > 1.0f && along < 11.0f && aside < 5.0f && std::fabs(fx0.m_vPos.y - 0.06f) < 0.5f)
             ++n.ahead;
     }
     return n;
@@ -131,9 +145,15 @@ class RainPlay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        g_RainRandState = RAIN_SEED;
+        COpady::m_pRand = RainRand;
         ASSERT_NO_FATAL_FAILURE(OpenSampleGame("Tillvane rain play test", 17, WIDTH, HEIGHT, FRAME_TIME));
     }
-    static void TearDownTestSuite() { CloseSampleGame(); }
+    static void TearDownTestSuite()
+    {
+        CloseSampleGame();
+        COpady::m_pRand = GameRand;
+    }
 };
 
 TEST_F(RainPlay, LinesSplashesAndSheetsByTheYardLamp)

@@ -7,6 +7,7 @@
 #include "tests/player/PlayTestSupport.h"
 #include "tests/player/HeldWorkers.h"
 
+#include "core/actions/ActionContext.h"
 #include "core/console/Console.h"
 #include "environment/Env.h"
 #include "environment/Windmills.h"
@@ -28,6 +29,8 @@ constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 0.02;
 constexpr int HALF_SECOND = 25;   // frames
 constexpr float ROTOR_SPEED = 2.0f;   // radians per second: a turn of 1 radian between the pictures
+// Frames within which the objects' visibility is refreshed once.
+constexpr int VISIBILITY_REFRESH_FRAMES = static_cast<int>(VISIBILITY_TIMER_PERIOD / FRAME_TIME) + 2;
 
 } // namespace
 
@@ -98,6 +101,11 @@ TEST_F(WindmillsPlay, TheRotorTurnsAndTheTowerStands)
               0);
     LookAt({hub.x, hub.y - 12.0f, hub.z});
     Frames(2);
+    // The objects' visibility is refreshed every 0.3 s (and where a frame
+    // falls in that period depends on how many frames the world took to get
+    // here): until a refresh has found the tower and the rotor in this look,
+    // neither is drawn.
+    ASSERT_GE(FramesUntil(VISIBILITY_REFRESH_FRAMES, [&] { return w.hObject->bVisible && w.hRotor->bVisible; }), 0);
     const vm::Float3 eyeFirst = g_Camera.vPosition;
 
     // The workers' results (grass, ground) land between the pictures only by

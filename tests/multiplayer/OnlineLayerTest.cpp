@@ -382,6 +382,19 @@ TEST(OnlineLayer, TicketsAreCheckedAtTheNextPump)
     net.StepUntil([] { return false; }, 100);
     EXPECT_EQ(verdict(cancelled, idA), ONLINE_AUTH_CANCELLED);
 
+    // A guest checks another player's ticket alike (it came through the listen server).
+    auto peerVerdict = [&](const std::vector<uint8_t>& ticket, OnlineId sender) -> int64_t {
+        net.events[1].events.clear();
+        if (b->BeginAuth(ticket.data(), static_cast<uint32_t>(ticket.size()), sender) != 0)
+            return -1;
+        net.Step();
+        const OnlineEvent* e = net.events[1].Find(OnlineEventKind::AuthVerdict);
+        return e ? e->code : -2;
+    };
+    EXPECT_EQ(peerVerdict(ticketA, idA), ONLINE_AUTH_OK);
+    EXPECT_EQ(peerVerdict(cancelled, idA), ONLINE_AUTH_CANCELLED);
+    EXPECT_EQ(peerVerdict(ticketA, net.server->Identity()), ONLINE_AUTH_OTHER_IDENTITY);
+
     // A's ticket shown by a new connection under A's identity after A left.
     net.clients[0].reset();
     ASSERT_TRUE(net.StepUntil([&] { return net.serverEvents.Count(OnlineEventKind::SessionFailed) == 1; }, 200));

@@ -18,10 +18,17 @@
 #include "player/Player.h"
 #include "render/meshes/MeshSockets.h"
 #include "world/GameState.h"
+#include "world/ProfileMgr.h"
+#include "world/SaveMgr.h"
+#include "core/objects/ObjectSlots.h"
+#include "tests/TestUserFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 namespace playtest {
@@ -38,6 +45,7 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr int SECOND = 30;   // frames
+constexpr int CMD_FORWARD = 3;
 
 // Money 20 000, no loan, dealer bonus 0: the record every step starts from.
 void FreshMoney()
@@ -314,13 +322,14 @@ TEST_F(StationPlay, TheBaleBuyerTakesTheBalesOffTheTrailer)
     ASSERT_NO_FATAL_FAILURE(OnFoot());
     if (tractor->hTruck->hRearPartner == trailer)
         Physics.Odczep(tractor, false);
+    GoNear(buyer);
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
-    GoNear(buyer);
-    Place(trailer, {buyer->vPosition.x + 8.0f, 0.0f, buyer->vPosition.z}, north);
+    const vm::Float3 at{buyer->vPosition.x + 8.0f, 0.0f, buyer->vPosition.z};
+    Place(trailer, at, north);
     Frames(SECOND);
-    ASSERT_LT(HorizontalDistance(trailer->vPosition, {buyer->vPosition.x + 8.0f, 0.0f, buyer->vPosition.z}), 1.0f);
+    ASSERT_LT(HorizontalDistance(trailer->vPosition, at), 0.5f);
     // Side by side along the bed, dropped from just above it.
     const vm::Float3 bed{(trailer->vMeshMin.x + trailer->vMeshMax.x) * 0.5f, trailer->vMeshMax.y + 0.9f,
                          (trailer->vMeshMin.z + trailer->vMeshMax.z) * 0.5f};
@@ -385,6 +394,142 @@ TEST_F(StationPlay, AFieldIsBoughtOnFoot)
     ASSERT_EQ(StandInCallCount(), 1);
     EXPECT_STREQ(StandInCallName(0), "CMulti::SendBuyField");
     EXPECT_EQ(std::string(StandInCallText(0)), std::to_string(row));
+}
+
+// The machine store "shop_car01": the tractor of "tractor01"'s description
+// bought for its price (the dealer bonus then 0.36) stands owned at
+// "shop_car01_out_car" within 30 frames and is driven 5 m; "plough01",
+// parked at the store with no wear, is sold on the sale tab for 0.7 of its
+// price and is gone. Saved, then loaded into a fresh start of the world: the
+// bought tractor owned at its place, the plough gone, the money, the loan
+// and the stocks as saved.
+TEST_F(StationPlay, ATractorIsBoughtAtTheMachineStoreAndThePloughSoldThenSavedAndLoaded)
+{
+    const HOBJECT store = Engine.FindObjectByName("shop_car01", false, false);
+    const HOBJECT marker = Engine.FindObjectByName("shop_car01_out_car", false, false);
+    const HOBJECT model = Engine.FindObjectByName("tractor01", false, false);
+    ASSERT_TRUE(store && marker && model && model->hTruck);
+    const strVehicleDsc* tractorDsc = model->hTruck->pDsc;
+    const std::string output = PLAYER_TEST_OUTPUT_DIR;
+
+    // The car marker before the purchase, seen from the store.
+    ASSERT_NO_FATAL_FAILURE(StandAt("shop_car01", STATION_MACHINE_STORE));
+    LookAt(marker->vPosition);
+    Frames(2);
+    const Picture markerBefore = Shoot(output + "/car_marker_before.png");
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_MACHINE_STORE, "machine_store"));
+
+    // The row naming the tractor's description, and the buy button beside it.
+    const EMenuItem* row = nullptr;
+    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
+        if (item->m_iType == MENU_LABEL && std::strstr(item->m_szText, tractorDsc->name) &&
+            std::strstr(item->m_szText, tractorDsc->tag))
+            row = item;
+    ASSERT_NE(row, nullptr) << tractorDsc->name;
+    const EMenuItem* buy = nullptr;
+    for (int n = 0; const EMenuItem* item = ItemStartingWith(">MS40", n); ++n)
+        if (item->m_fY >= row->m_fY && (!buy || item->m_fY < buy->m_fY))
+            buy = item;
+    std::vector<HOBJECT> before;
+    WalkLiveSlots(Engine, true, [&](strObject& o) {
+        if (o.bActive)
+            before.push_back(&o);
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickItem(buy));
+    EXPECT_EQ(g_GameState.Money, 20000 - static_cast<int32_t>(tractorDsc->Price));
+    EXPECT_NEAR(Player.DealerBonus(), 0.36f, 1e-4f);
+    HOBJECT bought = nullptr;
+    WalkLiveSlots(Engine, true, [&](strObject& o) {
+        if (o.bActive && o.hTruck && o.hTruck->pDsc == tractorDsc &&
+            std::find(before.begin(), before.end(), &o) == before.end())
+            bought = &o;
+        return true;
+    });
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(bought->hTruck->bOwned, 1);
+    Menu.Off();
+    // On its wheels at the marker within 30 frames: no further fall.
+    Frames(30);
+    const float settledY = bought->vPosition.y;
+    Frames(10);
+    EXPECT_NEAR(bought->vPosition.y, settledY, 0.05f);
+    EXPECT_LT(HorizontalDistance(bought->vPosition, marker->vPosition), 2.0f);
+    LookAt(marker->vPosition);
+    Frames(2);
+    const Picture markerAfter = Shoot(output + "/car_marker_after.png");
+    EXPECT_GT(DifferingPixels(markerBefore, markerAfter, 16), static_cast<size_t>(WIDTH * HEIGHT / 100));
+
+    // Driven 5 m with W.
+    ASSERT_NO_FATAL_FAILURE(ClimbInto(bought));
+    const vm::Float3 start = bought->vPosition;
+    SetKey(sdltest::SC_W, CMD_FORWARD, true);
+    const int drove = FramesUntil(10 * SECOND, [&] { return HorizontalDistance(bought->vPosition, start) >= 5.0f; });
+    SetKey(sdltest::SC_W, CMD_FORWARD, false);
+    EXPECT_GE(drove, 0);
+    Frames(SECOND);
+
+    // "plough01" parked at the store, sold on the sale tab.
+    const HOBJECT plough = Engine.FindObjectByName("plough01", false, false);
+    ASSERT_TRUE(plough && plough->hTruck);
+    ASSERT_NO_FATAL_FAILURE(OnFoot());
+    strOrientation north;
+    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&forward, &north);
+    GoNear(store);
+    Place(plough, {store->vPosition.x - 5.0f, 0.0f, store->vPosition.z + 4.0f}, north);
+    plough->fWear = 0.0f;
+    plough->hTruck->bOwned = 1;
+    Frames(SECOND);
+    ASSERT_NO_FATAL_FAILURE(StandAt("shop_car01", STATION_MACHINE_STORE));
+    FreshMoney();
+    ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_MACHINE_STORE, "machine_store_again"));
+    ASSERT_NO_FATAL_FAILURE(Click(">NT41"));
+    ExpectPage(PAGE_VEHICLE_SALE);
+    Frames(2);
+    Shoot(output + "/vehicle_sale_page.png");
+    const strVehicleDsc* ploughDsc = plough->hTruck->pDsc;
+    const EMenuItem* saleRow = nullptr;
+    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
+        if (item->m_iType == MENU_LABEL && std::strstr(item->m_szText, ploughDsc->name))
+            saleRow = item;
+    ASSERT_NE(saleRow, nullptr) << ploughDsc->name;
+    const EMenuItem* sell = nullptr;
+    for (int n = 0; const EMenuItem* item = ItemStartingWith(">NT39", n); ++n)
+        if (item->m_fY >= saleRow->m_fY && (!sell || item->m_fY < sell->m_fY))
+            sell = item;
+    ASSERT_NO_FATAL_FAILURE(ClickItem(sell));
+    EXPECT_EQ(g_GameState.Money, 20000 + static_cast<int32_t>(0.7f * ploughDsc->Price));
+    Frames(5);
+    EXPECT_EQ(Engine.FindObjectByName("plough01", false, false), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OnFoot());
+
+    // Saved, and loaded into a fresh start of the world.
+    const testsupport::CTestUserFolder user("station_save");
+    ProfileMgr.m_CurrentIndex = 0;
+    g_GameState.Loan = 10000;
+    const std::string boughtName = bought->szName;
+    const vm::Float3 boughtAt = bought->vPosition;
+    const int32_t money = g_GameState.Money;
+    const float seed = CStations::m_fSeeds[0];
+    const float homeFuel = CStations::m_fHomeFuel;
+    ASSERT_TRUE(SaveMgr.Save());
+    ASSERT_TRUE(StartWorld(&Engine, "*"));
+    ASSERT_EQ(Engine.FindObjectByName(boughtName.c_str(), false, false), nullptr);
+    SaveMgr.Load();
+    ASSERT_TRUE(testsupport::Logged("Saved game loaded."));
+    ASSERT_NO_FATAL_FAILURE(Frames(60));
+    const HOBJECT loaded = Engine.FindObjectByName(boughtName.c_str(), false, false);
+    ASSERT_TRUE(loaded && loaded->hTruck);
+    EXPECT_EQ(loaded->hTruck->pDsc, tractorDsc);
+    EXPECT_EQ(loaded->hTruck->bOwned, 1);
+    EXPECT_LT(HorizontalDistance(loaded->vPosition, boughtAt), 0.5f);
+    EXPECT_EQ(Engine.FindObjectByName("plough01", false, false), nullptr);
+    EXPECT_EQ(g_GameState.Money, money);
+    EXPECT_EQ(g_GameState.Loan, 10000);
+    EXPECT_FLOAT_EQ(CStations::m_fSeeds[0], seed);
+    EXPECT_FLOAT_EQ(CStations::m_fHomeFuel, homeFuel);
 }
 
 } // namespace

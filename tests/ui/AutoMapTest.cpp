@@ -38,8 +38,8 @@ protected:
         g_Settings.FruitWorldStarted = 0;
         Multi.m_bMultiOn = 0;
         Multi.m_iLocalPlayer = 0;
-        for (strAvatar& a : Multi.m_Avatars)
-            a = strAvatar{};
+        for (strMultiAvatar& a : Multi.m_Avatars)
+            a = strMultiAvatar{};
         Panel.m_bPanelsHidden = 0;
         Menu.m_bMapOnPage = 0;
         Menu.m_vMapCursor = {0.0f, 0.0f, 0.0f};
@@ -51,8 +51,8 @@ protected:
     void TearDown() override
     {
         ClearStations();
-        for (strAvatar& a : Multi.m_Avatars)
-            a = strAvatar{};
+        for (strMultiAvatar& a : Multi.m_Avatars)
+            a = strMultiAvatar{};
         Multi.m_bMultiOn = 0;
         Menu.m_bMapOnPage = 0;
         MainGame.m_StartupFrames = 0;
@@ -237,7 +237,7 @@ TEST_F(AutoMap, TheHoverLabelNamesTheNearestIconUnderTheCursor)
     // A remote player in range replaces the station's name; the own slot
     // never shows, and outside multiplayer no player does.
     AddStation(1, STATION_STORAGE, 5.0f, 0.0f);
-    Multi.m_Avatars[1] = strAvatar{};
+    Multi.m_Avatars[1] = strMultiAvatar{};
     Multi.m_Avatars[1].bActive = 1;
     std::snprintf(Multi.m_Avatars[1].szName, AVATAR_NAME_CHARS, "%s", "anna");
     Multi.m_Avatars[1].vPosition = {0.0f, 0.0f, 20.0f};

@@ -52,8 +52,8 @@ protected:
         m_Object = std::make_unique<strObject>();
         Multi.m_bMultiOn = 1;
         Multi.m_iLocalPlayer = 0;
-        for (strAvatar& a : Multi.m_Avatars)
-            a = strAvatar{};
+        for (strMultiAvatar& a : Multi.m_Avatars)
+            a = strMultiAvatar{};
         m_Recorder = std::make_unique<CHudRecorder>();
     }
     void TearDown() override
@@ -65,8 +65,8 @@ protected:
         g_ActionContext.hDirectionPointer = nullptr;
         g_ActionContext.vDirectionPointer = {};
         Multi.m_bMultiOn = 0;
-        for (strAvatar& a : Multi.m_Avatars)
-            a = strAvatar{};
+        for (strMultiAvatar& a : Multi.m_Avatars)
+            a = strMultiAvatar{};
         Panel.m_bTargetValid = 0;
     }
     // The pointer of one frame aimed at a fixed position.
@@ -217,7 +217,7 @@ TEST_F(PanelPointer, NameTagSizesByDistance)
     const strCase cases[] = {{39.0f, 0, 12.0f},  {40.0f, 1, 10.0f},  {119.0f, 0, 10.0f}, {120.0f, 1, 8.0f},
                              {400.0f, 1, 7.0f},  {4000.0f, 0, 7.0f}, {4001.0f, 0, 0.0f}};
     for (const strCase& c : cases) {
-        strAvatar& avatar = Multi.m_Avatars[1];
+        strMultiAvatar& avatar = Multi.m_Avatars[1];
         avatar.bActive = 1;
         avatar.hObject = m_Object.get();
         avatar.bInVehicle = c.inVehicle;
@@ -242,7 +242,7 @@ TEST_F(PanelPointer, NameTagSizesByDistance)
 TEST_F(PanelPointer, NameTagsSkipOwnSlotInactiveObjectlessAndBehind)
 {
     for (int i = 0; i < MULTI_AVATARS; ++i) {
-        strAvatar& a = Multi.m_Avatars[i];
+        strMultiAvatar& a = Multi.m_Avatars[i];
         a.bActive = 1;
         a.hObject = m_Object.get();
         std::snprintf(a.szName, sizeof(a.szName), "p%d", i);
@@ -270,7 +270,7 @@ TEST_F(PanelPointer, NameTagsSkipOwnSlotInactiveObjectlessAndBehind)
     Panel.DrawNameTags();
     EXPECT_TRUE(calls.empty());
 
-    // A full name field without its terminator draws its 32 characters.
+    // A full name field without its terminator draws the whole field.
     Multi.m_Avatars[2].hObject = m_Object.get();
     std::memset(Multi.m_Avatars[2].szName, 'n', sizeof(Multi.m_Avatars[2].szName));
     Panel.DrawNameTags();

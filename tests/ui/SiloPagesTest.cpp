@@ -2,7 +2,9 @@
 // the hitched trailer and the stock, the loading request they leave, page
 // 9's bin prices, levels and purchases through the silo manager at the
 // loading spout (a silo mesh of the physics fixture with the spout "wsyp"
-// 8.5 m east, 4 m up), and the pages' panels through the recorder.
+// 8.5 m east, 4 m up), and the pages' panels through the recorder. Page 11
+// is the potato and beet store's: a store mesh 40 m east, the current silo
+// while it is open.
 #include "core/base/TextMgr.h"
 #include "farm/SiloMgr.h"
 #include "player/Player.h"
@@ -26,9 +28,12 @@ namespace {
 using namespace physicstest;
 
 constexpr char SILO_FILE[] = "prefabs\\world\\buildings\\silo_base_nocenter.x";
+constexpr char STORE_FILE[] = "prefabs\\world\\buildings\\beets_storage_nocenter.x";
 constexpr char SILO_SOCKETS[] = "socket parking -8.5 0 0\r\nsocket wsyp 8.5 0 4\r\n";
 constexpr vm::Float3 AT_SPOUT{8.5f, 1.0f, 1.0f};     // on foot, 1 m from the spout
 constexpr vm::Float3 AWAY{8.5f, 1.0f, 3.5f};         // 3.5 m
+
+constexpr uint32_t STORE = 1;   // the store's index among the silos
 
 int32_t LoadButton(int row) { return 5 + 3 * row; }
 
@@ -44,10 +49,12 @@ protected:
         Engine.m_bWorldLoaded = 0;
         SiloMgr::ReleaseAll();
         SiloMgr::ClearUnloading();
-        LoadSocketFiles("silopage", {{SILO_FILE, SILO_SOCKETS}});
+        LoadSocketFiles("silopage", {{SILO_FILE, SILO_SOCKETS}, {STORE_FILE, SILO_SOCKETS}});
         m_hSilo = Add(SILO_FILE, {0.0f, 0.0f, 0.0f});
         SiloMgr::m_Silos[0].hSilo = m_hSilo;
-        SiloMgr::m_dwSilo = 1;
+        SiloMgr::m_Silos[STORE].hSilo = Add(STORE_FILE, {40.0f, 0.0f, 0.0f});
+        SiloMgr::m_Silos[STORE].bRootCropStore = 1;
+        SiloMgr::m_dwSilo = 2;
         SiloMgr::m_dwCurrentSilo = 0;
         for (int g = 0; g < SILO_GOODS; ++g)
             std::snprintf(Menu.m_szGoodNames[g], MENU_TEXT_CHARS, "good%d", g);
@@ -79,13 +86,15 @@ protected:
         Player.m_hObject = &m_Hero;
         Player.m_vPosition = at;
     }
+    // As at the station: the store is the current silo on its page.
     static void Open(int32_t page)
     {
         Menu.Off();
+        SiloMgr::m_dwCurrentSilo = page == PAGE_SILO_OTHER ? STORE : 0;
         OpenTabletPage(page);
     }
     static std::string Text(int32_t id) { return TabletItem(id).m_szText; }
-    static strSilo& Silo() { return SiloMgr::m_Silos[0]; }
+    static strSilo& Silo(int32_t page = PAGE_SILO) { return SiloMgr::m_Silos[page == PAGE_SILO_OTHER ? STORE : 0]; }
 
     strGameState m_GameState;
     HOBJECT m_hSilo = nullptr;
@@ -127,7 +136,7 @@ TEST_F(SiloPages, LoadButtonTruthTable)
         m_Trailer.truck.CargoFill = c.fill;
         m_Trailer.truck.iCargoKind = c.kind;
         const int32_t good = c.page == PAGE_SILO ? 2 : 8;
-        Silo().fContents[good] = c.stock;
+        Silo(c.page).fContents[good] = c.stock;
         Open(c.page);
         EXPECT_EQ(!TabletItem(LoadButton(c.page == PAGE_SILO ? 2 : 0)).m_bDisabled, c.enabled) << c.what;
     }
@@ -154,7 +163,7 @@ TEST_F(SiloPages, RowsAndLoadingRequest)
     EXPECT_EQ(SiloMgr::m_iLoadingKind, 2);
 
     SiloMgr::m_bLoading = 0;
-    Silo().fContents[9] = 30000.0f;
+    Silo(PAGE_SILO_OTHER).fContents[9] = 30000.0f;
     Open(PAGE_SILO_OTHER);
     EXPECT_EQ(Text(6), "good9.");
     EXPECT_EQ(TabletItem(1).m_fScale, -1.0f);

@@ -88,6 +88,19 @@ std::ostream& operator<<(std::ostream& out, const strTableCounts& c)
                << "}";
 }
 
+// The townspeople's own random numbers, started again at every world start:
+// the bodies take the same citizen models every round. The game's shared
+// generator is seeded as well, but every object created draws from it and
+// the last world's worker threads may still draw from it before the start
+// stops them, so its position at the bodies' draws depends on the worlds'
+// object counts and varies from round to round.
+uint32_t g_CitizenRandState = WORLD_SEED;
+
+int CitizenRand()
+{
+    return GameRandFrom(&g_CitizenRandState);
+}
+
 strTableCounts CountTables()
 {
     strTableCounts counts;
@@ -109,11 +122,13 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(frametest::CRunningGame::Open("Tillvane world switch test", WIDTH, HEIGHT, FRAME_TIME));
         testsupport::KeepGlDriversLoaded();
+        CCivilians::m_pRand = CitizenRand;
     }
 
     static void TearDownTestSuite()
     {
         InstallEngineTrace(nullptr);
+        CCivilians::m_pRand = GameRand;
         ReleaseFixedRandomSeed();
         frametest::CRunningGame::Close();
     }
@@ -192,6 +207,7 @@ protected:
         // the same citizen models, so no round loads a model the compared
         // round had not seen.
         FixRandomSeed(WORLD_SEED);
+        g_CitizenRandState = WORLD_SEED;
         const EngineTraceList steps = Start(world);
         const EngineTraceList expected = worldsteps::WorldStartSteps(loadedBefore);
         EXPECT_EQ(worldsteps::Filter(steps, expected), expected);

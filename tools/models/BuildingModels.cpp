@@ -4,7 +4,8 @@
 //   "prefabs\world\buildings\<kind>_upg<n>_nocenter.x", one per level of the
 //   shed, gas station, car service, sheep barn, cowshed, henhouse, stable
 //   and biorefinery, each level larger than the one before; the cowshed's
-//   three meshes carry an "info" socket before their front (-z);
+//   three meshes and the car service's two carry an "info" socket before
+//   their front (-z);
 //   "prefabs\world\buildings\fruit_<line>_upg0_nocenter.x" (a foundation),
 //   "..._upg1_nocenter.x" (the hall) with its annexes "a", "b" and "c";
 //   "prefabs\world\objects\fruit_conv_<line>_nocenter.x", a small crate of
@@ -56,7 +57,7 @@ std::vector<SampleFile> BuildBuildingModels()
             const Vec3 size{kind.size.x * grow, kind.size.y, kind.size.z * grow};
             const std::string mesh = kind.meshes[level];
             files.push_back({BuildingPath(mesh), WriteXText(Block(mesh.c_str(), size, kind.paint))});
-            if (mesh.rfind("cowshed", 0) == 0) {
+            if (mesh.rfind("cowshed", 0) == 0 || mesh.rfind("car_service", 0) == 0) {
                 const std::string game = "prefabs\\world\\buildings\\" + mesh + "_nocenter.x";
                 // Named to sort after the test fixtures' socket files ("f000"...).
                 files.push_back({"scripts/mesh_sockets/yard_" + mesh + ".txt",

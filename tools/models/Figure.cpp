@@ -2,7 +2,8 @@
 // one bone of a nine-bone skeleton, with a walk cycle and four idles
 // ("walk1", "idle1" to "idle4") at 30 ticks a second, and its sockets; the
 // three vehicle drivers on the same rig, seated ("drive") and turning the
-// wheel ("drive_left", "drive_right"), with socket files that list no
+// wheel ("drive_left", "drive_right"), standing ("idle1") and running
+// ("run1") as other players' figures, with socket files that list no
 // socket; the two orchard workers on the same
 // rig, seated on a tree planter or standing on a picking platform, with
 // their hand sockets "Reka" and "RekaL"; the eight townspeople ("man1" to
@@ -108,26 +109,36 @@ BoneTrack Swing(const char* bone, Vec3 axis, std::initializer_list<float> degree
     return SwingTrack(bone, axis, degrees, step, LocalJoint(BoneIndex(bone)));
 }
 
-AnimationSet Walk()
+// A stride cycle of four steps `step` ticks apart: thighs swinging through
+// +-thigh, knees bending by knee1 and knee2, arms swinging through +-arm and
+// the hips rising by `bounce` between the steps.
+AnimationSet Stride(const char* name, float thigh, float knee1, float knee2, float arm, uint32_t step, float bounce)
 {
     const Vec3 x{1.0f, 0.0f, 0.0f};
     AnimationSet set;
-    set.name = "walk1";
-    set.tracks.push_back(Swing("LeftUpLeg", x, {0.0f, 25.0f, 0.0f, -25.0f, 0.0f}, 10));
-    set.tracks.push_back(Swing("RightUpLeg", x, {0.0f, -25.0f, 0.0f, 25.0f, 0.0f}, 10));
-    set.tracks.push_back(Swing("LeftLeg", x, {0.0f, 0.0f, -20.0f, -35.0f, 0.0f}, 10));
-    set.tracks.push_back(Swing("RightLeg", x, {-20.0f, -35.0f, 0.0f, 0.0f, -20.0f}, 10));
-    set.tracks.push_back(Swing("LeftArm", x, {0.0f, -20.0f, 0.0f, 20.0f, 0.0f}, 10));
-    set.tracks.push_back(Swing("RightArm", x, {0.0f, 20.0f, 0.0f, -20.0f, 0.0f}, 10));
+    set.name = name;
+    set.tracks.push_back(Swing("LeftUpLeg", x, {0.0f, thigh, 0.0f, -thigh, 0.0f}, step));
+    set.tracks.push_back(Swing("RightUpLeg", x, {0.0f, -thigh, 0.0f, thigh, 0.0f}, step));
+    set.tracks.push_back(Swing("LeftLeg", x, {0.0f, 0.0f, -knee1, -knee2, 0.0f}, step));
+    set.tracks.push_back(Swing("RightLeg", x, {-knee1, -knee2, 0.0f, 0.0f, -knee1}, step));
+    set.tracks.push_back(Swing("LeftArm", x, {0.0f, -arm, 0.0f, arm, 0.0f}, step));
+    set.tracks.push_back(Swing("RightArm", x, {0.0f, arm, 0.0f, -arm, 0.0f}, step));
     BoneTrack hips;
     hips.bone = "Hips";
     const Vec3 rest = LocalJoint(0);
-    for (uint32_t t = 0; t <= 40; t += 10)
-        hips.positions.push_back(PositionKey{t, Vec3{rest.x, rest.y + (t % 20 == 0 ? 0.0f : 0.03f), rest.z}});
+    for (uint32_t t = 0; t <= 4 * step; t += step)
+        hips.positions.push_back(
+            PositionKey{t, Vec3{rest.x, rest.y + (t % (2 * step) == 0 ? 0.0f : bounce), rest.z}});
     hips.rotations.push_back(RotationKey{0, Quat{1.0f, 0.0f, 0.0f, 0.0f}});
     set.tracks.push_back(hips);
     return set;
 }
+
+AnimationSet Walk() { return Stride("walk1", 25.0f, 20.0f, 35.0f, 20.0f, 10, 0.03f); }
+
+// The run of another player's figure: longer strides, deeper knees, wider
+// arms, a higher bounce, a step every 6 ticks.
+AnimationSet Run() { return Stride("run1", 40.0f, 35.0f, 70.0f, 40.0f, 6, 0.06f); }
 
 std::vector<AnimationSet> Idles()
 {
@@ -320,6 +331,9 @@ std::vector<SampleFile> BuildDrivers()
         file.animations.push_back(Drive());
         file.animations.push_back(DriveTurn(true));
         file.animations.push_back(DriveTurn(false));
+        // Another player's figure walks on the same model.
+        file.animations.push_back(Idles()[0]);
+        file.animations.push_back(Run());
         const std::string name = "driver" + std::to_string(i + 1);
         const std::string folder = "models/postacie/kierowcy/" + name + "/";
         files.push_back({folder + name + ".x", WriteXText(file)});

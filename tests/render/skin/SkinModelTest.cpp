@@ -143,9 +143,10 @@ TEST(SkinModel, AnimationsHaveTheirLengthsAndFrames)
     }
 }
 
-// The three drivers sit ("drive", looped) and turn the wheel: the game holds
-// "drive_left" or "drive_right" at |steering| x 0.15 x 12.5 seconds, so each
-// turn lasts the second that the steering's range reaches.
+// The three drivers sit ("drive", looped), stand ("idle1"), run ("run1") and
+// turn the wheel: the game holds "drive_left" or "drive_right" at |steering|
+// x 0.15 x 12.5 seconds, so each turn lasts the second that the steering's
+// range reaches.
 TEST(SkinModel, DriversSitAndTurnTheWheel)
 {
     for (const char* file : {"models\\postacie\\kierowcy\\driver1\\driver1.x",
@@ -157,6 +158,12 @@ TEST(SkinModel, DriversSitAndTurnTheWheel)
         const strSkinMesh* model = instance->m_pStr;
         ASSERT_NE(model, nullptr);
         EXPECT_NE(FindAnimation(model, "drive"), nullptr);
+        // Another player's figure stands and runs on the same model: the run
+        // is four strides 6 ticks apart at 30 ticks a second.
+        EXPECT_NE(FindAnimation(model, "idle1"), nullptr);
+        const strSkinAnimation* run = FindAnimation(model, "run1");
+        ASSERT_NE(run, nullptr);
+        EXPECT_NEAR(run->fLength, 0.8f, 1e-5f);
         for (const char* name : {"drive_left", "drive_right"}) {
             const strSkinAnimation* turn = FindAnimation(model, name);
             ASSERT_NE(turn, nullptr) << name;
