@@ -10,6 +10,7 @@
 #include "multiplayer/MultiHandlers.h"
 #include "multiplayer/MultiServer.h"
 #include "platform/os/Os.h"
+#include "physics/vehicles/Truck.h"
 #include "player/Player.h"
 
 #include <cstdio>
@@ -245,20 +246,61 @@ bool CMultiClient::SendRecord(const MSG& msg, bool reliable)
     return SendToServer(bytes, MSG::SIZE, reliable);
 }
 
+namespace {
+
+// The first four wheels of a vehicle (no more than it has): places and
+// rotations.
+void CopyWheels(const strTruck* truck, vm::Float3* places, vm::Float4* rotations)
+{
+    const uint32_t count = truck->dwWheels < 4 ? truck->dwWheels : 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (const HOBJECT wheel = truck->hWheels[i]) {
+            places[i] = wheel->vPosition;
+            rotations[i] = wheel->Orientation.qRotation;
+        }
+    }
+}
+
+// The local player's state: on foot the hero, driving the vehicle with what
+// hangs at its rear and front.
+void FillLocalUpdate(strMultiPlayerUpdate* u)
+{
+    const HOBJECT object = Player.m_hObject;
+    u->vPosition = object ? object->vPosition : Player.m_vPosition;
+    u->vForward = object ? object->Orientation.vForward : Player.m_vPrevForward;
+    u->bMoving = Player.m_bMoving;
+    const strTruck* truck = object ? object->hTruck : nullptr;
+    if (!truck)
+        return;
+    if (Player.m_bJazda) {
+        u->bDriving = 1;
+        if (const HOBJECT rear = truck->hRearPartner) {
+            u->vRearPosition = rear->vPosition;
+            u->vRearForward = rear->Orientation.vForward;
+            if (rear->hTruck)
+                CopyWheels(rear->hTruck, u->vRearWheels, u->qRearWheels);
+        }
+        if (const HOBJECT front = truck->hFrontPartner) {
+            u->vFrontPosition = front->vPosition;
+            u->vFrontForward = front->Orientation.vForward;
+        }
+    }
+    CopyWheels(truck, u->vWheels, u->qWheels);
+}
+
+} // namespace
+
 void CMultiClient::SendLocalUpdate(float frameTime)
 {
     m_fUpdateTimer += frameTime;
     if (m_fUpdateTimer < CLIENT_UPDATE_PERIOD)
         return;
     m_fUpdateTimer = 0.0f;
-    if (!WorldRunning() || m_dwConnection != CONNECTION_CONNECTED)
+    // Not while getting into or out of a vehicle.
+    if (!WorldRunning() || m_dwConnection != CONNECTION_CONNECTED || Player.m_bTransition)
         return;
     MsgClientUpdate_t msg;
-    strMultiPlayerUpdate& u = msg.Update;
-    u.vPosition = Player.m_vPosition;
-    u.vForward = Player.m_bJazda ? Player.m_vVehicleForward : Player.m_vPrevForward;
-    u.bMoving = Player.m_bMoving;
-    u.bDriving = Player.m_bJazda;
+    FillLocalUpdate(&msg.Update);
     SendRecord(msg, false);
 }
 

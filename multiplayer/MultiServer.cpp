@@ -105,6 +105,10 @@ void CMultiServer::SendUpdatedServerDetails()
     details.maxPlayers = SERVER_MAX_PLAYERS;
     details.players = static_cast<uint8_t>(m_dwPlayerCount);
     details.map = ServerMapName(Engine.m_CurrentWorld);
+    // The names the connected players announced.
+    for (uint32_t slot = 0; slot < SERVER_MAX_PLAYERS; ++slot)
+        if (m_Players[slot].bConnected && Multi.m_Avatars[slot].szName[0])
+            details.playerNames.emplace_back(Multi.m_Avatars[slot].szName);
     m_pLayer->SetDetails(details);
 }
 

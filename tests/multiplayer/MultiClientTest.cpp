@@ -2,8 +2,11 @@
 // 127.0.0.1: what it sends is read at the server, what the server sends is
 // handed to its receive step as the receive loop would, with the clock the
 // test drives.
+#include "core/actions/ActionContext.h"
+#include "core/engine/Engine.h"
 #include "multiplayer/Multi.h"
 #include "multiplayer/MultiClient.h"
+#include "player/Player.h"
 #include "tests/multiplayer/MultiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -316,4 +319,45 @@ TEST(MultiClient, NoStateReportWithoutAWorld)
     for (int i = 0; i < 50; ++i)
         net.Step(0.05f);
     EXPECT_EQ(net.AtServer(503), 0u);
+}
+
+TEST(MultiClient, StateReportEvery30MsInAWorldNotWhileGettingIn)
+{
+    ClientNet net;
+    net.Admit(0);
+    Engine.m_bWorldLoaded = 1;
+    g_ActionContext.bWorldStarted = 1;
+    const HOBJECT object = Player.m_hObject;
+    Player.m_hObject = nullptr;   // on foot, no hero object: the player's own place
+    Player.m_vPosition = {1.5f, 2.5f, -3.5f};
+    Player.m_vPrevForward = {0.0f, 0.0f, 1.0f};
+    Player.m_bMoving = 1;
+
+    net.client.SendLocalUpdate(0.02f);
+    net.client.SendLocalUpdate(0.02f);   // 0.04 s: one report
+    Player.m_bTransition = 1;
+    net.client.SendLocalUpdate(0.04f);   // getting in: none
+    Player.m_bTransition = 0;
+    ASSERT_TRUE(net.StepUntil([&] { return net.AtServer(503) >= 1; }));
+    for (int i = 0; i < 20; ++i)
+        net.Step(0.0f);
+    EXPECT_EQ(net.AtServer(503), 1u);
+    for (const Bytes& b : net.atServer) {
+        if (GetU32(b, 0) != 503)
+            continue;
+        ASSERT_EQ(b.size(), 332u);
+        float x = 0.0f, z = 0.0f, forwardZ = 0.0f;
+        std::memcpy(&x, &b[8], 4);
+        std::memcpy(&z, &b[16], 4);
+        std::memcpy(&forwardZ, &b[8 + 56], 4);
+        EXPECT_EQ(x, 1.5f);
+        EXPECT_EQ(z, -3.5f);
+        EXPECT_EQ(forwardZ, 1.0f);
+        EXPECT_EQ(b[8 + 96], 1);   // moving
+        EXPECT_EQ(b[8 + 97], 0);   // not driving
+    }
+    Player.m_bMoving = 0;
+    Player.m_hObject = object;
+    Engine.m_bWorldLoaded = 0;
+    g_ActionContext.bWorldStarted = 0;
 }

@@ -180,6 +180,12 @@ TEST(MultiFrame, HostStartsItsServerAndGuestConnectsOnEnteringAWorld)
     Multi.OnEnterWorld();
     EXPECT_EQ(client.GameState(), CLIENT_CONNECTING);
     EXPECT_EQ(client.ServerId(), 0x1234u);
+    {
+        CHudRecorder hud;
+        Multi.DrawStatus();
+        ASSERT_GE(hud.Calls().size(), 4u);
+        EXPECT_EQ(hud.Calls()[3].name, "Connecting to: Farm.");
+    }
 
     Multi.m_pGameClient.reset();
     Multi.m_pServer = nullptr;

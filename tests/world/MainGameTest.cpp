@@ -121,8 +121,10 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
          {"CSaveMgr::CountFrameSinceLoad", "MenuUpdate", "CMulti::Update"}},
         {"menu in the front end", 16, false, true, true, false, false, false,
          {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "MenuUpdate"}},
+        // The join's first frame asks for the internet list.
         {"join pending", 16, false, true, false, true, false, false,
-         {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "UpdateConnect", "CMulti::Update"}},
+         {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "UpdateConnect", "CMulti::Update",
+          "CMulti::CreateInternetServers"}},
         {"no world", 16, false, true, false, false, false, false, head},
         {"dialogue phase", 5, false, true, false, false, true, true,
          Concat({head, {"DrawLoadingScreen", "UpdateDialogs"}})},
@@ -134,6 +136,7 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
         g_Settings.GameActive = c.gameActive;
         Menu.m_bOn = c.menu;
         g_bPendingConnect = c.pendingConnect;
+        g_bConnectListAsked = false;
         Engine.m_bWorldLoaded = c.worldLoaded;
         Engine.m_bWorldReady = c.framesBefore > 15;
         g_DialogState.bPhaseActive = c.dialogue;
