@@ -215,3 +215,15 @@ TEST(MultiFrame, TheConnectJoinAsksForTheInternetListOnItsFirstFrame)
     g_fConnectTimer = 0.0f;
     Multi.m_bMultiOn = 0;
 }
+
+// Leaving a world ends the multiplayer game: the next world is single-player
+// unless the menu hosts or joins again (a host flag left set would make a
+// later guest start a listen server of its own).
+TEST(MultiFrame, LeavingAWorldClearsMultiplayerAndHost)
+{
+    Multi.m_bMultiOn = 1;
+    Multi.m_bHost = 1;
+    MainGame.OnLeaveWorld();
+    EXPECT_EQ(Multi.m_bMultiOn, 0);
+    EXPECT_EQ(Multi.m_bHost, 0);
+}
