@@ -1,14 +1,33 @@
-// The game-level multiplayer object.
-//
-// Stand-in until the multiplayer subsystem is built: no multiplayer game ever
-// runs unless a server list's game is picked. The multiplayer subsystem
-// replaces this unit.
+// The game's single multiplayer object: switched on by the menu as host or
+// guest, it starts the listen server or the connection when a world is
+// entered, runs the multiplayer frame (the client, the avatars, the host's
+// sync of joining players), keeps the eight-line multiplayer console, draws
+// the status panel and detects network steps that stall the game (the HUD's
+// delay warning). Without the online layer every entry point does nothing.
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>
+#include <memory>
+
+class CMultiClient;
+class CMultiServer;
+
+constexpr int MULTI_CONSOLE_LINES = 8;
+constexpr int MULTI_CONSOLE_CHARS = 256;
+constexpr int MULTI_SERVER_NAME_CHARS = 256;
+constexpr float MULTI_WARNING_TIME = 2.0f;
+
+// Writes a line to the multiplayer console (and the engine console).
+void MultiConsole(const char* text);
+// Sees every multiplayer console text as written (tests); null removes it.
+void SetMultiConsoleHook(void (*hook)(const char* text));
+
+// The delay check of one multiplayer frame: whether a network step of `step`
+// seconds, `read` of them reading packets and `wait` asking for them, is slow.
+bool IsSlowNetworkStep(double step, double read, double wait, bool worldRunning);
 
 namespace plat {
 class OnlineClient;
@@ -75,10 +94,17 @@ public:
     CMulti(const CMulti&) = delete;
     CMulti& operator=(const CMulti&) = delete;
 
-    // Creates the multiplayer client (game start).
+    // Creates the multiplayer client (game start) when the online layer runs.
     void Init();
-    // The multiplayer frame; mode 1 while a "+connect" join is pending.
-    void Update(int mode);
+    // Game end, before the online layer closes: the client and its listen
+    // server go.
+    void Shutdown();
+    // The multiplayer frame; runs when forced (server-list pages, the
+    // "+connect" search) or while multiplayer is on.
+    void Update(int force);
+    // The delay check of one frame's network step (seconds) and the
+    // warning's countdown.
+    void UpdateDelayWarning(double step, double read, double wait, bool worldRunning, float frameTime);
     void OnEnterWorld();
     // World leave: the queue of remote vehicle infos and the remote avatars.
     void ClearVehicleInfoQueue();
@@ -118,7 +144,7 @@ public:
     void SendServerInfoToAll();
     // Starts a game server under the name (the menu's host check box).
     void StartServer(const char* name);
-    // The multiplayer status line over the game.
+    // The multiplayer status panel over the game.
     void DrawStatus();
     // The player got into the vehicle (as the given player) or out of it;
     // the other players are told. Stand-ins: no game runs, nothing is sent.
@@ -164,19 +190,24 @@ public:
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs
     uint8_t m_bHost = 0;      // this machine hosts the game (a guest is on and not host)
     uint8_t m_bConsoleLinesShown = 0;   // the multiplayer console lines (F5)
-    // The game hosted or joined: its name, and the identity of the listen
-    // server picked in a server list.
-    char m_szServerName[MULTI_SERVER_NAME_CHARS] = {};
-    uint64_t m_ServerToJoin = 0;
     int32_t m_iLocalPlayer = 0;   // the local player's index (0 outside a multiplayer game)
     // Every player slot's avatar record.
     strMultiAvatar m_Avatars[MULTI_AVATARS];
-    // Update delays the online layer detects (the HUD warns of them): any
-    // delay, delays waiting for packets and delays reading them. Stand-ins
-    // until the online layer: clear unless set (tests set them).
+    // Update delays the multiplayer frame detects (the HUD warns of them):
+    // any delay, delays waiting for packets and delays reading them.
     uint8_t m_bDelay = 0;
     uint8_t m_bWaitDelay = 0;
     uint8_t m_bReadDelay = 0;
+
+    // ---- The frame, the console and the status panel ----
+    char m_szServerName[MULTI_SERVER_NAME_CHARS] = {};   // shown as "Connected to: %s."
+    char m_szConsole[MULTI_CONSOLE_LINES][MULTI_CONSOLE_CHARS] = {};   // line 0 the newest
+    std::unique_ptr<CMultiClient> m_pGameClient;   // null without the online layer
+    CMultiServer* m_pServer = nullptr;             // the client's listen server, copied every frame
+    uint64_t m_ServerToJoin = 0;                   // the game server chosen in the menu
+    uint8_t m_bShowStatus = 1;
+    float m_fNamesTimer = 0.0f;                    // seconds to the host's next player names
+    float m_fWarningTime = 0.0f;                   // seconds the delay flag stays on
 
 private:
     void PlaceDrivenVehicle(uint32_t slot);

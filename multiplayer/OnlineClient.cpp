@@ -2,6 +2,7 @@
 
 #include "core/app/App.h"
 #include "core/console/Console.h"
+#include "multiplayer/Multi.h"
 #include "platform/os/Os.h"
 #include "world/ProfileMgr.h"
 
@@ -34,6 +35,8 @@ bool OnlineInit()
 
 void OnlineShutdown()
 {
+    // The client and its listen server go first: they send through the layer.
+    Multi.Shutdown();
     s_pOnline.reset();
 }
 

@@ -245,7 +245,9 @@ void CMainGame::OnLeaveWorld()
     Multi.ClearVehicleInfoQueue();
     Multi.RemoveAllAvatars();
 
+    // The next world is single-player, hosted or joined as the menu says anew.
     Multi.m_bMultiOn = 0;
+    Multi.m_bHost = 0;
     SaveMgr.m_bWorldFromSave = 0;
     m_StartupFrames = 0;
 

@@ -78,15 +78,11 @@ void UpdateConnect()
     std::snprintf(text, sizeof(text), "%u", Engine.m_FrameNumber);
     LogStr2("UpdateConnect() ", text);
 
-    // The first frame asks for the internet list (the "+connect" address
-    // among its targets), then every 30 s without a join.
-    if (!g_bConnectListAsked) {
-        g_bConnectListAsked = true;
-        TraceEngineStep("CMulti::CreateInternetServers");
-        Multi.CreateInternetServers();
-    }
+    // The list is asked on the join's first frame, then again after every
+    // 30 s without a join.
     g_fConnectTimer += Engine.m_FrameTime;
-    if (g_fConnectTimer > CONNECT_LIST_RETRY) {
+    if (!g_bConnectListAsked || g_fConnectTimer > CONNECT_LIST_RETRY) {
+        g_bConnectListAsked = true;
         Console.Print("Request liste internetow!");
         TraceEngineStep("CMulti::CreateInternetServers");
         Multi.CreateInternetServers();

@@ -369,6 +369,8 @@ TEST_F(MenuMainPages, StartingAGame)
             WriteSave(c.mode);
         Engine.m_WorldToStart[0] = 0;
         ClearStandInCalls();
+        Multi.m_bMultiOn = Multi.m_bHost = 0;
+        Multi.m_szServerName[0] = 0;
         Open(c.page);
         Menu.m_bHostGame = c.host ? 1 : 0;
         Act(c.id);
@@ -377,7 +379,9 @@ TEST_F(MenuMainPages, StartingAGame)
         if (c.mode >= 0) {
             EXPECT_EQ(SaveExists(c.mode), !c.saveDeleted) << c.what;
         }
-        EXPECT_EQ(StandInCalls("CMulti::StartServer", "ANNA"), c.host ? 1 : 0) << c.what;
+        // Hosting: multiplayer on as host under the profile's name.
+        EXPECT_EQ(Multi.m_bMultiOn && Multi.m_bHost && std::strcmp(Multi.m_szServerName, "ANNA") == 0, c.host)
+            << c.what;
     }
 }
 
@@ -487,8 +491,10 @@ TEST_F(MenuMainPages, AContinueThatLoadsNothingReopensTheMainMenu)
         Open(page);
         Menu.m_bHostGame = page == PAGE_FREE_START;
         ClearStandInCalls();
+        Multi.m_bMultiOn = Multi.m_bHost = 0;
+        Multi.m_szServerName[0] = 0;
         Act(0);
-        EXPECT_EQ(StandInCalls("CMulti::StartServer", "ANNA"), page == PAGE_FREE_START ? 1 : 0);
+        EXPECT_EQ(Multi.m_bHost && std::strcmp(Multi.m_szServerName, "ANNA") == 0, page == PAGE_FREE_START);
         EXPECT_EQ(Menu.m_bOn, 1) << page;
         EXPECT_EQ(Menu.m_iRequestedPage, PAGE_MAIN) << page;
         MenuUpdate();

@@ -122,7 +122,7 @@ TEST_F(MainGameTest, AGameFrameRunsItsStepsInOrder)
          {"CSaveMgr::CountFrameSinceLoad", "MenuUpdate", "CMulti::Update"}},
         {"menu in the front end", 16, false, true, true, false, false, false,
          {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "MenuUpdate"}},
-        // Its first frame asks for the internet list.
+        // The join's first frame asks for the internet list.
         {"join pending", 16, false, true, false, true, false, false,
          {"CSaveMgr::CountFrameSinceLoad", "CMulti::Update", "UpdateConnect", "CMulti::Update",
           "CMulti::CreateInternetServers"}},

@@ -196,6 +196,7 @@ protected:
         m_Saved = g_Settings;
         s_Drawn.clear();
         g_fConnectTimer = 0.0f;
+        g_bConnectListAsked = true;   // past the join's first frame
         Engine.m_FrameTime = 0.02f;
         // The version text's key, added to the language file for the test.
         m_Keys = testsupport::ReadWholeFile(KeyFile());
