@@ -35,7 +35,6 @@ struct OnlineEvent;
 } // namespace plat
 
 constexpr int MULTI_AVATARS = 3;
-constexpr int MULTI_SERVER_NAME_CHARS = 256;
 constexpr int AVATAR_NAME_CHARS = 34;
 constexpr int AVATAR_NAME_MAX = 31;                 // longest persona name kept or sent
 constexpr int AVATAR_WHEELS = 8;                    // four of the vehicle, four of its rear-hitched vehicle

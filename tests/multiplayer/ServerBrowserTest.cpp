@@ -258,8 +258,9 @@ TEST(ServerBrowserConnect, ThePendingConnectAddressIsAskedOnlyWhenUsable)
         g_pServerToConnect = c.text;
         plat::OnlineAddress address{};
         ASSERT_EQ(PendingConnectAddress(&address), c.usable);
-        if (c.usable)
+        if (c.usable) {
             EXPECT_EQ(address, (plat::OnlineAddress{c.ip, c.port}));
+        }
     }
     g_bPendingConnect = false;
     g_pServerToConnect = nullptr;
