@@ -29,8 +29,8 @@ constexpr float DELAY_TEXT_SIZE = 10.0f;
 constexpr uint32_t DELAY_COLOUR = 0xFFBBE8F2u;
 constexpr const char* DELAY_TEXT = "Multiplayer code registers update delays - check your networking "
                                    "hardware/software or the multiplayer game may become sloppy.";
-constexpr const char* WAIT_DELAY_TEXT = "Delays specifically detected in Steam IsP2PPacketAvailable() function.";
-constexpr const char* READ_DELAY_TEXT = "Delays specifically detected in Steam ReadP2PPacket() function.";
+constexpr const char* WAIT_DELAY_TEXT = "Delays specifically detected in the online layer PacketAvailable() function.";
+constexpr const char* READ_DELAY_TEXT = "Delays specifically detected in the online layer ReadPacket() function.";
 
 float ScreenWidth() { return static_cast<float>(g_Settings.ScreenWidth); }
 float ScreenHeight() { return static_cast<float>(g_Settings.ScreenHeight); }

@@ -220,8 +220,8 @@ TEST_F(PanelFrame, DelayLines)
 {
     const std::string main = "Multiplayer code registers update delays - check your networking hardware/software "
                              "or the multiplayer game may become sloppy.";
-    const std::string wait = "Delays specifically detected in Steam IsP2PPacketAvailable() function.";
-    const std::string read = "Delays specifically detected in Steam ReadP2PPacket() function.";
+    const std::string wait = "Delays specifically detected in the online layer PacketAvailable() function.";
+    const std::string read = "Delays specifically detected in the online layer ReadPacket() function.";
     const uint32_t colour = 0xFFBBE8F2u;
     const strHudCall first = HudText(main, 512 * SX, 736 * SY, colour, 10.0f, 1);
     struct Case {
