@@ -304,8 +304,8 @@ TEST_F(MenuServerPages, TheDelayWarningShowsOnlyWithAListedServer)
     const Case cases[] = {
         {false, true, false, {}},
         {true, false, false, {delay}},
-        {true, true, true, {delay, "IsP2PPacketAvailable"}},
-        {true, false, true, {delay, "ReadP2PPacket"}},
+        {true, true, true, {delay, "PacketAvailable"}},
+        {true, false, true, {delay, "ReadPacket"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.size());
