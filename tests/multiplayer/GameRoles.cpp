@@ -12,6 +12,7 @@
 #include "core/app/Globals.h"
 #include "core/base/TextMgr.h"
 #include "multiplayer/Multi.h"
+#include "multiplayer/MultiClient.h"
 #include "multiplayer/MultiServer.h"
 #include "multiplayer/OnlineClient.h"
 #include "world/MainGame.h"
@@ -57,8 +58,12 @@ constexpr int PAGE_LIMIT = 30;
 constexpr int WORLD_LIMIT = 300;
 constexpr int PEER_LIMIT = 2400;   // for the other process
 constexpr int WALK_LIMIT = 600;
-// The host is gone from the guest's list within 2 s of game time.
+// A quit guest is removed within 2 s of game time.
 constexpr int REMOVE_FRAMES = 60;
+// The host quits more than 4 s of game time after the last admission.
+constexpr int STAY_FRAMES = 150;
+// A bounded wait for a mark before the game runs (20 ms a look).
+constexpr int LOOKS_BEFORE_START = 3000;
 
 constexpr float WALK = 6.0f;
 constexpr float TAG_RAISE = 1.0f;   // a walking player's tag above his place
@@ -143,13 +148,10 @@ void AwaitWorld()
 
 const strMultiAvatar& HostAvatar() { return Multi.m_Avatars[0]; }
 
-} // namespace
-
-// The host: a free game on ">MEurope" with the host box ticked; once its
-// listen server runs it says "ready" with where it stands; with the guest
-// admitted it walks 6 m towards the yard's tractor and says where it ended;
-// it sees the guest's quit, then quits.
-TEST(Role, Host)
+// The host's start: a free game on ">MEurope" with the host box ticked; once
+// its listen server runs (its own client admitted) it says "ready" with
+// where it stands.
+void HostGame()
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame("Host", 11));
     ASSERT_NO_FATAL_FAILURE(MakeProfile("host", "HOST"));
@@ -163,10 +165,19 @@ TEST(Role, Host)
     ASSERT_NO_FATAL_FAILURE(AwaitWorld());
     ASSERT_EQ(Multi.m_bHost, 1);
     ASSERT_GE(FramesUntil(WORLD_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 1; }), 0);
-    const vm::Float3 start = Player.m_vPosition;
-    multitest::WriteMark(Shared(), "host-ready", Point(start));
-
+    multitest::WriteMark(Shared(), "host-ready", Point(Player.m_vPosition));
+    // The guest admitted: two players.
     ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 2; }), 0);
+}
+
+} // namespace
+
+// The host: with the guest admitted it walks 6 m towards the yard's tractor
+// and says where it ended; it sees the guest's quit, then quits.
+TEST(Role, Host)
+{
+    ASSERT_NO_FATAL_FAILURE(HostGame());
+    const vm::Float3 start = Player.m_vPosition;
     ASSERT_TRUE(AwaitMark("guest-looking"));
 
     // The walk: facing the tractor, forward held until 6 m are behind.
@@ -285,6 +296,47 @@ TEST(Role, Guest)
 
     QuitGame();
     multitest::WriteMark(shared, "guest-quit");
+}
+
+// The host of a "+connect" join: it admits the guest and, once the guest
+// plays in its world, plays on more than 4 s and quits, then says so.
+TEST(Role, HostQuits)
+{
+    ASSERT_NO_FATAL_FAILURE(HostGame());
+    ASSERT_TRUE(AwaitMark("guest-in-game"));
+    Frames(STAY_FRAMES);
+    QuitGame();
+    multitest::WriteMark(Shared(), "host-quit");
+}
+
+// A guest started with "+connect 127.0.0.1:<game port>" once the host is
+// ready: it joins from the first frame; when the host has quit, its game
+// server is gone (the client's state 10).
+TEST(Role, ConnectingGuest)
+{
+    const char* address = std::getenv("TILLVANE_ROLE_CONNECT");
+    ASSERT_NE(address, nullptr);
+    const std::string shared = Shared();
+    bool ready = false;
+    for (int i = 0; i < LOOKS_BEFORE_START && !ready; ++i) {
+        ready = multitest::ReadMark(shared, "host-ready");
+        if (!ready)
+            plat::SleepMs(20);
+    }
+    ASSERT_TRUE(ready);
+    std::snprintf(g_CommandLine, sizeof(g_CommandLine), "+connect %s", address);
+    ParseConnectOption(g_CommandLine, &g_pServerToConnect);
+    ASSERT_NE(g_pServerToConnect, nullptr);
+    g_bPendingConnect = true;
+    ASSERT_NO_FATAL_FAILURE(OpenGame("Connecting guest", 29));
+    ASSERT_NO_FATAL_FAILURE(AwaitWorld());
+    ASSERT_EQ(Multi.m_bHost, 0);
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return HostAvatar().hObject != nullptr; }), 0);
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pGameClient->GameState() == CLIENT_IN_GAME; }), 0);
+    multitest::WriteMark(shared, "guest-in-game");
+    ASSERT_TRUE(AwaitMark("host-quit"));
+    EXPECT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pGameClient->GameState() == CLIENT_FAILED; }), 0);
+    QuitGame();
 }
 
 int main(int argc, char** argv)

@@ -1,8 +1,9 @@
 // Two games as two processes on one machine: the host starts a game with the
-// host box ticked, the guest finds it on the LAN list and joins it, sees the
-// host walk with his name tag in the host's colour, and quits; the host sees
-// the guest admitted and removed. The roles play in the role program
-// (GameRoles.cpp); this test starts them and reads their logs.
+// host box ticked; a guest finds it on the LAN list and joins it, sees the
+// host walk with his name tag in the host's colour, and quits, and the host
+// removes him; a guest started with "+connect" joins and sees the host quit.
+// The roles play in the role program (GameRoles.cpp); these tests start them
+// and read their logs.
 #include "tests/multiplayer/GameProcess.h"
 #include "tests/multiplayer/OnlineTestSupport.h"
 #include "tests/TestSupport.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +31,49 @@ constexpr int TEST_LIMIT_SECONDS = 100;
 constexpr const char* HOST_COLOUR_FILE = "255\r\n48\r\n208\r\n";
 constexpr const char* HOST_COLOUR = "FF30D0";
 
+// The processes run until all have ended; past the limit they are killed.
+void RunAll(std::initializer_list<multitest::CGameProcess*> processes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        bool all = true;
+        for (multitest::CGameProcess* p : processes)
+            all = p->Finished() && all;
+        if (all)
+            break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(TEST_LIMIT_SECONDS)) {
+            ADD_FAILURE() << "past the test's limit of " << TEST_LIMIT_SECONDS << " s";
+            for (multitest::CGameProcess* p : processes)
+                p->Kill();
+            break;
+        }
+        plat::SleepMs(20);
+    }
+    for (multitest::CGameProcess* p : processes)
+        EXPECT_EQ(p->ExitCode(), 0) << p->Output();
+}
+
+// A test's folder: each process's folders and the shared one; kept when the
+// test fails.
+class TwoProcesses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Root = testsupport::MakeTempFolder("twoproc");
+        m_Shared = m_Root + "/shared";
+        std::filesystem::create_directories(m_Shared);
+        m_Port = onlinetest::FreePortPair();
+        ASSERT_NE(m_Port, 0);
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            testsupport::RemoveTree(m_Root);
+    }
+    std::string m_Root, m_Shared;
+    uint16_t m_Port = 0;
+};
+
 int Count(const std::string& log, const std::string& text)
 {
     int n = 0;
@@ -39,44 +84,36 @@ int Count(const std::string& log, const std::string& text)
 
 } // namespace
 
-TEST(TwoProcesses, AGuestFindsTheHostOnTheLanJoinsSeesHimWalkAndQuits)
+TEST_F(TwoProcesses, AGuestFindsTheHostOnTheLanJoinsSeesHimWalkAndQuits)
 {
-    const std::string root = testsupport::MakeTempFolder("twoproc");
-    const std::string shared = root + "/shared";
-    std::filesystem::create_directories(shared);
-    const uint16_t port = onlinetest::FreePortPair();
-    ASSERT_NE(port, 0);
-    {
-        multitest::CGameProcess host(root, "host"), guest(root, "guest");
-        host.WriteOnlineSettings("Host", port);
-        guest.WriteOnlineSettings("Guest", port);
-        testsupport::WriteWholeFile(host.GameFolder() + "/scripts/multi_color.txt", HOST_COLOUR_FILE);
-        ASSERT_TRUE(host.Start("Host", shared));
-        ASSERT_TRUE(guest.Start("Guest", shared, {std::string("TILLVANE_ROLE_HOST_COLOUR=") + HOST_COLOUR}));
+    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
+    host.WriteOnlineSettings("Host", m_Port);
+    guest.WriteOnlineSettings("Guest", m_Port);
+    testsupport::WriteWholeFile(host.GameFolder() + "/scripts/multi_color.txt", HOST_COLOUR_FILE);
+    ASSERT_TRUE(host.Start("Host", m_Shared));
+    ASSERT_TRUE(guest.Start("Guest", m_Shared, {std::string("TILLVANE_ROLE_HOST_COLOUR=") + HOST_COLOUR}));
+    RunAll({&host, &guest});
 
-        const auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            const bool hostDone = host.Finished(), guestDone = guest.Finished();
-            if (hostDone && guestDone)
-                break;
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(TEST_LIMIT_SECONDS)) {
-                ADD_FAILURE() << "past the test's limit of " << TEST_LIMIT_SECONDS << " s";
-                host.Kill();
-                guest.Kill();
-                break;
-            }
-            plat::SleepMs(20);
-        }
-        EXPECT_EQ(host.ExitCode(), 0) << host.Output();
-        EXPECT_EQ(guest.ExitCode(), 0) << guest.Output();
+    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
+    EXPECT_EQ(Count(hostLog, "\nRemoving player\n"), 1);
+    EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
+    EXPECT_NE(guestLog.find("\nDodaje avatar #0\n"), std::string::npos) << guestLog;
+    EXPECT_TRUE(std::filesystem::exists(m_Shared + "/guest-after-hud.png"));
+}
 
-        const std::string hostLog = host.Log(), guestLog = guest.Log();
-        EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
-        EXPECT_EQ(Count(hostLog, "\nRemoving player\n"), 1);
-        EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
-        EXPECT_NE(guestLog.find("\nDodaje avatar #0\n"), std::string::npos) << guestLog;
-        EXPECT_TRUE(std::filesystem::exists(shared + "/guest-after.png"));
-    }
-    if (!::testing::Test::HasFailure())
-        testsupport::RemoveTree(root);
+TEST_F(TwoProcesses, AGuestJoinsByConnectAndSeesTheHostQuit)
+{
+    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
+    host.WriteOnlineSettings("Host", m_Port);
+    guest.WriteOnlineSettings("Guest", m_Port);
+    ASSERT_TRUE(host.Start("HostQuits", m_Shared));
+    ASSERT_TRUE(guest.Start("ConnectingGuest", m_Shared,
+                            {"TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(m_Port)}));
+    RunAll({&host, &guest});
+
+    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
+    EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
+    EXPECT_EQ(Count(guestLog, "\nGame server has exited.\n"), 1) << guestLog;
 }
