@@ -14,6 +14,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+extern char** environ;
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -126,6 +128,31 @@ int LinesStarting(const std::string& text, const std::string& prefix)
     for (size_t at = lines.find(start); at != std::string::npos; at = lines.find(start, at + 1))
         ++count;
     return count;
+}
+
+std::vector<std::string> GameProcessEnvironment(std::vector<std::string> first, const std::string& userData,
+                                                const std::string& runtime)
+{
+    std::vector<std::string> env = std::move(first);
+    for (const char* entry : {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"})
+        env.push_back(entry);
+    env.push_back("XDG_DATA_HOME=" + userData);
+    env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("ALSOFT_", 0) != 0)
+            env.push_back(entry);
+    }
+    return env;
+}
+
+std::vector<char*> PointerList(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 std::string ReadWholeFile(const std::string& path)

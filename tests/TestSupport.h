@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -42,6 +43,13 @@ int LinesStarting(const std::string& text, const std::string& prefix);
 // Reads a whole file; empty when missing.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The environment of the game started as a process: `first` (whose entries
+// win), the headless drivers, the per-user and runtime folders, then this
+// process's environment without the entries those replace.
+std::vector<std::string> GameProcessEnvironment(std::vector<std::string> first, const std::string& userData,
+                                                const std::string& runtime);
+// Pointers to the strings' texts and a closing null, as exec and spawn take them.
+std::vector<char*> PointerList(std::vector<std::string>& strings);
 // The text `times` times over.
 std::string Repeat(const std::string& text, int times);
 

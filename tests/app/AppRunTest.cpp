@@ -24,8 +24,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,29 +59,13 @@ protected:
     RunResult Start(std::vector<std::string> args, std::vector<std::string> extraEnv = {}, bool withData = true)
     {
         // A test's own variables come first, so they win over the defaults.
-        std::vector<std::string> env = extraEnv;
-        for (const char* entry : {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"})
-            env.push_back(entry);
-        env.push_back("XDG_DATA_HOME=" + m_UserData);
-        env.push_back("XDG_RUNTIME_DIR=" + m_Runtime);
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-                entry.rfind("ALSOFT_", 0) != 0)
-                env.push_back(entry);
-        }
+        std::vector<std::string> env = testsupport::GameProcessEnvironment(std::move(extraEnv), m_UserData, m_Runtime);
         // Without --data the game runs in the folder it is started in.
         if (withData)
             args.insert(args.begin(), {TILLVANE_EXE, "--data", m_Game});
         else
             args.insert(args.begin(), TILLVANE_EXE);
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<char*> argv = testsupport::PointerList(args), envp = testsupport::PointerList(env);
 
         RunResult run;
         const auto start = std::chrono::steady_clock::now();

@@ -10,8 +10,6 @@
 
 #include <filesystem>
 
-extern char** environ;
-
 namespace multitest {
 
 namespace fs = std::filesystem;
@@ -55,27 +53,13 @@ void CGameProcess::WriteOnlineSettings(const char* persona, uint16_t gamePort) c
 bool CGameProcess::Start(const char* role, const std::string& shared, const std::vector<std::string>& extraEnv)
 {
     // The harness's own variables come first, so they win over the inherited ones.
-    std::vector<std::string> env = extraEnv;
-    for (const char* entry : {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "TILLVANE_NET_LOOPBACK=1"})
-        env.push_back(entry);
-    env.push_back("XDG_DATA_HOME=" + m_UserData);
-    env.push_back("XDG_RUNTIME_DIR=" + m_Runtime);
-    env.push_back("TILLVANE_ROLE_GAME=" + m_Game);
-    env.push_back("TILLVANE_ROLE_SHARED=" + shared);
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-            entry.rfind("ALSOFT_", 0) != 0 && entry.rfind("TILLVANE_", 0) != 0 && entry.rfind("GTEST_", 0) != 0)
-            env.push_back(entry);
-    }
+    std::vector<std::string> first = extraEnv;
+    first.push_back("TILLVANE_NET_LOOPBACK=1");
+    first.push_back("TILLVANE_ROLE_GAME=" + m_Game);
+    first.push_back("TILLVANE_ROLE_SHARED=" + shared);
+    std::vector<std::string> env = testsupport::GameProcessEnvironment(std::move(first), m_UserData, m_Runtime);
     std::vector<std::string> args = {TILLVANE_ROLE_EXE, std::string("--gtest_filter=Role.") + role};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = testsupport::PointerList(args), envp = testsupport::PointerList(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
