@@ -277,8 +277,14 @@ void FillLocalUpdate(strMultiPlayerUpdate* u)
         if (const HOBJECT rear = truck->hRearPartner) {
             u->vRearPosition = rear->vPosition;
             u->vRearForward = rear->Orientation.vForward;
-            if (rear->hTruck)
+            if (rear->hTruck) {
                 CopyWheels(rear->hTruck, u->vRearWheels, u->qRearWheels);
+                // A drawbar trailer's second body: its drawbar.
+                if (const HOBJECT drawbar = rear->hTruck->m_hZaczep) {
+                    u->vRearBodyPosition = drawbar->vPosition;
+                    u->vRearBodyForward = drawbar->Orientation.vForward;
+                }
+            }
         }
         if (const HOBJECT front = truck->hFrontPartner) {
             u->vFrontPosition = front->vPosition;
