@@ -53,6 +53,7 @@ public:
     plat::OnlineId Peer() const { return m_ulPeer; }
     bool TicketSent() const { return m_bTicketSent != 0; }
     bool TicketReceived() const { return m_bTicketReceived != 0; }
+    bool AnswerReceived() const { return m_bAnswerReceived != 0; }
 
 private:
     plat::OnlineId m_ulPeer = 0;
