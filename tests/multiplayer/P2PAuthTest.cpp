@@ -46,6 +46,11 @@ Bytes LayerTicket(plat::OnlinePeer& layer)
     return t;
 }
 
+bool SendTo(plat::OnlinePeer& layer, plat::OnlineId to, const Bytes& b)
+{
+    return layer.Send(to, b.data(), static_cast<uint32_t>(b.size()), true);
+}
+
 // The world time of the checks' stamps, back to 0 at the end.
 struct WorldTime {
     ~WorldTime() { Engine.m_WorldClock = 0.0f; }
@@ -69,7 +74,6 @@ struct Player {
                     static_cast<CP2PAuthGroup*>(self)->OnAuthVerdict(e.identity, e.code);
             },
             &group);
-        std::vector<Bytes> in;
         uint32_t size = 0;
         while (layer->PacketAvailable(&size)) {
             Bytes b(size);
@@ -79,7 +83,7 @@ struct Player {
             untaken += !HandleMessage(group, GetU32(b, 0), b.data(), b.size(), from) ? 1 : 0;
         }
     }
-    bool Send(plat::OnlineId to, const Bytes& b) { return layer->Send(to, b.data(), static_cast<uint32_t>(b.size()), true); }
+    bool Send(plat::OnlineId to, const Bytes& b) { return SendTo(*layer, to, b); }
     plat::OnlineId Id() const { return layer->Identity(); }
     const CP2PAuthPlayer* Check(uint32_t slot) const { return group.Player(slot); }
 
@@ -248,8 +252,8 @@ TEST(P2PAuth, ReceivedTicketsJudgedAndForgedOnesDropped)
         {"own ticket", [&] { return Ticket601(LayerTicket(*p.guest.layer), p.guest.Id()); }, &p.guest, VALID, nullptr},
         {"malformed", [&] { return Ticket601(Bytes{1, 2, 3, 4, 5}, p.guest.Id()); }, &p.guest, REFUSED, nullptr},
         {"empty", [&] { return Ticket601(Bytes{}, p.guest.Id()); }, &p.guest, REFUSED, nullptr},
-        {"another's ticket", [&] { return Ticket601(LayerTicket(*p.other.layer), p.guest.Id()); }, &p.guest, BAD_VERDICT,
-         nullptr},
+        {"another's ticket", [&] { return Ticket601(LayerTicket(*p.other.layer), p.guest.Id()); }, &p.guest,
+         BAD_VERDICT, nullptr},
         {"naming the host", [&] { return Ticket601(LayerTicket(*p.host.layer), p.host.Id()); }, &p.guest, DROPPED,
          nullptr},
         {"naming the guest", [&] { return Ticket601(LayerTicket(*p.guest.layer), p.guest.Id()); }, &p.other, DROPPED,
@@ -344,7 +348,7 @@ TEST(P2PAuth, FailedChecksKickTheGuestOrSendItToTheMenu)
         ASSERT_TRUE(g.host.Auth()->Player(1)->IsAuthOk());
         g.scope.Clear();
         const Bytes bad = Ticket601(Bytes{1, 2, 3}, g.guestLayer->Identity());
-        ASSERT_TRUE(g.guestLayer->Send(g.hostLayer->Identity(), bad.data(), static_cast<uint32_t>(bad.size()), true));
+        ASSERT_TRUE(SendTo(*g.guestLayer, g.hostLayer->Identity(), bad));
         ASSERT_TRUE(g.StepUntil([&] { return g.scope.Has("Kicking player\n"); }));
         EXPECT_FALSE(g.host.Server()->PlayerSlot(1).bConnected);
         ASSERT_TRUE(g.StepUntil([&] { return g.guest.GameState() == CLIENT_FAILED; }));
@@ -353,7 +357,7 @@ TEST(P2PAuth, FailedChecksKickTheGuestOrSendItToTheMenu)
     {
         TwoGames g;
         const Bytes bad = Ticket601(Bytes{1, 2, 3}, g.hostLayer->Identity());
-        ASSERT_TRUE(g.hostLayer->Send(g.guestLayer->Identity(), bad.data(), static_cast<uint32_t>(bad.size()), true));
+        ASSERT_TRUE(SendTo(*g.hostLayer, g.guestLayer->Identity(), bad));
         ASSERT_TRUE(g.StepUntil([&] { return g.guest.GameState() == CLIENT_MAIN_MENU; }));
         EXPECT_FALSE(g.scope.Has("Kicking player\n"));
     }
