@@ -60,13 +60,6 @@ bool ParseGameAddress(const char* text, plat::OnlineAddress* address)
 uint64_t MultiNow() { return s_Clock ? s_Clock() : Engine.GetTickMs(); }
 void SetMultiClock(MultiClockFn clock) { s_Clock = clock; }
 
-// ---- Peer authentication stand-in --------------------------------------------------
-
-bool CP2PAuthGroup::IsAuthOk(uint32_t) const { return true; }
-void CP2PAuthGroup::HandleMessage(const uint8_t*, size_t, plat::OnlineId) {}
-void CP2PAuthGroup::EndAll() {}
-void CP2PAuthGroup::OnPlayerIds(const uint64_t[MULTI_SLOTS]) {}
-
 // ---- Join strings ----------------------------------------------------------------
 
 void ParseConnectCommand(const char* text, const char** address, const char** lobby)
@@ -117,7 +110,7 @@ void CMultiClient::Init()
     // The time of day seeds the game's generator ("--seed" keeps its own).
     const plat::LocalTime t = plat::GetLocalTime();
     GameSrand(static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond));
-    m_pAuth = std::make_unique<CP2PAuthGroup>();
+    m_pAuth = std::make_unique<CP2PAuthGroup>(m_pLayer, m_ulOwnId);
 }
 
 void CMultiClient::SetGameState(uint32_t state)
@@ -277,8 +270,14 @@ void FillLocalUpdate(strMultiPlayerUpdate* u)
         if (const HOBJECT rear = truck->hRearPartner) {
             u->vRearPosition = rear->vPosition;
             u->vRearForward = rear->Orientation.vForward;
-            if (rear->hTruck)
+            if (rear->hTruck) {
                 CopyWheels(rear->hTruck, u->vRearWheels, u->qRearWheels);
+                // A drawbar trailer's second body: its drawbar.
+                if (const HOBJECT drawbar = rear->hTruck->m_hZaczep) {
+                    u->vRearBodyPosition = drawbar->vPosition;
+                    u->vRearBodyForward = drawbar->Orientation.vForward;
+                }
+            }
         }
         if (const HOBJECT front = truck->hFrontPartner) {
             u->vFrontPosition = front->vPosition;
@@ -340,9 +339,7 @@ void CMultiClient::HandlePacket(const uint8_t* data, size_t size, plat::OnlineId
             return;
         const uint32_t type = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
                               static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
-        if (type == MsgP2PTicket_t::TYPE) {
-            m_pAuth->HandleMessage(data, size, from);
-        } else if (type != MsgServerWorldUpdate_t::TYPE) {
+        if (!HandleMessage(*m_pAuth, type, data, size, from) && type != MsgServerWorldUpdate_t::TYPE) {
             char line[48];
             std::snprintf(line, sizeof(line), "unknown P2P message %u \n", type);
             MultiConsole(line);
@@ -474,8 +471,7 @@ void CMultiClient::OnReceiveServerWorldUpdate(const MsgServerWorldUpdate_t& msg)
         default: break;
         }
     }
-    m_pAuth->OnPlayerIds(msg.ulPlayerIds);
-    std::memcpy(m_PeerIds, msg.ulPlayerIds, sizeof(m_PeerIds));
+    m_pAuth->OnWorldUpdate(msg.ulPlayerIds, m_pServer != nullptr);
     Multi.CopyWorldUpdate(msg);
 }
 
@@ -510,14 +506,7 @@ void CMultiClient::OnEvent(const plat::OnlineEvent& event, void* self)
     switch (event.kind) {
     case plat::OnlineEventKind::SessionFailed: client->OnP2PSessionConnectFail(event.identity); break;
     case plat::OnlineEventKind::SessionRequest: {
-        // Players talk to each other only for their peer tickets.
-        const uint64_t* ids = client->m_PeerIds;
-        const bool player = event.identity != 0 &&
-                            (event.identity == ids[0] || event.identity == ids[1] || event.identity == ids[2]);
-        if (player)
-            client->m_pLayer->AcceptSession(event.identity);
-        else
-            client->m_pLayer->CloseSession(event.identity);
+        client->m_pAuth->Transport()->OnP2PSessionRequest(event.identity);
         break;
     }
     case plat::OnlineEventKind::PingResponded:
@@ -529,7 +518,7 @@ void CMultiClient::OnEvent(const plat::OnlineEvent& event, void* self)
         break;
     case plat::OnlineEventKind::ServerResponded:
     case plat::OnlineEventKind::RefreshComplete: Multi.OnServerListEvent(event); break;
-    case plat::OnlineEventKind::AuthVerdict: break;   // peer tickets: their stand-in takes none
+    case plat::OnlineEventKind::AuthVerdict: client->m_pAuth->OnAuthVerdict(event.identity, event.code); break;
     }
 }
 
@@ -638,9 +627,10 @@ void CMultiClient::RunFrame(strMultiStageTimes* times, float frameTime)
     // 9. Peer authentication.
     if (m_pServer) {
         for (uint32_t slot = 1; slot < MULTI_SLOTS; ++slot)
-            if (m_PeerIds[slot] != 0 && !m_pAuth->IsAuthOk(slot))
-                m_pServer->KickPlayer(m_PeerIds[slot]);
-    } else if (m_PeerIds[0] != 0 && !m_pAuth->IsAuthOk(0) && m_dwGameState != CLIENT_MAIN_MENU) {
+            if (const CP2PAuthPlayer* peer = m_pAuth->Player(slot); peer && !peer->IsAuthOk())
+                m_pServer->KickPlayer(peer->Peer());
+    } else if (const CP2PAuthPlayer* host = m_pAuth->Player(0);
+               host && !host->IsAuthOk() && m_dwGameState != CLIENT_MAIN_MENU) {
         SetGameState(CLIENT_MAIN_MENU);
     }
     // 10. The listen server.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "multiplayer/Messages.h"
+#include "multiplayer/P2PAuth.h"
 #include "platform/online/Online.h"
 
 #include <cstdint>
@@ -47,16 +48,6 @@ constexpr float CLIENT_UPDATE_PERIOD = 0.03f;
 struct strMultiStageTimes {
     double fWait = 0.0;   // asking whether packets wait
     double fRead = 0.0;   // reading them
-};
-
-// Peer authentication between the players. Stand-in until peer
-// authentication is built: every player is accepted and no message is taken.
-class CP2PAuthGroup {
-public:
-    bool IsAuthOk(uint32_t slot) const;
-    void HandleMessage(const uint8_t* data, size_t size, plat::OnlineId from);
-    void EndAll();
-    void OnPlayerIds(const uint64_t ids[MULTI_SLOTS]);
 };
 
 // The first "+connect" of a text: the address text begins 9 characters after
@@ -103,6 +94,7 @@ public:
     plat::OnlineId OwnId() const { return m_ulOwnId; }
     CMultiServer* Server() const { return m_pServer.get(); }
     plat::OnlineClient* Layer() const { return m_pLayer; }
+    CP2PAuthGroup* Auth() const { return m_pAuth.get(); }
     uint64_t StateTime() const { return m_ulStateTime; }
     void StampLastData(uint64_t now) { m_ulLastData = now; }
     void StampStateTime(uint64_t now) { m_ulStateTime = now; }
@@ -121,7 +113,6 @@ private:
     std::unique_ptr<CMultiServer> m_pServer;
     plat::OnlineId m_ulOwnId = 0;
     uint32_t m_dwPlayerSlot = 0;
-    uint64_t m_PeerIds[MULTI_SLOTS] = {};
     uint32_t m_dwGameState = CLIENT_START_SERVER;
     uint32_t m_dwLoggedState = CLIENT_LOG_NONE;
     uint8_t m_bStateChanged = 0;

@@ -26,6 +26,7 @@
 #include "ui/Panel.h"
 #include "world/GameState.h"
 #include "world/QuestSystem.h"
+#include "ui/UiScale.h"
 
 #include <cstdio>
 #include <cstring>
@@ -77,7 +78,6 @@ constexpr float NOTES_Y = 648.0f, NOTES_STEP = 20.0f;
 
 const strStationPanel PANEL{};
 
-float SY() { return g_Settings.UIScaleY; }
 float PanelRight() { return StationPanelLeft(PANEL) + 2.0f * PANEL.halfWidth * SY(); }
 
 // The machine's price at the player's dealer bonus (the discount c).

@@ -18,6 +18,7 @@
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 #include "world/GameState.h"
+#include "ui/UiScale.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,8 +93,6 @@ constexpr int32_t FIRST_FRUIT_ENTRY = FIRST_BIN_ENTRY + SILO_BINS;
 const char* const BIN_ICONS[SILO_BINS] = {"icon_wheat.tga", "icon_corn.tga", "icon_barley.tga",
                                           "icon_rape.tga",  "icon_pea.tga",  "icon_soy.tga"};
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 float Left() { return CENTRE_X * SX() - HALF_WIDTH * SY(); }
 
 template <size_t N, typename... Args> void Format(char (&out)[N], const char* format, Args... args)

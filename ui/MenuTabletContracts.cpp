@@ -21,6 +21,7 @@
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 #include "world/GameState.h"
+#include "ui/UiScale.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,8 +56,6 @@ constexpr int32_t TO_ORCHARD = 14, TO_FIELD = 15;
 const char* const JOB_KEYS[JOBS] = {">MP32", ">MP33",  ">MP34",  ">MP35",  ">MP36",  ">MP37", ">MP38", ">MP39",
                                     ">MP40", ">MP111", ">MP112", ">MP113", ">MP135", ">MP41", ">OR10", ">OR11"};
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 float ColumnX() { return CENTRE_X * SX() + COLUMN_X * SY(); }
 
 // Where the job's button stands (ScaleY units).

@@ -18,6 +18,7 @@
 #include "render/device/DeviceGlobals.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
+#include "ui/UiScale.h"
 
 #include <cstdio>
 #include <utility>
@@ -41,8 +42,6 @@ constexpr float VEHICLE_ROW = 24.0f;
 constexpr float CHOOSE_BELOW = 48.0f;
 constexpr int LINE_CHARS = 256;
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 
 const char* Text(const char* key) { return TextMgr.GetText(key); }
 

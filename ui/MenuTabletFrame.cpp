@@ -15,6 +15,7 @@
 #include "ui/Panel.h"
 #include "ui/TaskNews.h"
 #include "world/GameState.h"
+#include "ui/UiScale.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,8 +51,6 @@ const char* const PAGE_TITLES[TABLET_TABS] = {">MINFO", ">MP01", ">MP02", ">MP23
 const char* const SKILL_LABELS[SKILLS] = {">MO06", ">MO07", ">MO08", ">MO09", ">MO10", ">MO11",
                                           ">MO12", ">MO13", ">MO14", ">MO15", ">MO16"};
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 float Left() { return CENTRE_X * SX() - HALF_WIDTH * SY(); }
 float Right() { return CENTRE_X * SX() + HALF_WIDTH * SY(); }
 // The cursor area's and the text column's reference left edge and width.

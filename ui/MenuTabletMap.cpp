@@ -18,6 +18,7 @@
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 #include "world/GameState.h"
+#include "ui/UiScale.h"
 
 #include <cstdio>
 
@@ -37,8 +38,6 @@ constexpr float POINTER_LIFT = 2.0f;
 constexpr float REMOTE_PRICE_LEVEL = 1.5f;
 constexpr int LINE_CHARS = 256;
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 
 } // namespace
 

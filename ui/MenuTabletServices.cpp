@@ -23,6 +23,7 @@
 #include "ui/Panel.h"
 #include "world/GameState.h"
 #include "world/SaveMgr.h"
+#include "ui/UiScale.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,8 +63,6 @@ constexpr int SPEEDS = 5;
 const float SPEED_MULTIPLIERS[SPEEDS] = {1.0f, 2.0f, 6.0f, 12.0f, 24.0f};
 const char* const SPEED_TEXTS[SPEEDS] = {"x1", "x2", "x6", "x12", "x24"};
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 
 bool Guest() { return Multi.m_bMultiOn && !Multi.m_bHost; }
 

@@ -24,6 +24,7 @@
 #include "ui/AutoMap.h"
 #include "ui/Menu.h"
 #include "world/GameState.h"
+#include "ui/UiScale.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,8 +65,6 @@ constexpr int32_t SHOWN_TREE_KINDS = 8;           // the tree counts take kinds 
 constexpr int CRATE_FRUITS = 5;
 constexpr int LINE_CHARS = 256;
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 const char* T(const char* key) { return TextMgr.GetText(key); }
 
 using panel::Dsc;

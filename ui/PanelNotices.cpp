@@ -14,6 +14,7 @@
 #include "core/engine/Settings.h"
 #include "farm/Stations.h"
 #include "player/Player.h"
+#include "ui/UiScale.h"
 
 #include <cmath>
 #include <cstdint>
@@ -102,8 +103,6 @@ constexpr float INFO_LINE_SIZE = 12.0f;
 
 constexpr float CENTRE_X = 512.0f;
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 
 const char* Text(const char* key) { return TextMgr.GetText(key); }
 

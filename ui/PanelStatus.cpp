@@ -19,6 +19,7 @@
 #include "render/device/DeviceGlobals.h"
 #include "render/effects/EffectMgr.h"
 #include "world/GameState.h"
+#include "ui/UiScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +53,6 @@ constexpr double CARRIES_ABOVE = 0.01;
 constexpr int32_t LAST_CARGO_KIND = PANEL_CROP_ICONS - 1;
 constexpr int32_t LAST_FRUIT_PICTURE = PANEL_FRUIT_PICTURES - 1;
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 
 using panel::Dsc;
 using panel::DrivenTruck;

@@ -20,6 +20,7 @@
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 #include "world/GameState.h"
+#include "ui/UiScale.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,8 +64,6 @@ const char* const TAB_KEYS[] = {">MP67", ">MP67a", ">MP68"};
 float Discount() { return 1.0f - DEALER_DISCOUNT_SHARE * Player.DealerDiscount(); }
 float ShopPrice(const EMenu& menu, float base) { return base * menu.PriceLevel * Discount(); }
 
-float SX() { return g_Settings.UIScaleX; }
-float SY() { return g_Settings.UIScaleY; }
 float ColumnX(float offset) { return CENTRE_X * SX() + offset * SY(); }
 
 void AddLeftLabel(EMenu& menu, const char* text, float x, float y)

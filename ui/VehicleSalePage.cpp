@@ -21,6 +21,7 @@
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 #include "world/GameState.h"
+#include "ui/UiScale.h"
 
 #include <cstdio>
 #include <string>
@@ -51,7 +52,6 @@ constexpr float TEXT_X = 115.0f, LINE_2_DROP = 24.0f;
 constexpr float SELL_X = 740.0f, SELL_DROP = 48.0f, SELL_BOX = 0.6f;
 constexpr float ROW_TEXT_SCALE = 0.8f;
 
-float SY() { return g_Settings.UIScaleY; }
 float PanelX(float x) { return StationPanelLeft({}) + x * SY(); }
 
 bool FirstCareerYear() { return g_GameState.FreePlayFlag == 0 && Env.m_dwYear == 0; }

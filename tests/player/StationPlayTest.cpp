@@ -162,6 +162,21 @@ void OpenByEnter(const char* station, int32_t kind, int32_t page, const std::str
     ASSERT_NO_FATAL_FAILURE(OpenByEnter(page, name));
 }
 
+// The first enabled button showing the key's text at or below the last
+// label that names `name`: the button of a list's row; null when none.
+const EMenuItem* ButtonOfRow(const char* name, const char* key)
+{
+    const EMenuItem* row = nullptr;
+    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
+        if (item->m_iType == MENU_LABEL && std::strstr(item->m_szText, name))
+            row = item;
+    const EMenuItem* button = nullptr;
+    for (int n = 0; const EMenuItem* item = row ? ItemStartingWith(key, n) : nullptr; ++n)
+        if (item->m_fY >= row->m_fY && (!button || item->m_fY < button->m_fY))
+            button = item;
+    return button;
+}
+
 // A lorry for the fruit chain, which the sample world does not sell: the
 // bale trailer's model under a lorry's description ("truck_only"), written
 // into the test's copy of the game folder before the game opens.
@@ -609,17 +624,9 @@ TEST_F(StationPlay, ATractorIsBoughtAtTheMachineStoreAndThePloughSoldThenSavedAn
     FreshMoney();
     ASSERT_NO_FATAL_FAILURE(OpenByEnter(PAGE_MACHINE_STORE, "machine_store"));
 
-    // The row naming the tractor's description, and the buy button beside it.
-    const EMenuItem* row = nullptr;
-    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
-        if (item->m_iType == MENU_LABEL && std::strstr(item->m_szText, tractorDsc->name) &&
-            std::strstr(item->m_szText, tractorDsc->tag))
-            row = item;
-    ASSERT_NE(row, nullptr) << tractorDsc->name;
-    const EMenuItem* buy = nullptr;
-    for (int n = 0; const EMenuItem* item = ItemStartingWith(">MS40", n); ++n)
-        if (item->m_fY >= row->m_fY && (!buy || item->m_fY < buy->m_fY))
-            buy = item;
+    // The buy button of the row naming the tractor's description.
+    const EMenuItem* buy = ButtonOfRow(tractorDsc->name, ">MS40");
+    ASSERT_NE(buy, nullptr) << tractorDsc->name;
     std::vector<HOBJECT> before;
     WalkLiveSlots(Engine, true, [&](strObject& o) {
         if (o.bActive)
@@ -679,15 +686,8 @@ TEST_F(StationPlay, ATractorIsBoughtAtTheMachineStoreAndThePloughSoldThenSavedAn
     Frames(2);
     Shoot(output + "/vehicle_sale_page.png");
     const strVehicleDsc* ploughDsc = plough->hTruck->pDsc;
-    const EMenuItem* saleRow = nullptr;
-    for (const EMenuItem* item = Menu.m_pItems; item; item = item->m_pNext)
-        if (item->m_iType == MENU_LABEL && std::strstr(item->m_szText, ploughDsc->name))
-            saleRow = item;
-    ASSERT_NE(saleRow, nullptr) << ploughDsc->name;
-    const EMenuItem* sell = nullptr;
-    for (int n = 0; const EMenuItem* item = ItemStartingWith(">NT39", n); ++n)
-        if (item->m_fY >= saleRow->m_fY && (!sell || item->m_fY < sell->m_fY))
-            sell = item;
+    const EMenuItem* sell = ButtonOfRow(ploughDsc->name, ">NT39");
+    ASSERT_NE(sell, nullptr) << ploughDsc->name;
     ASSERT_NO_FATAL_FAILURE(ClickItem(sell));
     EXPECT_EQ(g_GameState.Money, 20000 + static_cast<int32_t>(0.7f * ploughDsc->Price));
     Frames(5);
