@@ -1,9 +1,10 @@
 // The role program of the multi-process tests: one game per process, played
 // through its own window, input and device as a player plays it, on the game
 // folder, per-user and runtime folders its starter made (TILLVANE_ROLE_GAME).
-// Each role is a test of its own (Role.Host, Role.Guest); the roles meet
-// through marks in the shared folder (TILLVANE_ROLE_SHARED). Every wait is
-// counted in frames, each with its limit.
+// Each role is a test of its own (Role.Host and Role.Guest, Role.HostQuits
+// and Role.ConnectingGuest); the roles meet through marks in the shared
+// folder (TILLVANE_ROLE_SHARED). Every wait is counted in frames, each with
+// its limit.
 #include "tests/player/PlayTestSupport.h"
 #include "tests/player/MenuPointer.h"
 #include "tests/multiplayer/GameProcess.h"
@@ -54,7 +55,7 @@ constexpr int CMD_FORWARD = 3;
 
 // Limits of the waits, in frames (each frame also waits for the window's
 // messages): generous for a loaded machine.
-constexpr int PAGE_LIMIT = 30;
+constexpr int LIST_LIMIT = 120;   // the LAN list's answer and the page's age for a click
 constexpr int WORLD_LIMIT = 300;
 constexpr int PEER_LIMIT = 2400;   // for the other process
 constexpr int WALK_LIMIT = 600;
@@ -216,7 +217,7 @@ TEST(Role, Guest)
     const vm::Float3 hostStart = ReadPoint(text);
     ASSERT_NO_FATAL_FAILURE(Click(">MI06"));
     ExpectPage(PAGE_SERVERS_LAN);
-    ASSERT_GE(FramesUntil(PAGE_LIMIT * 4, [] { return Menu.m_pServers != nullptr && Menu.m_fPageTimer > 1.5f; }), 0);
+    ASSERT_GE(FramesUntil(LIST_LIMIT, [] { return Menu.m_pServers != nullptr && Menu.m_fPageTimer > 1.5f; }), 0);
     ASSERT_EQ(Menu.m_iServerCount, 1);
 
     // The first row clicked.
