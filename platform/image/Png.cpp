@@ -34,4 +34,21 @@ bool WritePng(const char* nativePath, const uint8_t* rgba, int width, int height
     return true;
 }
 
+bool ReadPng(const char* nativePath, std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, nativePath))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba->resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) {
+        rgba->clear();
+        return false;
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return true;
+}
+
 } // namespace plat

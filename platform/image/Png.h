@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace plat {
 
@@ -9,5 +10,9 @@ namespace plat {
 // 8-bit RGBA PNG at a native path, replacing any file there. On failure the
 // cause is logged, no partial file is left, and false is returned.
 bool WritePng(const char* nativePath, const uint8_t* rgba, int width, int height);
+
+// Reads a PNG at a native path as RGBA8 pixels (rows top first, tightly
+// packed) with its size; false when it cannot be read.
+bool ReadPng(const char* nativePath, std::vector<uint8_t>* rgba, int* width, int* height);
 
 } // namespace plat

@@ -1,11 +1,11 @@
 // Whole-game runs of the executable on a private copy of the game folder,
 // headless, with private per-user and runtime folders.
+#include "platform/image/Png.h"
 #include "platform/os/Os.h"
 #include "tests/StartMenuSetting.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -103,28 +103,21 @@ protected:
 
 bool ReadPngSize(const std::string& path, unsigned* w, unsigned* h)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    if (!plat::ReadPng(path.c_str(), &pixels, &width, &height))
         return false;
-    *w = image.width;
-    *h = image.height;
-    png_image_free(&image);
+    *w = static_cast<unsigned>(width);
+    *h = static_cast<unsigned>(height);
     return true;
 }
 
 // A PNG's pixels as RGBA; empty when it cannot be read.
 std::vector<unsigned char> ReadPngPixels(const std::string& path)
 {
-    std::vector<unsigned char> pixels;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pixels;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        pixels.clear();
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    plat::ReadPng(path.c_str(), &pixels, &width, &height);
     return pixels;
 }
 
@@ -317,20 +310,17 @@ TEST_F(GameRun, ScreenshotHasTheRequestedSizeAndShowsTheStartWorld)
     // start-up frames have made it ready.
     const std::string shot = m_Root + "/small.png";
     ASSERT_EQ(Start({"--frames", "70", "--fixed-dt", "0.05", "--size", "320x240", "--screenshot", shot}).exitCode, 0);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-    EXPECT_EQ(image.width, 320u);
-    EXPECT_EQ(image.height, 240u);
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(plat::ReadPng(shot.c_str(), &pixels, &width, &height));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
     // Above the yard the far plane shows the fog's bluish grey (the frame's
     // clear colour no longer shows through); below, the lit grass.
     EXPECT_GT(pixels[0], 60);
     EXPECT_GE(pixels[2], pixels[0]);
     EXPECT_GE(pixels[2], pixels[1]);
-    const size_t ground = ((image.height - 4) * image.width + image.width / 2) * 4;
+    const size_t ground = static_cast<size_t>(((height - 4) * width + width / 2) * 4);
     EXPECT_GT(pixels[ground + 1], pixels[ground + 2]) << "green over blue";
     EXPECT_GT(pixels[ground + 1], 40);
 }
@@ -351,13 +341,9 @@ TEST_F(GameRun, DecodedTexturesShowTheSamePictureAsCompressedOnes)
                                      "--screenshot", shot},
                                     {std::string("TILLVANE_SOFTWARE_TEXTURES=") + (decoded ? "1" : "0")});
         ASSERT_EQ(run.exitCode, 0) << StderrText();
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
-        image.format = PNG_FORMAT_RGBA;
-        pictures[decoded].resize(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pictures[decoded].data(), 0, nullptr));
-        ASSERT_EQ(image.width * image.height * 4, 480u * 270u * 4u);
+        int width = 0, height = 0;
+        ASSERT_TRUE(plat::ReadPng(shot.c_str(), &pictures[decoded], &width, &height));
+        ASSERT_EQ(width * height * 4, 480 * 270 * 4);
     }
     size_t differing = 0;
     std::vector<uint32_t> colours;
@@ -386,12 +372,9 @@ TEST_F(GameRun, TheYardsFireBurnsAndEveryEffectIsFound)
                   .exitCode,
               0)
         << StderrText();
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(plat::ReadPng(shot.c_str(), &pixels, &width, &height));
     int flames = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
         flames += pixels[i] > 200 && pixels[i + 1] > 90 && pixels[i + 1] < 220 && pixels[i + 2] < 110 ? 1 : 0;

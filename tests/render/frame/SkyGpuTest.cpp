@@ -14,7 +14,6 @@
 #include "render/frame/Camera.h"
 #include "tests/TestSupport.h"
 
-#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -32,21 +31,6 @@ constexpr char SKY_MODEL[] = "models\\sky\\sky_dome.x";
 const float BLACK[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 std::string GoldenPath(const char* name) { return std::string(TILLVANE_GOLDEN_DIR) + "/" + name; }
-
-bool ReadPng(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba->resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr))
-        return false;
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    return true;
-}
 
 class SkyGpu : public ::testing::Test {
 protected:
@@ -126,7 +110,7 @@ TEST_F(SkyGpu, TheSkyByTheHourMatchesItsPictures)
         }
         std::vector<uint8_t> golden;
         int w = 0, hgt = 0;
-        ASSERT_TRUE(ReadPng(GoldenPath(h.golden), &golden, &w, &hgt));
+        ASSERT_TRUE(plat::ReadPng(GoldenPath(h.golden).c_str(), &golden, &w, &hgt));
         ASSERT_EQ(w, WIDTH);
         ASSERT_EQ(hgt, HEIGHT);
         int worst = 0, worstAt = 0;
