@@ -4,7 +4,7 @@
 //   ./bench/tillvane_online_bench
 #include "platform/online/Online.h"
 #include "platform/os/Os.h"
-#include "tests/multiplayer/EnetReference.h"
+#include "platform/testing/EnetPeers.h"
 #include "tests/multiplayer/OnlineTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -90,7 +90,7 @@ void BM_LayerRoundTrip(benchmark::State& state)
 
 void BM_EnetRoundTrip(benchmark::State& state)
 {
-    onlinetest::EnetEchoPair pair;
+    plat::enettest::EnetEchoPair pair;
     if (!pair.Open(onlinetest::FreePortPair())) {
         state.SkipWithError("no ENet pair");
         return;

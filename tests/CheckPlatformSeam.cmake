@@ -6,7 +6,7 @@
 # floor depends on nothing above it).
 set(FORBIDDEN "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|GL/|GLES|EGL/|KHR/|AL/|al\\.h|alc\\.h|ft2build|freetype|enet/|png\\.h|glslang/|spirv_cross|spirv-tools/|spirv\\.h)")
 set(bad "")
-foreach(dir core render world physics farm player environment ui audio multiplayer tools bench)
+foreach(dir core render world physics farm player environment ui audio multiplayer tools bench tests)
   file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.hpp" "${ROOT}/${dir}/*.cpp")
   foreach(f ${files})
     file(STRINGS "${f}" lines REGEX "${FORBIDDEN}")

@@ -2,9 +2,9 @@
 // through a lossy relay, hellos, relays, limits and tickets.
 #include "platform/online/Online.h"
 #include "platform/online/OnlineWire.h"
+#include "platform/testing/EnetPeers.h"
 #include "tests/multiplayer/OnlineTestSupport.h"
 
-#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,43 +77,14 @@ struct Net {
     std::function<void()> extra;
 };
 
-// An endpoint on bare ENet that says what the test wants.
-struct RawPeer {
-    explicit RawPeer(uint16_t port)
-    {
-        host = enet_host_create(nullptr, 1, 2, 0, 0);
-        ENetAddress a;
-        a.host = ENET_HOST_TO_NET_32(LOOPBACK);
-        a.port = port;
-        peer = enet_host_connect(host, &a, 2, 0);
-    }
-    ~RawPeer() { enet_host_destroy(host); }
-    void Service()
-    {
-        ENetEvent e;
-        while (enet_host_service(host, &e, 0) > 0) {
-            if (e.type == ENET_EVENT_TYPE_CONNECT)
-                connected = true;
-            if (e.type == ENET_EVENT_TYPE_DISCONNECT)
-                disconnected = true;
-            if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(e.packet);
-        }
-        enet_host_flush(host);
-    }
-    void SendLayer(const uint8_t* data, size_t size)
-    {
-        enet_peer_send(peer, 1, enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE));
-    }
+// A peer on bare ENet that says what the test wants: a hello of its own.
+struct RawPeer : plat::enettest::RawEnetPeer {
+    using RawEnetPeer::RawEnetPeer;
     void Hello(OnlineId identity)
     {
         uint8_t hello[ONLINE_HELLO_SIZE];
         SendLayer(hello, WriteHello(hello, {ONLINE_HELLO_MAGIC, ONLINE_PROTOCOL_VERSION, identity}));
     }
-    ENetHost* host = nullptr;
-    ENetPeer* peer = nullptr;
-    bool connected = false;
-    bool disconnected = false;
 };
 
 std::vector<uint8_t> Record(uint32_t index, size_t size = 8)
@@ -216,7 +187,7 @@ TEST(OnlineLayer, RelayStampsTheOriginAndDropsForgedOnes)
 
     RawPeer raw(net.port);
     net.extra = [&] { raw.Service(); };
-    ASSERT_TRUE(net.StepUntil([&] { return raw.connected; }));
+    ASSERT_TRUE(net.StepUntil([&] { return raw.Connected(); }));
     raw.Hello(0x777);
     ASSERT_TRUE(net.StepUntil([&] { return net.serverEvents.Count(OnlineEventKind::SessionRequest) == 3; }));
     uint8_t relay[ONLINE_RELAY_HEADER + 4];
@@ -263,13 +234,13 @@ TEST(OnlineLayer, NoHelloIn2SecondsCloses)
     Net net;
     RawPeer raw(net.port);
     net.extra = [&] { raw.Service(); };
-    ASSERT_TRUE(net.StepUntil([&] { return raw.connected; }, 2000, 1));
+    ASSERT_TRUE(net.StepUntil([&] { return raw.Connected(); }, 2000, 1));
     net.StepUntil([] { return false; }, 18, 100);   // 1.8 s
     EXPECT_EQ(log.Count("no hello in 2 s"), 0);
-    EXPECT_FALSE(raw.disconnected);
+    EXPECT_FALSE(raw.Disconnected());
     net.StepUntil([] { return false; }, 5, 100);
     EXPECT_EQ(log.Count("no hello in 2 s"), 1);
-    ASSERT_TRUE(net.StepUntil([&] { return raw.disconnected; }));
+    ASSERT_TRUE(net.StepUntil([&] { return raw.Disconnected(); }));
     EXPECT_EQ(net.serverEvents.Count(OnlineEventKind::SessionRequest), 0);
 }
 
