@@ -12,37 +12,31 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <initializer_list>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-// The whole test's limit (the processes are killed past it); the sanitizer
-// builds run several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int TEST_LIMIT_SECONDS = 600;
-#else
-constexpr int TEST_LIMIT_SECONDS = 100;
-#endif
-
 // The host's tag colour, unlike the sample's: "multi_color.txt" of its folder.
 constexpr const char* HOST_COLOUR_FILE = "255\r\n48\r\n208\r\n";
 constexpr const char* HOST_COLOUR = "FF30D0";
 
-// The processes run until all have ended; past the limit they are killed.
+// The processes run until all have ended: every wait of a role is bounded in
+// frames, so each ends by itself (CTest's time-out bounds the whole test).
+// Once one has failed, the others are stopped: they would wait for it.
 void RunAll(std::initializer_list<multitest::CGameProcess*> processes)
 {
-    const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        bool all = true;
-        for (multitest::CGameProcess* p : processes)
-            all = p->Finished() && all;
+        bool all = true, failed = false;
+        for (multitest::CGameProcess* p : processes) {
+            const bool finished = p->Finished();
+            all = finished && all;
+            failed = failed || (finished && p->ExitCode() != 0);
+        }
         if (all)
             break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(TEST_LIMIT_SECONDS)) {
-            ADD_FAILURE() << "past the test's limit of " << TEST_LIMIT_SECONDS << " s";
+        if (failed) {
             for (multitest::CGameProcess* p : processes)
                 p->Kill();
             break;
