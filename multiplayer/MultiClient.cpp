@@ -23,7 +23,6 @@ namespace {
 MultiClockFn s_Clock = nullptr;
 
 constexpr uint32_t LOOPBACK_IP = 0x7F000001u;
-constexpr size_t CLIENT_READ_BUFFER = 1024;
 
 bool WorldRunning() { return Engine.m_bWorldLoaded && g_ActionContext.bWorldStarted; }
 
@@ -307,7 +306,8 @@ void CMultiClient::SendLocalUpdate(float frameTime)
 
 void CMultiClient::ReceiveNetworkData(strMultiStageTimes* times)
 {
-    std::vector<uint8_t> buffer(CLIENT_READ_BUFFER);
+    // The layer carries no record larger than its payload limit.
+    uint8_t buffer[plat::ONLINE_MAX_PAYLOAD];
     for (;;) {
         uint32_t size = 0;
         const int64_t t0 = plat::CounterNow();
@@ -317,15 +317,14 @@ void CMultiClient::ReceiveNetworkData(strMultiStageTimes* times)
             times->fWait += Seconds(t0, t1);
         if (!waiting)
             break;
-        if (size > buffer.size())
-            buffer.resize(size);
         plat::OnlineId from = 0;
-        const bool read = m_pLayer->ReadPacket(buffer.data(), static_cast<uint32_t>(buffer.size()), &size, &from);
+        const bool read = m_pLayer->ReadPacket(buffer, sizeof(buffer), &size, &from);
         if (times)
             times->fRead += Seconds(t1, plat::CounterNow());
         if (!read)
             break;
-        HandlePacket(buffer.data(), size, from);
+        if (size <= sizeof(buffer))
+            HandlePacket(buffer, size, from);
     }
     if (m_pServer)
         m_pServer->ReceiveNetworkData();

@@ -433,14 +433,15 @@ void CMultiServer::ForwardVehicleAction(const strPesel& vehicle, uint32_t slot)
 
 void CMultiServer::ReceiveNetworkData()
 {
-    std::vector<uint8_t> buffer;
+    // The layer carries no record larger than its payload limit.
+    uint8_t buffer[plat::ONLINE_MAX_PAYLOAD];
     uint32_t size = 0;
     while (m_pLayer->PacketAvailable(&size)) {
-        buffer.resize(size ? size : 1);
         plat::OnlineId from = 0;
-        if (!m_pLayer->ReadPacket(buffer.data(), static_cast<uint32_t>(buffer.size()), &size, &from))
+        if (!m_pLayer->ReadPacket(buffer, sizeof(buffer), &size, &from))
             break;
-        HandlePacket(buffer.data(), size, from);
+        if (size <= sizeof(buffer))
+            HandlePacket(buffer, size, from);
     }
 }
 
