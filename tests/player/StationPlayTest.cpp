@@ -89,10 +89,10 @@ void StandAt(const char* name, int32_t kind)
         << int(CStations::m_bAtStation);
 }
 
-// The player on foot 4 m south of the object, a second later.
-void GoNear(HOBJECT object)
+// The player on foot 4 m south of the point, a second later.
+void GoNear(const vm::Float3& point)
 {
-    vm::Float3 near{object->vPosition.x, object->vPosition.y + 1.8f, object->vPosition.z - 4.0f};
+    vm::Float3 near{point.x, point.y + 1.8f, point.z - 4.0f};
     Player.TeleportTo(&near);
     Frames(SECOND);
 }
@@ -108,9 +108,7 @@ HOBJECT DriveToPoint(const vm::Float3& point, int32_t kind, const char* name)
         return nullptr;
     if (tractor->hTruck->hRearPartner)
         Physics.Odczep(tractor, false);
-    vm::Float3 near{point.x, point.y + 1.8f, point.z - 4.0f};
-    Player.TeleportTo(&near);
-    Frames(SECOND);
+    GoNear(point);
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
@@ -382,7 +380,7 @@ TEST_F(StationPlay, TheBaleBuyerTakesTheBalesOffTheTrailer)
     ASSERT_NO_FATAL_FAILURE(OnFoot());
     if (tractor->hTruck->hRearPartner == trailer)
         Physics.Odczep(tractor, false);
-    GoNear(buyer);
+    GoNear(buyer->vPosition);
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
@@ -530,7 +528,7 @@ TEST_F(StationPlay, TheFruitFactoryFillsTheLorryAndTheTrainStationBuysTheLoad)
     const HOBJECT train = Engine.FindObjectByName("train_station", false, false);
     ASSERT_TRUE(factory && train);
     ASSERT_NO_FATAL_FAILURE(OnFoot());
-    GoNear(factory);
+    GoNear(factory->vPosition);
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
@@ -590,7 +588,7 @@ TEST_F(StationPlay, TheFruitFactoryFillsTheLorryAndTheTrainStationBuysTheLoad)
 
     // The lorry at the train station: the load sold, the lorry emptied.
     ASSERT_NO_FATAL_FAILURE(OnFoot());
-    GoNear(train);
+    GoNear(train->vPosition);
     Place(lorry, {train->vPosition.x + 6.0f, 0.0f, train->vPosition.z}, north);
     Frames(SECOND);
     ASSERT_NO_FATAL_FAILURE(OpenByEnter("train_station", STATION_TRAIN, PAGE_TRAIN_STATION, "train_station"));
@@ -673,7 +671,7 @@ TEST_F(StationPlay, ATractorIsBoughtAtTheMachineStoreAndThePloughSoldThenSavedAn
     strOrientation north;
     const vm::Float3 forward{0.0f, 0.0f, 1.0f};
     SetOrientationDirection(&forward, &north);
-    GoNear(store);
+    GoNear(store->vPosition);
     Place(plough, {store->vPosition.x - 5.0f, 0.0f, store->vPosition.z + 4.0f}, north);
     plough->fWear = 0.0f;
     plough->hTruck->bOwned = 1;
