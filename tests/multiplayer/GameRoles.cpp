@@ -404,7 +404,7 @@ TEST(Role, HostRefuses)
 // A game of another protocol version (TILLVANE_ROLE_PROTOCOL_VERSION) started
 // with "+connect": the host is listed, its world starts, but the connection
 // fails at the hello and the guest is never admitted.
-bool s_bConnectionFailed = false;
+static bool s_bConnectionFailed = false;
 
 TEST(Role, OtherVersionGuest)
 {

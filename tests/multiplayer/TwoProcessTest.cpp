@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,7 +57,8 @@ void RunAll(std::initializer_list<multitest::CGameProcess*> processes, const std
 }
 
 // A test's folder: each process's folders and the shared one; kept when the
-// test fails.
+// test fails. The host's and the guest's games, each with its "online.cfg"
+// on the test's port pair.
 class TwoProcesses : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,15 +68,34 @@ protected:
         std::filesystem::create_directories(m_Shared);
         m_Port = onlinetest::FreePortPair();
         ASSERT_NE(m_Port, 0);
+        m_Host = std::make_unique<multitest::CGameProcess>(m_Root, "host");
+        m_Guest = std::make_unique<multitest::CGameProcess>(m_Root, "guest");
+        m_Host->WriteOnlineSettings("Host", m_Port);
+        m_Guest->WriteOnlineSettings("Guest", m_Port);
     }
     void TearDown() override
     {
+        m_Host.reset();
+        m_Guest.reset();
         if (!HasFailure())
             testsupport::RemoveTree(m_Root);
     }
+    // The two roles played to their ends; the guest's further "NAME=value"
+    // entries; `relay` as RunAll's.
+    void Play(const char* hostRole, const char* guestRole, const std::vector<std::string>& guestEnv,
+              const std::function<void()>& relay = {})
+    {
+        ASSERT_TRUE(m_Host->Start(hostRole, m_Shared));
+        ASSERT_TRUE(m_Guest->Start(guestRole, m_Shared, guestEnv));
+        RunAll({m_Host.get(), m_Guest.get()}, relay);
+    }
     std::string m_Root, m_Shared;
     uint16_t m_Port = 0;
+    std::unique_ptr<multitest::CGameProcess> m_Host, m_Guest;
 };
+
+// The guest's "+connect" entry: 127.0.0.1 and the port.
+std::string ConnectTo(uint16_t port) { return "TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(port); }
 
 int Count(const std::string& log, const std::string& text)
 {
@@ -87,15 +109,10 @@ int Count(const std::string& log, const std::string& text)
 
 TEST_F(TwoProcesses, AGuestFindsTheHostOnTheLanJoinsSeesHimWalkAndQuits)
 {
-    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
-    host.WriteOnlineSettings("Host", m_Port);
-    guest.WriteOnlineSettings("Guest", m_Port);
-    testsupport::WriteWholeFile(host.GameFolder() + "/scripts/multi_color.txt", HOST_COLOUR_FILE);
-    ASSERT_TRUE(host.Start("Host", m_Shared));
-    ASSERT_TRUE(guest.Start("Guest", m_Shared, {std::string("TILLVANE_ROLE_HOST_COLOUR=") + HOST_COLOUR}));
-    RunAll({&host, &guest});
+    testsupport::WriteWholeFile(m_Host->GameFolder() + "/scripts/multi_color.txt", HOST_COLOUR_FILE);
+    ASSERT_NO_FATAL_FAILURE(Play("Host", "Guest", {std::string("TILLVANE_ROLE_HOST_COLOUR=") + HOST_COLOUR}));
 
-    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
     EXPECT_EQ(Count(hostLog, "\nRemoving player\n"), 1);
     EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
@@ -105,15 +122,9 @@ TEST_F(TwoProcesses, AGuestFindsTheHostOnTheLanJoinsSeesHimWalkAndQuits)
 
 TEST_F(TwoProcesses, AGuestJoinsByConnectAndSeesTheHostQuit)
 {
-    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
-    host.WriteOnlineSettings("Host", m_Port);
-    guest.WriteOnlineSettings("Guest", m_Port);
-    ASSERT_TRUE(host.Start("HostQuits", m_Shared));
-    ASSERT_TRUE(guest.Start("ConnectingGuest", m_Shared,
-                            {"TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(m_Port)}));
-    RunAll({&host, &guest});
+    ASSERT_NO_FATAL_FAILURE(Play("HostQuits", "ConnectingGuest", {ConnectTo(m_Port)}));
 
-    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
     EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
     EXPECT_EQ(Count(guestLog, "\nGame server has exited.\n"), 1) << guestLog;
@@ -135,18 +146,12 @@ TEST_F(TwoProcesses, AGuestJoinsThroughALossyRelay)
                                    static_cast<uint16_t>(relayPort + 1));
     ASSERT_EQ(game.Port(), relayPort);
     ASSERT_EQ(queries.Port(), relayPort + 1);
-    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
-    host.WriteOnlineSettings("Host", m_Port);
-    guest.WriteOnlineSettings("Guest", m_Port);
-    ASSERT_TRUE(host.Start("HostAdmits", m_Shared));
-    ASSERT_TRUE(guest.Start("RelayedGuest", m_Shared,
-                            {"TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(relayPort)}));
-    RunAll({&host, &guest}, [&] {
+    ASSERT_NO_FATAL_FAILURE(Play("HostAdmits", "RelayedGuest", {ConnectTo(relayPort)}, [&] {
         game.Step();
         queries.Step();
-    });
+    }));
 
-    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
     EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
     EXPECT_NE(guestLog.find("\nDodaje avatar #0\n"), std::string::npos) << guestLog;
@@ -160,22 +165,16 @@ TEST_F(TwoProcesses, AGuestJoinsThroughALossyRelay)
 TEST_F(TwoProcesses, AGameOfAnotherProtocolVersionIsRefusedOnBothSides)
 {
     const uint32_t ours = plat::ONLINE_PROTOCOL_VERSION, other = ours + 1;
-    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
-    host.WriteOnlineSettings("Host", m_Port);
-    guest.WriteOnlineSettings("Guest", m_Port);
-    ASSERT_TRUE(host.Start("HostRefuses", m_Shared));
-    ASSERT_TRUE(guest.Start("OtherVersionGuest", m_Shared,
-                            {"TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(m_Port),
-                             "TILLVANE_ROLE_PROTOCOL_VERSION=" + std::to_string(other)}));
-    RunAll({&host, &guest});
+    ASSERT_NO_FATAL_FAILURE(Play("HostRefuses", "OtherVersionGuest",
+                                 {ConnectTo(m_Port), "TILLVANE_ROLE_PROTOCOL_VERSION=" + std::to_string(other)}));
 
     char hostLine[80], guestLine[80];
     std::snprintf(hostLine, sizeof(hostLine), "\nRefused: protocol version %u, this game speaks %u\n", other, ours);
     std::snprintf(guestLine, sizeof(guestLine), "\nRefused: protocol version %u, this game speaks %u\n", ours, other);
-    const std::string hostOutput = host.Output(), guestOutput = guest.Output();
+    const std::string hostOutput = m_Host->Output(), guestOutput = m_Guest->Output();
     EXPECT_NE(hostOutput.find(hostLine), std::string::npos) << hostOutput;
     EXPECT_NE(guestOutput.find(guestLine), std::string::npos) << guestOutput;
-    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 1) << hostLog;
     EXPECT_EQ(Count(guestLog, "\nRound-trip ping time to server"), 0) << guestLog;
     EXPECT_NE(guestLog.find("\nFailed to make P2P connection, quiting server\n"), std::string::npos) << guestLog;
