@@ -2,9 +2,10 @@
 // through its own window, input and device as a player plays it, on the game
 // folder, per-user and runtime folders its starter made (TILLVANE_ROLE_GAME).
 // Each role is a test of its own (Role.Host and Role.Guest, Role.HostQuits
-// and Role.ConnectingGuest); the roles meet through marks in the shared
-// folder (TILLVANE_ROLE_SHARED). Every wait is counted in frames, each with
-// its limit.
+// and Role.ConnectingGuest, Role.HostAdmits and Role.RelayedGuest,
+// Role.HostRefuses and Role.OtherVersionGuest); the roles meet through marks
+// in the shared folder (TILLVANE_ROLE_SHARED). Every wait is counted in
+// frames, each with its limit.
 #include "tests/player/PlayTestSupport.h"
 #include "tests/player/MenuPointer.h"
 #include "tests/multiplayer/GameProcess.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -94,6 +96,15 @@ vm::Float3 ReadPoint(const std::string& text)
 
 float Horizontal(const vm::Float3& a, const vm::Float3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// The protocol version the role's layer speaks: the game's own, or another
+// one its starter names (TILLVANE_ROLE_PROTOCOL_VERSION), for a game of
+// another version.
+uint32_t ProtocolVersion()
+{
+    const char* text = std::getenv("TILLVANE_ROLE_PROTOCOL_VERSION");
+    return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : plat::ONLINE_PROTOCOL_VERSION;
+}
+
 // The game started as its entry point starts it, on the front end: the
 // per-user folder named, the online layer started from its "online.cfg".
 void OpenGame(const char* title, uint32_t seed)
@@ -103,7 +114,7 @@ void OpenGame(const char* title, uint32_t seed)
     InitApplication();
     FixRandomSeed(seed);
     ProfileMgr.LoadAll();
-    ASSERT_TRUE(OnlineInit());
+    ASSERT_TRUE(OnlineInit(ProtocolVersion()));
     CreateDirectInput();
     Engine.Init();
     MainGame.Init();
@@ -152,7 +163,7 @@ const strMultiAvatar& HostAvatar() { return Multi.m_Avatars[0]; }
 // The host's start: a free game on ">MEurope" with the host box ticked; once
 // its listen server runs (its own client admitted) it says "ready" with
 // where it stands.
-void HostGame()
+void StartHostGame()
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame("Host", 11));
     ASSERT_NO_FATAL_FAILURE(MakeProfile("host", "HOST"));
@@ -167,8 +178,47 @@ void HostGame()
     ASSERT_EQ(Multi.m_bHost, 1);
     ASSERT_GE(FramesUntil(WORLD_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 1; }), 0);
     multitest::WriteMark(Shared(), "host-ready", Point(Player.m_vPosition));
-    // The guest admitted: two players.
+}
+
+// The host's start, then the guest admitted: two players.
+void HostGame()
+{
+    ASSERT_NO_FATAL_FAILURE(StartHostGame());
     ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 2; }), 0);
+}
+
+// A guest started with "+connect <TILLVANE_ROLE_CONNECT>" once the host is
+// ready: it asks for the internet list on its first frame and starts the
+// world of the game found at that address.
+void StartConnectingGame(const char* title, uint32_t seed)
+{
+    const char* address = std::getenv("TILLVANE_ROLE_CONNECT");
+    ASSERT_NE(address, nullptr);
+    const std::string shared = Shared();
+    bool ready = false;
+    for (int i = 0; i < LOOKS_BEFORE_START && !ready; ++i) {
+        ready = multitest::ReadMark(shared, "host-ready");
+        if (!ready)
+            plat::SleepMs(20);
+    }
+    ASSERT_TRUE(ready);
+    std::snprintf(g_CommandLine, sizeof(g_CommandLine), "+connect %s", address);
+    ParseConnectOption(g_CommandLine, &g_pServerToConnect);
+    ASSERT_NE(g_pServerToConnect, nullptr);
+    g_bPendingConnect = true;
+    ASSERT_NO_FATAL_FAILURE(OpenGame(title, seed));
+    ASSERT_NO_FATAL_FAILURE(AwaitWorld());
+    ASSERT_EQ(Multi.m_bHost, 0);
+}
+
+// The "+connect" guest admitted: the host's figure there, the game played;
+// it says "in game".
+void JoinByConnect(const char* title, uint32_t seed)
+{
+    ASSERT_NO_FATAL_FAILURE(StartConnectingGame(title, seed));
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return HostAvatar().hObject != nullptr; }), 0);
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pGameClient->GameState() == CLIENT_IN_GAME; }), 0);
+    multitest::WriteMark(Shared(), "guest-in-game");
 }
 
 } // namespace
@@ -315,28 +365,60 @@ TEST(Role, HostQuits)
 // server is gone (the client's state 10).
 TEST(Role, ConnectingGuest)
 {
-    const char* address = std::getenv("TILLVANE_ROLE_CONNECT");
-    ASSERT_NE(address, nullptr);
-    const std::string shared = Shared();
-    bool ready = false;
-    for (int i = 0; i < LOOKS_BEFORE_START && !ready; ++i) {
-        ready = multitest::ReadMark(shared, "host-ready");
-        if (!ready)
-            plat::SleepMs(20);
-    }
-    ASSERT_TRUE(ready);
-    std::snprintf(g_CommandLine, sizeof(g_CommandLine), "+connect %s", address);
-    ParseConnectOption(g_CommandLine, &g_pServerToConnect);
-    ASSERT_NE(g_pServerToConnect, nullptr);
-    g_bPendingConnect = true;
-    ASSERT_NO_FATAL_FAILURE(OpenGame("Connecting guest", 29));
-    ASSERT_NO_FATAL_FAILURE(AwaitWorld());
-    ASSERT_EQ(Multi.m_bHost, 0);
-    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return HostAvatar().hObject != nullptr; }), 0);
-    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pGameClient->GameState() == CLIENT_IN_GAME; }), 0);
-    multitest::WriteMark(shared, "guest-in-game");
+    ASSERT_NO_FATAL_FAILURE(JoinByConnect("Connecting guest", 29));
     ASSERT_TRUE(AwaitMark("host-quit"));
     EXPECT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pGameClient->GameState() == CLIENT_FAILED; }), 0);
+    QuitGame();
+}
+
+// The host of a join through a relay: it admits the guest and quits once the
+// guest plays in its world (a quit's goodbye may be lost on the way, so
+// neither waits for the other's).
+TEST(Role, HostAdmits)
+{
+    ASSERT_NO_FATAL_FAILURE(HostGame());
+    ASSERT_TRUE(AwaitMark("guest-in-game"));
+    QuitGame();
+}
+
+// A guest whose "+connect" names a relay in front of the host's ports: it
+// joins, plays in the host's world and quits.
+TEST(Role, RelayedGuest)
+{
+    ASSERT_NO_FATAL_FAILURE(JoinByConnect("Relayed guest", 31));
+    QuitGame();
+}
+
+// The host of a game another protocol version asks to join: its server
+// refuses the guest and keeps its one player; it quits when the guest has
+// been refused.
+TEST(Role, HostRefuses)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHostGame());
+    ASSERT_TRUE(AwaitMark("guest-refused"));
+    Frames(15);
+    EXPECT_EQ(Multi.m_pServer->PlayerCount(), 1u);
+    QuitGame();
+}
+
+// A game of another protocol version (TILLVANE_ROLE_PROTOCOL_VERSION) started
+// with "+connect": the host is listed, its world starts, but the connection
+// fails at the hello and the guest is never admitted.
+static bool s_bConnectionFailed = false;
+
+TEST(Role, OtherVersionGuest)
+{
+    SetMultiConsoleHook([](const char* text) {
+        s_bConnectionFailed = s_bConnectionFailed || std::strstr(text, "Failed to make P2P connection") == text;
+    });
+    ASSERT_NO_FATAL_FAILURE(StartConnectingGame("Guest of another version", 37));
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return s_bConnectionFailed; }), 0);
+    Frames(15);
+    EXPECT_NE(Multi.m_pGameClient->ConnectionState(), CONNECTION_CONNECTED);
+    EXPECT_NE(Multi.m_pGameClient->GameState(), CLIENT_IN_GAME);
+    EXPECT_EQ(HostAvatar().hObject, nullptr);
+    SetMultiConsoleHook(nullptr);
+    multitest::WriteMark(Shared(), "guest-refused");
     QuitGame();
 }
 

@@ -1,8 +1,9 @@
 // Two games as two processes on one machine: the host starts a game with the
 // host box ticked; a guest finds it on the LAN list and joins it, sees the
 // host walk with his name tag in the host's colour, and quits, and the host
-// removes him; a guest started with "+connect" joins and sees the host quit.
-// The roles play in the role program (GameRoles.cpp); these tests start them
+// removes him; a guest started with "+connect" joins and sees the host quit;
+// a guest joins through a relay that loses and holds back datagrams; a game
+// of another protocol version is refused on both sides. The roles play in the role program (GameRoles.cpp); these tests start them
 // and read their logs.
 #include "tests/multiplayer/GameProcess.h"
 #include "tests/multiplayer/OnlineTestSupport.h"
@@ -12,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +30,9 @@ constexpr const char* HOST_COLOUR = "FF30D0";
 // The processes run until all have ended: every wait of a role is bounded in
 // frames, so each ends by itself (CTest's time-out bounds the whole test).
 // Once one has failed, the others are stopped: they would wait for it.
-void RunAll(std::initializer_list<multitest::CGameProcess*> processes)
+// `relay`, when given, moves the datagrams of the relays between them at
+// every look.
+void RunAll(std::initializer_list<multitest::CGameProcess*> processes, const std::function<void()>& relay = {})
 {
     for (;;) {
         bool all = true, failed = false;
@@ -41,14 +48,17 @@ void RunAll(std::initializer_list<multitest::CGameProcess*> processes)
                 p->Kill();
             break;
         }
-        plat::SleepMs(20);
+        if (relay)
+            relay();
+        plat::SleepMs(relay ? 1 : 20);
     }
     for (multitest::CGameProcess* p : processes)
         EXPECT_EQ(p->ExitCode(), 0) << p->Output();
 }
 
 // A test's folder: each process's folders and the shared one; kept when the
-// test fails.
+// test fails. The host's and the guest's games, each with its "online.cfg"
+// on the test's port pair.
 class TwoProcesses : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,15 +68,34 @@ protected:
         std::filesystem::create_directories(m_Shared);
         m_Port = onlinetest::FreePortPair();
         ASSERT_NE(m_Port, 0);
+        m_Host = std::make_unique<multitest::CGameProcess>(m_Root, "host");
+        m_Guest = std::make_unique<multitest::CGameProcess>(m_Root, "guest");
+        m_Host->WriteOnlineSettings("Host", m_Port);
+        m_Guest->WriteOnlineSettings("Guest", m_Port);
     }
     void TearDown() override
     {
+        m_Host.reset();
+        m_Guest.reset();
         if (!HasFailure())
             testsupport::RemoveTree(m_Root);
     }
+    // The two roles played to their ends; the guest's further "NAME=value"
+    // entries; `relay` as RunAll's.
+    void Play(const char* hostRole, const char* guestRole, const std::vector<std::string>& guestEnv,
+              const std::function<void()>& relay = {})
+    {
+        ASSERT_TRUE(m_Host->Start(hostRole, m_Shared));
+        ASSERT_TRUE(m_Guest->Start(guestRole, m_Shared, guestEnv));
+        RunAll({m_Host.get(), m_Guest.get()}, relay);
+    }
     std::string m_Root, m_Shared;
     uint16_t m_Port = 0;
+    std::unique_ptr<multitest::CGameProcess> m_Host, m_Guest;
 };
+
+// The guest's "+connect" entry: 127.0.0.1 and the port.
+std::string ConnectTo(uint16_t port) { return "TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(port); }
 
 int Count(const std::string& log, const std::string& text)
 {
@@ -80,15 +109,10 @@ int Count(const std::string& log, const std::string& text)
 
 TEST_F(TwoProcesses, AGuestFindsTheHostOnTheLanJoinsSeesHimWalkAndQuits)
 {
-    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
-    host.WriteOnlineSettings("Host", m_Port);
-    guest.WriteOnlineSettings("Guest", m_Port);
-    testsupport::WriteWholeFile(host.GameFolder() + "/scripts/multi_color.txt", HOST_COLOUR_FILE);
-    ASSERT_TRUE(host.Start("Host", m_Shared));
-    ASSERT_TRUE(guest.Start("Guest", m_Shared, {std::string("TILLVANE_ROLE_HOST_COLOUR=") + HOST_COLOUR}));
-    RunAll({&host, &guest});
+    testsupport::WriteWholeFile(m_Host->GameFolder() + "/scripts/multi_color.txt", HOST_COLOUR_FILE);
+    ASSERT_NO_FATAL_FAILURE(Play("Host", "Guest", {std::string("TILLVANE_ROLE_HOST_COLOUR=") + HOST_COLOUR}));
 
-    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
     EXPECT_EQ(Count(hostLog, "\nRemoving player\n"), 1);
     EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
@@ -98,16 +122,60 @@ TEST_F(TwoProcesses, AGuestFindsTheHostOnTheLanJoinsSeesHimWalkAndQuits)
 
 TEST_F(TwoProcesses, AGuestJoinsByConnectAndSeesTheHostQuit)
 {
-    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
-    host.WriteOnlineSettings("Host", m_Port);
-    guest.WriteOnlineSettings("Guest", m_Port);
-    ASSERT_TRUE(host.Start("HostQuits", m_Shared));
-    ASSERT_TRUE(guest.Start("ConnectingGuest", m_Shared,
-                            {"TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(m_Port)}));
-    RunAll({&host, &guest});
+    ASSERT_NO_FATAL_FAILURE(Play("HostQuits", "ConnectingGuest", {ConnectTo(m_Port)}));
 
-    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
     EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
     EXPECT_EQ(Count(guestLog, "\nGame server has exited.\n"), 1) << guestLog;
+}
+
+// The guest's "+connect" names a relay: the host's game port behind one that
+// drops three datagrams in ten each way and holds back every fifth, its
+// query port behind one that passes all (the list's own tries are the
+// layer's tests). The join's records still arrive: the guest is admitted.
+TEST_F(TwoProcesses, AGuestJoinsThroughALossyRelay)
+{
+    // A pair of its own, apart from the host's (the host binds its pair later).
+    uint16_t relayPort = 0;
+    for (int i = 0; i < 10 && (relayPort == 0 || (relayPort <= m_Port + 1 && relayPort + 1 >= m_Port)); ++i)
+        relayPort = onlinetest::FreePortPair();
+    ASSERT_NE(relayPort, 0);
+    onlinetest::LossyProxy game(m_Port, 20261218u, 0.30, 5, relayPort);
+    onlinetest::LossyProxy queries(static_cast<uint16_t>(m_Port + 1), 1u, 0.0, 0,
+                                   static_cast<uint16_t>(relayPort + 1));
+    ASSERT_EQ(game.Port(), relayPort);
+    ASSERT_EQ(queries.Port(), relayPort + 1);
+    ASSERT_NO_FATAL_FAILURE(Play("HostAdmits", "RelayedGuest", {ConnectTo(relayPort)}, [&] {
+        game.Step();
+        queries.Step();
+    }));
+
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
+    EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
+    EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
+    EXPECT_NE(guestLog.find("\nDodaje avatar #0\n"), std::string::npos) << guestLog;
+    EXPECT_GT(game.dropped, 0u);
+    EXPECT_GT(game.held, 0u);
+}
+
+// A guest whose game speaks the next protocol version joins by "+connect":
+// each side's layer refuses the other's hello with its line, the host keeps
+// its one player and the guest is never admitted.
+TEST_F(TwoProcesses, AGameOfAnotherProtocolVersionIsRefusedOnBothSides)
+{
+    const uint32_t ours = plat::ONLINE_PROTOCOL_VERSION, other = ours + 1;
+    ASSERT_NO_FATAL_FAILURE(Play("HostRefuses", "OtherVersionGuest",
+                                 {ConnectTo(m_Port), "TILLVANE_ROLE_PROTOCOL_VERSION=" + std::to_string(other)}));
+
+    char hostLine[80], guestLine[80];
+    std::snprintf(hostLine, sizeof(hostLine), "\nRefused: protocol version %u, this game speaks %u\n", other, ours);
+    std::snprintf(guestLine, sizeof(guestLine), "\nRefused: protocol version %u, this game speaks %u\n", ours, other);
+    const std::string hostOutput = m_Host->Output(), guestOutput = m_Guest->Output();
+    EXPECT_NE(hostOutput.find(hostLine), std::string::npos) << hostOutput;
+    EXPECT_NE(guestOutput.find(guestLine), std::string::npos) << guestOutput;
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
+    EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 1) << hostLog;
+    EXPECT_EQ(Count(guestLog, "\nRound-trip ping time to server"), 0) << guestLog;
+    EXPECT_NE(guestLog.find("\nFailed to make P2P connection, quiting server\n"), std::string::npos) << guestLog;
 }
