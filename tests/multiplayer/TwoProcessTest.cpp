@@ -7,6 +7,7 @@
 // and read their logs.
 #include "tests/multiplayer/GameProcess.h"
 #include "tests/multiplayer/OnlineTestSupport.h"
+#include "tests/multiplayer/WorldDump.h"
 #include "tests/TestSupport.h"
 
 #include "platform/os/Os.h"
@@ -29,7 +30,8 @@ constexpr const char* HOST_COLOUR = "FF30D0";
 
 // The processes run until all have ended: every wait of a role is bounded in
 // frames, so each ends by itself (CTest's time-out bounds the whole test).
-// Once one has failed, the others are stopped: they would wait for it.
+// Once one has failed, the others are stopped: they would wait for it. One
+// not started (yet) counts as ended; `relay` may start it.
 // `relay`, when given, moves the datagrams of the relays between them at
 // every look.
 void RunAll(std::initializer_list<multitest::CGameProcess*> processes, const std::function<void()>& relay = {})
@@ -39,7 +41,7 @@ void RunAll(std::initializer_list<multitest::CGameProcess*> processes, const std
         for (multitest::CGameProcess* p : processes) {
             const bool finished = p->Finished();
             all = finished && all;
-            failed = failed || (finished && p->ExitCode() != 0);
+            failed = failed || (finished && p->Started() && p->ExitCode() != 0);
         }
         if (all)
             break;
@@ -53,7 +55,9 @@ void RunAll(std::initializer_list<multitest::CGameProcess*> processes, const std
         plat::SleepMs(relay ? 1 : 20);
     }
     for (multitest::CGameProcess* p : processes)
-        EXPECT_EQ(p->ExitCode(), 0) << p->Output();
+        if (p->Started()) {
+            EXPECT_EQ(p->ExitCode(), 0) << p->Output();
+        }
 }
 
 // A test's folder: each process's folders and the shared one; kept when the
@@ -153,7 +157,8 @@ TEST_F(TwoProcesses, AGuestJoinsThroughALossyRelay)
 
     const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
-    EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
+    // (The one ping on admission and its answer go unreliably: either may be
+    // lost on the way, so the guest's ping line is not asked for.)
     EXPECT_NE(guestLog.find("\nDodaje avatar #0\n"), std::string::npos) << guestLog;
     EXPECT_GT(game.dropped, 0u);
     EXPECT_GT(game.held, 0u);
@@ -178,4 +183,48 @@ TEST_F(TwoProcesses, AGameOfAnotherProtocolVersionIsRefusedOnBothSides)
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 1) << hostLog;
     EXPECT_EQ(Count(guestLog, "\nRound-trip ping time to server"), 0) << guestLog;
     EXPECT_NE(guestLog.find("\nFailed to make P2P connection, quiting server\n"), std::string::npos) << guestLog;
+}
+
+// Three players farm together: the host buys a tractor, tows "trailer01" and
+// buys "field02"; guest A (from the LAN page) works 20 m of "field01" with the
+// bought tractor and "cultivator01"; guest B ("+connect") quits and a new
+// process rejoins into its slot. After ten quiet seconds the worlds agree:
+// each vehicle once, the same partners, lift, work and tipping states, poses
+// within 0.5 m and 5 degrees, the same field flags and cells (the rejoined
+// guest got field01's work by the stream), no traffic car; each player's
+// money is his own.
+TEST_F(TwoProcesses, ThreePlayersFarmTogetherAndTheirWorldsAgree)
+{
+    multitest::CGameProcess guestB(m_Root, "guestB"), rejoiner(m_Root, "rejoiner");
+    guestB.WriteOnlineSettings("GuestB", m_Port);
+    rejoiner.WriteOnlineSettings("GuestB", m_Port);
+    ASSERT_TRUE(m_Host->Start("FarmHost", m_Shared));
+    ASSERT_TRUE(m_Guest->Start("FarmGuestA", m_Shared));
+    ASSERT_TRUE(guestB.Start("FarmGuestB", m_Shared, {ConnectTo(m_Port)}));
+    bool rejoined = false;
+    // Guest B's process ended well: the new one starts.
+    RunAll({m_Host.get(), m_Guest.get(), &guestB, &rejoiner}, [&] {
+        if (!rejoined && guestB.Finished() && guestB.ExitCode() == 0)
+            rejoined = rejoiner.Start("FarmRejoiner", m_Shared, {ConnectTo(m_Port)});
+    });
+    ASSERT_TRUE(rejoined);
+
+    multitest::WorldDump dumps[3];
+    const char* roles[3] = {"host", "guestA", "rejoiner"};
+    for (int i = 0; i < 3; ++i) {
+        std::string text;
+        ASSERT_TRUE(multitest::ReadMark(m_Shared, (std::string("dump-") + roles[i]).c_str(), &text)) << roles[i];
+        ASSERT_TRUE(multitest::ReadWorldDump(text, &dumps[i])) << roles[i];
+    }
+    EXPECT_GE(dumps[0].vehicles.size(), 8u);
+    for (int i = 1; i < 3; ++i) {
+        for (const std::string& fault : multitest::CompareWorldDumps(dumps[0], dumps[i]))
+            ADD_FAILURE() << roles[i] << ": " << fault;
+        EXPECT_EQ(dumps[i].money, 20000) << roles[i];
+    }
+    for (multitest::CGameProcess* p : {m_Host.get(), m_Guest.get(), &guestB, &rejoiner}) {
+        const std::string log = p->Log();
+        EXPECT_EQ(Count(log, "nie moge znalezc"), 0) << log;
+        EXPECT_EQ(Count(log, "Bad message size"), 0) << log;
+    }
 }
