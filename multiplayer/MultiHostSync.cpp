@@ -52,9 +52,14 @@ HOBJECT Partner(HOBJECT object) { return object && object->hTruck ? object : nul
 // A vehicle that moves by itself (a combine or a machine the player drives).
 bool SelfPropelled(const strTruck& t) { return t.kombajn || t.player_can_drive; }
 
-// One part of a set, as the host has it.
-void PutPart(MsgServerInfoPojazdu& m, int k, HOBJECT object)
+// One part of a set, as the host has it: its mesh file, name and Pesel into
+// the part's own fields, its values into the part's row k.
+template <size_t MESH, size_t NAME>
+void PutPart(MsgServerInfoPojazdu& m, int k, HOBJECT object, char (&mesh)[MESH], char (&name)[NAME], strPesel& pesel)
 {
+    std::snprintf(mesh, MESH, "%s", object->szFileName);
+    std::snprintf(name, NAME, "%s", object->szName);
+    pesel = object->Pesel;
     const strTruck& t = *object->hTruck;
     m.bOwned[k] = t.bOwned;
     m.vPosition[k] = object->vPosition;
@@ -341,24 +346,15 @@ void CMulti::SendServerInfoPojazdu(uint32_t slot, HOBJECT vehicle)
         return;
     }
     MsgServerInfoPojazdu m;
-    std::snprintf(m.szMesh, sizeof(m.szMesh), "%s", vehicle->szFileName);
-    std::snprintf(m.szName, sizeof(m.szName), "%s", vehicle->szName);
-    m.Pesel = vehicle->Pesel;
-    PutPart(m, 0, vehicle);
+    PutPart(m, 0, vehicle, m.szMesh, m.szName, m.Pesel);
     if (rear) {
         m.bRear = 1;
         m.bRearThreePoint = rear->hTruck->zaczep3p;
-        std::snprintf(m.szRearMesh, sizeof(m.szRearMesh), "%s", rear->szFileName);
-        std::snprintf(m.szRearName, sizeof(m.szRearName), "%s", rear->szName);
-        m.RearPesel = rear->Pesel;
-        PutPart(m, 1, rear);
+        PutPart(m, 1, rear, m.szRearMesh, m.szRearName, m.RearPesel);
     }
     if (front) {
         m.bFront = 1;
-        std::snprintf(m.szFrontMesh, sizeof(m.szFrontMesh), "%s", front->szFileName);
-        std::snprintf(m.szFrontName, sizeof(m.szFrontName), "%s", front->szName);
-        m.FrontPesel = front->Pesel;
-        PutPart(m, 2, front);
+        PutPart(m, 2, front, m.szFrontMesh, m.szFrontName, m.FrontPesel);
     }
     m.bWorking = t.CmdLowerOn;
     m.bPipeOut = t.CmdPipeOn;
