@@ -230,7 +230,7 @@ public:
     void OnReceiveServerInfoPojazdu(uint32_t index);
     // World entry and leave: the queue empty, its count 0.
     void ClearVehicleInfoQueue();
-    // The guest's view of the queue (tests): its used entries and count.
+    // The sets waiting in the queue to be built (tests).
     uint32_t QueuedInfoPojazdow() const;
     uint32_t m_dwInfoPojazdow = 0;                  // sets queued since the world was entered
     float m_fVehiclePacing[MULTI_AVATARS] = {};    // per guest slot, seconds to its next vehicle set
