@@ -4,10 +4,6 @@
 
 #include "multiplayer/MultiServer.h"
 
-void OnReceiveServerInfo(const MsgServerInfo_t&) {}
-void OnReceiveServerInfoPola(const MsgServerInfoPola_t&) {}
-void OnReceiveServerInfoPol(const MsgServerInfoPol_t&) {}
-void QueueInfoPojazdu(const MsgServerInfoPojazdu&) {}
 void OnReceiveServerSyncField(const MsgServerSyncField_t&) {}
 void OnReceiveServerSyncOrchard(const MsgServerSyncOrchard_t&) {}
 void OnReceiveClientWsiadz(const MsgClientWsiadz_t&) {}
@@ -23,6 +19,4 @@ void OnReceiveClientFieldCells(const MsgClientWorkingEffects_t&) {}
 void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t&) {}
 void ApplyClientWsiadz(const strPesel&, uint32_t) {}
 void ApplyClientWysiadz(const strPesel&, uint32_t) {}
-void UpdateHostSync() {}
-void UpdateInfoPojazdow() {}
 void CMultiServer::UpdateFieldSync() {}
