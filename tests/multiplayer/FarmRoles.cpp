@@ -35,10 +35,13 @@ constexpr uint32_t DELIVERED_FLAGS = 5;
 constexpr int QUIET_FRAMES = 10 * SECOND;
 constexpr int LIFT_LIMIT = 10 * SECOND;
 constexpr int DRIVE_LIMIT = 30 * SECOND;
-constexpr float TOW = 8.0f;     // metres the host tows the trailer
+constexpr float TOW = 6.0f;     // metres the host tows the trailer
 constexpr float WORK = 20.0f;   // metres guest A works field01
-// Where the host's bought tractor is delivered: the yard, east of the start.
-const vm::Float3 DELIVERY{6.0f, 0.0f, 4.0f};
+// Where the host's bought tractor is delivered: the middle of the yard,
+// south of the start; the trailer's place behind "tractor01": the yard's
+// east side, clear of the barn.
+const vm::Float3 DELIVERY{0.0f, 0.0f, -2.0f};
+const vm::Float3 TOWED_FROM{17.0f, 0.0f, -10.0f};
 // Where guest A starts its work: the north-west of field01, facing south.
 const vm::Float3 WORK_START{-30.0f, 0.0f, -38.0f};
 
@@ -116,7 +119,7 @@ TEST(Role, FarmHost)
 
     // "tractor01" with "trailer01" behind it on the yard: Q hitches it, and
     // the tractor tows it north.
-    StandInLine(tractor, trailer, {-12.0f, 0.0f, -2.0f});
+    StandInLine(tractor, trailer, TOWED_FROM);
     Frames(SECOND);
     ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     Frames(2 * SECOND);   // no key acts in the first second

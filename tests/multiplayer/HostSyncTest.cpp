@@ -393,8 +393,9 @@ TEST_F(HostSync, NamesThatAreNoPrefabAreRefused)
             multitest::PutF32(b, q + 12, 1.0f);
         const int before = c.line ? testsupport::LoggedCount(c.line) : 0;
         BuildOnGuest(b);
-        if (c.line)
+        if (c.line) {
             EXPECT_EQ(testsupport::LoggedCount(c.line), before + 1) << c.line;
+        }
         // Only the valid vehicle of the rear and front cases is built.
         int vehicles = 0;
         for (int32_t i = 0; i < END_MESHES; ++i)
