@@ -215,3 +215,36 @@ TEST(Role, FarmRejoiner)
     Frames(QUIET_FRAMES);
     DumpAndQuit("rejoiner");
 }
+
+// The roles of the hostile-peers test: a host and a guest that play nothing
+// themselves. Each dumps its world once the guest has the farm, again ten
+// quiet seconds after the test's fake peers have sent every record wrong.
+namespace {
+
+void DumpBeforeAndAfter(const char* self)
+{
+    const std::string me(self);
+    Frames(QUIET_FRAMES);
+    multitest::WriteMark(Shared(), (me + "-before").c_str(), multitest::WriteWorldDump(multitest::TakeWorldDump()));
+    ASSERT_TRUE(AwaitMark("hostile-done", nullptr, FARM_LIMIT));
+    Frames(QUIET_FRAMES);
+    multitest::WriteMark(Shared(), (me + "-after").c_str(), multitest::WriteWorldDump(multitest::TakeWorldDump()));
+    for (const char* role : {"host-after", "guest-after"})
+        ASSERT_TRUE(AwaitMark(role, nullptr, FARM_LIMIT)) << role;
+    QuitGame();
+}
+
+} // namespace
+
+TEST(Role, WatchfulHost)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHostGame());
+    ASSERT_TRUE(AwaitMark("guest-in-game", nullptr, FARM_LIMIT));
+    DumpBeforeAndAfter("host");
+}
+
+TEST(Role, WatchfulGuest)
+{
+    ASSERT_NO_FATAL_FAILURE(JoinByConnect("Watchful guest", 41));
+    DumpBeforeAndAfter("guest");
+}

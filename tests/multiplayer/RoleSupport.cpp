@@ -139,6 +139,7 @@ void StartHostGame(const std::function<void()>& beforeReady)
     if (beforeReady) {
         ASSERT_NO_FATAL_FAILURE(beforeReady());
     }
+    multitest::WriteMark(Shared(), "host-server", std::to_string(Multi.m_pServer->ServerId()));
     multitest::WriteMark(Shared(), "host-ready", Point(Player.m_vPosition));
 }
 

@@ -56,8 +56,8 @@ void AwaitWorld();
 const strMultiAvatar& HostAvatar();
 
 // The host's start: a free game on ">MEurope" with the host box ticked; once
-// its listen server runs (its own client admitted) it says "host-ready" with
-// where it stands. `beforeReady`, when given, runs first in the host's world.
+// its listen server runs (its own client admitted) it says "host-server" with
+// the server's identity and "host-ready" with where it stands. `beforeReady`, when given, runs first in the host's world.
 void StartHostGame(const std::function<void()>& beforeReady = {});
 // The host's start, then `players` players admitted (the host among them).
 void HostGame(uint32_t players = 2);
