@@ -8,8 +8,6 @@ void OnReceiveServerInfo(const MsgServerInfo_t&) {}
 void OnReceiveServerInfoPola(const MsgServerInfoPola_t&) {}
 void OnReceiveServerInfoPol(const MsgServerInfoPol_t&) {}
 void QueueInfoPojazdu(const MsgServerInfoPojazdu&) {}
-void OnReceiveServerSyncField(const MsgServerSyncField_t&) {}
-void OnReceiveServerSyncOrchard(const MsgServerSyncOrchard_t&) {}
 void OnReceiveClientWsiadz(const MsgClientWsiadz_t&) {}
 void OnReceiveClientWysiadz(const MsgClientWysiadz_t&) {}
 void OnReceiveClientZaczep(const MsgClientZaczep_t&) {}
@@ -17,12 +15,8 @@ void OnReceiveClientOdczep(const MsgClientOdczep_t&) {}
 void OnReceiveClientZaczepP(const MsgClientZaczepP_t&) {}
 void OnReceiveClientOdczepP(const MsgClientOdczepP_t&) {}
 void OnReceiveClientImplementAction(const MsgClientImplementAction_t&) {}
-void OnReceiveBuyField(const MsgClientBuyField_t&) {}
-void OnReceiveFieldWork(const MsgClientFieldWork_t&) {}
-void OnReceiveClientFieldCells(const MsgClientWorkingEffects_t&) {}
 void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t&) {}
 void ApplyClientWsiadz(const strPesel&, uint32_t) {}
 void ApplyClientWysiadz(const strPesel&, uint32_t) {}
 void UpdateHostSync() {}
 void UpdateInfoPojazdow() {}
-void CMultiServer::UpdateFieldSync() {}

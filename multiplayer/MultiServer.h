@@ -82,8 +82,12 @@ public:
 
     void SendWorldUpdate();
     void SendUpdatedServerDetails();
-    // The field and orchard streaming step.
-    void UpdateFieldSync();
+    // The field and orchard streaming (MultiFieldSync.cpp): the frame's
+    // step, a stream started for a slot, its next chunk of cells or trees.
+    void UpdateFieldSync(float frameTime);
+    void StartFieldSync(uint32_t slot, uint32_t field);
+    void SendFieldChunk();
+    void SendOrchardChunk();
 
     bool IsLoggedOn() const { return m_bLoggedOn != 0; }
     plat::OnlineId ServerId() const;
@@ -111,6 +115,9 @@ private:
     bool StartVehicleAction(uint32_t slot);
     template <class MSG>
     void ForwardVehicleAction(const strPesel& vehicle, uint32_t slot);
+    // The stream ends (the cursor idle); `done`: the field counts as sent
+    // to its slot.
+    void FinishFieldSync(bool done);
 
     uint8_t m_FieldSyncDone[SERVER_MAX_PLAYERS][SERVER_FIELDS] = {};
     uint32_t m_dwSyncField = SERVER_FIELD_SYNC_IDLE;
