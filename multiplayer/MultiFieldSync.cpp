@@ -84,16 +84,6 @@ bool FieldInWorld(uint32_t field, bool log)
     return false;
 }
 
-// Reliable: a lost chunk would leave that part of the guest's field old for
-// good, though the field counts as sent.
-template <class MSG>
-bool SendChunk(CMultiServer& server, uint32_t slot, const MSG& msg)
-{
-    uint8_t bytes[MSG::SIZE];
-    WriteMessage(msg, bytes);
-    return server.SendToClient(slot, bytes, MSG::SIZE, true);
-}
-
 } // namespace
 
 // ---- The listen server's stream ----------------------------------------------------------
@@ -144,6 +134,20 @@ void CMultiServer::FinishFieldSync(bool done)
     m_dwSyncField = SERVER_FIELD_SYNC_IDLE;
 }
 
+void CMultiServer::SendSyncChunk(const uint8_t* bytes, uint32_t size, uint32_t count, uint32_t total,
+                                 const char* finished)
+{
+    // Reliable: a lost chunk would leave that part of the guest's field old
+    // for good, though the field counts as sent.
+    if (!SendToClient(m_dwSyncSlot, bytes, size, true))
+        LogInt(CHUNK_SEND_FAILED, static_cast<int32_t>(size));
+    m_dwSyncNext += count;
+    if (m_dwSyncNext >= total) {
+        MultiConsole(finished);
+        FinishFieldSync(true);
+    }
+}
+
 void CMultiServer::SendFieldChunk()
 {
     const uint32_t field = m_dwSyncField;
@@ -177,13 +181,9 @@ void CMultiServer::SendFieldChunk()
         const strPlant& cell = rec.pPlants[k + i];
         msg.Cells[i] = strMsgPlantCell{cell.fX, cell.fY, cell.fZ, PlantFlagsOf(cell), cell.iCellTag};
     }
-    if (!SendChunk(*this, m_dwSyncSlot, msg))
-        LogInt(CHUNK_SEND_FAILED, static_cast<int32_t>(MsgServerSyncField_t::SIZE));
-    m_dwSyncNext = k + msg.dwCells;
-    if (m_dwSyncNext >= n) {
-        MultiConsole("Field synchronised");
-        FinishFieldSync(true);
-    }
+    uint8_t bytes[MsgServerSyncField_t::SIZE];
+    WriteMessage(msg, bytes);
+    SendSyncChunk(bytes, sizeof(bytes), msg.dwCells, n, "Field synchronised");
 }
 
 void CMultiServer::SendOrchardChunk()
@@ -207,13 +207,9 @@ void CMultiServer::SendOrchardChunk()
     msg.dwTrees = std::min(n - k, MSG_ORCHARD_TREES);
     for (uint32_t i = 0; i < msg.dwTrees; ++i)
         std::memcpy(msg.Trees[i], &trees[k + i], sizeof(strDrzewko));
-    if (!SendChunk(*this, m_dwSyncSlot, msg))
-        LogInt(CHUNK_SEND_FAILED, static_cast<int32_t>(MsgServerSyncOrchard_t::SIZE));
-    m_dwSyncNext = k + msg.dwTrees;
-    if (m_dwSyncNext >= n) {
-        MultiConsole("Orchard synchronised");
-        FinishFieldSync(true);
-    }
+    uint8_t bytes[MsgServerSyncOrchard_t::SIZE];
+    WriteMessage(msg, bytes);
+    SendSyncChunk(bytes, sizeof(bytes), msg.dwTrees, n, "Orchard synchronised");
 }
 
 // ---- The guest's chunks ------------------------------------------------------------------

@@ -118,6 +118,9 @@ private:
     // The stream ends (the cursor idle); `done`: the field counts as sent
     // to its slot.
     void FinishFieldSync(bool done);
+    // The stream's chunk of `count` cells or trees to its slot, the cursor
+    // moved on; the field's last (of `total`) ends the stream with its text.
+    void SendSyncChunk(const uint8_t* bytes, uint32_t size, uint32_t count, uint32_t total, const char* finished);
 
     uint8_t m_FieldSyncDone[SERVER_MAX_PLAYERS][SERVER_FIELDS] = {};
     uint32_t m_dwSyncField = SERVER_FIELD_SYNC_IDLE;

@@ -405,20 +405,16 @@ TEST_F(FieldSync, CountsAndIndicesBeyondTheTablesChangeNothing)
     PlantMgr.m_Coverings[0].bPainted = 1;
     PlantMgr.m_Coverings[1].bPainted = 1;
 
-    auto field = [](uint32_t index, uint32_t first, uint32_t count) {
-        Bytes b = Record(11, 1016);
+    // Chunks of cells (11) and trees (12): field, first, count at 4, 8, 12.
+    auto chunk = [](uint32_t type, uint32_t index, uint32_t first, uint32_t count) {
+        Bytes b = Record(type, type == 11 ? 1016 : 984);
         PutU32(b, 4, index);
         PutU32(b, 8, first);
         PutU32(b, 12, count);
         return b;
     };
-    auto orchard = [](uint32_t index, uint32_t first, uint32_t count) {
-        Bytes b = Record(12, 984);
-        PutU32(b, 4, index);
-        PutU32(b, 8, first);
-        PutU32(b, 12, count);
-        return b;
-    };
+    auto field = [&](uint32_t index, uint32_t first, uint32_t count) { return chunk(11, index, first, count); };
+    auto orchard = [&](uint32_t index, uint32_t first, uint32_t count) { return chunk(12, index, first, count); };
     auto effects = [&](uint32_t index, uint32_t count, uint8_t effect) {
         Bytes b = Record(515, 399);
         std::memcpy(&b[4], &machine->Pesel, 12);
