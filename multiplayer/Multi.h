@@ -186,8 +186,9 @@ public:
     void SendBuyField(int32_t field);
     // The machine works the fields in this world (its cutting, spraying,
     // spreading, their items and batches, its state messages): where its
-    // driver is, or the driver of the vehicle it hangs on; an undriven
-    // machine on the host; every machine outside a multiplayer game.
+    // driver is (a hired worker's here), or the driver of the vehicle it
+    // hangs on; an undriven machine on the host; every machine outside a
+    // multiplayer game.
     bool WorksHere(HOBJECT machine) const;
     uint8_t m_bFieldCellsOpen = 0;
     MsgClientWorkingEffects_t m_FieldCells{};

@@ -395,7 +395,9 @@ bool CMulti::WorksHere(HOBJECT machine) const
         if (partner)
             vehicle = partner;
     }
-    if (IsDrivenHere(vehicle))
+    // The player drives it here, or a hired worker of this world (whose
+    // vehicles exist only here).
+    if (IsDrivenHere(vehicle) || vehicle->bAIVehicle)
         return true;
     if (vehicle->bPlayerInside)
         return false;

@@ -356,16 +356,21 @@ TEST_F(Harvest, TankCapsReversingAndNoCapacity)
 
 // In a multiplayer game a combine cuts in one world: where its driver is.
 // Driven by another player (guest A) it cuts nothing here and sends nothing,
-// host or guest; driven here it cuts and sends the cleared cells (514).
+// host or guest; driven here, or by a hired worker of this world, it cuts
+// and sends the cleared cells (514).
 TEST_F(Harvest, ACombineCutsOnlyInTheWorldOfItsDriver)
 {
+    enum Driver { GUEST_A, HERE, HIRED };
     const struct {
         const char* name;
-        bool host, drivenHere, works;
+        bool host;
+        Driver driver;
+        bool works;
     } cases[] = {
-        {"guest, driven by guest A", false, false, false},
-        {"host, driven by guest A", true, false, false},
-        {"guest, driven here", false, true, true},
+        {"guest, driven by guest A", false, GUEST_A, false},
+        {"host, driven by guest A", true, GUEST_A, false},
+        {"guest, driven here", false, HERE, true},
+        {"guest, a hired worker's", false, HIRED, true},
     };
     strTruck* t = nullptr;
     for (const auto& c : cases) {
@@ -380,13 +385,17 @@ TEST_F(Harvest, ACombineCutsOnlyInTheWorldOfItsDriver)
         multitest::SentRecords sent;
         Multi.m_bHost = c.host ? 1 : 0;
         Player.m_bJazda = 0;
-        t->hObject->bPlayerInside = c.drivenHere ? 0 : 1;
-        if (c.drivenHere)
+        t->hObject->bPlayerInside = c.driver == GUEST_A ? 1 : 0;
+        t->hObject->bAIVehicle = c.driver == HIRED ? 1 : 0;
+        t->bFreezeLog = c.driver == HIRED ? 1 : 0;
+        if (c.driver == HERE)
             Drive(t);
         PlantMgr.UpdateCombines();
         EXPECT_EQ((PlantFlagsOf(PlantMgr.m_Grass[0].pPlants[0]) & PF_CUT) != 0, c.works);
         EXPECT_EQ(PlantMgr.m_dwToolQueue, c.works ? 1u : 0u);
         const std::vector<multitest::SentRecord> work = sent.OfType(514);
+        t->hObject->bAIVehicle = 0;
+        t->bFreezeLog = 0;
         ASSERT_EQ(work.size(), c.works ? 1u : 0u);
         if (c.works) {
             EXPECT_EQ(work[0].Byte(4), WK_CLEAR);
