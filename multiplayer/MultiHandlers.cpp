@@ -4,10 +4,6 @@
 
 #include "multiplayer/MultiServer.h"
 
-void OnReceiveServerInfo(const MsgServerInfo_t&) {}
-void OnReceiveServerInfoPola(const MsgServerInfoPola_t&) {}
-void OnReceiveServerInfoPol(const MsgServerInfoPol_t&) {}
-void QueueInfoPojazdu(const MsgServerInfoPojazdu&) {}
 void OnReceiveClientWsiadz(const MsgClientWsiadz_t&) {}
 void OnReceiveClientWysiadz(const MsgClientWysiadz_t&) {}
 void OnReceiveClientZaczep(const MsgClientZaczep_t&) {}
@@ -18,5 +14,3 @@ void OnReceiveClientImplementAction(const MsgClientImplementAction_t&) {}
 void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t&) {}
 void ApplyClientWsiadz(const strPesel&, uint32_t) {}
 void ApplyClientWysiadz(const strPesel&, uint32_t) {}
-void UpdateHostSync() {}
-void UpdateInfoPojazdow() {}
