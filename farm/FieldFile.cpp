@@ -194,12 +194,14 @@ const char* EPlantMgr::GetGrsPath(bool reading)
                   ProfileMgr.m_CurrentIndex, g_GameState.FreePlayFlag);
     if (!reading)
         return s_szPath;
+    // A guest reads the world's cells (the host streams his fields), never
+    // the copy of his own single-player save.
     const bool guest = Multi.m_bMultiOn && !Multi.m_bHost;
-    const bool fromSave = SaveMgr.m_bLoading || SaveMgr.m_bWorldFromSave || guest;
+    const bool fromSave = SaveMgr.m_bLoading || SaveMgr.m_bWorldFromSave;
     // A new game reads the world's own cells; the save-specific copy is left
     // for the save it belongs to (deleting it would make that save load the
     // world's cells).
-    if (fromSave && g_UserFolder[0] && plat::FileExists(s_szPath))
+    if (!guest && fromSave && g_UserFolder[0] && plat::FileExists(s_szPath))
         return s_szPath;
     std::snprintf(s_szPath, sizeof(s_szPath), "%s.grs", Engine.m_CurrentWorld);
     return s_szPath;

@@ -308,6 +308,9 @@ void EPlantMgr::UpdateCombines()
                 continue;
             if (combine == vehicle && Player.m_fSpeed < 0.0f)
                 continue;
+            // It cuts in the world it works in; the others get the cells.
+            if (!Multi.WorksHere(combine))
+                continue;
             WypelnijScinalne(k, f);
             HarvestCutList(k, f);
             UpdateCombineStraw(f, k);

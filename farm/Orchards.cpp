@@ -103,18 +103,23 @@ HOBJECT AddTreeMesh(const char* model, uint32_t flags, const strDrzewko& tree)
     return object;
 }
 
-// The refresh item that makes the worker rewrite the field's cells and weights.
-void QueueFieldRefresh(EPlantMgr& mgr, uint32_t field)
-{
-    const vm::Float3 nowhere{9999.0f, 0.0f, 99999.0f};
-    mgr.QueueToolWork(WK_NONE, static_cast<uint8_t>(field), &nowhere, &nowhere, &nowhere, 0, 1);
-    mgr.m_Coverings[field].bUploadPending = 1;
-    mgr.m_bFieldDataReady = true;
-    mgr.m_Coverings[field].bPainted = 0;
-    mgr.m_fPaintProgress[field] = 0.0f;
-}
-
 } // namespace
+
+// The refresh item that makes the worker rewrite the field's cells and weights.
+void EPlantMgr::QueueFieldRefresh(uint32_t field, bool send)
+{
+    if (field >= static_cast<uint32_t>(MAX_GRASS))
+        return;
+    const vm::Float3 nowhere{9999.0f, 0.0f, 99999.0f};
+    if (send)
+        QueueToolWork(WK_NONE, static_cast<uint8_t>(field), &nowhere, &nowhere, &nowhere, 0, 1);
+    else
+        QueueToolWorkUnsent(WK_NONE, static_cast<uint8_t>(field), &nowhere, &nowhere, &nowhere, 0, 1);
+    m_Coverings[field].bUploadPending = 1;
+    m_bFieldDataReady = true;
+    m_Coverings[field].bPainted = 0;
+    m_fPaintProgress[field] = 0.0f;
+}
 
 HOBJECT TreeObject(uint32_t handle)
 {
@@ -209,7 +214,7 @@ void EPlantMgr::ZamienPoleNaSad(uint32_t field)
     }
     std::snprintf(line, sizeof(line), "%s%u", "exit ZamienPoleNaSad ", field);
     LogLine(line);
-    QueueFieldRefresh(*this, field);
+    QueueFieldRefresh(field, true);
 }
 
 void EPlantMgr::ConvertOrchardToField(uint32_t field)
@@ -222,7 +227,7 @@ void EPlantMgr::ConvertOrchardToField(uint32_t field)
         m_Orchards[field].bIsOrchard = 0;
         FreeOrchardTrees(field);
     }
-    QueueFieldRefresh(*this, field);
+    QueueFieldRefresh(field, true);
 }
 
 void EPlantMgr::DeleteOrchardObjects(uint32_t field)

@@ -453,6 +453,10 @@ public:
     // back (the cells stay grass). Both repaint the field.
     void ZamienPoleNaSad(uint32_t field);
     void ConvertOrchardToField(uint32_t field);
+    // The field's cells or trees changed outside the worker: its vertex data
+    // rebuilt (an item queued, sent to the other players when asked) and its
+    // covering painted again.
+    void QueueFieldRefresh(uint32_t field, bool send);
     // Deletes the orchard's tree and fruit objects, frees its trees and
     // clears it; ReleaseOrchardTrees does so for every field (world exit).
     void FreeOrchardTrees(uint32_t field);
@@ -497,8 +501,14 @@ public:
 
     // --- queues, hand-over and the worker's pass (PlantWork.cpp) ---
     void QueueCutPlant(int32_t field, int32_t cell, uint8_t clearCrop);
+    // A tool-work item for the worker; while multiplayer is on it goes to the
+    // other players too. QueueToolWorkUnsent queues without sending (an item
+    // another player sent); false when the item was refused (no segment, a
+    // full queue).
     void QueueToolWork(uint8_t workKind, uint8_t field, const vm::Float3* a, const vm::Float3* b,
                        const vm::Float3* c, uint8_t crop, uint8_t notify);
+    bool QueueToolWorkUnsent(uint8_t workKind, uint8_t field, const vm::Float3* a, const vm::Float3* b,
+                             const vm::Float3* c, uint8_t crop, uint8_t notify);
     // Main thread, once a frame: queued work to the worker's empty inboxes
     // (at most 10 ms for the mutex), the worker's results to the game.
     void HandOverToWorker();

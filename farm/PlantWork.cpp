@@ -295,9 +295,16 @@ void EPlantMgr::QueueCutPlant(int32_t field, int32_t cell, uint8_t clearCrop)
 void EPlantMgr::QueueToolWork(uint8_t workKind, uint8_t field, const vm::Float3* a, const vm::Float3* b,
                               const vm::Float3* c, uint8_t crop, uint8_t notify)
 {
+    if (QueueToolWorkUnsent(workKind, field, a, b, c, crop, notify) && Multi.m_bMultiOn)
+        Multi.SendFieldWork(workKind, field, *a, *b, c ? *c : vm::Float3{}, crop, notify);
+}
+
+bool EPlantMgr::QueueToolWorkUnsent(uint8_t workKind, uint8_t field, const vm::Float3* a, const vm::Float3* b,
+                                    const vm::Float3* c, uint8_t crop, uint8_t notify)
+{
     // An item without its segment could only be refused by the worker.
     if (!a || !b || m_dwToolQueue >= static_cast<uint32_t>(MAX_PLANT_QUEUE))
-        return;
+        return false;
     ToolWorkItem item{};
     item.WorkKind = workKind;
     item.byCrop = crop;
@@ -311,8 +318,7 @@ void EPlantMgr::QueueToolWork(uint8_t workKind, uint8_t field, const vm::Float3*
     // queue keeps its room for other machines' work. It is still sent.
     if (m_dwToolQueue == 0 || !SameToolWork(m_ToolQueue[m_dwToolQueue - 1], item))
         m_ToolQueue[m_dwToolQueue++] = item;
-    if (Multi.m_bMultiOn)
-        Multi.SendFieldWork(workKind, field, item.vA, item.vB, item.vC, crop, notify);
+    return true;
 }
 
 void EPlantMgr::HandOverToWorker()

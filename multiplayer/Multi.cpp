@@ -258,25 +258,3 @@ void CMulti::SendImplementAction(HOBJECT vehicle, int32_t action)
     NoteStandInCall("CMulti::SendImplementAction", text);
 }
 bool CMulti::IsDrivenByOtherPlayer(HOBJECT) const { return false; }
-void CMulti::SendBuyField(int32_t field)
-{
-    char text[STANDIN_CALL_TEXT];
-    std::snprintf(text, sizeof(text), "%d", static_cast<int>(field));
-    NoteStandInCall("CMulti::SendBuyField", text);
-}
-void CMulti::SendFieldWork(uint8_t, uint8_t, const vm::Float3&, const vm::Float3&, const vm::Float3&, uint8_t, uint8_t)
-{
-    NoteStandInCall("CMulti::SendFieldWork", nullptr);
-}
-void CMulti::BeginFieldCells(HOBJECT vehicle, uint32_t)
-{
-    NoteStandInCall("CMulti::BeginFieldCells", vehicle ? vehicle->szName : nullptr);
-}
-void CMulti::AddFieldCell(uint32_t effect, uint8_t paint, uint8_t reverse)
-{
-    char text[STANDIN_CALL_TEXT];
-    std::snprintf(text, sizeof(text), "%u %u %u", static_cast<unsigned>(effect), static_cast<unsigned>(paint),
-                  static_cast<unsigned>(reverse));
-    NoteStandInCall("CMulti::AddFieldCell", text);
-}
-void CMulti::SendFieldCells() { NoteStandInCall("CMulti::SendFieldCells", nullptr); }

@@ -168,21 +168,30 @@ public:
     // to a game. Stand-in until the multiplayer subsystem: the call is only
     // noted, with the vehicle's name and the action.
     void SendImplementAction(HOBJECT vehicle, int32_t action);
-    // Field work done here goes to the other players (message 514: work kind,
-    // field, the segment's ends, the forward axis, crop, notify flag).
-    // Stand-in until the multiplayer subsystem: the call is only noted.
+    // ---- Field and orchard sync (MultiFieldSync.cpp) ----
+    // A tool-work item queued here goes to the other players (514: work
+    // kind, field, the segment's ends, the forward axis, crop, notify flag),
+    // reliably, while a multiplayer game runs.
     void SendFieldWork(uint8_t workKind, uint8_t field, const vm::Float3& a, const vm::Float3& b, const vm::Float3& c,
                        uint8_t crop, uint8_t notify);
-    // The field-cells message: opened for a machine on a field, filled with
-    // its working-effect calls (effect number, paint, reverse) and sent when
-    // it holds at least one. Stand-ins until the multiplayer subsystem: each
-    // call is only noted (the opening with the machine's name).
-    void BeginFieldCells(HOBJECT vehicle, uint32_t field);
+    // The working effects of one machine pass (515): opened for the machine
+    // on a field (a new opening drops an unsent batch), one entry per
+    // effect (effect number, covering mark plus one, reverse; at most 126)
+    // and sent reliably when it holds at least one.
+    void BeginFieldCells(HOBJECT machine, uint32_t field);
     void AddFieldCell(uint32_t effect, uint8_t paint, uint8_t reverse);
     void SendFieldCells();
-    // The field row bought here goes to the other players. Stand-in until
-    // the multiplayer subsystem: the call is only noted, with the row.
+    // The field row bought here goes to the other players (513) with its
+    // orchard flag.
     void SendBuyField(int32_t field);
+    // The machine works the fields in this world (its cutting, spraying,
+    // spreading, their items and batches, its state messages): where its
+    // driver is (a hired worker's here), or the driver of the vehicle it
+    // hangs on; an undriven machine on the host; every machine outside a
+    // multiplayer game.
+    bool WorksHere(HOBJECT machine) const;
+    uint8_t m_bFieldCellsOpen = 0;
+    MsgClientWorkingEffects_t m_FieldCells{};
     // The vehicle is driven by another player of the game. Stand-in until
     // the multiplayer subsystem: no game runs, so never.
     bool IsDrivenByOtherPlayer(HOBJECT vehicle) const;

@@ -4,8 +4,6 @@
 
 #include "multiplayer/MultiServer.h"
 
-void OnReceiveServerSyncField(const MsgServerSyncField_t&) {}
-void OnReceiveServerSyncOrchard(const MsgServerSyncOrchard_t&) {}
 void OnReceiveClientWsiadz(const MsgClientWsiadz_t&) {}
 void OnReceiveClientWysiadz(const MsgClientWysiadz_t&) {}
 void OnReceiveClientZaczep(const MsgClientZaczep_t&) {}
@@ -13,10 +11,6 @@ void OnReceiveClientOdczep(const MsgClientOdczep_t&) {}
 void OnReceiveClientZaczepP(const MsgClientZaczepP_t&) {}
 void OnReceiveClientOdczepP(const MsgClientOdczepP_t&) {}
 void OnReceiveClientImplementAction(const MsgClientImplementAction_t&) {}
-void OnReceiveBuyField(const MsgClientBuyField_t&) {}
-void OnReceiveFieldWork(const MsgClientFieldWork_t&) {}
-void OnReceiveClientFieldCells(const MsgClientWorkingEffects_t&) {}
 void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t&) {}
 void ApplyClientWsiadz(const strPesel&, uint32_t) {}
 void ApplyClientWysiadz(const strPesel&, uint32_t) {}
-void CMultiServer::UpdateFieldSync() {}

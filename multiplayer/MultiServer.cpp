@@ -9,6 +9,7 @@
 #include "multiplayer/MultiClock.h"
 #include "multiplayer/MultiHandlers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <type_traits>
 #include <vector>
@@ -206,7 +207,7 @@ void CMultiServer::RunFrame(float frameTime)
     // 5. World update.
     SendWorldUpdate();
     // 6. Field and orchard streaming.
-    UpdateFieldSync();
+    UpdateFieldSync(frameTime);
 }
 
 void CMultiServer::SendWorldUpdate()
@@ -334,6 +335,8 @@ void CMultiServer::OnAuthCompleted(uint32_t pending, bool accepted)
             continue;
         player.bConnected = 1;
         player.ulId = record.ulId;
+        // A new player in the slot: every field is to be streamed to him.
+        std::fill(std::begin(m_FieldSyncDone[slot]), std::end(m_FieldSyncDone[slot]), uint8_t{0});
         player.ulLastData = MultiNow();
         record = {};
         MsgServerAcceptConnection_t accept;

@@ -82,8 +82,12 @@ public:
 
     void SendWorldUpdate();
     void SendUpdatedServerDetails();
-    // The field and orchard streaming step.
-    void UpdateFieldSync();
+    // The field and orchard streaming (MultiFieldSync.cpp): the frame's
+    // step, a stream started for a slot, its next chunk of cells or trees.
+    void UpdateFieldSync(float frameTime);
+    void StartFieldSync(uint32_t slot, uint32_t field);
+    void SendFieldChunk();
+    void SendOrchardChunk();
 
     bool IsLoggedOn() const { return m_bLoggedOn != 0; }
     plat::OnlineId ServerId() const;
@@ -111,6 +115,12 @@ private:
     bool StartVehicleAction(uint32_t slot);
     template <class MSG>
     void ForwardVehicleAction(const strPesel& vehicle, uint32_t slot);
+    // The stream ends (the cursor idle); `done`: the field counts as sent
+    // to its slot.
+    void FinishFieldSync(bool done);
+    // The stream's chunk of `count` cells or trees to its slot, the cursor
+    // moved on; the field's last (of `total`) ends the stream with its text.
+    void SendSyncChunk(const uint8_t* bytes, uint32_t size, uint32_t count, uint32_t total, const char* finished);
 
     uint8_t m_FieldSyncDone[SERVER_MAX_PLAYERS][SERVER_FIELDS] = {};
     uint32_t m_dwSyncField = SERVER_FIELD_SYNC_IDLE;

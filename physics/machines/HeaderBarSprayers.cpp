@@ -91,8 +91,9 @@ void ShowWarning(uint32_t warning)
 uint8_t CurrentField() { return static_cast<uint8_t>(PlantMgr.m_dwCurrentField.load()); }
 
 // The steps every sprayer tick begins with; false when the tick ends there:
-// an unhitched trailed sprayer switches itself off, the tick waits for its
-// time, and an empty tank switches the sprayer off (sent).
+// an unhitched trailed sprayer switches itself off, a sprayer working in
+// another world sprays nothing here, the tick waits for its time, and an
+// empty tank switches the sprayer off (sent).
 bool BeginSprayTick(EPhysics& physics, HOBJECT sprayer, strTruck* t)
 {
     // 1.
@@ -100,6 +101,10 @@ bool BeginSprayTick(EPhysics& physics, HOBJECT sprayer, strTruck* t)
         t->CmdWorkOn = 0;
         return false;
     }
+    // The tick sprays in the world the sprayer works in; the others get its
+    // cells and its tank.
+    if (!Multi.WorksHere(sprayer))
+        return false;
     // 2.
     t->SprayTimer -= physics.m_fDt;
     if (t->SprayTimer > 0.0f)

@@ -23,6 +23,7 @@
 #include "core/objects/ObjectOps.h"
 #include "environment/FX.h"
 #include "farm/PlantMgr.h"
+#include "multiplayer/Multi.h"
 #include "ui/Menu.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -219,7 +220,10 @@ void EPhysics::UpdateSpreader(HOBJECT vehicle)
     if (t->SpreaderToggle || !ReadSocketOrOrigin(vehicle, "atomizer2", &point, nullptr))
         ReadSocketOrOrigin(vehicle, "atomizer1", &point, nullptr);
 
-    // 4. A spread every interval while the tank holds something.
+    // 4. A spread every interval while the tank holds something, in the
+    // world the spreader works in (the others get its cells and its tank).
+    if (!Multi.WorksHere(vehicle))
+        return;
     const strVehicleDsc& d = DescriptionOf(t);
     t->SpreaderTimer += m_fDt;
     float interval = SPREAD_INTERVAL;

@@ -412,7 +412,8 @@ void EPhysics::UpdateMachine(HOBJECT object)
     UpdateWheelDust(object);
     UpdateWheelTracks(object);
     UpdateRollers(object);
-    if (Multi.m_bMultiOn)
+    // The machine's state goes from the world it works in.
+    if (Multi.m_bMultiOn && Multi.WorksHere(object))
         SendMachineStateIfChanged(object);
     UpdateThill(object);
     if (t->heder)

@@ -451,7 +451,8 @@ TEST_F(FieldFile, GrsPathForNewLoadedAndGuestGames)
         {"being loaded", 1, 0, 0, 0, true, true},
         {"loaded", 0, 1, 0, 0, true, true},
         {"loaded, no copy yet", 0, 1, 0, 0, false, false},
-        {"guest", 0, 0, 1, 0, true, true},
+        {"guest: the world's cells, not his own save's", 0, 0, 1, 0, true, false},
+        {"guest while a save loads", 1, 1, 1, 0, true, false},
         {"host of a new game", 0, 0, 1, 1, true, false},
     };
     for (const Case& c : cases) {

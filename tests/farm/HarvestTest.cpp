@@ -13,10 +13,11 @@
 #include "farm/PlantMgr.h"
 #include "farm/SiloMgr.h"
 #include "farm/TreeDefs.h"
-#include "core/engine/StandInCalls.h"
+#include "multiplayer/Multi.h"
 #include "physics/vehicles/Truck.h"
 #include "physics/vehicles/VehicleDsc.h"
 #include "tests/farm/FarmTestSupport.h"
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/platform/GpuTestDevice.h"
 #include "render/device/DeviceGlobals.h"
 #include "ui/Menu.h"
@@ -351,6 +352,58 @@ TEST_F(Harvest, TankCapsReversingAndNoCapacity)
     EXPECT_TRUE(PlantFlagsOf(PlantMgr.m_Grass[0].pPlants[0]) & PF_CUT);
     EXPECT_DOUBLE_EQ(t->CargoMass, 0.0);
     EXPECT_DOUBLE_EQ(t->CargoFill, 0.0);
+}
+
+// In a multiplayer game a combine cuts in one world: where its driver is.
+// Driven by another player (guest A) it cuts nothing here and sends nothing,
+// host or guest; driven here, or by a hired worker of this world, it cuts
+// and sends the cleared cells (514).
+TEST_F(Harvest, ACombineCutsOnlyInTheWorldOfItsDriver)
+{
+    enum Driver { GUEST_A, HERE, HIRED };
+    const struct {
+        const char* name;
+        bool host;
+        Driver driver;
+        bool works;
+    } cases[] = {
+        {"guest, driven by guest A", false, GUEST_A, false},
+        {"host, driven by guest A", true, GUEST_A, false},
+        {"guest, driven here", false, HERE, true},
+        {"guest, a hired worker's", false, HIRED, true},
+    };
+    strTruck* t = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        farmtest::FreeFieldArrays();
+        MakeField(1, 1, [](uint32_t, uint32_t) { return RIPE_WHEAT; });
+        if (!t) {
+            t = Combine();
+            Dsc(t).player_can_drive = 1;
+        }
+        PlantMgr.m_dwToolQueue = 0;
+        multitest::SentRecords sent;
+        Multi.m_bHost = c.host ? 1 : 0;
+        Player.m_bJazda = 0;
+        t->hObject->bPlayerInside = c.driver == GUEST_A ? 1 : 0;
+        t->hObject->bAIVehicle = c.driver == HIRED ? 1 : 0;
+        t->bFreezeLog = c.driver == HIRED ? 1 : 0;
+        if (c.driver == HERE)
+            Drive(t);
+        PlantMgr.UpdateCombines();
+        EXPECT_EQ((PlantFlagsOf(PlantMgr.m_Grass[0].pPlants[0]) & PF_CUT) != 0, c.works);
+        EXPECT_EQ(PlantMgr.m_dwToolQueue, c.works ? 1u : 0u);
+        const std::vector<multitest::SentRecord> work = sent.OfType(514);
+        t->hObject->bAIVehicle = 0;
+        t->bFreezeLog = 0;
+        ASSERT_EQ(work.size(), c.works ? 1u : 0u);
+        if (c.works) {
+            EXPECT_EQ(work[0].Byte(4), WK_CLEAR);
+            EXPECT_FLOAT_EQ(work[0].F32(6), -1.5f);
+            EXPECT_FLOAT_EQ(work[0].F32(18), 1.5f);
+        }
+    }
+    t->hObject->bPlayerInside = 0;
 }
 
 TEST_F(Harvest, SkillRule)
@@ -1143,7 +1196,7 @@ TEST_F(Harvest, TreeCutterFellsTreesWithinReachAndTheTreeFallsFor2s)
     PlantMgr.m_pOrchardTrees[0] = trees;
     PlantMgr.m_fFrameTime = 0.1f;
 
-    ClearStandInCalls();
+    multitest::SentRecords sent;
     PlantMgr.CutOrchardTrees();
     for (size_t i = 0; i < std::size(planted); ++i) {
         SCOPED_TRACE(i);
@@ -1155,7 +1208,13 @@ TEST_F(Harvest, TreeCutterFellsTreesWithinReachAndTheTreeFallsFor2s)
     // The first felled tree gave way to the second, which falls.
     EXPECT_FALSE(objects[0]->bActive);
     EXPECT_EQ(PlantMgr.m_hFallingTree, objects[1]);
-    EXPECT_EQ(StandInCallCount(), 6);   // per tree: open, the effect, send
+    // Per tree a batch of the cutter's one effect (515: Pesel at 4, count at 17).
+    const std::vector<multitest::SentRecord> batches = sent.OfType(515);
+    ASSERT_EQ(batches.size(), 2u);
+    for (const multitest::SentRecord& batch : batches) {
+        EXPECT_EQ(std::memcmp(&batch.bytes[4], &cutter->hObject->Pesel, 12), 0);
+        EXPECT_EQ(batch.Byte(17), 1);
+    }
     // 1 m/s down for 2 s, then gone.
     PlantMgr.m_fFrameTime = 0.25f;
     PlantMgr.UpdateFallingTree();

@@ -7,7 +7,6 @@
 #include "farm/PlantMgr.h"
 
 #include "core/engine/Settings.h"
-#include "core/engine/StandInCalls.h"
 #include "core/engine/WorkerThreads.h"
 #include "core/objects/Object.h"
 #include "environment/Env.h"
@@ -15,6 +14,7 @@
 #include "farm/SiloMgr.h"
 #include "multiplayer/Multi.h"
 #include "tests/farm/FarmTestSupport.h"
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/farm/PlantWorkReference.h"
 #include "ui/Menu.h"
 #include "world/SaveMgr.h"
@@ -133,12 +133,12 @@ TEST_F(PlantWorkTest, HandOverMovesWholeQueuesIntoEmptyInboxesOnly)
     const vm::Float3 a{1, 0, 2}, b{3, 0, 4}, c{0, 0, 1};
 
     // 600 items: the first 512 are queued (and sent while multiplayer is on), the rest lost.
-    Multi.m_bMultiOn = 1;
-    ClearStandInCalls();
-    for (int i = 0; i < 600; ++i)
-        mgr.QueueToolWork(WK_PLOUGH, static_cast<uint8_t>(i % 7), &a, &b, &c, static_cast<uint8_t>(i % 11), 1);
-    EXPECT_EQ(StandInCallCount(), 512);
-    Multi.m_bMultiOn = 0;
+    {
+        multitest::SentRecords sent;
+        for (int i = 0; i < 600; ++i)
+            mgr.QueueToolWork(WK_PLOUGH, static_cast<uint8_t>(i % 7), &a, &b, &c, static_cast<uint8_t>(i % 11), 1);
+        EXPECT_EQ(sent.OfType(514).size(), 512u);
+    }
     mgr.HandOverToWorker();
     ASSERT_EQ(mgr.m_dwToolInbox, 512u);
     EXPECT_EQ(mgr.m_dwToolQueue, 0u);

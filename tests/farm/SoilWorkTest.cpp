@@ -7,7 +7,6 @@
 
 #include "core/base/Orientation.h"
 #include "core/base/Random.h"
-#include "core/engine/StandInCalls.h"
 #include "core/engine/WorkerThreads.h"
 #include "environment/GroundMgr.h"
 #include "farm/PlantMgr.h"
@@ -15,6 +14,7 @@
 #include "physics/vehicles/VehicleDsc.h"
 #include "render/device/DeviceGlobals.h"
 #include "tests/farm/FarmTestSupport.h"
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/platform/GpuTestDevice.h"
 #include "ui/Menu.h"
 
@@ -368,6 +368,7 @@ TEST_F(SoilWork, WorkingEffectsSidesAndSending)
         float speed;
         std::vector<std::string> cells;
     };
+    multitest::SentRecords sent;
     const Case cases[] = {
         {1, false, 2.0f, {"0 1 1", "2 1 1"}},
         {1, true, 2.0f, {"0 1 0", "2 1 0"}},
@@ -381,28 +382,30 @@ TEST_F(SoilWork, WorkingEffectsSidesAndSending)
         d.invert_groove = c.invert ? 1 : 0;
         Player.m_fSpeed = c.speed;
         t->WorkEffectTimer = 0.0f;
-        ClearStandInCalls();
         PlantMgr.PloughPass();
+        // One batch of the pass (515): the plough's Pesel at 4, the count at
+        // 17, per entry the effect (18), the mark plus one (145), the
+        // reverse flag (272).
+        const std::vector<multitest::SentRecord> batches = sent.OfType(515);
+        ASSERT_EQ(batches.size(), c.cells.empty() ? 0u : 1u);
+        if (batches.empty())
+            continue;
+        const multitest::SentRecord& batch = batches[0];
+        EXPECT_EQ(batch.bytes.size(), 399u);
+        EXPECT_TRUE(batch.reliable);
+        EXPECT_EQ(std::memcmp(&batch.bytes[4], &t->hObject->Pesel, 12), 0);
         std::vector<std::string> cells;
-        int begun = 0, sent = 0;
-        for (int i = 0; i < StandInCallCount(); ++i) {
-            const std::string name = StandInCallName(i);
-            begun += name == "CMulti::BeginFieldCells";
-            sent += name == "CMulti::SendFieldCells";
-            if (name == "CMulti::AddFieldCell")
-                cells.push_back(StandInCallText(i));
-        }
+        for (uint32_t i = 0; i < batch.Byte(17); ++i)
+            cells.push_back(std::to_string(batch.Byte(18 + i)) + " " + std::to_string(batch.Byte(145 + i)) + " " +
+                            std::to_string(batch.Byte(272 + i)));
         EXPECT_EQ(cells, c.cells);
-        EXPECT_EQ(begun, c.cells.empty() ? 0 : 1);
-        EXPECT_EQ(sent, begun);
     }
     // While the player sleeps the effects stop; the work goes on.
     Player.m_fSpeed = 2.0f;
     Player.m_bSleeping = 1;
-    ClearStandInCalls();
     PlantMgr.m_dwToolQueue = 0;
     PlantMgr.PloughPass();
-    EXPECT_EQ(StandInCallCount(), 0);
+    EXPECT_TRUE(sent.OfType(515).empty());
     EXPECT_EQ(PlantMgr.m_dwToolQueue, 1u);
     Player.m_bSleeping = 0;
 }

@@ -20,60 +20,6 @@ using onlinetest::Options;
 
 namespace {
 
-struct ServerNet {
-    ServerNet() : port(FreePortPair()), server(Options(port), nullptr) {}
-    RawPeer& AddPeer()
-    {
-        peers.push_back(std::make_unique<RawPeer>(port, server.ServerId()));
-        return *peers.back();
-    }
-    void Step()
-    {
-        Advance(5);
-        server.RunFrame(0.005f);
-        server.ReceiveNetworkData();
-        for (auto& p : peers)
-            p->Pump();
-    }
-    bool StepUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 4000 && !done(); ++i)
-            Step();
-        return done();
-    }
-    // 501, the connect info, the ticket and the verdict: the given slot.
-    uint32_t Admit(RawPeer& peer)
-    {
-        peer.Send(Record(501, 4));
-        EXPECT_TRUE(StepUntil([&] { return !peer.OfType(1).empty(); }));
-        Bytes ticket = Record(502, 1040);
-        uint32_t length = 0;
-        peer.layer->GetTicket(&ticket[8], 1024, &length);
-        PutU32(ticket, 4, length);
-        peer.Send(ticket);
-        EXPECT_TRUE(StepUntil([&] { return !peer.OfType(3).empty(); }));
-        return peer.OfType(3).empty() ? 99 : GetU32(peer.OfType(3).front(), 4);
-    }
-    // Sends and steps until the other peers had time to receive anything;
-    // the state texts of the waiting server are left out of the texts.
-    void SendAndSettle(RawPeer& from, const Bytes& bytes)
-    {
-        from.Send(bytes);
-        // A marker after it: once its answer (6) is back, the record has been handled.
-        const size_t pings = from.OfType(6).size();
-        from.Send(Record(505, 4));
-        StepUntil([&] { return from.OfType(6).size() > pings; });
-        for (int i = 0; i < 20; ++i)
-            Step();
-        std::erase(scope.texts, std::string("Server going active after waiting for players\n"));
-    }
-
-    Scope scope;
-    uint16_t port;
-    CMultiServer server;
-    std::vector<std::unique_ptr<RawPeer>> peers;
-};
-
 // The sizes of the forwarded records.
 struct Relayed {
     uint32_t type;

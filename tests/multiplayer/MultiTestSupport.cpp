@@ -3,6 +3,8 @@
 #include "multiplayer/Multi.h"
 #include "multiplayer/MultiClock.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace multitest {
@@ -85,6 +87,55 @@ std::vector<Bytes> RawPeer::OfType(uint32_t type) const
         if (b.size() >= 4 && GetU32(b, 0) == type)
             out.push_back(b);
     return out;
+}
+
+ServerNet::ServerNet() : port(onlinetest::FreePortPair()), server(onlinetest::Options(port), nullptr) {}
+
+RawPeer& ServerNet::AddPeer()
+{
+    peers.push_back(std::make_unique<RawPeer>(port, server.ServerId()));
+    return *peers.back();
+}
+
+void ServerNet::Step()
+{
+    onlinetest::Advance(5);
+    server.RunFrame(0.005f);
+    server.ReceiveNetworkData();
+    for (auto& p : peers)
+        p->Pump();
+}
+
+bool ServerNet::StepUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 4000 && !done(); ++i)
+        Step();
+    return done();
+}
+
+uint32_t ServerNet::Admit(RawPeer& peer)
+{
+    peer.Send(Record(501, 4));
+    EXPECT_TRUE(StepUntil([&] { return !peer.OfType(1).empty(); }));
+    Bytes ticket = Record(502, 1040);
+    uint32_t length = 0;
+    peer.layer->GetTicket(&ticket[8], 1024, &length);
+    PutU32(ticket, 4, length);
+    peer.Send(ticket);
+    EXPECT_TRUE(StepUntil([&] { return !peer.OfType(3).empty(); }));
+    return peer.OfType(3).empty() ? 99 : GetU32(peer.OfType(3).front(), 4);
+}
+
+void ServerNet::SendAndSettle(RawPeer& from, const Bytes& bytes)
+{
+    from.Send(bytes);
+    // A marker after it: once its answer (6) is back, the record has been handled.
+    const size_t pings = from.OfType(6).size();
+    from.Send(Record(505, 4));
+    StepUntil([&] { return from.OfType(6).size() > pings; });
+    for (int i = 0; i < 20; ++i)
+        Step();
+    std::erase(scope.texts, std::string("Server going active after waiting for players\n"));
 }
 
 } // namespace multitest

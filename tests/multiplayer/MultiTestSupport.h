@@ -3,11 +3,13 @@
 // hand-made records and raw players that speak bytes to a listen server.
 #pragma once
 
+#include "multiplayer/MultiServer.h"
 #include "platform/online/Online.h"
 #include "tests/multiplayer/OnlineTestSupport.h"
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,26 @@ public:
     std::unique_ptr<plat::OnlineClient> layer;
     plat::OnlineId server = 0;
     std::vector<Bytes> received;
+};
+
+// A listen server on 127.0.0.1 with raw players, stepped on the fake clock.
+struct ServerNet {
+    ServerNet();
+    RawPeer& AddPeer();
+    // 5 ms: the server's frame, its receive loop, every player's pump.
+    void Step();
+    // Steps until done (at most 4000 steps); whether it is.
+    bool StepUntil(const std::function<bool()>& done);
+    // 501, the connect info, the ticket and the verdict: the given slot.
+    uint32_t Admit(RawPeer& peer);
+    // Sends and steps until the other peers had time to receive anything;
+    // the state texts of the waiting server are left out of the texts.
+    void SendAndSettle(RawPeer& from, const Bytes& bytes);
+
+    Scope scope;
+    uint16_t port;
+    CMultiServer server;
+    std::vector<std::unique_ptr<RawPeer>> peers;
 };
 
 } // namespace multitest

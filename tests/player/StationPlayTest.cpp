@@ -4,10 +4,10 @@
 // clicks buy, sell, load and pay exactly as the pages' prices say. Each
 // step starts from 20 000 of money, no loan and a dealer bonus of 0.
 // Pictures of every page go to the output folder.
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/player/MenuPointer.h"
 
 #include "core/base/TextMgr.h"
-#include "core/engine/StandInCalls.h"
 #include "core/objects/FinalizeObject.h"
 #include "core/objects/Object.h"
 #include "farm/AnimalMgr.h"
@@ -445,13 +445,14 @@ TEST_F(StationPlay, AFieldIsBoughtOnFoot)
     const float factors[] = {1.4f, 1.2f, 1.0f, 0.85f, 0.7f};
     const float price =
         std::max(PlantMgr.m_FieldState[row].fAreaHa * 10000.0f * factors[PlantMgr.m_Grass[row].bySoilClass], 500.0f);
-    ClearStandInCalls();
+    multitest::SentRecords sent;
     ASSERT_NO_FATAL_FAILURE(Click(">MS93"));
     EXPECT_EQ(g_GameState.Money, 20000 - static_cast<int32_t>(price));
     EXPECT_EQ(PlantMgr.m_Grass[row].bBought, 1);
-    ASSERT_EQ(StandInCallCount(), 1);
-    EXPECT_STREQ(StandInCallName(0), "CMulti::SendBuyField");
-    EXPECT_EQ(std::string(StandInCallText(0)), std::to_string(row));
+    const std::vector<multitest::SentRecord> bought = sent.OfType(513);
+    ASSERT_EQ(bought.size(), 1u);
+    EXPECT_EQ(bought[0].U32(4), row);
+    EXPECT_EQ(bought[0].Byte(8), 0);
 }
 
 // At the yard storage in "tractor01" with "seeder01" on its three-point

@@ -9,6 +9,7 @@
 #include "farm/PlantMgr.h"
 #include "farm/Stations.h"
 #include "player/Player.h"
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 #include "tests/ui/StationDrawing.h"
 #include "ui/Menu.h"
@@ -210,7 +211,7 @@ TEST_F(FieldPurchasePage, PricesByAreaSoilAndBonus)
 TEST_F(FieldPurchasePage, BuysAndSendsTheRow)
 {
     for (int32_t id : {AS_FIELD, AS_ORCHARD}) {
-        ClearStandInCalls();
+        multitest::SentRecords sent;
         PlantMgr.m_Grass[FIELD].bBought = 0;
         Field(2.5f, 3, 50.0f, 20000);
         Click(id);
@@ -218,9 +219,14 @@ TEST_F(FieldPurchasePage, BuysAndSendsTheRow)
         EXPECT_EQ(PlantMgr.m_Grass[FIELD].bBought, 1);
         EXPECT_EQ(Menu.m_bOn, 0);
         EXPECT_FLOAT_EQ(Player.DealerBonus(), 50.0f);
-        ASSERT_EQ(StandInCallCount(), 1);
-        EXPECT_STREQ(StandInCallName(0), "CMulti::SendBuyField");
-        EXPECT_STREQ(StandInCallText(0), "1");
+        // 513: the row at 4, the orchard flag at the buyer at 8 (a field
+        // without cells here stays a plain field).
+        const std::vector<multitest::SentRecord> bought = sent.OfType(513);
+        ASSERT_EQ(bought.size(), 1u);
+        EXPECT_EQ(bought[0].bytes.size(), 9u);
+        EXPECT_TRUE(bought[0].reliable);
+        EXPECT_EQ(bought[0].U32(4), static_cast<uint32_t>(FIELD));
+        EXPECT_EQ(bought[0].Byte(8), 0);
     }
     PlantMgr.m_dwCurrentField = 2;
     Open(PAGE_FIELD_PURCHASE);

@@ -5,6 +5,8 @@
 // out from the socket lines.
 #include "tests/physics/world/PhysicsTestSupport.h"
 
+#include "tests/multiplayer/SentRecords.h"
+
 #include "core/base/Orientation.h"
 #include "core/engine/StandInCalls.h"
 #include "environment/FX.h"
@@ -31,6 +33,7 @@ const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\hb_sprayer.x", "socket s 0 0 0\r\n"},
     {"models\\hb_boomless.x", "socket s 0 0 0\r\n"},
     {"models\\hb_empty.x", "socket s 0 0 0\r\n"},
+    {"models\\hb_tractor.x", "socket s 0 0 0\r\n"},
     {"models\\hb_boom1.x", "socket spryskiwacz 0 0 0.5\r\n"},
     {"models\\hb_boom2.x", "socket sl0 -1 0 0\r\nsocket sr3 1 0 0\r\nsocket s19 0 -1 0\r\n"},
 };
@@ -51,6 +54,7 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Bezbomowy", "prefab models\\hb_boomless.x\nprzyczepa\nsprayer\nbez_spryskiwaczy\nMass 900\n"
                   "grain_capacity 1\nworking_FX afx_spray s\nworking_FX afx_spray s\n"},
     {"Pusty", "prefab models\\hb_empty.x\nprzyczepa\nsprayer\nbez_spryskiwaczy\nMass 900\ngrain_capacity 0\n"},
+    {"Ciagnik", "prefab models\\hb_tractor.x\nplayer_can_drive\nMass 3000\n"},
 };
 
 constexpr uint32_t kField = 4;
@@ -346,12 +350,23 @@ TEST_F(HeaderBarSprayers, BoomlessSprayerAndNoCapacity)
     SetOrientationDirection(&forward, &sprayer->Orientation);
     t.hRearPartner = tractor;
     t.CmdWorkOn = 1;
-    ClearStandInCalls();
-    Physics.UpdateBoomlessSprayer(sprayer);
-    const std::string name = sprayer->szName;
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"CMulti::BeginFieldCells " + name,
-                                                 "CMulti::AddFieldCell 0 0 0", "CMulti::AddFieldCell 1 0 0",
-                                                 "CMulti::SendFieldCells "}));
+    {
+        // On the host, which works an undriven sprayer: its two effects go
+        // as one batch (515: Pesel at 4, field at 16, count at 17, effects
+        // at 18, marks at 145, reverse flags at 272).
+        multitest::SentRecords sent;
+        Multi.m_bHost = 1;
+        Physics.UpdateBoomlessSprayer(sprayer);
+        const std::vector<multitest::SentRecord> batches = sent.OfType(515);
+        ASSERT_EQ(batches.size(), 1u);
+        const multitest::SentRecord& b = batches[0];
+        EXPECT_EQ(std::memcmp(&b.bytes[4], &sprayer->Pesel, 12), 0);
+        EXPECT_EQ(b.Byte(16), kField);
+        EXPECT_EQ(b.Byte(17), 2);
+        EXPECT_EQ(b.Byte(18), 0);
+        EXPECT_EQ(b.Byte(19), 1);
+        EXPECT_EQ(b.Byte(145) + b.Byte(146) + b.Byte(272) + b.Byte(273), 0);
+    }
     ASSERT_EQ(PlantMgr.m_dwToolQueue, 1u);
     ExpectNear3(PlantMgr.m_ToolQueue[0].vA, {9.6f, 0.0f, 15.0f}, "A");
     ExpectNear3(PlantMgr.m_ToolQueue[0].vB, {9.6f, 0.0f, 25.0f}, "B");
@@ -367,6 +382,58 @@ TEST_F(HeaderBarSprayers, BoomlessSprayerAndNoCapacity)
     Physics.UpdateBoomlessSprayer(empty);
     EXPECT_NEAR(e.dTankContent, 0.6, 1e-12);
     EXPECT_EQ(e.dFillFactor, 0.0);
+}
+
+// In a multiplayer game the sprayer sprays in one world: where the tractor
+// it hangs on is driven, or on the host while nobody drives it. Elsewhere its
+// tick does nothing and sends nothing (its cells arrive by 514 and 515, its
+// tank by its state message, which the world it works in sends).
+TEST_F(HeaderBarSprayers, ASprayerWorksOnlyInTheWorldOfItsTractorsDriver)
+{
+    HOBJECT sprayer = FixtureVehicle("Bezbomowy", {10.0f, 1.0f, 20.0f});
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {0.0f, 1.0f, 30.0f});
+    ASSERT_TRUE(sprayer && tractor);
+    strTruck& t = *sprayer->hTruck;
+    t.hRearPartner = tractor;
+    enum Driver { NOBODY, HERE, GUEST_A };
+    const struct {
+        const char* name;
+        bool host;
+        Driver driver;
+        bool works;
+    } cases[] = {
+        {"guest, driven by guest A", false, GUEST_A, false}, {"host, driven by guest A", true, GUEST_A, false},
+        {"guest, driven here", false, HERE, true},           {"host, driven here", true, HERE, true},
+        {"guest, undriven", false, NOBODY, false},           {"host, undriven", true, NOBODY, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        multitest::SentRecords sent;
+        Multi.m_bHost = c.host ? 1 : 0;
+        Player.m_bJazda = c.driver == HERE ? 1 : 0;
+        Player.m_hObject = c.driver == HERE ? tractor : nullptr;
+        tractor->bPlayerInside = c.driver == GUEST_A ? 1 : 0;
+        t.CmdWorkOn = 1;
+        t.SprayTimer = 0.0f;
+        t.dTankContent = 1.0;
+        t.fFuel = 40.0f;
+        t.SyncedState.Fuel = 0.0f;
+        PlantMgr.m_dwToolQueue = 0;
+        // The machine's frame: the sprayer's tick and its state message.
+        Physics.UpdateMachine(sprayer);
+        EXPECT_EQ(PlantMgr.m_dwToolQueue, c.works ? 1u : 0u);
+        EXPECT_NEAR(t.dTankContent, c.works ? 0.6 : 1.0, 1e-12);
+        EXPECT_FLOAT_EQ(t.SyncedState.Fuel, c.works ? 40.0f : 0.0f) << "the state is sent from the working world";
+        std::vector<uint32_t> types;
+        for (const multitest::SentRecord& r : sent.Take())
+            if (r.type == 514 || r.type == 515)
+                types.push_back(r.type);
+        EXPECT_EQ(types, c.works ? (std::vector<uint32_t>{515, 514}) : std::vector<uint32_t>{});
+    }
+    Player.m_bJazda = 0;
+    Player.m_hObject = nullptr;
+    tractor->bPlayerInside = 0;
+    t.hRearPartner = nullptr;
 }
 
 // Only a trailed sprayer switches itself off without a tractor; one that is

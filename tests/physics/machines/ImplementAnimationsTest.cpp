@@ -447,6 +447,39 @@ TEST_F(ImplementAnimations, SpreadersByKindHitchAndTank)
     }
 }
 
+// In a multiplayer game the spreader spreads only in the world of the
+// tractor's driver: driven by another player, its discs spin here but it
+// spreads nothing and its tank stays.
+TEST_F(ImplementAnimations, ASpreaderSpreadsOnlyInTheWorldOfItsTractorsDriver)
+{
+    HOBJECT tractor = FixtureVehicle("Ciagnik", {0.0f, 2.0f, 0.0f});
+    HOBJECT spreader = FixtureVehicle("Staly", kAt);
+    ASSERT_TRUE(tractor && spreader);
+    strTruck& t = *spreader->hTruck;
+    t.hRearPartner = tractor;
+    Physics.m_fDt = 0.2f;
+    Multi.m_bMultiOn = 1;
+    for (const bool elsewhere : {true, false}) {
+        SCOPED_TRACE(elsewhere ? "driven by guest A" : "driven here");
+        tractor->bPlayerInside = elsewhere ? 1 : 0;
+        Player.m_bJazda = elsewhere ? 0 : 1;
+        Player.m_hObject = elsewhere ? nullptr : tractor;
+        t.CmdWorkOn = 1;
+        t.dTankContent = 10.0;
+        t.SpreaderTimer = 0.0f;
+        PlantMgr.m_dwToolQueue = 0;
+        for (int frame = 0; frame < 3; ++frame)
+            Physics.UpdateSpreader(spreader);
+        EXPECT_EQ(t.SpreaderWorking, 1);
+        EXPECT_EQ(PlantMgr.m_dwToolQueue, elsewhere ? 0u : 1u);
+        EXPECT_NEAR(t.dTankContent, elsewhere ? 10.0 : 9.7, 1e-12);
+    }
+    Multi.m_bMultiOn = 0;
+    Player.m_bJazda = 0;
+    Player.m_hObject = nullptr;
+    tractor->bPlayerInside = 0;
+}
+
 // Each roller line: the socket on the attachment its number names, the
 // vehicle's orientation turned by 0.2 x the steering, dirt and wear.
 TEST_F(ImplementAnimations, RollersFollowTheirAttachments)

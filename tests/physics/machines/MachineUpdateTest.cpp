@@ -103,6 +103,7 @@ protected:
     {
         Physics.m_bNoteMachineBehaviours = 0;
         Multi.m_bMultiOn = 0;
+        Multi.m_bHost = 0;
         Menu.m_bOn = 0;
         Panel.m_dwWarning = 0;
         Panel.m_fWarningTime = 0.0f;
@@ -547,6 +548,7 @@ TEST_F(MachineUpdate, BehavioursRunInTheirOrder)
     d.rake = d.sprayer = d.sadzi_drzewka = d.tree_platform = d.bush_harvester = 1;
     d.dwTrack = d.dwMoveOnOperate = d.dwMoveOnUnload = 1;
     Multi.m_bMultiOn = 1;
+    Multi.m_bHost = 1;   // the host works a machine nobody drives
     ClearStandInCalls();
     Physics.UpdateMachine(vehicle);
     const char* order[] = {"EPhysics::FindWrapperBale",   "EPhysics::UpdateAttachments",
@@ -655,6 +657,7 @@ TEST_F(MachineUpdate, MachineStateIsSentWhenItMovedByAHundredth)
     Physics.UpdateMachine(vehicle);
     EXPECT_EQ(Sends(), 0);
     Multi.m_bMultiOn = 1;
+    Multi.m_bHost = 1;   // the host works a machine nobody drives
     Physics.UpdateMachine(vehicle);
     EXPECT_EQ(Sends(), 1);
     t.CargoMass += 1.0;
