@@ -153,6 +153,7 @@ TEST(Role, FarmHost)
 TEST(Role, FarmGuestA)
 {
     ASSERT_NO_FATAL_FAILURE(JoinFromLan("Guest A", 23));
+    multitest::WriteMark(Shared(), "guestA-joined");
     std::string name;
     ASSERT_TRUE(AwaitMark("tractor-bought", &name, FARM_LIMIT));
     // The bought tractor comes with the host's vehicle sets.
@@ -200,7 +201,8 @@ TEST(Role, FarmGuestA)
 
 TEST(Role, FarmGuestB)
 {
-    ASSERT_NO_FATAL_FAILURE(JoinByConnect("Guest B", 29));
+    // After guest A: slot 2.
+    ASSERT_NO_FATAL_FAILURE(JoinByConnect("Guest B", 29, "guestA-joined"));
     EXPECT_EQ(Multi.OwnSlot(), 2u);
     ASSERT_TRUE(AwaitMark("guestA-done", nullptr, FARM_LIMIT));
     QuitGame();

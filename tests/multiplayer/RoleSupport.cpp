@@ -177,14 +177,14 @@ void JoinFromLan(const char* title, uint32_t seed, vm::Float3* hostStart)
     ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return HostAvatar().hObject != nullptr; }), 0);
 }
 
-void StartConnectingGame(const char* title, uint32_t seed)
+void StartConnectingGame(const char* title, uint32_t seed, const char* after)
 {
     const char* address = std::getenv("TILLVANE_ROLE_CONNECT");
     ASSERT_NE(address, nullptr);
     const std::string shared = Shared();
     bool ready = false;
     for (int i = 0; i < LOOKS_BEFORE_START && !ready; ++i) {
-        ready = multitest::ReadMark(shared, "host-ready");
+        ready = multitest::ReadMark(shared, after);
         if (!ready)
             plat::SleepMs(20);
     }
@@ -198,9 +198,9 @@ void StartConnectingGame(const char* title, uint32_t seed)
     ASSERT_EQ(Multi.m_bHost, 0);
 }
 
-void JoinByConnect(const char* title, uint32_t seed)
+void JoinByConnect(const char* title, uint32_t seed, const char* after)
 {
-    ASSERT_NO_FATAL_FAILURE(StartConnectingGame(title, seed));
+    ASSERT_NO_FATAL_FAILURE(StartConnectingGame(title, seed, after));
     ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return HostAvatar().hObject != nullptr; }), 0);
     ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pGameClient->GameState() == CLIENT_IN_GAME; }), 0);
     multitest::WriteMark(Shared(), "guest-in-game");

@@ -65,12 +65,12 @@ void HostGame(uint32_t players = 2);
 // the LAN list of page 180: its first row clicked joins the host's game;
 // the host's figure is there. The host's start point in `hostStart`.
 void JoinFromLan(const char* title, uint32_t seed, vm::Float3* hostStart = nullptr);
-// A guest started with "+connect <TILLVANE_ROLE_CONNECT>" once the host is
-// ready: it asks for the internet list on its first frame and starts the
-// world of the game found at that address.
-void StartConnectingGame(const char* title, uint32_t seed);
+// A guest started with "+connect <TILLVANE_ROLE_CONNECT>" once the mark
+// `after` is there (the host ready): it asks for the internet list on its
+// first frame and starts the world of the game found at that address.
+void StartConnectingGame(const char* title, uint32_t seed, const char* after = "host-ready");
 // The "+connect" guest admitted: the host's figure there, the game played;
 // it says "guest-in-game".
-void JoinByConnect(const char* title, uint32_t seed);
+void JoinByConnect(const char* title, uint32_t seed, const char* after = "host-ready");
 
 } // namespace roles
