@@ -28,9 +28,9 @@ bool OnlinePeer::PacketAvailable(uint32_t* size)
     return false;
 }
 
-bool OnlinePeer::ReadPacket(void* out, uint32_t capacity, uint32_t* size, OnlineId* from)
+bool OnlinePeer::ReadPacket(void* out, uint32_t capacity, uint32_t* size, OnlineId* from, bool* reliable)
 {
-    return m_pEndpoint && m_pEndpoint->ReadPacket(out, capacity, size, from);
+    return m_pEndpoint && m_pEndpoint->ReadPacket(out, capacity, size, from, reliable);
 }
 
 bool OnlinePeer::AcceptSession(OnlineId peer) { return m_pEndpoint && m_pEndpoint->AcceptSession(peer); }

@@ -158,8 +158,8 @@ public:
     // Size of the next record waiting (0 when none).
     bool PacketAvailable(uint32_t* size);
     // Takes the next record: copies up to `capacity` bytes, gives its whole size
-    // and sender. False when none waits.
-    bool ReadPacket(void* out, uint32_t capacity, uint32_t* size, OnlineId* from);
+    // and sender, and when asked whether it came reliably. False when none waits.
+    bool ReadPacket(void* out, uint32_t capacity, uint32_t* size, OnlineId* from, bool* reliable = nullptr);
     bool AcceptSession(OnlineId peer);
     bool CloseSession(OnlineId peer);
     bool GetSessionState(OnlineId peer, OnlineSessionState* state) const;

@@ -283,7 +283,7 @@ void OnlineEndpoint::OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* d
             PlatformLog("Online layer: a record of %zu bytes refused", size);
             return;
         }
-        Deliver(serial, link, link.identity, data, size);
+        Deliver(serial, link, link.identity, data, size, reliable);
         return;
     }
     if (size == 0)
@@ -301,7 +301,7 @@ void OnlineEndpoint::OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* d
             return;
         }
         if (relay.target == m_Identity) {
-            Deliver(serial, link, relay.origin, relay.record, relay.size);
+            Deliver(serial, link, relay.origin, relay.record, relay.size, reliable);
             return;
         }
         Link* target = FindBound(relay.target);
@@ -316,7 +316,7 @@ void OnlineEndpoint::OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* d
         OnlineRelay relay;
         if (m_bListenServer || !link.helloDone || !ReadRelayed(data, size, &relay))
             return;
-        Deliver(serial, link, relay.origin, relay.record, relay.size);
+        Deliver(serial, link, relay.origin, relay.record, relay.size, reliable);
         return;
     }
     case ONLINE_MSG_CANCEL: {
@@ -378,9 +378,10 @@ void OnlineEndpoint::OnHello(uint32_t serial, Link& link, const uint8_t* data, s
     Release(serial, link);
 }
 
-void OnlineEndpoint::Deliver(uint32_t serial, Link& link, OnlineId from, const uint8_t* data, size_t size)
+void OnlineEndpoint::Deliver(uint32_t serial, Link& link, OnlineId from, const uint8_t* data, size_t size,
+                             bool reliable)
 {
-    Incoming in{std::vector<uint8_t>(data, data + size), from, serial};
+    Incoming in{std::vector<uint8_t>(data, data + size), from, serial, reliable};
     if (link.waitingPackets + 1 > ONLINE_MAX_WAITING_PACKETS ||
         link.waitingBytes + size > ONLINE_RECEIVE_BUDGET) {
         // Nothing is dropped quietly: a peer that floods loses its connection.
@@ -457,7 +458,7 @@ bool OnlineEndpoint::PacketAvailable(uint32_t* size)
     return !m_Inbox.empty();
 }
 
-bool OnlineEndpoint::ReadPacket(void* out, uint32_t capacity, uint32_t* size, OnlineId* from)
+bool OnlineEndpoint::ReadPacket(void* out, uint32_t capacity, uint32_t* size, OnlineId* from, bool* reliable)
 {
     if (!PacketAvailable(nullptr))
         return false;
@@ -474,6 +475,8 @@ bool OnlineEndpoint::ReadPacket(void* out, uint32_t capacity, uint32_t* size, On
         *size = static_cast<uint32_t>(in.data.size());
     if (from)
         *from = in.from;
+    if (reliable)
+        *reliable = in.reliable;
     return true;
 }
 

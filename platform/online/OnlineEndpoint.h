@@ -54,7 +54,7 @@ public:
     OnlineId Identity() const { return m_Identity; }
     bool Send(OnlineId to, const void* data, uint32_t size, bool reliable);
     bool PacketAvailable(uint32_t* size);
-    bool ReadPacket(void* out, uint32_t capacity, uint32_t* size, OnlineId* from);
+    bool ReadPacket(void* out, uint32_t capacity, uint32_t* size, OnlineId* from, bool* reliable);
     bool AcceptSession(OnlineId peer);
     bool CloseSession(OnlineId peer);
     bool GetSessionState(OnlineId peer, OnlineSessionState* state) const;
@@ -81,6 +81,7 @@ private:
         std::vector<uint8_t> data;
         OnlineId from = 0;
         uint32_t link = 0;
+        bool reliable = false;
     };
     struct Outgoing {
         std::vector<uint8_t> data;
@@ -126,7 +127,7 @@ private:
     void OnReceive(_ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size, bool reliable);
     void OnDisconnect(_ENetPeer* peer);
     void OnHello(uint32_t serial, Link& link, const uint8_t* data, size_t size);
-    void Deliver(uint32_t serial, Link& link, OnlineId from, const uint8_t* data, size_t size);
+    void Deliver(uint32_t serial, Link& link, OnlineId from, const uint8_t* data, size_t size, bool reliable);
     void Release(uint32_t serial, Link& link);
     void Drop(uint32_t serial, const char* why);
     bool SendOn(Link& link, uint8_t channel, const void* data, size_t size, bool reliable);
