@@ -231,37 +231,6 @@ void CMulti::ClearVehicleInfoQueue() {}
 // Stand-in: no multiplayer game runs, so there is no client to send to; the
 // call is noted.
 void CMulti::SendServerInfoToAll() { NoteStandInCall("CMulti::SendServerInfoToAll", nullptr); }
-void CMulti::SendWsiadz(HOBJECT, int32_t) {}
-void CMulti::SendWysiadz(HOBJECT) {}
-void CMulti::SendZaczep(HOBJECT vehicle, HOBJECT, int32_t kind)
-{
-    char text[STANDIN_CALL_TEXT];
-    std::snprintf(text, sizeof(text), "%s %d", vehicle ? vehicle->szName : "", static_cast<int>(kind));
-    NoteStandInCall("CMulti::SendZaczep", text);
-}
-void CMulti::SendZaczepP(HOBJECT implement, HOBJECT)
-{
-    NoteStandInCall("CMulti::SendZaczepP", implement ? implement->szName : nullptr);
-}
-void CMulti::SendOdczep(HOBJECT vehicle)
-{
-    NoteStandInCall("CMulti::SendOdczep", vehicle ? vehicle->szName : nullptr);
-}
-void CMulti::SendOdczepP(HOBJECT vehicle)
-{
-    NoteStandInCall("CMulti::SendOdczepP", vehicle ? vehicle->szName : nullptr);
-}
-void CMulti::SendTruckSynchroMulti(HOBJECT vehicle)
-{
-    NoteStandInCall("CMulti::SendTruckSynchroMulti", vehicle ? vehicle->szName : nullptr);
-}
-void CMulti::SendImplementAction(HOBJECT vehicle, int32_t action)
-{
-    char text[STANDIN_CALL_TEXT];
-    std::snprintf(text, sizeof(text), "%s %d", vehicle ? vehicle->szName : "", static_cast<int>(action));
-    NoteStandInCall("CMulti::SendImplementAction", text);
-}
-bool CMulti::IsDrivenByOtherPlayer(HOBJECT) const { return false; }
 void CMulti::SendBuyField(int32_t field)
 {
     char text[STANDIN_CALL_TEXT];

@@ -1,5 +1,5 @@
-// Stand-ins until the host sync, the field and orchard sync and the relayed
-// vehicle actions are built (see MultiHandlers.h).
+// Stand-ins until the host sync and the field and orchard sync are built (see
+// MultiHandlers.h; the relayed vehicle actions are in MultiRelay.cpp).
 #include "multiplayer/MultiHandlers.h"
 
 #include "multiplayer/MultiServer.h"
@@ -10,19 +10,9 @@ void OnReceiveServerInfoPol(const MsgServerInfoPol_t&) {}
 void QueueInfoPojazdu(const MsgServerInfoPojazdu&) {}
 void OnReceiveServerSyncField(const MsgServerSyncField_t&) {}
 void OnReceiveServerSyncOrchard(const MsgServerSyncOrchard_t&) {}
-void OnReceiveClientWsiadz(const MsgClientWsiadz_t&) {}
-void OnReceiveClientWysiadz(const MsgClientWysiadz_t&) {}
-void OnReceiveClientZaczep(const MsgClientZaczep_t&) {}
-void OnReceiveClientOdczep(const MsgClientOdczep_t&) {}
-void OnReceiveClientZaczepP(const MsgClientZaczepP_t&) {}
-void OnReceiveClientOdczepP(const MsgClientOdczepP_t&) {}
-void OnReceiveClientImplementAction(const MsgClientImplementAction_t&) {}
 void OnReceiveBuyField(const MsgClientBuyField_t&) {}
 void OnReceiveFieldWork(const MsgClientFieldWork_t&) {}
 void OnReceiveClientFieldCells(const MsgClientWorkingEffects_t&) {}
-void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t&) {}
-void ApplyClientWsiadz(const strPesel&, uint32_t) {}
-void ApplyClientWysiadz(const strPesel&, uint32_t) {}
 void UpdateHostSync() {}
 void UpdateInfoPojazdow() {}
 void CMultiServer::UpdateFieldSync() {}
