@@ -21,7 +21,7 @@ using namespace physicstest;
 // Socket lines give x, then z (along), then y (up).
 const std::pair<const char*, const char*> kSocketFiles[] = {
     {"models\\h_tractor.x", "socket hak 0 -2.2 0.5\r\nsocket hakg 0 -2.1 1.2\r\nsocket z3p 0 -2.3 0.4\r\n"
-                            "socket f3p 0 2.2 0.6\r\nsocket lift 0 3 1\r\n"},
+                            "socket f3p 0 2.2 0.6\r\nsocket lift 0 3 1\r\nsocket kierowca 0 0.5 1.5\r\n"},
     {"models\\h_trailer.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\nsocket z3p 0 1.5 0.3\r\n"
                             "socket f3p 0 -1.2 0.5\r\nsocket heder 0 -0.4 0.5\r\n"},
     {"models\\h_drawbar.x", "socket tp 0 -1 0\r\nsocket tt 0 1.2 0.1\r\n"},
