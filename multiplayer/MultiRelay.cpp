@@ -229,7 +229,8 @@ void OnReceiveClientZaczep(const MsgClientZaczep_t& msg)
         return;
     HOBJECT towed = FindVehicle(msg.Towed, "OnReceiveClientZaczep - nie moge znalezc docelowej przyczepy!",
                                 "OnReceiveClientZaczep - przyczepa !hTruck");
-    if (!towed)
+    // A vehicle is never hitched to itself.
+    if (!towed || towed == vehicle)
         return;
     if (msg.bThreePoint)
         Physics.Zaczep3P(vehicle, towed);
@@ -251,8 +252,8 @@ void OnReceiveClientZaczepP(const MsgClientZaczepP_t& msg)
     HOBJECT implement = FindVehicle(msg.Implement, "OnReceiveClientZaczepP - nie moge znalezc docelowej przyczepy!",
                                     "OnReceiveClientZaczepP - przyczepa !hTruck");
     // The general hitch, as the player's own mount: a header or a front
-    // three-point implement.
-    if (implement)
+    // three-point implement; never the vehicle itself.
+    if (implement && implement != vehicle)
         Physics.Zaczep(vehicle, implement);
 }
 

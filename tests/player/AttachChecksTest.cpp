@@ -189,6 +189,17 @@ strOrientation Yawed(float degrees, float upY)
 const vm::Float4 kLiftSocket{0.0f, -0.2f, 0.8f, 0.0f};
 const vm::Float4 kHeaderSocket{0.0f, 0.5f, -0.4f, 0.0f};
 
+// The types of the vehicle-action records that reached the server since the
+// last look (the vehicles' values records, 517, aside).
+std::vector<uint32_t> ActionTypes(multitest::SentRecords& sent)
+{
+    std::vector<uint32_t> types;
+    for (const multitest::SentRecord& r : sent.Take())
+        if (r.type != 517)
+            types.push_back(r.type);
+    return types;
+}
+
 // Which object each check finds, one placement a row: the towed vehicle's
 // hitch point is set beside (x) and above (y) the vehicle's own, the object
 // turned about the vertical or rolled.
@@ -425,6 +436,7 @@ TEST_F(AttachChecks, TrailerDetachWaitsForTheDetachTimerAndAFreeWrapper)
     Physics.Zaczep(tractor, trailer);
     ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
     Drive(tractor, 0.0f);
+    multitest::SentRecords sent;
     AttachKey(true);
     Player.m_fDetachTimer = 1.5f;
     Player.CheckTrailerHitch();
@@ -439,6 +451,7 @@ TEST_F(AttachChecks, TrailerDetachWaitsForTheDetachTimerAndAFreeWrapper)
     SetWrapperBale(trailer, nullptr);
     Player.CheckTrailerHitch();
     EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
+    EXPECT_EQ(ActionTypes(sent), std::vector<uint32_t>{509});
 }
 
 // A three-point implement hitches with the key and comes off only while the
@@ -450,10 +463,22 @@ TEST_F(AttachChecks, ThreePointDetachesOnlyWhenLowered)
     const vm::Float3 at = World(tractor, tractor->hTruck->Zaczep3P.vLocal);
     Place(plough, plough->hTruck->Zaczep3P.vLocal, {at.x, at.y, at.z - 0.05f}, Turned(false, 1.0f));
     Drive(tractor, 0.0f);
+    multitest::SentRecords sent;
     AttachKey(true);
     Checks();
     ASSERT_EQ(tractor->hTruck->hRearPartner, plough);
     EXPECT_TRUE(Logged("Zaczepiam Plug"));
+    // The hitch alone, marked three-point (the linkage's move runs unsent).
+    {
+        std::vector<multitest::SentRecord> records;
+        for (multitest::SentRecord& r : sent.Take())
+            if (r.type != 517)
+                records.push_back(std::move(r));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].type, 508u);
+        EXPECT_EQ(records[0].Byte(32), 1);
+        EXPECT_TRUE(records[0].PeselAt(20) == plough->Pesel);
+    }
     // The trailer check leaves a three-point partner alone.
     Player.m_fTrailerTimer = Player.m_fDetachTimer = 5.0f;
     Player.CheckTrailerHitch();
@@ -474,6 +499,7 @@ TEST_F(AttachChecks, ThreePointDetachesOnlyWhenLowered)
     Player.CheckThreePointHitch();
     EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
     EXPECT_TRUE(Logged("Odczep3P"));
+    EXPECT_EQ(ActionTypes(sent), std::vector<uint32_t>{509});
     EXPECT_FLOAT_EQ(Player.m_fThreePointTimer, 0.0f);
     EXPECT_FLOAT_EQ(Player.m_fDetachTimer, 0.0f);
 }
@@ -486,10 +512,12 @@ TEST_F(AttachChecks, FrontImplementHitchesAndIsBlockedByOtherCandidates)
     HOBJECT front = Vehicle("Przod");
     Place(front, front->hTruck->vFront3P, World(tractor, tractor->hTruck->vFront3P), Turned(false, 1.0f));
     Drive(tractor, 0.0f);
+    multitest::SentRecords sent;
     AttachKey(true);
     Player.CheckFrontHitch();
     ASSERT_EQ(tractor->hTruck->hFrontPartner, front);
     EXPECT_TRUE(Logged("Zaczepiam Przod"));
+    EXPECT_EQ(ActionTypes(sent), std::vector<uint32_t>{510});
 
     for (const bool trailerCandidate : {true, false}) {
         Player.m_fFrontTimer = Player.m_fThreePointTimer = 5.0f;
@@ -502,6 +530,7 @@ TEST_F(AttachChecks, FrontImplementHitchesAndIsBlockedByOtherCandidates)
     Player.CheckFrontHitch();
     EXPECT_EQ(tractor->hTruck->hFrontPartner, nullptr);
     EXPECT_FLOAT_EQ(Player.m_fFrontTimer, 0.0f);
+    EXPECT_EQ(ActionTypes(sent), std::vector<uint32_t>{511});
 }
 
 // A trailer or three-point implement hitched with the key takes the

@@ -223,6 +223,13 @@ TEST_F(RelayedActions, MissingOrNonVehicleObjectsAreLoggedAndDropped)
     }
     // A get-in for a missing vehicle names its Pesel too.
     EXPECT_TRUE(Logged("Pesel == 7, 8, 9"));
+    // A record naming one vehicle as both partners hitches nothing.
+    for (HOBJECT object : {trailer, tractor}) {
+        Receive(Record(508, 33, 1, object->Pesel, &object->Pesel));
+        Receive(Record(510, 32, 1, object->Pesel, &object->Pesel));
+        EXPECT_EQ(object->hTruck->hRearPartner, nullptr);
+        EXPECT_EQ(object->hTruck->hFrontPartner, nullptr);
+    }
     EXPECT_FALSE(Multi.m_Avatars[1].bInVehicle);
     EXPECT_TRUE(Sent().empty());
 }
