@@ -288,25 +288,19 @@ void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t& msg)
     strTruck* t = vehicle->hTruck;
     if (!t)
         return;
-    t->fFuel = msg.fFuel;
-    t->iCargoKind = msg.iCargoKind;
-    t->CargoMass = msg.dCargo2;
-    t->CargoFill = msg.dCargo;
-    t->BalerFill = msg.dBalerFill;
-    t->dTankContent = msg.dTankFill;
-    t->dFillFactor = msg.dTankCapacity;
-    vehicle->fDirt = msg.fDirt;
-    vehicle->fWear = msg.fWear;
-    strSyncedState& block = t->SyncedState;
-    block.Fuel = msg.fFuel;
-    block.CargoKind = msg.iCargoKind;
-    block.CargoMass = msg.dCargo2;
-    block.CargoFill = msg.dCargo;
-    block.BalerFill = msg.dBalerFill;
-    block.TankLevel = msg.dTankFill;
-    block.TankFill = msg.dTankCapacity;
-    block.Dirt = msg.fDirt;
-    block.Wear = msg.fWear;
+    // The values, and the same block as the last values synchronised.
+    const strSyncedState block{msg.fFuel,     msg.iCargoKind,    msg.dCargo2, msg.dCargo, msg.dBalerFill,
+                               msg.dTankFill, msg.dTankCapacity, msg.fDirt,   msg.fWear};
+    t->fFuel = block.Fuel;
+    t->iCargoKind = block.CargoKind;
+    t->CargoMass = block.CargoMass;
+    t->CargoFill = block.CargoFill;
+    t->BalerFill = block.BalerFill;
+    t->dTankContent = block.TankLevel;
+    t->dFillFactor = block.TankFill;
+    vehicle->fDirt = block.Dirt;
+    vehicle->fWear = block.Wear;
+    t->SyncedState = block;
 }
 
 // ---- The listen server's own part of a get-in and a get-out ------------------------
