@@ -38,8 +38,6 @@ void SendRelayed(const MSG& msg, bool reliable)
 
 bool HasClient() { return Multi.m_pGameClient != nullptr; }
 
-uint32_t OwnSlot() { return Multi.OwnSlot(); }
-
 // The object of a received Pesel when it is a vehicle here; otherwise the
 // line for a missing object or for one without a vehicle instance, and null.
 HOBJECT FindVehicle(const strPesel& pesel, const char* missing, const char* noTruck)
