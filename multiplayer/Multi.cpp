@@ -227,10 +227,6 @@ bool CMulti::HasListenServer() const { return m_pGameClient && m_pGameClient->Se
 uint32_t CMulti::OwnSlot() const { return m_pGameClient ? m_pGameClient->PlayerSlot() : 0; }
 plat::OnlineClient* CMulti::OnlineLayer() { return m_pGameClient ? m_pGameClient->Layer() : nullptr; }
 
-void CMulti::ClearVehicleInfoQueue() {}
-// Stand-in: no multiplayer game runs, so there is no client to send to; the
-// call is noted.
-void CMulti::SendServerInfoToAll() { NoteStandInCall("CMulti::SendServerInfoToAll", nullptr); }
 void CMulti::SendBuyField(int32_t field)
 {
     char text[STANDIN_CALL_TEXT];

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/objects/ObjectHandle.h"
+#include "multiplayer/Messages.h"
 #include "platform/math/VMath.h"
 
 #include <cstdint>
@@ -39,6 +40,7 @@ constexpr int AVATAR_NAME_CHARS = 34;
 constexpr int AVATAR_NAME_MAX = 31;                 // longest persona name kept or sent
 constexpr int AVATAR_WHEELS = 8;                    // four of the vehicle, four of its rear-hitched vehicle
 constexpr uint32_t MULTI_DEFAULT_COLOR = 0xFFFDE201u;
+constexpr uint32_t MAX_MULTI_INFO_POJAZDOW = 512;   // vehicle sets a guest takes in one world
 
 struct MsgServerWorldUpdate_t;
 struct MsgClientUpAndRunning_t;
@@ -86,6 +88,10 @@ vm::Float3 StepTowards(const vm::Float3& current, const vm::Float3& target);
 // The announcement of a player: slot, the name cut to 31 characters, colour.
 MsgClientUpAndRunning_t MakeUpAndRunning(uint32_t slot, const char* name, uint32_t colour);
 
+// The host's marks of the vehicle sets sent to the slot, on every mesh
+// object, cleared (the slot's player left: a returning one gets them again).
+void ClearSentToSlot(uint32_t slot);
+
 class CMulti {
 public:
     CMulti();
@@ -105,8 +111,6 @@ public:
     // warning's countdown.
     void UpdateDelayWarning(double step, double read, double wait, bool worldRunning, float frameTime);
     void OnEnterWorld();
-    // World leave: the queue of remote vehicle infos and the remote avatars.
-    void ClearVehicleInfoQueue();
     // The remote players' avatars (MultiAvatars.cpp).
     void RemoveAllAvatars();
     void UpdateAvatars();
@@ -138,9 +142,6 @@ public:
     bool HasListenServer() const;
     uint32_t OwnSlot() const;
     plat::OnlineClient* OnlineLayer();      // null without the client
-    // The host sends the server information to every client (the morning
-    // after a sleep); nothing outside a multiplayer game or on a guest.
-    void SendServerInfoToAll();
     // Starts a game server under the name (the menu's host check box).
     void StartServer(const char* name);
     // The multiplayer status panel over the game.
@@ -207,7 +208,39 @@ public:
     float m_fNamesTimer = 0.0f;                    // seconds to the host's next player names
     float m_fWarningTime = 0.0f;                   // seconds the delay flag stays on
 
+    // ---- The host's sync of joining players and the guest's vehicle sets (MultiHostSync.cpp) ----
+    // Once a frame on the host: per guest slot the game state, the field
+    // list after 60 frames of its avatar, the owned vehicles one set per
+    // 0.1-0.3 s, then the host's seat and the game state to everybody.
+    void UpdateHostSync();
+    // The game state (7), the field list (9) and one vehicle set (10) to
+    // slot 1 or 2; nothing for a higher slot or without the listen server.
+    void SendServerInfo(uint32_t slot);
+    void SendServerInfoPol(uint32_t slot);
+    void SendServerInfoPojazdu(uint32_t slot, HOBJECT vehicle);
+    // The host sends the game state to every active guest (the morning after
+    // a sleep, the menu closing, the tablet's services); nothing outside a
+    // multiplayer game or on a guest.
+    void SendServerInfoToAll();
+    // Guest: a received vehicle set joins the queue (512 a world); once a
+    // frame the oldest queued set is built.
+    void QueueInfoPojazdu(const MsgServerInfoPojazdu& msg);
+    void UpdateInfoPojazdow();
+    void OnReceiveServerInfoPojazdu(uint32_t index);
+    // World entry and leave: the queue empty, its count 0.
+    void ClearVehicleInfoQueue();
+    // The sets waiting in the queue to be built (tests).
+    uint32_t QueuedInfoPojazdow() const;
+    uint32_t m_dwInfoPojazdow = 0;                  // sets queued since the world was entered
+    float m_fVehiclePacing[MULTI_AVATARS] = {};    // per guest slot, seconds to its next vehicle set
+
 private:
+    struct strMultiInfoPojazdu {
+        uint8_t bUsed = 0;
+        MsgServerInfoPojazdu Msg;
+    };
+    std::unique_ptr<strMultiInfoPojazdu[]> m_pInfoPojazdow;   // MAX_MULTI_INFO_POJAZDOW, made on first use
+
     void PlaceDrivenVehicle(uint32_t slot);
     void ForgetAvatar(uint32_t slot);
 };

@@ -81,11 +81,6 @@ void ReleaseVehicle(HOBJECT vehicle)
     Physics.RemoveDriverFigure(vehicle);
 }
 
-// Stand-in until the host sync of joining players lands: it marks each mesh
-// object sent to a slot, and these marks are cleared here when that slot's
-// avatar goes. No object carries such a mark yet.
-void ClearSentToSlot(uint32_t) {}
-
 } // namespace
 
 uint32_t ReadMultiColor()

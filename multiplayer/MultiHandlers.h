@@ -30,8 +30,3 @@ void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t& msg);
 // (507) a vehicle: the avatar's vehicle and its driver figure.
 void ApplyClientWsiadz(const strPesel& vehicle, uint32_t slot);
 void ApplyClientWysiadz(const strPesel& vehicle, uint32_t slot);
-
-// The host's sync of joining players, the guest's queued vehicle sets and
-// the field streaming of the listen server.
-void UpdateHostSync();
-void UpdateInfoPojazdow();

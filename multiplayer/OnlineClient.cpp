@@ -15,9 +15,10 @@ plat::OnlineStartOptions s_Options;
 
 } // namespace
 
-bool OnlineInit()
+bool OnlineInit(uint32_t protocolVersion)
 {
     s_Options = {};
+    s_Options.protocolVersion = protocolVersion;
     if (g_UserFolder[0]) {
         char path[300];
         std::snprintf(path, sizeof(path), "%s\\online.cfg", g_UserFolder);

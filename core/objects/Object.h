@@ -164,6 +164,7 @@ struct alignas(64) strObject {
     uint8_t bVehicle;
     uint8_t bAIVehicle;
     uint8_t bPlayerInside;   // another player drives it (multiplayer sets it)
+    uint8_t bSentToSlot[3];  // the host sent its vehicle set to that player slot
     uint8_t bFxOwned;        // the mesh of a mesh effect (the effect system deletes it)
     strMesh* pStrMesh;       // shared by file name, owned by the mesh manager
     uint8_t bKeep;

@@ -318,8 +318,9 @@ void EPhysics::CreateTruckForObject(HOBJECT object)
     strVehicleDsc* dsc = FindVehicleDsc(object->szFileName);
     if (!dsc)
         return;
-    // A guest gets the vehicles the game makes from the host.
-    if (Multi.m_bMultiOn && !Multi.m_bHost && object->bGenerated) {
+    // A guest's vehicles all come from the host's vehicle sets: the ones the
+    // game makes and the world file's are not built.
+    if (Multi.m_bMultiOn && !Multi.m_bHost && (object->bGenerated || object->bWorldFile)) {
         object->bDeleteMe = 1;
         return;
     }

@@ -7,6 +7,7 @@
 #include "farm/FBMgr.h"
 #include "farm/PlantMgr.h"
 #include "tests/TestSupport.h"
+#include "tests/multiplayer/HostRecords.h"
 
 #include <cmath>
 #include <functional>
@@ -517,6 +518,27 @@ TEST_F(EnvTime, TheMorningStepsRunOnceADayAlsoAsleep)
             EXPECT_EQ(g_FBMgr.m_ProductStock[FB_PRODUCT_FROZEN], 3u);
         }
     }
+}
+
+// A host's night's sleep ends at 6:00 with the game state sent to its guest.
+TEST_F(EnvTime, TheHostsMorningGoesToItsGuest)
+{
+    Define({0, 6, 12, 18});
+    multitest::HostRecords host;
+    ASSERT_TRUE(host.Ready());
+    Env.m_fPora = 5.2f;
+    Env.m_dwDayOfYear = 7;
+    Player.m_bSleeping = 1;
+    Engine.m_FrameTime = 0.5f;
+    for (int frames = 0; Player.m_bSleeping && frames < 1000; ++frames)
+        Env.Update(0);
+    ASSERT_EQ(Player.m_bSleeping, 0);
+    const std::vector<multitest::Bytes> sent = host.SentOfType(1, 7);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(multitest::GetU32(sent[0], 4), 7u);   // day of the year
+    float hour = 0.0f;
+    std::memcpy(&hour, &sent[0][24], 4);
+    EXPECT_FLOAT_EQ(hour, 6.0f);
 }
 
 TEST_F(EnvTime, SetHourAndSkyTextures)

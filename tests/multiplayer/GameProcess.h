@@ -36,6 +36,8 @@ public:
     // True once the process has ended (its exit code, 128 + signal when killed).
     bool Finished();
     void Kill();
+    // Whether Start has started the process (it may have ended since).
+    bool Started() const { return m_Pid >= 0 || m_ExitCode >= 0; }
     int ExitCode() const { return m_ExitCode; }
 
     std::string Log() const;      // the game's "!console.txt"

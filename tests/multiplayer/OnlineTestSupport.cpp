@@ -124,10 +124,10 @@ const plat::OnlineEvent* EventLog::Find(plat::OnlineEventKind kind) const
     return nullptr;
 }
 
-LossyProxy::LossyProxy(uint16_t serverPort, uint32_t seed, double dropShare, int holdEvery)
+LossyProxy::LossyProxy(uint16_t serverPort, uint32_t seed, double dropShare, int holdEvery, uint16_t port)
     : m_ServerPort(serverPort), m_Random(seed), m_Drop(dropShare), m_HoldEvery(holdEvery)
 {
-    m_Front = OpenUdp(0);
+    m_Front = OpenUdp(port);
     m_Back = OpenUdp(0);
     m_Port = PortOf(m_Front);
 }

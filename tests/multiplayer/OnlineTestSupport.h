@@ -44,10 +44,10 @@ struct EventLog {
 
 // A UDP relay between one client and a server port: drops a share of the
 // datagrams each way and holds back every n-th until the next one in its
-// direction has gone, from a fixed seed.
+// direction has gone, from a fixed seed. It listens on `port` (0: any free one).
 class LossyProxy {
 public:
-    LossyProxy(uint16_t serverPort, uint32_t seed, double dropShare, int holdEvery);
+    LossyProxy(uint16_t serverPort, uint32_t seed, double dropShare, int holdEvery, uint16_t port = 0);
     ~LossyProxy();
     uint16_t Port() const { return m_Port; }
     void Step();   // moves what waits, never blocks

@@ -1,20 +1,26 @@
 // Two games as two processes on one machine: the host starts a game with the
 // host box ticked; a guest finds it on the LAN list and joins it, sees the
 // host walk with his name tag in the host's colour, and quits, and the host
-// removes him; a guest started with "+connect" joins and sees the host quit.
-// The roles play in the role program (GameRoles.cpp); these tests start them
+// removes him; a guest started with "+connect" joins and sees the host quit;
+// a guest joins through a relay that loses and holds back datagrams; a game
+// of another protocol version is refused on both sides. The roles play in the role program (GameRoles.cpp); these tests start them
 // and read their logs.
 #include "tests/multiplayer/GameProcess.h"
 #include "tests/multiplayer/OnlineTestSupport.h"
+#include "tests/multiplayer/WorldDump.h"
 #include "tests/TestSupport.h"
 
 #include "platform/os/Os.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,15 +30,18 @@ constexpr const char* HOST_COLOUR = "FF30D0";
 
 // The processes run until all have ended: every wait of a role is bounded in
 // frames, so each ends by itself (CTest's time-out bounds the whole test).
-// Once one has failed, the others are stopped: they would wait for it.
-void RunAll(std::initializer_list<multitest::CGameProcess*> processes)
+// Once one has failed, the others are stopped: they would wait for it. One
+// not started (yet) counts as ended; `relay` may start it.
+// `relay`, when given, moves the datagrams of the relays between them at
+// every look.
+void RunAll(std::initializer_list<multitest::CGameProcess*> processes, const std::function<void()>& relay = {})
 {
     for (;;) {
         bool all = true, failed = false;
         for (multitest::CGameProcess* p : processes) {
             const bool finished = p->Finished();
             all = finished && all;
-            failed = failed || (finished && p->ExitCode() != 0);
+            failed = failed || (finished && p->Started() && p->ExitCode() != 0);
         }
         if (all)
             break;
@@ -41,14 +50,19 @@ void RunAll(std::initializer_list<multitest::CGameProcess*> processes)
                 p->Kill();
             break;
         }
-        plat::SleepMs(20);
+        if (relay)
+            relay();
+        plat::SleepMs(relay ? 1 : 20);
     }
     for (multitest::CGameProcess* p : processes)
-        EXPECT_EQ(p->ExitCode(), 0) << p->Output();
+        if (p->Started()) {
+            EXPECT_EQ(p->ExitCode(), 0) << p->Output();
+        }
 }
 
 // A test's folder: each process's folders and the shared one; kept when the
-// test fails.
+// test fails. The host's and the guest's games, each with its "online.cfg"
+// on the test's port pair.
 class TwoProcesses : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,15 +72,34 @@ protected:
         std::filesystem::create_directories(m_Shared);
         m_Port = onlinetest::FreePortPair();
         ASSERT_NE(m_Port, 0);
+        m_Host = std::make_unique<multitest::CGameProcess>(m_Root, "host");
+        m_Guest = std::make_unique<multitest::CGameProcess>(m_Root, "guest");
+        m_Host->WriteOnlineSettings("Host", m_Port);
+        m_Guest->WriteOnlineSettings("Guest", m_Port);
     }
     void TearDown() override
     {
+        m_Host.reset();
+        m_Guest.reset();
         if (!HasFailure())
             testsupport::RemoveTree(m_Root);
     }
+    // The two roles played to their ends; the guest's further "NAME=value"
+    // entries; `relay` as RunAll's.
+    void Play(const char* hostRole, const char* guestRole, const std::vector<std::string>& guestEnv,
+              const std::function<void()>& relay = {})
+    {
+        ASSERT_TRUE(m_Host->Start(hostRole, m_Shared));
+        ASSERT_TRUE(m_Guest->Start(guestRole, m_Shared, guestEnv));
+        RunAll({m_Host.get(), m_Guest.get()}, relay);
+    }
     std::string m_Root, m_Shared;
     uint16_t m_Port = 0;
+    std::unique_ptr<multitest::CGameProcess> m_Host, m_Guest;
 };
+
+// The guest's "+connect" entry: 127.0.0.1 and the port.
+std::string ConnectTo(uint16_t port) { return "TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(port); }
 
 int Count(const std::string& log, const std::string& text)
 {
@@ -80,15 +113,10 @@ int Count(const std::string& log, const std::string& text)
 
 TEST_F(TwoProcesses, AGuestFindsTheHostOnTheLanJoinsSeesHimWalkAndQuits)
 {
-    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
-    host.WriteOnlineSettings("Host", m_Port);
-    guest.WriteOnlineSettings("Guest", m_Port);
-    testsupport::WriteWholeFile(host.GameFolder() + "/scripts/multi_color.txt", HOST_COLOUR_FILE);
-    ASSERT_TRUE(host.Start("Host", m_Shared));
-    ASSERT_TRUE(guest.Start("Guest", m_Shared, {std::string("TILLVANE_ROLE_HOST_COLOUR=") + HOST_COLOUR}));
-    RunAll({&host, &guest});
+    testsupport::WriteWholeFile(m_Host->GameFolder() + "/scripts/multi_color.txt", HOST_COLOUR_FILE);
+    ASSERT_NO_FATAL_FAILURE(Play("Host", "Guest", {std::string("TILLVANE_ROLE_HOST_COLOUR=") + HOST_COLOUR}));
 
-    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
     EXPECT_EQ(Count(hostLog, "\nRemoving player\n"), 1);
     EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
@@ -98,16 +126,105 @@ TEST_F(TwoProcesses, AGuestFindsTheHostOnTheLanJoinsSeesHimWalkAndQuits)
 
 TEST_F(TwoProcesses, AGuestJoinsByConnectAndSeesTheHostQuit)
 {
-    multitest::CGameProcess host(m_Root, "host"), guest(m_Root, "guest");
-    host.WriteOnlineSettings("Host", m_Port);
-    guest.WriteOnlineSettings("Guest", m_Port);
-    ASSERT_TRUE(host.Start("HostQuits", m_Shared));
-    ASSERT_TRUE(guest.Start("ConnectingGuest", m_Shared,
-                            {"TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(m_Port)}));
-    RunAll({&host, &guest});
+    ASSERT_NO_FATAL_FAILURE(Play("HostQuits", "ConnectingGuest", {ConnectTo(m_Port)}));
 
-    const std::string hostLog = host.Log(), guestLog = guest.Log();
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
     EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
     EXPECT_NE(guestLog.find("\nRound-trip ping time to server"), std::string::npos) << guestLog;
     EXPECT_EQ(Count(guestLog, "\nGame server has exited.\n"), 1) << guestLog;
+}
+
+// The guest's "+connect" names a relay: the host's game port behind one that
+// drops three datagrams in ten each way and holds back every fifth, its
+// query port behind one that passes all (the list's own tries are the
+// layer's tests). The join's records still arrive: the guest is admitted.
+TEST_F(TwoProcesses, AGuestJoinsThroughALossyRelay)
+{
+    // A pair of its own, apart from the host's (the host binds its pair later).
+    uint16_t relayPort = 0;
+    for (int i = 0; i < 10 && (relayPort == 0 || (relayPort <= m_Port + 1 && relayPort + 1 >= m_Port)); ++i)
+        relayPort = onlinetest::FreePortPair();
+    ASSERT_NE(relayPort, 0);
+    onlinetest::LossyProxy game(m_Port, 20261218u, 0.30, 5, relayPort);
+    onlinetest::LossyProxy queries(static_cast<uint16_t>(m_Port + 1), 1u, 0.0, 0,
+                                   static_cast<uint16_t>(relayPort + 1));
+    ASSERT_EQ(game.Port(), relayPort);
+    ASSERT_EQ(queries.Port(), relayPort + 1);
+    ASSERT_NO_FATAL_FAILURE(Play("HostAdmits", "RelayedGuest", {ConnectTo(relayPort)}, [&] {
+        game.Step();
+        queries.Step();
+    }));
+
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
+    EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 2) << hostLog;
+    // (The one ping on admission and its answer go unreliably: either may be
+    // lost on the way, so the guest's ping line is not asked for.)
+    EXPECT_NE(guestLog.find("\nDodaje avatar #0\n"), std::string::npos) << guestLog;
+    EXPECT_GT(game.dropped, 0u);
+    EXPECT_GT(game.held, 0u);
+}
+
+// A guest whose game speaks the next protocol version joins by "+connect":
+// each side's layer refuses the other's hello with its line, the host keeps
+// its one player and the guest is never admitted.
+TEST_F(TwoProcesses, AGameOfAnotherProtocolVersionIsRefusedOnBothSides)
+{
+    const uint32_t ours = plat::ONLINE_PROTOCOL_VERSION, other = ours + 1;
+    ASSERT_NO_FATAL_FAILURE(Play("HostRefuses", "OtherVersionGuest",
+                                 {ConnectTo(m_Port), "TILLVANE_ROLE_PROTOCOL_VERSION=" + std::to_string(other)}));
+
+    char hostLine[80], guestLine[80];
+    std::snprintf(hostLine, sizeof(hostLine), "\nRefused: protocol version %u, this game speaks %u\n", other, ours);
+    std::snprintf(guestLine, sizeof(guestLine), "\nRefused: protocol version %u, this game speaks %u\n", ours, other);
+    const std::string hostOutput = m_Host->Output(), guestOutput = m_Guest->Output();
+    EXPECT_NE(hostOutput.find(hostLine), std::string::npos) << hostOutput;
+    EXPECT_NE(guestOutput.find(guestLine), std::string::npos) << guestOutput;
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
+    EXPECT_EQ(Count(hostLog, "\nAuth completed for a client\n"), 1) << hostLog;
+    EXPECT_EQ(Count(guestLog, "\nRound-trip ping time to server"), 0) << guestLog;
+    EXPECT_NE(guestLog.find("\nFailed to make P2P connection, quiting server\n"), std::string::npos) << guestLog;
+}
+
+// Three players farm together: the host buys a tractor, tows "trailer01" and
+// buys "field02"; guest A (from the LAN page) works 20 m of "field01" with the
+// bought tractor and "cultivator01"; guest B ("+connect") quits and a new
+// process rejoins into its slot. After ten quiet seconds the worlds agree:
+// each vehicle once, the same partners, lift, work and tipping states, poses
+// within 0.5 m and 5 degrees, the same field flags and cells (the rejoined
+// guest got field01's work by the stream), no traffic car; each player's
+// money is his own.
+TEST_F(TwoProcesses, ThreePlayersFarmTogetherAndTheirWorldsAgree)
+{
+    multitest::CGameProcess guestB(m_Root, "guestB"), rejoiner(m_Root, "rejoiner");
+    guestB.WriteOnlineSettings("GuestB", m_Port);
+    rejoiner.WriteOnlineSettings("GuestB", m_Port);
+    ASSERT_TRUE(m_Host->Start("FarmHost", m_Shared));
+    ASSERT_TRUE(m_Guest->Start("FarmGuestA", m_Shared));
+    ASSERT_TRUE(guestB.Start("FarmGuestB", m_Shared, {ConnectTo(m_Port)}));
+    bool rejoined = false;
+    // Guest B's process ended well: the new one starts.
+    RunAll({m_Host.get(), m_Guest.get(), &guestB, &rejoiner}, [&] {
+        if (!rejoined && guestB.Finished() && guestB.ExitCode() == 0)
+            rejoined = rejoiner.Start("FarmRejoiner", m_Shared, {ConnectTo(m_Port)});
+    });
+    ASSERT_TRUE(rejoined);
+
+    multitest::WorldDump dumps[3];
+    const char* roles[3] = {"host", "guestA", "rejoiner"};
+    for (int i = 0; i < 3; ++i) {
+        std::string text;
+        ASSERT_TRUE(multitest::ReadMark(m_Shared, (std::string("dump-") + roles[i]).c_str(), &text)) << roles[i];
+        ASSERT_TRUE(multitest::ReadWorldDump(text, &dumps[i])) << roles[i];
+    }
+    EXPECT_GE(dumps[0].vehicles.size(), 8u);
+    for (int i = 1; i < 3; ++i) {
+        for (const std::string& fault : multitest::CompareWorldDumps(dumps[0], dumps[i]))
+            ADD_FAILURE() << roles[i] << ": " << fault;
+        EXPECT_EQ(dumps[i].money, 20000) << roles[i];
+    }
+    for (multitest::CGameProcess* p : {m_Host.get(), m_Guest.get(), &guestB, &rejoiner}) {
+        const std::string log = p->Log();
+        EXPECT_EQ(Count(log, "nie moge znalezc"), 0) << log;
+        EXPECT_EQ(Count(log, "Bad message size"), 0) << log;
+    }
 }

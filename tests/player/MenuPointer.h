@@ -54,7 +54,7 @@ inline void ItemMiddle(const EMenuItem& item, float* x, float* y)
 // holds, at most eight moves; the counts are weighed by what the last move
 // did.
 template <class There>
-void MoveCursorTo(float x, float y, There there)
+inline void MoveCursorTo(float x, float y, There there)
 {
     // Pixels a count moves the cursor, first as the look's 0.01 a count gives it.
     double gain[2] = {0.01 * g_Settings.MSensitivity * g_Settings.ScreenWidth / std::numbers::pi,
@@ -145,7 +145,7 @@ inline void Click(const char* key, int after = 2)
 }
 
 // The page's requested build has run: frames until the page shows.
-void ExpectPage(int32_t page)
+inline void ExpectPage(int32_t page)
 {
     EXPECT_GE(FramesUntil(10, [&] { return Menu.m_bOn && Menu.m_iPage == page && Menu.m_pItems; }), 0)
         << "page " << page << " wanted, " << int(Menu.m_bOn) << " page " << Menu.m_iPage;

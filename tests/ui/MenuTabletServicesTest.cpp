@@ -10,6 +10,7 @@
 #include "multiplayer/Multi.h"
 #include "player/Player.h"
 #include "tests/TestSupport.h"
+#include "tests/multiplayer/HostRecords.h"
 #include "tests/TextKeysScope.h"
 #include "tests/ui/HintText.h"
 #include "tests/ui/HudRecorder.h"
@@ -72,13 +73,6 @@ protected:
     static void Open() { OpenTabletPage(PAGE_TABLET_SERVICES); }
     static const EMenuItem& Item(int32_t id) { return TabletItem(id); }
     static std::string Text(int32_t id) { return Item(id).m_szText; }
-    static int Noted(const char* name)
-    {
-        int n = 0;
-        for (int i = 0; i < StandInCallCount() && i < MAX_STANDIN_CALLS; ++i)
-            n += std::strcmp(StandInCallName(i), name) == 0;
-        return n;
-    }
 
     CTabletPageScope m_Scope;
     testsupport::CTextKeysScope m_Keys;
@@ -239,6 +233,10 @@ TEST_F(MenuTabletServices, TimeSpeedButtons)
         Menu.Off();
     }
     Env.m_fPoraTimeMultiplier = 6.0f;
+    // The buttons work in a single-player game only: the state then goes to nobody.
+    multitest::HostRecords host;
+    ASSERT_TRUE(host.Ready());
+    Multi.m_bMultiOn = 0;
     Open();
     Menu.m_fPageTimer = 0.25f;
     ClickMenuItem(FIRST_SPEED + 4);
@@ -247,7 +245,7 @@ TEST_F(MenuTabletServices, TimeSpeedButtons)
     EXPECT_EQ(Menu.m_fPageTimer, 1.0f);
     EXPECT_EQ(Item(FIRST_SPEED + 4).m_bDisabled, 1);
     EXPECT_EQ(Item(FIRST_SPEED + 2).m_bDisabled, 0);
-    EXPECT_EQ(Noted("CMulti::SendServerInfoToAll"), 1);
+    EXPECT_TRUE(host.Sent(1).empty());
 }
 
 // Day 3 of the first month (30 days): days 1-3 disabled, day 3 today, 4-30
@@ -279,18 +277,24 @@ TEST_F(MenuTabletServices, DayButtons)
     }
 }
 
-// Choosing day 10 from day 3 skips 7 days and starts day 10 at 6:00.
+// Choosing day 10 from day 3 skips 7 days and starts day 10 at 6:00; the
+// host's guest gets the new day (from the skip and from the menu closing).
 TEST_F(MenuTabletServices, SkipToDay)
 {
     Env.m_fPora = 15.0f;
     const int logged = testsupport::LoggedCount("HandleNowyDzien 7");
+    multitest::HostRecords host;
+    ASSERT_TRUE(host.Ready());
     Open();
     ClickMenuItem(MONTH + 10);
     EXPECT_EQ(Env.m_dwDayOfYear, 9u);
     EXPECT_EQ(Env.m_dwDayInMonth, 9u);
     EXPECT_NEAR(Env.m_fPora, 6.0f, 0.01f);   // the clock's first step from 6:00
     EXPECT_EQ(testsupport::LoggedCount("HandleNowyDzien 7"), logged + 1);
-    EXPECT_EQ(Noted("CMulti::SendServerInfoToAll"), 1);
+    const std::vector<multitest::Bytes> sent = host.SentOfType(1, 7);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(multitest::GetU32(sent[0], 4), 9u);   // day of the year
+    EXPECT_EQ(multitest::GetU32(sent[1], 4), 9u);
     EXPECT_EQ(Menu.m_bOn, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/window/KeyCodes.h"
 #include "multiplayer/Multi.h"
 #include "tests/TestSupport.h"
+#include "tests/multiplayer/HostRecords.h"
 #include "tests/ui/HudRecorder.h"
 #include "ui/Menu.h"
 #include "ui/MenuPages.h"
@@ -375,19 +376,18 @@ TEST_F(MenuFramework, ClosingTheTabletAsHostSendsTheServerInformation)
         {PAGE_TABLET_OVERVIEW, 0, 0, 0},
         {TEST_PAGE, 1, 1, 0},
     };
+    // A hosted game with a guest in slot 1: what reaches the guest.
+    multitest::HostRecords host;
+    ASSERT_TRUE(host.Ready());
     for (const Case& c : cases) {
         Multi.m_bMultiOn = c.multi;
         Multi.m_bHost = c.host;
         Menu.On(c.page);
-        ClearStandInCalls();
+        host.Sent(1);
         Menu.Off();
-        int sent = 0;
-        for (int i = 0; i < StandInCallCount(); ++i)
-            sent += std::string(StandInCallName(i)) == "CMulti::SendServerInfoToAll";
+        const int sent = static_cast<int>(host.SentOfType(1, 7).size());
         EXPECT_EQ(sent, c.sent) << c.page << " " << int(c.multi) << int(c.host);
     }
-    Multi.m_bMultiOn = Multi.m_bHost = 0;
-    ClearStandInCalls();
 }
 
 // Orders 14 and 15 (orchard conversions) are charged truncated toward zero.
