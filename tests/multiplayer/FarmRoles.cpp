@@ -6,7 +6,8 @@
 //    yard), drives "tractor01", hitches "trailer01" with Q and tows it, and
 //    buys "field02".
 //  - Role.FarmGuestA drives the bought tractor (E), hitches "cultivator01"
-//    (Q), lowers it (R), works 20 m of "field01", raises and unhitches it.
+//    (Q), lowers it (R), works 20 m of "field01", raises it, sets it down
+//    and unhitches it.
 //  - Role.FarmGuestB joins and quits once guest A is done; Role.FarmRejoiner,
 //    a new process, joins into the freed slot and gets the farm anew.
 // Ten quiet seconds after the rejoin every world is dumped.
@@ -35,13 +36,17 @@ constexpr uint32_t DELIVERED_FLAGS = 5;
 constexpr int QUIET_FRAMES = 10 * SECOND;
 constexpr int LIFT_LIMIT = 10 * SECOND;
 constexpr int DRIVE_LIMIT = 30 * SECOND;
+// For the other processes, which start worlds and play their parts meanwhile.
+constexpr int FARM_LIMIT = 6000;
 constexpr float TOW = 6.0f;     // metres the host tows the trailer
 constexpr float WORK = 20.0f;   // metres guest A works field01
-// Where the host's bought tractor is delivered: the middle of the yard,
-// south of the start; the trailer's place behind "tractor01": the yard's
-// east side, clear of the barn.
-const vm::Float3 DELIVERY{0.0f, 0.0f, -2.0f};
-const vm::Float3 TOWED_FROM{17.0f, 0.0f, -10.0f};
+// Where the host's bought tractor is delivered: the yard's south side.
+const vm::Float3 DELIVERY{2.0f, 0.0f, -6.0f};
+// Before any guest joins, "plough01" is parked on the yard's east side and
+// "trailer01" stands in its place behind "tractor01", its hook 0.5 m behind
+// the tractor's.
+const vm::Float3 PLOUGH_PARKED{10.0f, 0.0f, -8.0f};
+const vm::Float3 TRAILER_BEHIND{-12.5f, 0.0f, 2.5f};
 // Where guest A starts its work: the north-west of field01, facing south.
 const vm::Float3 WORK_START{-30.0f, 0.0f, -38.0f};
 
@@ -99,7 +104,7 @@ void DumpAndQuit(const char* self)
     multitest::WriteMark(Shared(), (std::string("dump-") + self).c_str(),
                          multitest::WriteWorldDump(multitest::TakeWorldDump()));
     for (const char* role : {"host", "guestA", "rejoiner"})
-        ASSERT_TRUE(AwaitMark((std::string("dump-") + role).c_str())) << role;
+        ASSERT_TRUE(AwaitMark((std::string("dump-") + role).c_str(), nullptr, FARM_LIMIT)) << role;
     QuitGame();
 }
 
@@ -107,24 +112,29 @@ void DumpAndQuit(const char* self)
 
 TEST(Role, FarmHost)
 {
-    ASSERT_NO_FATAL_FAILURE(HostGame(3));
+    HOBJECT tractor = nullptr, trailer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartHostGame([&] {
+        tractor = Find("tractor01");
+        trailer = Find("trailer01");
+        const HOBJECT plough = Find("plough01");
+        ASSERT_TRUE(tractor && tractor->hTruck && trailer && trailer->hTruck && plough);
+        PlaceOnYard(plough, PLOUGH_PARKED, plough->Orientation);
+        PlaceOnYard(trailer, TRAILER_BEHIND, tractor->Orientation);
+        Frames(SECOND);
+    }));
+    ASSERT_GE(FramesUntil(FARM_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 3; }), 0);
 
     // A tractor bought: delivered into the yard, named for guest A.
-    const HOBJECT tractor = Find("tractor01");
-    const HOBJECT trailer = Find("trailer01");
-    ASSERT_TRUE(tractor && tractor->hTruck && trailer && trailer->hTruck);
     const HOBJECT bought = Deliver(*tractor->hTruck->pDsc, DELIVERY);
     ASSERT_TRUE(bought && bought->hTruck);
     multitest::WriteMark(Shared(), "tractor-bought", bought->szName);
 
-    // "tractor01" with "trailer01" behind it on the yard: Q hitches it, and
-    // the tractor tows it north.
-    StandInLine(tractor, trailer, TOWED_FROM);
-    Frames(SECOND);
+    // Q hitches "trailer01" to "tractor01", which tows it east.
     ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     Frames(2 * SECOND);   // no key acts in the first second
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
-    ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
+    ASSERT_EQ(tractor->hTruck->hRearPartner, trailer)
+        << "tractor at " << Point(tractor->vPosition) << ", trailer at " << Point(trailer->vPosition);
     ASSERT_NO_FATAL_FAILURE(Drive(tractor, TOW));
     ASSERT_NO_FATAL_FAILURE(ClimbOut());
 
@@ -135,7 +145,7 @@ TEST(Role, FarmHost)
     Multi.SendBuyField(field);
 
     // The rejoined guest plays; ten quiet seconds.
-    ASSERT_TRUE(AwaitMark("rejoiner-in-game"));
+    ASSERT_TRUE(AwaitMark("rejoiner-in-game", nullptr, FARM_LIMIT));
     Frames(QUIET_FRAMES);
     DumpAndQuit("host");
 }
@@ -144,7 +154,7 @@ TEST(Role, FarmGuestA)
 {
     ASSERT_NO_FATAL_FAILURE(JoinFromLan("Guest A", 23));
     std::string name;
-    ASSERT_TRUE(AwaitMark("tractor-bought", &name));
+    ASSERT_TRUE(AwaitMark("tractor-bought", &name, FARM_LIMIT));
     // The bought tractor comes with the host's vehicle sets.
     ASSERT_GE(FramesUntil(PEER_LIMIT, [&] { return Find(name.c_str()) && Find(name.c_str())->hTruck; }), 0) << name;
     const HOBJECT tractor = Find(name.c_str());
@@ -173,13 +183,17 @@ TEST(Role, FarmGuestA)
     ASSERT_NO_FATAL_FAILURE(Drive(tractor, WORK));
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_R, CMD_LOWER_RAISE));
     ASSERT_NO_FATAL_FAILURE(AwaitLift(t, LIFT_RAISED));
+    // Only a lowered implement comes off: R sets it down where it stands.
+    ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_R, CMD_LOWER_RAISE));
+    ASSERT_NO_FATAL_FAILURE(AwaitLift(t, LIFT_LOWERED));
+    Frames(SECOND / 3);
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
     ASSERT_EQ(t.hRearPartner, nullptr);
     Frames(SECOND);
     ASSERT_NO_FATAL_FAILURE(ClimbOut());
     multitest::WriteMark(Shared(), "guestA-done");
 
-    ASSERT_TRUE(AwaitMark("rejoiner-in-game"));
+    ASSERT_TRUE(AwaitMark("rejoiner-in-game", nullptr, FARM_LIMIT));
     Frames(QUIET_FRAMES);
     DumpAndQuit("guestA");
 }
@@ -188,7 +202,7 @@ TEST(Role, FarmGuestB)
 {
     ASSERT_NO_FATAL_FAILURE(JoinByConnect("Guest B", 29));
     EXPECT_EQ(Multi.OwnSlot(), 2u);
-    ASSERT_TRUE(AwaitMark("guestA-done"));
+    ASSERT_TRUE(AwaitMark("guestA-done", nullptr, FARM_LIMIT));
     QuitGame();
 }
 
@@ -200,4 +214,37 @@ TEST(Role, FarmRejoiner)
     multitest::WriteMark(Shared(), "rejoiner-in-game");
     Frames(QUIET_FRAMES);
     DumpAndQuit("rejoiner");
+}
+
+// The roles of the hostile-peers test: a host and a guest that play nothing
+// themselves. Each dumps its world once the guest has the farm, again ten
+// quiet seconds after the test's fake peers have sent every record wrong.
+namespace {
+
+void DumpBeforeAndAfter(const char* self)
+{
+    const std::string me(self);
+    Frames(QUIET_FRAMES);
+    multitest::WriteMark(Shared(), (me + "-before").c_str(), multitest::WriteWorldDump(multitest::TakeWorldDump()));
+    ASSERT_TRUE(AwaitMark("hostile-done", nullptr, FARM_LIMIT));
+    Frames(QUIET_FRAMES);
+    multitest::WriteMark(Shared(), (me + "-after").c_str(), multitest::WriteWorldDump(multitest::TakeWorldDump()));
+    for (const char* role : {"host-after", "guest-after"})
+        ASSERT_TRUE(AwaitMark(role, nullptr, FARM_LIMIT)) << role;
+    QuitGame();
+}
+
+} // namespace
+
+TEST(Role, WatchfulHost)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHostGame());
+    ASSERT_TRUE(AwaitMark("guest-in-game", nullptr, FARM_LIMIT));
+    DumpBeforeAndAfter("host");
+}
+
+TEST(Role, WatchfulGuest)
+{
+    ASSERT_NO_FATAL_FAILURE(JoinByConnect("Watchful guest", 41));
+    DumpBeforeAndAfter("guest");
 }

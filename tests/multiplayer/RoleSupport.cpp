@@ -51,10 +51,10 @@ namespace roles {
 
 std::string Shared() { return std::getenv("TILLVANE_ROLE_SHARED"); }
 
-bool AwaitMark(const char* name, std::string* text)
+bool AwaitMark(const char* name, std::string* text, int limit)
 {
     const std::string shared = Shared();
-    return FramesUntil(PEER_LIMIT, [&] { return multitest::ReadMark(shared, name, text); }) >= 0;
+    return FramesUntil(limit, [&] { return multitest::ReadMark(shared, name, text); }) >= 0;
 }
 
 std::string Point(const vm::Float3& p)
@@ -122,7 +122,7 @@ void AwaitWorld()
 
 const strMultiAvatar& HostAvatar() { return Multi.m_Avatars[0]; }
 
-void StartHostGame()
+void StartHostGame(const std::function<void()>& beforeReady)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame("Host", 11));
     ASSERT_NO_FATAL_FAILURE(MakeProfile("host", "HOST"));
@@ -136,6 +136,10 @@ void StartHostGame()
     ASSERT_NO_FATAL_FAILURE(AwaitWorld());
     ASSERT_EQ(Multi.m_bHost, 1);
     ASSERT_GE(FramesUntil(WORLD_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 1; }), 0);
+    if (beforeReady) {
+        ASSERT_NO_FATAL_FAILURE(beforeReady());
+    }
+    multitest::WriteMark(Shared(), "host-server", std::to_string(Multi.m_pServer->ServerId()));
     multitest::WriteMark(Shared(), "host-ready", Point(Player.m_vPosition));
 }
 

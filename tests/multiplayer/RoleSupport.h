@@ -11,6 +11,7 @@
 #include "multiplayer/Multi.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace roles {
@@ -34,8 +35,9 @@ constexpr int LOOKS_BEFORE_START = 3000;
 
 // The folder the processes share (TILLVANE_ROLE_SHARED).
 std::string Shared();
-// Frames until the other process's mark is there; its text in `text`.
-bool AwaitMark(const char* name, std::string* text = nullptr);
+// Frames (at most `limit`) until the other process's mark is there; its text
+// in `text`.
+bool AwaitMark(const char* name, std::string* text = nullptr, int limit = PEER_LIMIT);
 std::string Point(const vm::Float3& p);
 vm::Float3 ReadPoint(const std::string& text);
 float Horizontal(const vm::Float3& a, const vm::Float3& b);
@@ -54,9 +56,9 @@ void AwaitWorld();
 const strMultiAvatar& HostAvatar();
 
 // The host's start: a free game on ">MEurope" with the host box ticked; once
-// its listen server runs (its own client admitted) it says "host-ready" with
-// where it stands.
-void StartHostGame();
+// its listen server runs (its own client admitted) it says "host-server" with
+// the server's identity and "host-ready" with where it stands. `beforeReady`, when given, runs first in the host's world.
+void StartHostGame(const std::function<void()>& beforeReady = {});
 // The host's start, then `players` players admitted (the host among them).
 void HostGame(uint32_t players = 2);
 // A guest on page 0, the multiplayer page 160 and, once the host is ready,

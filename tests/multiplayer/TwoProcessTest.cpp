@@ -10,11 +10,16 @@
 #include "tests/multiplayer/WorldDump.h"
 #include "tests/TestSupport.h"
 
+#include "platform/online/Online.h"
 #include "platform/os/Os.h"
+#include "platform/testing/EnetPeers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -226,5 +231,176 @@ TEST_F(TwoProcesses, ThreePlayersFarmTogetherAndTheirWorldsAgree)
         const std::string log = p->Log();
         EXPECT_EQ(Count(log, "nie moge znalezc"), 0) << log;
         EXPECT_EQ(Count(log, "Bad message size"), 0) << log;
+    }
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Every record type and its size.
+struct Kind {
+    uint32_t type;
+    uint32_t size;
+};
+constexpr Kind KINDS[] = {{1, 141},   {2, 4},     {3, 8},     {4, 1012},  {5, 4},    {6, 4},    {7, 236},
+                          {8, 4},     {9, 324},   {10, 948},  {11, 1016}, {12, 984}, {501, 4},  {502, 1040},
+                          {503, 332}, {505, 4},   {506, 20},  {507, 20},  {508, 33}, {509, 32}, {510, 32},
+                          {511, 32},  {512, 21},  {513, 9},   {514, 44},  {515, 399}, {516, 41}, {517, 72},
+                          {601, 1040}};
+
+Bytes Filled(uint32_t type, uint32_t size, const void* pattern, size_t patternSize)
+{
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i)
+        b[i] = static_cast<const uint8_t*>(pattern)[i % patternSize];
+    std::memcpy(b.data(), &type, std::min<size_t>(4, size));
+    return b;
+}
+
+void Put(Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+
+// What the fake peers send: every type at sizes around its own and at its
+// own size filled with all ones (slots above 2, unknown Pesels, counts over
+// capacity, unterminated names), with NaNs and with "..\..\x.x"; a purchase
+// of field 200, field work and working effects on field 200 with 127
+// entries, and a peer ticket naming the host.
+std::vector<Bytes> HostileRecords(plat::OnlineId host)
+{
+    std::vector<Bytes> out;
+    const uint8_t ones = 0xFF;
+    const float nan = std::nanf("");
+    const char dots[] = "..\\..\\x.x";
+    for (const Kind& k : KINDS) {
+        for (uint32_t size : {1u, 3u, k.size - 1, k.size + 1})
+            if (size >= 1 && size <= plat::ONLINE_MAX_PAYLOAD)
+                out.push_back(Filled(k.type, size, &ones, 1));
+        out.push_back(Filled(k.type, k.size, &ones, 1));
+        out.push_back(Filled(k.type, k.size, &nan, sizeof(nan)));
+        out.push_back(Filled(k.type, k.size, dots, sizeof(dots)));
+    }
+    Bytes buy = Filled(513, 9, "\0", 1);
+    Put(buy, 4, 200);
+    out.push_back(buy);
+    Bytes work = Filled(514, 44, &nan, sizeof(nan));
+    work[4] = 200;
+    out.push_back(work);
+    Bytes effects = Filled(515, 399, &ones, 1);
+    Put(effects, 4, 200);
+    effects[17] = 127;
+    out.push_back(effects);
+    Bytes ticket = Filled(601, 1040, "\0", 1);
+    Put(ticket, 4, 64);
+    std::memcpy(&ticket[1032], &host, sizeof(host));
+    out.push_back(ticket);
+    return out;
+}
+
+// The fake peers of the test process: one admitted by the host's server
+// (its connection attempt, ticket and verdict), one connected but never
+// admitted, and a bare ENet peer; once the host and the guest have dumped
+// their worlds, all send every hostile record, then say "hostile-done".
+class HostilePeers {
+public:
+    HostilePeers(const std::string& shared, uint16_t port) : m_Shared(shared), m_Port(port) {}
+    void Step()
+    {
+        if (m_Stage == 0) {
+            std::string id;
+            if (!multitest::ReadMark(m_Shared, "host-server", &id) || !multitest::ReadMark(m_Shared, "host-ready"))
+                return;
+            m_Host = std::stoull(id);
+            for (auto* layer : {&m_Admitted, &m_Stranger}) {
+                plat::OnlineStartOptions o;
+                o.settings.gamePort = static_cast<uint16_t>(m_Port + 10);
+                o.loopback = true;
+                *layer = plat::OnlineClient::Start(o);
+                (*layer)->ConnectToServer({onlinetest::LOOPBACK, m_Port}, m_Host);
+            }
+            m_Raw = std::make_unique<plat::enettest::RawEnetPeer>(m_Port);
+            const Bytes attempt = Filled(501, 4, "\0", 1);
+            m_Admitted->Send(m_Host, attempt.data(), 4, true);
+            m_Stage = 1;
+        }
+        Pump();
+        if (m_Stage == 1 && Has(1)) {
+            Bytes ticket = Filled(502, 1040, "\0", 1);
+            uint32_t length = 0;
+            m_Admitted->GetTicket(&ticket[8], 1024, &length);
+            Put(ticket, 4, length);
+            m_Admitted->Send(m_Host, ticket.data(), 1040, true);
+            m_Stage = 2;
+        }
+        if (m_Stage == 2 && Has(3))
+            m_Stage = 3;
+        if (m_Stage == 3 && multitest::ReadMark(m_Shared, "host-before") &&
+            multitest::ReadMark(m_Shared, "guest-before")) {
+            for (const Bytes& b : HostileRecords(m_Host)) {
+                for (auto* layer : {m_Admitted.get(), m_Stranger.get()})
+                    layer->Send(m_Host, b.data(), static_cast<uint32_t>(b.size()), true);
+                m_Raw->SendLayer(b.data(), b.size());
+            }
+            const Bytes huge(64 * 1024, 0xAB);
+            m_Raw->SendLayer(huge.data(), huge.size());
+            m_Stage = 4;
+        }
+        if (m_Stage >= 4 && ++m_Flushes == 500)
+            multitest::WriteMark(m_Shared, "hostile-done");
+    }
+    bool Admitted() const { return m_Stage >= 3; }
+
+private:
+    void Pump()
+    {
+        for (auto* layer : {m_Admitted.get(), m_Stranger.get()}) {
+            layer->Pump([](const plat::OnlineEvent&, void*) {}, nullptr);
+            uint8_t buffer[plat::ONLINE_MAX_PAYLOAD];
+            uint32_t size = 0;
+            plat::OnlineId from = 0;
+            while (layer->ReadPacket(buffer, sizeof(buffer), &size, &from))
+                if (layer == m_Admitted.get() && size >= 4)
+                    m_Types.push_back(buffer[0] | buffer[1] << 8);
+        }
+        m_Raw->Service();
+    }
+    bool Has(uint32_t type) const { return std::find(m_Types.begin(), m_Types.end(), type) != m_Types.end(); }
+
+    std::string m_Shared;
+    uint16_t m_Port;
+    plat::OnlineId m_Host = 0;
+    std::unique_ptr<plat::OnlineClient> m_Admitted, m_Stranger;
+    std::unique_ptr<plat::enettest::RawEnetPeer> m_Raw;
+    std::vector<uint32_t> m_Types;
+    int m_Stage = 0;
+    int m_Flushes = 0;
+};
+
+} // namespace
+
+// Fake peers, one admitted and one not, and a bare ENet peer send a host and
+// (through the host's forwarding) its guest every record wrong: the wrong
+// sizes, 64 KB, slots above 2, unterminated names, "..\..\x.x", counts over
+// capacity, field 200, NaNs, unknown Pesels, a peer ticket naming the host.
+// Both games play on, and ten quiet seconds later their worlds are as before.
+TEST_F(TwoProcesses, HostilePeersChangeNothing)
+{
+    HostilePeers peers(m_Shared, m_Port);
+    ASSERT_TRUE(m_Host->Start("WatchfulHost", m_Shared));
+    ASSERT_TRUE(m_Guest->Start("WatchfulGuest", m_Shared, {ConnectTo(m_Port)}));
+    RunAll({m_Host.get(), m_Guest.get()}, [&] { peers.Step(); });
+    EXPECT_TRUE(peers.Admitted());
+    // The wrong sizes reached the host's server and were refused there.
+    EXPECT_GT(Count(m_Host->Log(), "Bad message size: type 508, 32 bytes"), 0) << m_Host->Log();
+    for (const char* role : {"host", "guest"}) {
+        multitest::WorldDump before, after;
+        std::string text;
+        ASSERT_TRUE(multitest::ReadMark(m_Shared, (std::string(role) + "-before").c_str(), &text)) << role;
+        ASSERT_TRUE(multitest::ReadWorldDump(text, &before));
+        ASSERT_TRUE(multitest::ReadMark(m_Shared, (std::string(role) + "-after").c_str(), &text)) << role;
+        ASSERT_TRUE(multitest::ReadWorldDump(text, &after));
+        EXPECT_GE(before.vehicles.size(), 8u) << role;
+        for (const std::string& fault : multitest::CompareWorldDumps(before, after))
+            ADD_FAILURE() << role << ": " << fault;
+        EXPECT_EQ(before.money, after.money) << role;
     }
 }
