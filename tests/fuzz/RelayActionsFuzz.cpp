@@ -15,7 +15,6 @@
 #include "multiplayer/MultiHandlers.h"
 #include "physics/Physics.h"
 #include "physics/vehicles/Truck.h"
-#include "render/meshes/MeshSockets.h"
 #include "tests/physics/world/SkinModelMeshes.h"
 
 #include <cstdio>
@@ -67,15 +66,8 @@ void MakeWorld()
     InstallMeshMgr(&meshes);
     const char sockets[] = "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket f3p 0 2.2 0.6\r\n"
                            "socket lift 0 3 1\r\nsocket heder 0 -0.4 0.5\r\nsocket kierowca 0 0.5 1.5\r\n";
-    for (const char* mesh :
-         {"ra_tractor", "ra_trailer", "ra_plough", "ra_combine", "ra_header", "ra_front", "ra_lift"}) {
-        char path[128];
-        std::snprintf(path, sizeof(path), "scripts\\mesh_sockets\\fuzz_%s.txt", mesh);
-        char text[384];
-        const int n = std::snprintf(text, sizeof(text), "mesh_filename models\\%s.x\r\n%s", mesh, sockets);
-        fuzz::WriteGameFile(path, reinterpret_cast<const uint8_t*>(text), static_cast<size_t>(n));
-    }
-    MeshSocketsMgr::LoadAll();
+    fuzz::WriteMeshSockets({"ra_tractor", "ra_trailer", "ra_plough", "ra_combine", "ra_header", "ra_front", "ra_lift"},
+                           sockets);
     std::string script;
     for (const auto& vehicle : VEHICLES)
         script += std::string("Vehicle ") + vehicle[0] + "\n" + vehicle[1] + WHEELS;
