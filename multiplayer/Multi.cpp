@@ -227,34 +227,3 @@ bool CMulti::HasListenServer() const { return m_pGameClient && m_pGameClient->Se
 uint32_t CMulti::OwnSlot() const { return m_pGameClient ? m_pGameClient->PlayerSlot() : 0; }
 plat::OnlineClient* CMulti::OnlineLayer() { return m_pGameClient ? m_pGameClient->Layer() : nullptr; }
 
-void CMulti::SendWsiadz(HOBJECT, int32_t) {}
-void CMulti::SendWysiadz(HOBJECT) {}
-void CMulti::SendZaczep(HOBJECT vehicle, HOBJECT, int32_t kind)
-{
-    char text[STANDIN_CALL_TEXT];
-    std::snprintf(text, sizeof(text), "%s %d", vehicle ? vehicle->szName : "", static_cast<int>(kind));
-    NoteStandInCall("CMulti::SendZaczep", text);
-}
-void CMulti::SendZaczepP(HOBJECT implement, HOBJECT)
-{
-    NoteStandInCall("CMulti::SendZaczepP", implement ? implement->szName : nullptr);
-}
-void CMulti::SendOdczep(HOBJECT vehicle)
-{
-    NoteStandInCall("CMulti::SendOdczep", vehicle ? vehicle->szName : nullptr);
-}
-void CMulti::SendOdczepP(HOBJECT vehicle)
-{
-    NoteStandInCall("CMulti::SendOdczepP", vehicle ? vehicle->szName : nullptr);
-}
-void CMulti::SendTruckSynchroMulti(HOBJECT vehicle)
-{
-    NoteStandInCall("CMulti::SendTruckSynchroMulti", vehicle ? vehicle->szName : nullptr);
-}
-void CMulti::SendImplementAction(HOBJECT vehicle, int32_t action)
-{
-    char text[STANDIN_CALL_TEXT];
-    std::snprintf(text, sizeof(text), "%s %d", vehicle ? vehicle->szName : "", static_cast<int>(action));
-    NoteStandInCall("CMulti::SendImplementAction", text);
-}
-bool CMulti::IsDrivenByOtherPlayer(HOBJECT) const { return false; }

@@ -146,27 +146,26 @@ public:
     void StartServer(const char* name);
     // The multiplayer status panel over the game.
     void DrawStatus();
-    // The player got into the vehicle (as the given player) or out of it;
-    // the other players are told. Stand-ins: no game runs, nothing is sent.
+    // ---- Relayed vehicle actions (MultiRelay.cpp) ----
+    // What the player did to a vehicle here goes to the other players, who
+    // repeat it unsent. Without the client nothing is sent; with multiplayer
+    // off the client sends nothing. Get in (506; the player argument is not
+    // sent: the server fills in the sender's slot) and out (507) of an active
+    // vehicle with its record.
     void SendWsiadz(HOBJECT vehicle, int32_t player);
     void SendWysiadz(HOBJECT vehicle);
-    // Hitching messages: a rear hitch (kind 0 drawbar or trailer, 1
-    // three-point), a front implement or header mounted (implement first),
-    // a rear or front hitch broken. Stand-ins until the multiplayer
-    // subsystem: each call is only noted, with the first vehicle's name (and
-    // the kind).
+    // Hitching: a rear hitch (508; kind 1 the three-point linkage, else the
+    // general hitch), a front implement or header mounted (510, implement
+    // first), a rear or front hitch broken (509, 511).
     void SendZaczep(HOBJECT vehicle, HOBJECT towed, int32_t kind);
     void SendZaczepP(HOBJECT implement, HOBJECT vehicle);
     void SendOdczep(HOBJECT vehicle);
     void SendOdczepP(HOBJECT vehicle);
-    // A vehicle's machine state: its Pesel and its record's SyncedState
-    // block (WriteSyncedState gives the block's bytes). Stand-in until the
-    // multiplayer subsystem: the call is only noted, with the vehicle's name.
+    // A vehicle's running values (517): its Pesel and its record's
+    // SyncedState block, reliably.
     void SendTruckSynchroMulti(HOBJECT vehicle);
-    // A machine action (0 lower/raise, 1 pipe, 2 unload, 3 on/off, 4 fold)
-    // done on the vehicle goes to the other players, only while connected
-    // to a game. Stand-in until the multiplayer subsystem: the call is only
-    // noted, with the vehicle's name and the action.
+    // A machine action (512: 0 lower/raise, 1 pipe, 2 unload, 3 on/off, 4
+    // fold) done here on the vehicle.
     void SendImplementAction(HOBJECT vehicle, int32_t action);
     // ---- Field and orchard sync (MultiFieldSync.cpp) ----
     // A tool-work item queued here goes to the other players (514: work
@@ -192,8 +191,8 @@ public:
     bool WorksHere(HOBJECT machine) const;
     uint8_t m_bFieldCellsOpen = 0;
     MsgClientWorkingEffects_t m_FieldCells{};
-    // The vehicle is driven by another player of the game. Stand-in until
-    // the multiplayer subsystem: no game runs, so never.
+    // The vehicle is driven by another player of the game: its remote-driver
+    // byte (MultiRelay.cpp).
     bool IsDrivenByOtherPlayer(HOBJECT vehicle) const;
 
     uint8_t m_bMultiOn = 0;   // set while a multiplayer game runs

@@ -1,7 +1,7 @@
-// The handlers of the records that the host sync of joining players, the
-// field and orchard sync and the relayed vehicle actions take. Stand-ins
-// until those parts of the multiplayer subsystem are built: each takes its
-// record (already read whole) and does nothing with it.
+// The handlers of the records that the host sync of joining players
+// (MultiHostSync.cpp), the field and orchard sync (MultiFieldSync.cpp) and the
+// relayed vehicle actions (MultiRelay.cpp) take, each record already read
+// whole.
 #pragma once
 
 #include "multiplayer/Messages.h"

@@ -262,9 +262,10 @@ void EPhysics::UpdateHeaderFold(HOBJECT vehicle)
             t->HeaderFoldState = UNFOLDED;
         }
     }
+    // Every player's world folds the header and stops the combine: not sent.
     if (t->HeaderFoldState != UNFOLDED)
         if (HOBJECT combine = WorkingCombineInFront(t))
-            MachineCmdOnOff(combine, true);
+            MachineCmdOnOff(combine, false);
 }
 
 void EPhysics::MoveAttachment(HOBJECT vehicle, int32_t j, const strOrientation* base, vm::Float3* P,
@@ -349,7 +350,7 @@ void EPhysics::MoveAttachment(HOBJECT vehicle, int32_t j, const strOrientation* 
         t->bRefreshPending = 1;
         if (t->FoldState == FOLDING || t->FoldState == UNFOLDING) {
             if (d.sprayer && t->CmdWorkOn)
-                MachineCmdOnOff(vehicle, true);
+                MachineCmdOnOff(vehicle, false);   // in every player's world: not sent
             KeepMachineAwake(vehicle);
             const float step = a.rotate_cmd4_speed * dt;
             t->FoldProgress[j] = t->FoldState == FOLDING ? std::min(t->FoldProgress[j] + step, 1.0f)

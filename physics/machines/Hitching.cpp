@@ -375,9 +375,10 @@ void EPhysics::ZaczepHeder(HOBJECT combine, HOBJECT header)
         c->m_pHederJoint = hinge;
         AddJoint(m_dynamicsWorld, hinge);
     }
-    // A header hitched while down is raised, which stops the cutting.
+    // A header hitched while down is raised, which stops the cutting. Every
+    // player's world hitches and raises it: the raise is not sent.
     if (!c->CmdLowerOn)
-        MachineCmdLowerRaise(combine, true);
+        MachineCmdLowerRaise(combine, false);
 }
 
 void EPhysics::ZaczepP(HOBJECT tractor, HOBJECT implement)
@@ -425,7 +426,8 @@ void EPhysics::Zaczep3P(HOBJECT tractor, HOBJECT implement)
     if (b->plug)
         PlayPloughAnimation(implement, true, true, false);
     AddJoint(m_dynamicsWorld, a->m_p3PJoint);
-    MachineCmdLowerRaise(tractor, true);
+    // Every player's world hitches and lowers: the lowering is not sent.
+    MachineCmdLowerRaise(tractor, false);
     Console.Print("exiting EPhysics::Zaczep3P");
 }
 
@@ -448,8 +450,9 @@ void EPhysics::OdczepP(HOBJECT vehicle)
     DropJoint(m_dynamicsWorld, t->m_pFrontJoint);
     if (t->m_pHederJoint) {
         DropJoint(m_dynamicsWorld, t->m_pHederJoint);
+        // Switched off in every player's world, so not sent.
         if (t->CmdWorkOn)
-            MachineCmdOnOff(vehicle, true);
+            MachineCmdOnOff(vehicle, false);
     }
     if (HOBJECT partner = t->hFrontPartner) {
         KeepMachineAwake(partner);
@@ -470,9 +473,9 @@ void EPhysics::Odczep(HOBJECT vehicle, bool releaseBales)
     // 2.
     if (releaseBales)
         DetachBaleSockets(t->przyczepa ? vehicle : partner);
-    // 3.
+    // 3. Switched off in every player's world, so not sent.
     if (t->CmdWorkOn)
-        MachineCmdOnOff(vehicle, true);
+        MachineCmdOnOff(vehicle, false);
     ReverseLightsOff(vehicle);
     FrontLightsOff(vehicle);
     RearLightsOff(vehicle);

@@ -641,8 +641,9 @@ void AddTruck(EPhysics* physics, strVehicleDsc* dsc, HOBJECT object)
     if (t->heder)
         physics->CreateWorkEffectObjects(object);
     physics->UpdateMachine(object);
+    // Each world builds its own vehicles: the first fold is not sent.
     if ((d.sprayer || d.potatoes_harvester) && t->FoldState == t->iFoldState[0])
-        physics->MachineCmdFold(object, true);
+        physics->MachineCmdFold(object, false);
     physics->m_fTruckListTimer = 0.0f;
     physics->RebuildTruckList();
     SetCargoFromSuitable(d, t);

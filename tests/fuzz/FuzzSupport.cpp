@@ -2,6 +2,7 @@
 
 #include "core/app/Globals.h"
 #include "platform/os/Os.h"
+#include "render/meshes/MeshSockets.h"
 #include "tests/TestSupport.h"
 
 #include <cstdio>
@@ -111,6 +112,16 @@ void Fail(const char* file, int line, const char* what)
 bool IsTerminated(const char* text, size_t capacity)
 {
     return text && std::memchr(text, 0, capacity) != nullptr;
+}
+
+void WriteMeshSockets(std::initializer_list<const char*> meshes, const char* sockets)
+{
+    for (const char* mesh : meshes) {
+        const std::string path = std::string("scripts\\mesh_sockets\\fuzz_") + mesh + ".txt";
+        const std::string text = std::string("mesh_filename models\\") + mesh + ".x\r\n" + sockets;
+        WriteGameFile(path.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+    MeshSocketsMgr::LoadAll();
 }
 
 } // namespace fuzz

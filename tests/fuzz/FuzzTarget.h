@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace fuzz {
@@ -42,6 +43,11 @@ inline std::string AsText(const uint8_t* data, size_t size) { return std::string
 
 // True when `text` holds a terminating zero within `capacity` bytes.
 bool IsTerminated(const char* text, size_t capacity);
+
+// Gives each mesh "models\<mesh>.x" of the list the same socket lines (a
+// socket file "scripts\mesh_sockets\fuzz_<mesh>.txt"), then loads every
+// socket file.
+void WriteMeshSockets(std::initializer_list<const char*> meshes, const char* sockets);
 
 } // namespace fuzz
 

@@ -17,7 +17,6 @@
 #include "multiplayer/MultiHandlers.h"
 #include "physics/Physics.h"
 #include "physics/vehicles/Truck.h"
-#include "render/meshes/MeshSockets.h"
 #include "tests/physics/world/BoxMeshes.h"
 
 #include <cstdio>
@@ -47,14 +46,7 @@ void MakeWorld()
     fuzz::EnterFixture();
     InstallMeshMgr(&meshes);
     const char sockets[] = "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket heder 0 2 0.5\r\n";
-    for (const char* mesh : {"hs_tractor", "hs_combine", "hs_header", "hs_trailer", "hs_cult"}) {
-        char path[128];
-        std::snprintf(path, sizeof(path), "scripts\\mesh_sockets\\fuzz_%s.txt", mesh);
-        char text[256];
-        const int n = std::snprintf(text, sizeof(text), "mesh_filename models\\%s.x\r\n%s", mesh, sockets);
-        fuzz::WriteGameFile(path, reinterpret_cast<const uint8_t*>(text), static_cast<size_t>(n));
-    }
-    MeshSocketsMgr::LoadAll();
+    fuzz::WriteMeshSockets({"hs_tractor", "hs_combine", "hs_header", "hs_trailer", "hs_cult"}, sockets);
     fuzz::WriteGameFile(SCRIPT_FILE, reinterpret_cast<const uint8_t*>(SCRIPT), sizeof(SCRIPT) - 1);
     Physics.Create();
     Physics.m_dwVehicleDsc = 0;

@@ -16,7 +16,6 @@
 #include "physics/vehicles/Truck.h"
 #include "physics/world/PhysicsSave.h"
 #include "platform/os/Os.h"
-#include "render/meshes/MeshSockets.h"
 #include "tests/physics/world/BoxMeshes.h"
 #include "world/SaveMgr.h"
 
@@ -50,15 +49,8 @@ void MakeWorld()
     made = true;
     InstallMeshMgr(&meshes);
     plat::CreateFolder("scripts\\mesh_sockets");
-    const char sockets[] = "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket b01 0 0 1\r\n";
-    for (const char* mesh : {"ps_bales", "ps_tractor", "ps_lorry", "ps_combine", "ps_header", "ps_plough"}) {
-        char path[128];
-        std::snprintf(path, sizeof(path), "scripts\\mesh_sockets\\fuzz_%s.txt", mesh);
-        char text[256];
-        const int n = std::snprintf(text, sizeof(text), "mesh_filename models\\%s.x\r\n%s", mesh, sockets);
-        fuzz::WriteGameFile(path, reinterpret_cast<const uint8_t*>(text), static_cast<size_t>(n));
-    }
-    MeshSocketsMgr::LoadAll();
+    fuzz::WriteMeshSockets({"ps_bales", "ps_tractor", "ps_lorry", "ps_combine", "ps_header", "ps_plough"},
+                           "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket b01 0 0 1\r\n");
     fuzz::WriteGameFile(SCRIPT_FILE, reinterpret_cast<const uint8_t*>(SCRIPT), sizeof(SCRIPT) - 1);
     Physics.Create();
     Physics.m_dwVehicleDsc = 0;

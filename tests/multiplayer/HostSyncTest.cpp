@@ -4,6 +4,7 @@
 // guest's side by direct calls: the queue, the builds from a set, the names
 // it refuses, the game state's bounds.
 #include "tests/multiplayer/HostRecords.h"
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Random.h"
@@ -134,17 +135,13 @@ protected:
         Multi.UpdateInfoPojazdow();
     }
 
-    // The records sent to the other players (the senders' stand-ins note
-    // them), but for the machine state (517) when asked.
-    static int SendCalls(bool machineState = true)
+    // The records sent to the other players since the last look, but for
+    // the machine state (517) when asked.
+    static int SendCalls(multitest::SentRecords& sent, bool machineState = true)
     {
         int n = 0;
-        for (int i = 0; i < StandInCallCount(); ++i) {
-            const char* name = StandInCallName(i);
-            if (!machineState && std::strcmp(name, "CMulti::SendTruckSynchroMulti") == 0)
-                continue;
-            n += std::strncmp(name, "CMulti::Send", 12) == 0;
-        }
+        for (const multitest::SentRecord& r : sent.Take())
+            n += machineState || r.type != 517;
         return n;
     }
 };
@@ -263,6 +260,7 @@ TEST_F(HostSync, GuestBuildsASetWrittenByHandAndSendsNothing)
     multitest::PutU32(b, 876 + 4, 1);
     multitest::PutU32(b, 936 + 4, 2);
 
+    multitest::SentRecords sent;
     BuildOnGuest(b);
     EXPECT_EQ(Multi.QueuedInfoPojazdow(), 0u);
     const strPesel vehiclePesel{11, 12, 13};
@@ -287,11 +285,10 @@ TEST_F(HostSync, GuestBuildsASetWrittenByHandAndSendsNothing)
     // Nothing went to the other players (the build's own machine-state check
     // sends only where the machine works: on the host for an undriven one),
     // and the values last sent are the set's: the check sends nothing now.
-    EXPECT_EQ(SendCalls(false), 0);
-    ClearStandInCalls();
+    EXPECT_EQ(SendCalls(sent, false), 0);
     Physics.SendMachineStateIfChanged(tractor);
     Physics.SendMachineStateIfChanged(trailer);
-    EXPECT_EQ(SendCalls(), 0);
+    EXPECT_EQ(SendCalls(sent), 0);
     EXPECT_FLOAT_EQ(tractor->hTruck->SyncedState.Fuel, 42.0f);
 }
 

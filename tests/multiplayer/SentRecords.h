@@ -9,6 +9,8 @@
 // tests' fake clock; the pumping is bounded in iterations.
 #pragma once
 
+#include "core/objects/Object.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -32,6 +34,7 @@ struct SentRecord {
     float F32(size_t at) const { return Get<float>(at); }
     double F64(size_t at) const { return Get<double>(at); }
     uint8_t Byte(size_t at) const { return at < bytes.size() ? bytes[at] : 0; }
+    strPesel PeselAt(size_t at) const { return {U32(at), U32(at + 4), U32(at + 8)}; }
 
     template <class T>
     T Get(size_t at) const   // little-endian hosts; 0 past the end

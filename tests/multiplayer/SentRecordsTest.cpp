@@ -3,8 +3,13 @@
 
 #include "multiplayer/Multi.h"
 #include "multiplayer/MultiClient.h"
+#include "platform/online/Online.h"
+#include "tests/multiplayer/OnlineTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using multitest::SentRecord;
 using multitest::SentRecords;
@@ -42,4 +47,29 @@ TEST(SentRecords, RecordsArriveInOrderWithTheirBytesAndSendMode)
     }
     EXPECT_EQ(Multi.m_pGameClient, nullptr);
     EXPECT_EQ(Multi.m_bMultiOn, before);
+}
+
+// A record the layer refuses (the client knows no way to its server) is
+// reported on the multiplayer console, once per send.
+TEST(SentRecords, ARefusedSendIsReported)
+{
+    std::vector<std::string> lines;
+    static std::vector<std::string>* s_Lines = nullptr;
+    s_Lines = &lines;
+    SetMultiConsoleHook([](const char* text) { s_Lines->emplace_back(text); });
+    {
+        SentRecords sent;
+        auto layer = plat::OnlineClient::Start(onlinetest::Options(onlinetest::FreePortPair()));
+        std::unique_ptr<CMultiClient> connected = std::move(Multi.m_pGameClient);
+        Multi.m_pGameClient = std::make_unique<CMultiClient>(layer.get(), onlinetest::Options(0));
+        Multi.m_pGameClient->ConnectToServerID(0x1234);   // refused too: the first report
+        strObject machine{};
+        Multi.SendImplementAction(&machine, 3);
+        const auto reports = std::count(lines.begin(), lines.end(), std::string("Failed sending data to server\n"));
+        EXPECT_EQ(reports, 2);
+        Multi.m_pGameClient = std::move(connected);
+        EXPECT_TRUE(sent.Take().empty());
+    }
+    SetMultiConsoleHook(nullptr);
+    s_Lines = nullptr;
 }

@@ -4,6 +4,7 @@
 // attach command, the pauses that keep one press from unhitching again, the
 // candidates that block a detach, and the HUD's hint object; a combine's
 // header hitched at its lift, put on a header trolley and taken back.
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
@@ -159,14 +160,6 @@ protected:
         Player.CheckFrontHitch();
     }
 
-    static bool Called(const std::string& call)
-    {
-        for (int i = 0; i < StandInCallCount(); ++i)
-            if (std::string(StandInCallName(i)) + " " + StandInCallText(i) == call)
-                return true;
-        return false;
-    }
-
     static vm::Float3 World(HOBJECT object, const vm::Float4& local)
     {
         const vm::Float3 point{local.x, local.y, local.z};
@@ -195,6 +188,17 @@ strOrientation Yawed(float degrees, float upY)
 // 0.5, -0.4) in their objects' spaces.
 const vm::Float4 kLiftSocket{0.0f, -0.2f, 0.8f, 0.0f};
 const vm::Float4 kHeaderSocket{0.0f, 0.5f, -0.4f, 0.0f};
+
+// The types of the vehicle-action records that reached the server since the
+// last look (the vehicles' values records, 517, aside).
+std::vector<uint32_t> ActionTypes(multitest::SentRecords& sent)
+{
+    std::vector<uint32_t> types;
+    for (const multitest::SentRecord& r : sent.Take())
+        if (r.type != 517)
+            types.push_back(r.type);
+    return types;
+}
 
 // Which object each check finds, one placement a row: the towed vehicle's
 // hitch point is set beside (x) and above (y) the vehicle's own, the object
@@ -378,15 +382,26 @@ TEST_F(AttachChecks, TrailerHitchesAndStaysHitchedForAPause)
     HOBJECT trailer = Vehicle("Przyczepa");
     Place(trailer, trailer->hTruck->Hak.vLocal, World(tractor, tractor->hTruck->Hak.vLocal), Turned(false, 1.0f));
     Drive(tractor, 0.0f);
+    multitest::SentRecords sent;
     AttachKey(true);
     Checks();
     ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
     EXPECT_TRUE(Logged("Player.ZaczepPrzyczepe Przyczepa"));
-    bool sent = false;
-    for (int i = 0; i < StandInCallCount(); ++i)
-        sent = sent || (std::string(StandInCallName(i)) == "CMulti::SendZaczep" &&
-                        std::string(StandInCallText(i)) == "Ciagnik 0");
-    EXPECT_TRUE(sent);
+    // The player's hitch and nothing else: type 508, 33 bytes, reliably; the
+    // own slot at 4, the tractor's Pesel at 8, the trailer's at 20, the
+    // three-point byte at 32 clear.
+    {
+        const std::vector<multitest::SentRecord> records = sent.Take();
+        ASSERT_EQ(records.size(), 1u);
+        const multitest::SentRecord& r = records[0];
+        EXPECT_EQ(r.type, 508u);
+        EXPECT_EQ(r.bytes.size(), 33u);
+        EXPECT_TRUE(r.reliable);
+        EXPECT_EQ(r.U32(4), 0u);
+        EXPECT_TRUE(r.PeselAt(8) == tractor->Pesel);
+        EXPECT_TRUE(r.PeselAt(20) == trailer->Pesel);
+        EXPECT_EQ(r.Byte(32), 0);
+    }
     EXPECT_FLOAT_EQ(Player.m_fTrailerTimer, 0.0f);
 
     // 74 frames: 1.48 s since the hitch.
@@ -421,6 +436,7 @@ TEST_F(AttachChecks, TrailerDetachWaitsForTheDetachTimerAndAFreeWrapper)
     Physics.Zaczep(tractor, trailer);
     ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
     Drive(tractor, 0.0f);
+    multitest::SentRecords sent;
     AttachKey(true);
     Player.m_fDetachTimer = 1.5f;
     Player.CheckTrailerHitch();
@@ -435,6 +451,7 @@ TEST_F(AttachChecks, TrailerDetachWaitsForTheDetachTimerAndAFreeWrapper)
     SetWrapperBale(trailer, nullptr);
     Player.CheckTrailerHitch();
     EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
+    EXPECT_EQ(ActionTypes(sent), std::vector<uint32_t>{509});
 }
 
 // A three-point implement hitches with the key and comes off only while the
@@ -446,10 +463,22 @@ TEST_F(AttachChecks, ThreePointDetachesOnlyWhenLowered)
     const vm::Float3 at = World(tractor, tractor->hTruck->Zaczep3P.vLocal);
     Place(plough, plough->hTruck->Zaczep3P.vLocal, {at.x, at.y, at.z - 0.05f}, Turned(false, 1.0f));
     Drive(tractor, 0.0f);
+    multitest::SentRecords sent;
     AttachKey(true);
     Checks();
     ASSERT_EQ(tractor->hTruck->hRearPartner, plough);
     EXPECT_TRUE(Logged("Zaczepiam Plug"));
+    // The hitch alone, marked three-point (the linkage's move runs unsent).
+    {
+        std::vector<multitest::SentRecord> records;
+        for (multitest::SentRecord& r : sent.Take())
+            if (r.type != 517)
+                records.push_back(std::move(r));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].type, 508u);
+        EXPECT_EQ(records[0].Byte(32), 1);
+        EXPECT_TRUE(records[0].PeselAt(20) == plough->Pesel);
+    }
     // The trailer check leaves a three-point partner alone.
     Player.m_fTrailerTimer = Player.m_fDetachTimer = 5.0f;
     Player.CheckTrailerHitch();
@@ -470,6 +499,7 @@ TEST_F(AttachChecks, ThreePointDetachesOnlyWhenLowered)
     Player.CheckThreePointHitch();
     EXPECT_EQ(tractor->hTruck->hRearPartner, nullptr);
     EXPECT_TRUE(Logged("Odczep3P"));
+    EXPECT_EQ(ActionTypes(sent), std::vector<uint32_t>{509});
     EXPECT_FLOAT_EQ(Player.m_fThreePointTimer, 0.0f);
     EXPECT_FLOAT_EQ(Player.m_fDetachTimer, 0.0f);
 }
@@ -482,10 +512,12 @@ TEST_F(AttachChecks, FrontImplementHitchesAndIsBlockedByOtherCandidates)
     HOBJECT front = Vehicle("Przod");
     Place(front, front->hTruck->vFront3P, World(tractor, tractor->hTruck->vFront3P), Turned(false, 1.0f));
     Drive(tractor, 0.0f);
+    multitest::SentRecords sent;
     AttachKey(true);
     Player.CheckFrontHitch();
     ASSERT_EQ(tractor->hTruck->hFrontPartner, front);
     EXPECT_TRUE(Logged("Zaczepiam Przod"));
+    EXPECT_EQ(ActionTypes(sent), std::vector<uint32_t>{510});
 
     for (const bool trailerCandidate : {true, false}) {
         Player.m_fFrontTimer = Player.m_fThreePointTimer = 5.0f;
@@ -498,6 +530,7 @@ TEST_F(AttachChecks, FrontImplementHitchesAndIsBlockedByOtherCandidates)
     Player.CheckFrontHitch();
     EXPECT_EQ(tractor->hTruck->hFrontPartner, nullptr);
     EXPECT_FLOAT_EQ(Player.m_fFrontTimer, 0.0f);
+    EXPECT_EQ(ActionTypes(sent), std::vector<uint32_t>{511});
 }
 
 // A trailer or three-point implement hitched with the key takes the
@@ -655,12 +688,30 @@ TEST_F(AttachChecks, HeaderHitchesAndGoesOnATrolleyAndBack)
     strTruck& t = *combine->hTruck;
     Place(header, kHeaderSocket, World(t.hLiftPart, kLiftSocket), Turned(false, 1.0f));
     Drive(combine, 0.0f);
+    multitest::SentRecords sent;
+    // The records of vehicle actions (the values records, 517, aside).
+    auto actions = [&sent] {
+        std::vector<multitest::SentRecord> kept;
+        for (multitest::SentRecord& r : sent.Take())
+            if (r.type != 517)
+                kept.push_back(std::move(r));
+        return kept;
+    };
     AttachKey(true);
     Player.CheckHeaderHitch();
     ASSERT_EQ(t.hFrontPartner, header);
     EXPECT_TRUE(t.m_pHederJoint);
     EXPECT_TRUE(Logged("Zaczepiam Heder"));
-    EXPECT_TRUE(Called("CMulti::SendZaczepP Heder"));
+    // The mount alone (the header's raise runs in every world, unsent): type
+    // 510, 32 bytes, the combine's Pesel at 8, the header's at 20.
+    {
+        const std::vector<multitest::SentRecord> records = actions();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].type, 510u);
+        EXPECT_EQ(records[0].bytes.size(), 32u);
+        EXPECT_TRUE(records[0].PeselAt(8) == combine->Pesel);
+        EXPECT_TRUE(records[0].PeselAt(20) == header->Pesel);
+    }
     EXPECT_FLOAT_EQ(Player.m_fHeaderTimer, 0.0f);
     // Within the pause, and with the detach timer at 1.2, it stays.
     Player.CheckHeaderHitch();
@@ -678,7 +729,14 @@ TEST_F(AttachChecks, HeaderHitchesAndGoesOnATrolleyAndBack)
     Player.CheckHeaderHitch();
     EXPECT_EQ(t.hFrontPartner, nullptr);
     EXPECT_EQ(header->hTruck->hFrontPartner, nullptr);
-    EXPECT_TRUE(Called("CMulti::SendOdczepP KombajnH"));
+    // The unmount alone: type 511, 32 bytes, the combine's Pesel at 8.
+    {
+        const std::vector<multitest::SentRecord> records = actions();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].type, 511u);
+        EXPECT_EQ(records[0].bytes.size(), 32u);
+        EXPECT_TRUE(records[0].PeselAt(8) == combine->Pesel);
+    }
     EXPECT_FLOAT_EQ(Player.m_fHeaderTimer, 0.0f);
     EXPECT_FLOAT_EQ(Player.m_fDetachTimer, 0.0f);
 

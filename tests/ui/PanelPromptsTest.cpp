@@ -4,6 +4,7 @@
 // rotary mower switched off when folded or lifted, and the wrapper's catch
 // while its key is held; then the prompt panel's layout through the drawing
 // recorder.
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/engine/StandInCalls.h"
@@ -653,6 +654,7 @@ TEST_F(PanelPrompts, TheRotaryMowerIsSwitchedOffFoldedOrLifted)
         {"raised, unfolded", LIFT_RAISED, 0, "Wylaczam kosiarke bo podniesiona",
          {kDirection, kGears, kClutch, "'Q': Lower the implement.", "'F': Fold Disc mower."}},
     };
+    multitest::SentRecords sent;
     for (const strCase& c : cases) {
         SCOPED_TRACE(c.what);
         ResetPlayer();
@@ -670,13 +672,18 @@ TEST_F(PanelPrompts, TheRotaryMowerIsSwitchedOffFoldedOrLifted)
         EXPECT_EQ(Frame(), c.lines);
         EXPECT_EQ(r->hTruck->CmdWorkOn, 0);
         EXPECT_EQ(CountLogged(c.log), 1);
-        EXPECT_EQ(Calls(), std::vector<std::string>{"CMulti::SendImplementAction tractor 3"});
+        EXPECT_TRUE(Calls().empty());
+        // The on/off action (3) of the tractor: type 512, its Pesel at 8.
+        const std::vector<multitest::SentRecord> records = sent.Take();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].type, 512u);
+        EXPECT_TRUE(records[0].PeselAt(8) == v->Pesel);
+        EXPECT_EQ(records[0].Byte(20), 3);
         // Switched off, it stays off and is not switched again.
-        ClearStandInCalls();
         Frame();
         EXPECT_EQ(r->hTruck->CmdWorkOn, 0);
         EXPECT_EQ(CountLogged(c.log), 1);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(sent.Take().empty());
     }
 }
 

@@ -1,6 +1,7 @@
 // The attachment motions, on fixture vehicles built from box meshes, GL-free:
 // each motion driven through its state value and read back from the pose it
 // gives a part standing upright at the origin.
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Orientation.h"
@@ -157,14 +158,6 @@ void ExpectSameAxes(const strOrientation& got, const strOrientation& want, const
     }
 }
 
-bool Sent(const char* vehicleName)
-{
-    for (int i = 0; i < StandInCallCount(); ++i)
-        if (std::strcmp(StandInCallName(i), "CMulti::SendImplementAction") == 0 &&
-            std::strncmp(StandInCallText(i), vehicleName, std::strlen(vehicleName)) == 0)
-            return true;
-    return false;
-}
 
 // A fold of 1 rad about the part's forward axis with the window 0.5..1: the
 // part stands still while the fold's first half runs and turns fully during
@@ -387,10 +380,12 @@ TEST_F(AttachmentMotions, SpecialHeaderHalves)
     c->hTruck->hFrontPartner = h;
     c->hTruck->CmdWorkOn = 1;
     Physics.m_fDt = 0.5f;
+    multitest::SentRecords sent;
     Physics.UpdateHeaderFold(h);
     EXPECT_NEAR(t.HeaderFoldProgress, 0.06f, 1e-6f);
     EXPECT_EQ(c->hTruck->CmdWorkOn, 0) << "folding switches the combine off";
-    EXPECT_TRUE(Sent(c->szName));
+    // Every player's world folds and switches off: nothing is sent.
+    EXPECT_TRUE(sent.Take().empty());
     t.HeaderFoldProgress = 0.99f;
     Physics.UpdateHeaderFold(h);
     EXPECT_EQ(t.HeaderFoldState, 2);
@@ -399,7 +394,8 @@ TEST_F(AttachmentMotions, SpecialHeaderHalves)
     c->hTruck->hFrontPartner = nullptr;
 }
 
-// A sprayer switched on is switched off (as sent) while it folds.
+// A sprayer switched on is switched off while it folds, in every player's
+// world: nothing is sent.
 TEST_F(AttachmentMotions, FoldingSwitchesASprayerOff)
 {
     HOBJECT s = FixtureVehicle("Opryskiwacz", {0.0f, 2.0f, 0.0f});
@@ -409,9 +405,10 @@ TEST_F(AttachmentMotions, FoldingSwitchesASprayerOff)
     t.FoldState = 1;
     vm::Float3 P;
     strOrientation O;
+    multitest::SentRecords sent;
     Move(s, 0, 0.1f, &P, &O);
     EXPECT_EQ(t.CmdWorkOn, 0);
-    EXPECT_TRUE(Sent(s->szName));
+    EXPECT_TRUE(sent.Take().empty());
 }
 
 // A wheel attachment behind a tractor rolls as at 12 km/h ("rotate_on_work",

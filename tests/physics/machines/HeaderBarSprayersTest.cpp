@@ -3,6 +3,7 @@
 // the sprayers' ticks (nozzle effects, the sprayed strip, the tank), with
 // the boom parts and the sprayer posed by hand so that every point is worked
 // out from the socket lines.
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "tests/multiplayer/SentRecords.h"
@@ -307,12 +308,18 @@ TEST_F(HeaderBarSprayers, SprayerSpraysItsStripUntilEmpty)
 
     // The fourth tick finds it empty: the warning again, switched off and sent.
     Panel.m_dwWarning = 0;
+    multitest::SentRecords sent;
     ClearStandInCalls();
     Physics.UpdateSprayerBars(sprayer);
     EXPECT_EQ(t.CmdWorkOn, 0);
     EXPECT_EQ(Panel.m_dwWarning, 10u);
     EXPECT_FLOAT_EQ(Panel.m_fWarningTime, 5.0f);
-    EXPECT_EQ(Calls(), std::vector<std::string>{std::string("CMulti::SendImplementAction ") + sprayer->szName + " 3"});
+    // The switch-off runs in the one world that sprays: sent, as action 3 of
+    // the sprayer (type 512, the Pesel at 8, the action at 20).
+    const std::vector<multitest::SentRecord> switched = sent.OfType(512);
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_TRUE(switched[0].PeselAt(8) == sprayer->Pesel);
+    EXPECT_EQ(switched[0].Byte(20), 3);
     EXPECT_EQ(PlantMgr.m_dwToolQueue, 1u);
     EXPECT_EQ(Sprays().size(), 21u);
 

@@ -3,7 +3,8 @@
 // pair not colliding), the partner links, the trailer brakes, the drawbar
 // body, detaching from either side, and deleting either vehicle of every
 // kind leaving Bullet and the object table as they were.
-#include "tests/physics/world/PhysicsTestSupport.h"
+#include "tests/physics/machines/HitchingFixture.h"
+#include "tests/multiplayer/SentRecords.h"
 
 #include "core/base/Orientation.h"
 #include "core/engine/StandInCalls.h"
@@ -17,96 +18,7 @@
 namespace {
 
 using namespace physicstest;
-
-// Socket lines give x, then z (along), then y (up).
-const std::pair<const char*, const char*> kSocketFiles[] = {
-    {"models\\h_tractor.x", "socket hak 0 -2.2 0.5\r\nsocket hakg 0 -2.1 1.2\r\nsocket z3p 0 -2.3 0.4\r\n"
-                            "socket f3p 0 2.2 0.6\r\nsocket lift 0 3 1\r\n"},
-    {"models\\h_trailer.x", "socket hak 0 2.5 0.7\r\nsocket zs 0 2.1 0.6\r\nsocket z3p 0 1.5 0.3\r\n"
-                            "socket f3p 0 -1.2 0.5\r\nsocket heder 0 -0.4 0.5\r\n"},
-    {"models\\h_drawbar.x", "socket tp 0 -1 0\r\nsocket tt 0 1.2 0.1\r\n"},
-    {"models\\h_lift.x", "socket heder 0 0.8 -0.2\r\n"},
-};
-
-constexpr char kWheels[] = "front_wheel models\\h_wheel.x hak 1\nrear_wheel models\\h_wheel.x hak 1\n";
-
-// Every fixture vehicle: its name and description lines. Tractors and
-// combines use the tractor body, the rest the trailer body (a combine
-// without lift sockets a body of its own). The combine with its lift and the
-// header it carries share a "kombajn_id".
-const std::pair<const char*, const char*> kVehicles[] = {
-    {"Ciagnik", "prefab models\\h_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\nhak_gorny hakg\n"
-                "zaczep3p z3p\nzaczep_front3p f3p\nshaft1 models\\h_shaft.x\n"},
-    {"Kombajn", "prefab models\\h_combine.x\nkombajn\nkombajn_id 1\nplayer_can_drive\nMass 6000\nhak hak\n"
-                "rotate_cmd0 0.5\nattachment models\\h_lift.x lift\n"},
-    {"Kombajn2", "prefab models\\h_combine2.x\nkombajn\nMass 6000\nrotate_cmd0 0.5\nattachment models\\h_lift2.x lift\n"},
-    {"Przyczepa", "prefab models\\h_trailer.x\nprzyczepa\nMass 1000\nhak hak\n"},
-    {"Wywrotka", "prefab models\\h_grain.x\nprzyczepa\ngrain\nMass 2000\nhak hak\n"
-                 "zaczep models\\h_drawbar.x zs tp tt\nthill models\\h_thill.x tp tt\n"},
-    {"Gorna", "prefab models\\h_upper.x\nprzyczepa\nZaczep_do_hak_gorny\nMass 1000\nhak hak\n"},
-    {"Prasa", "prefab models\\h_baler.x\nprzyczepa\nprasa\nMass 1500\nhak hak\n"},
-    {"Zlamana", "prefab models\\h_broken.x\nprzyczepa\nMass 1000\nhak hak\nzaczep models\\missing_bar.x zs tp tt\n"},
-    {"Plug", "prefab models\\h_plough.x\nprzyczepa\nplug\nMass 400\nzaczep3p z3p\n"},
-    {"Kultywator", "prefab models\\h_cult.x\nprzyczepa\nMass 400\nzaczep3p z3p\n"},
-    {"Przod", "prefab models\\h_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
-    {"Heder", "prefab models\\h_header.x\nheder\nkombajn_id 1\nMass 900\n"},
-    {"Rozsiewacz", "prefab models\\h_spreader.x\nprzyczepa\nnawoz\nMass 800\nhak hak\n"},
-};
-
-class Hitching : public PhysicsWorld {
-protected:
-    void SetUp() override
-    {
-        PhysicsWorld::SetUp();
-        Multi.m_bMultiOn = 0;
-        ClearStandInCalls();
-        meshes().SetBox("models\\h_wheel.x", {{-0.15f, -0.4f, -0.4f}, {0.15f, 0.4f, 0.4f}});
-        std::vector<std::pair<const char*, const char*>> sockets(std::begin(kSocketFiles), std::end(kSocketFiles));
-        // The other bodies share the tractor's or the trailer's sockets.
-        sockets.emplace_back("models\\h_combine.x", kSocketFiles[0].second);
-        for (const char* body : {"models\\h_grain.x", "models\\h_upper.x", "models\\h_baler.x", "models\\h_broken.x",
-                                 "models\\h_plough.x", "models\\h_cult.x", "models\\h_front.x", "models\\h_header.x",
-                                 "models\\h_spreader.x"})
-            sockets.emplace_back(body, kSocketFiles[1].second);
-        LoadSocketFiles("hitch", sockets);
-        std::string script;
-        for (const auto& [name, lines] : kVehicles)
-            script += std::string("Vehicle ") + name + "\n" + lines + (std::strcmp(name, "Heder") ? kWheels : "");
-        LoadFixtureVehicles("hitch.txt", script);
-    }
-    void TearDown() override
-    {
-        Multi.m_bMultiOn = 0;
-        ClearStandInCalls();
-        PhysicsWorld::TearDown();
-        Physics.m_dwVehicleDsc = 0;
-    }
-
-    static HOBJECT Vehicle(const char* name, vm::Float3 at) { return FixtureVehicle(name, at); }
-
-    static int ActiveMeshes()
-    {
-        int n = 0;
-        for (int32_t i = FIRST_MESH; i < Engine.m_MeshMark; ++i)
-            n += Engine.m_hObjects[i].bActive ? 1 : 0;
-        return n;
-    }
-
-    static std::vector<std::string> Calls()
-    {
-        std::vector<std::string> calls;
-        for (int i = 0; i < StandInCallCount(); ++i)
-            calls.push_back(std::string(StandInCallName(i)) + " " + StandInCallText(i));
-        return calls;
-    }
-
-    static float WheelBrake(HOBJECT vehicle)
-    {
-        strTruckWheelInfo wheel;
-        EXPECT_TRUE(GetTruckWheelInfo(vehicle->hTruck, 0, &wheel));
-        return wheel.fBrake;
-    }
-};
+using hitchtest::Hitching;
 
 void ExpectVector(const vm::Float3& got, vm::Float3 want, const char* what)
 {
@@ -320,7 +232,7 @@ TEST_F(Hitching, ThreePointHitchSetsTheLinkageAndShowsTheShafts)
     strTruck& t = *tractor->hTruck;
     ASSERT_TRUE(t.hShafts[0]);
     EXPECT_EQ(t.hShafts[0]->dwFlags & 1u, 0u);
-    ClearStandInCalls();
+    multitest::SentRecords sent;
     ASSERT_EQ(plough->hTruck->PloughSide, -1);
     Physics.Zaczep3P(tractor, plough);
     // Lowered (1) on hitching, then the lower/raise action moves it on; the
@@ -328,9 +240,8 @@ TEST_F(Hitching, ThreePointHitchSetsTheLinkageAndShowsTheShafts)
     EXPECT_EQ(t.LiftState[0], 2);
     EXPECT_EQ(t.hShafts[0]->dwFlags & 1u, 1u);
     EXPECT_EQ(plough->hTruck->PloughSide, -2);
-    const std::vector<std::string> calls = Calls();
-    ASSERT_GE(calls.size(), 1u);
-    EXPECT_EQ(calls[0], std::string("CMulti::SendImplementAction ") + tractor->szName + " 0");
+    // Every player's world hitches and moves the linkage: nothing is sent.
+    EXPECT_TRUE(sent.Take().empty());
     EXPECT_TRUE(Logged("exiting EPhysics::Zaczep3P"));
     // Not through the general hitch; a tractor without "zaczep3p" refuses.
     HOBJECT other = Vehicle("Kombajn", {10, 0, 0});
@@ -416,7 +327,7 @@ TEST_F(Hitching, HeaderHingeAndItsPivots)
         ASSERT_TRUE(combine && header);
         strTruck& c = *combine->hTruck;
         c.CmdLowerOn = lowered;
-        ClearStandInCalls();
+        multitest::SentRecords sent;
         Physics.Zaczep(combine, header);
         EXPECT_TRUE(Logged(std::string("EPhysics::ZaczepHeder ") + header->szName + " do " + combine->szName));
         ASSERT_TRUE(c.m_pHederJoint);
@@ -440,14 +351,13 @@ TEST_F(Hitching, HeaderHingeAndItsPivots)
         EXPECT_FLOAT_EQ(j.fHingeBias, 0.3f);
         EXPECT_FLOAT_EQ(j.fHingeRelaxation, 1.0f);
         EXPECT_EQ(j.iSolverIterations, 280);
-        // A header hitched while down is raised (sent); up, nothing toggles.
+        // A header hitched while down is raised; up, nothing toggles.
         EXPECT_EQ(c.CmdLowerOn, 1);
-        const std::vector<std::string> calls = Calls();
-        EXPECT_EQ(!calls.empty() && calls[0] == std::string("CMulti::SendImplementAction ") + combine->szName + " 0",
-                  lowered == 0);
-        // Cutting stops when the header leaves.
+        // Cutting stops when the header leaves. Every player's world hitches,
+        // raises, unhitches and switches off: nothing is sent.
         c.CmdWorkOn = 1;
         Physics.DetachHitched(combine, true);
+        EXPECT_TRUE(sent.Take().empty());
         EXPECT_EQ(c.m_pHederJoint, nullptr);
         EXPECT_EQ(c.hFrontPartner, nullptr);
         EXPECT_EQ(header->hTruck->hFrontPartner, nullptr);

@@ -1,8 +1,8 @@
 // The five machine actions on bare vehicle records (no bodies): by the kinds
 // of the vehicle and its partners and their state before the command, the
 // work state after it (a plough's side among it: raising, lowering or
-// turning over), the stand-in calls it made in their order (the network
-// send, the early bale), then the machine it entered into or took out of a
+// turning over), the record it sent to the server and the stand-in calls it
+// made in their order (the early bale), then the machine it entered into or took out of a
 // field's cutting list, the object sounds it left and the line it logged.
 #include "tests/physics/world/PhysicsTestSupport.h"
 
@@ -14,6 +14,7 @@
 #include "farm/PlantMgr.h"
 #include "physics/vehicles/Truck.h"
 #include "tests/farm/FarmTestSupport.h"
+#include "tests/multiplayer/SentRecords.h"
 
 #include <array>
 #include <ostream>
@@ -220,9 +221,19 @@ protected:
     }
 };
 
-const char* kSend[] = {"CMulti::SendImplementAction veh 0", "CMulti::SendImplementAction veh 1",
-                       "CMulti::SendImplementAction veh 2", "CMulti::SendImplementAction veh 3",
-                       "CMulti::SendImplementAction veh 4"};
+// A machine action record sent: type 512 (21 bytes, reliable), the machine's
+// Pesel at 8, the action at 20.
+std::string DescribeSent(const multitest::SentRecord& r, const HOBJECT (&objects)[3])
+{
+    std::string name = "?";
+    for (HOBJECT object : objects)
+        if (object && r.PeselAt(8) == object->Pesel)
+            name = object->szName;
+    return "sent " + std::to_string(r.type) + " " + name + " " + std::to_string(r.Byte(20)) +
+           (r.bytes.size() == 21 && r.reliable ? "" : " (bad)");
+}
+
+const char* kSend[] = {"sent 512 veh 0", "sent 512 veh 1", "sent 512 veh 2", "sent 512 veh 3", "sent 512 veh 4"};
 const std::string kLowerSent = kSend[0], kPipeSent = kSend[1], kUnloadSent = kSend[2], kOnOffSent = kSend[3],
                   kFoldSent = kSend[4];
 
@@ -421,6 +432,7 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
          .calls = {kFoldSent}},
     };
 
+    multitest::SentRecords sent;
     for (const strActionCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::array<std::unique_ptr<strVehicleDsc>, 3> dscs;
@@ -447,7 +459,12 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
 
         Run(c.action, objects[0], c.send);
 
-        std::vector<std::string> calls = Calls();
+        // What went to the server first, then the stand-ins' calls.
+        std::vector<std::string> calls;
+        for (const multitest::SentRecord& r : sent.Take())
+            calls.push_back(DescribeSent(r, objects));
+        for (const std::string& call : Calls())
+            calls.push_back(call);
         const std::string after = Listed();
         if (after != before) {
             calls.push_back(after.empty() ? "unregistered " + before : "registered " + after);
@@ -489,6 +506,7 @@ TEST_F(MachineActions, DispatchByKindPartnerAndPriorState)
 
 TEST_F(MachineActions, NullVehiclesAndTheUnloadingSwitch)
 {
+    multitest::SentRecords sent;
     ClearStandInCalls();
     Physics.MachineCmdLowerRaise(nullptr, true);
     Physics.MachineCmdPipe(nullptr, true);
@@ -497,6 +515,7 @@ TEST_F(MachineActions, NullVehiclesAndTheUnloadingSwitch)
     Physics.MachineCmdFold(nullptr, true);
     Physics.SetCmdCtrl2On(nullptr, true);
     EXPECT_EQ(StandInCallCount(), 0);
+    EXPECT_TRUE(sent.Take().empty());
 
     // Only a combine or a potato harvester has an unloading switch.
     auto dsc = std::make_unique<strVehicleDsc>();

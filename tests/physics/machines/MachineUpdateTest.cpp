@@ -7,6 +7,7 @@
 // the update's rules: wheel radius r = 0.4, the contact at most 1.6 r below
 // the socket, the band k x r (0.1, planter 0.16, grain trailer on a drawbar
 // 0.15, car 0.2), 4 (menu 10) per second, the cover sinking 0.23.
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 #include "tests/physics/world/SkinModelMeshes.h"
 
@@ -140,13 +141,8 @@ protected:
             calls.push_back(std::string(StandInCallName(i)) + " " + StandInCallText(i));
         return calls;
     }
-    static int Sends()
-    {
-        int sends = 0;
-        for (int i = 0; i < StandInCallCount(); ++i)
-            sends += std::strcmp(StandInCallName(i), "CMulti::SendTruckSynchroMulti") == 0 ? 1 : 0;
-        return sends;
-    }
+    // The vehicle-values records (517) that reached the server since the last look.
+    static int Sends(multitest::SentRecords& sent) { return static_cast<int>(sent.OfType(517).size()); }
 
     FigureMeshes m_Meshes;
     int m_Slabs = 0;
@@ -547,14 +543,15 @@ TEST_F(MachineUpdate, BehavioursRunInTheirOrder)
     strVehicleDsc& d = *const_cast<strVehicleDsc*>(t.pDsc);
     d.rake = d.sprayer = d.sadzi_drzewka = d.tree_platform = d.bush_harvester = 1;
     d.dwTrack = d.dwMoveOnOperate = d.dwMoveOnUnload = 1;
-    Multi.m_bMultiOn = 1;
+    multitest::SentRecords sent;
     Multi.m_bHost = 1;   // the host works a machine nobody drives
     ClearStandInCalls();
     Physics.UpdateMachine(vehicle);
+    EXPECT_EQ(Sends(sent), 1);
     const char* order[] = {"EPhysics::FindWrapperBale",   "EPhysics::UpdateAttachments",
                            "EPhysics::PlaceWrapperBale",  "EPhysics::UpdateFrontLoaderGrab",
                            "EPhysics::UpdateWheelDust",   "EPhysics::UpdateWheelTracks",
-                           "EPhysics::UpdateRollers",     "CMulti::SendTruckSynchroMulti",
+                           "EPhysics::UpdateRollers",
                            "EPhysics::UpdateHeaderBar",   "EPhysics::UpdateRake",
                            "EPhysics::UpdatePloughSide",  "EPhysics::UpdateSpreader",
                            "EPhysics::UpdateSprayerBars", "EPhysics::UpdateTrackScroll",
@@ -581,7 +578,7 @@ TEST_F(MachineUpdate, BehavioursRunInTheirOrder)
     d.bez_spryskiwaczy = 1;
     ClearStandInCalls();
     Physics.UpdateMachine(vehicle);
-    want.erase(want.begin() + 7);
+    EXPECT_EQ(Sends(sent), 0);
     want[0] = "EPhysics::UpdateWrapper Przyczepa0";
     want[11] = "EPhysics::UpdateBoomlessSprayer Przyczepa0";
     EXPECT_EQ(Calls(), want);
@@ -603,8 +600,8 @@ TEST_F(MachineUpdate, MachineStateIsSentWhenItMovedByAHundredth)
     t.dFillFactor = 1.0;          // 0x3FF0000000000000
     vehicle->fDirt = 0.75f;       // 0x3F400000
     vehicle->fWear = 1.0f;        // 0x3F800000
+    multitest::SentRecords sent;
     Physics.SendMachineStateIfChanged(vehicle);
-    EXPECT_EQ(Sends(), 1);
     const std::array<uint8_t, 56> image = {
         0x00, 0x00, 0xC0, 0x3F, 0xFE, 0xFF, 0xFF, 0xFF,                          // Fuel, CargoKind
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40,                          // CargoMass
@@ -616,6 +613,18 @@ TEST_F(MachineUpdate, MachineStateIsSentWhenItMovedByAHundredth)
     std::array<uint8_t, 56> written{};
     WriteSyncedState(t.SyncedState, written.data());
     EXPECT_EQ(written, image);
+    // The record: type 517, the Pesel at 4, the block at 16; 72 bytes, reliably.
+    {
+        const std::vector<multitest::SentRecord> records = sent.OfType(517);
+        ASSERT_EQ(records.size(), 1u);
+        std::vector<uint8_t> record(72, 0);
+        record[0] = 0x05;
+        record[1] = 0x02;
+        std::memcpy(&record[4], &vehicle->Pesel, 12);
+        std::copy(image.begin(), image.end(), record.begin() + 16);
+        EXPECT_EQ(records[0].bytes, record);
+        EXPECT_TRUE(records[0].reliable);
+    }
 
     // Changes against what was sent last: below 0.01 nothing, until the
     // differences add up; the kind at once.
@@ -642,10 +651,9 @@ TEST_F(MachineUpdate, MachineStateIsSentWhenItMovedByAHundredth)
     };
     for (const strStep& s : steps) {
         SCOPED_TRACE(s.what);
-        ClearStandInCalls();
         s.change(t, vehicle);
         Physics.SendMachineStateIfChanged(vehicle);
-        EXPECT_EQ(Sends(), s.sends);
+        EXPECT_EQ(Sends(sent), s.sends);
     }
     EXPECT_DOUBLE_EQ(t.SyncedState.CargoMass, t.CargoMass);
     EXPECT_EQ(t.SyncedState.CargoKind, -1);
@@ -653,18 +661,18 @@ TEST_F(MachineUpdate, MachineStateIsSentWhenItMovedByAHundredth)
     // Only in a multiplayer game does the update send; an inactive object
     // sends nothing.
     t.CargoMass += 1.0;
-    ClearStandInCalls();
+    Multi.m_bMultiOn = 0;
     Physics.UpdateMachine(vehicle);
-    EXPECT_EQ(Sends(), 0);
+    EXPECT_EQ(Sends(sent), 0);
     Multi.m_bMultiOn = 1;
     Multi.m_bHost = 1;   // the host works a machine nobody drives
     Physics.UpdateMachine(vehicle);
-    EXPECT_EQ(Sends(), 1);
+    EXPECT_EQ(Sends(sent), 1);
     t.CargoMass += 1.0;
     vehicle->bActive = 0;
     Physics.SendMachineStateIfChanged(vehicle);
     vehicle->bActive = 1;
-    EXPECT_EQ(Sends(), 1);
+    EXPECT_EQ(Sends(sent), 0);
 }
 
 TEST_F(MachineUpdate, PointInVehicleBoxAndInAnyVehicle)

@@ -1,6 +1,7 @@
 // Building vehicles from fixture descriptions on box meshes, and tearing
 // them down: what the chassis, the raycast vehicle and the wheels get, and
 // that deleting the vehicle's object leaves no body, joint or part behind.
+#include "tests/multiplayer/SentRecords.h"
 #include "tests/physics/world/PhysicsTestSupport.h"
 
 #include "core/base/Random.h"
@@ -382,15 +383,18 @@ TEST_F(TruckBuild, KeepingAFrozenMachineAwakeParksIt)
 
 TEST_F(TruckBuild, ASprayerIsBuiltFoldedByItsFoldAction)
 {
-    // The first value of the fold pair is the unfolded end state; a sprayer
-    // standing in it is sent the fold action once.
+    // The first value of the fold pair is the unfolded end state; a folding
+    // sprayer standing in it runs the fold action once (folding, 1). Every
+    // player's world builds its own vehicles: the fold is not sent.
+    multitest::SentRecords sent;
     const struct {
         const char* lines;
         int32_t workState;
-        int folds;
+        int32_t foldState;
         uint8_t wrapper, sideWrapper;
     } cases[] = {
-        {"sprayer\n", 0, 1, 0, 0},
+        {"sprayer\nrotate_cmd4 1 x\n", 0, 1, 0, 0},
+        {"sprayer\n", 0, 0, 0, 0},   // nothing folds
         {"sprayer\nreverse_fold\nbale_wrapper\n", 2, 0, 1, 0},
         {"side_bale_wrapper\nreverse_fold\n", 2, 0, 0, 1},
     };
@@ -404,11 +408,8 @@ TEST_F(TruckBuild, ASprayerIsBuiltFoldedByItsFoldAction)
         EXPECT_EQ(t.iFoldState[0], c.workState);
         EXPECT_EQ(t.bale_wrapper, c.wrapper);
         EXPECT_EQ(t.side_bale_wrapper, c.sideWrapper);
-        int folds = 0;
-        for (int i = 0; i < StandInCallCount(); ++i)
-            folds += std::string(StandInCallName(i)) == "CMulti::SendImplementAction" &&
-                     std::string(StandInCallText(i)).ends_with(" 4");
-        EXPECT_EQ(folds, c.folds);
+        EXPECT_EQ(t.FoldState, c.foldState);
+        EXPECT_TRUE(sent.OfType(512).empty());
         Engine.DeleteObject(vehicle);
     }
 }
