@@ -261,13 +261,30 @@ void OnReceiveClientOdczepP(const MsgClientOdczepP_t& msg)
         Physics.OdczepP(vehicle);
 }
 
+// The sender's world lowers or raises only a linkage at rest; this world's
+// frames may lag the sender's, so a movement still running here counts as
+// done before the action runs (else it is left alone here and the two
+// linkages part for good). The values go on moving from where they are.
+void FinishLinkageMovement(strTruck* t)
+{
+    for (int32_t& state : t->LiftState) {
+        if (state == LIFT_RAISING)
+            state = LIFT_RAISED;
+        else if (state == LIFT_LOWERING)
+            state = LIFT_LOWERED;
+    }
+}
+
 void OnReceiveClientImplementAction(const MsgClientImplementAction_t& msg)
 {
     HOBJECT machine = FindVehicle(msg.Machine, ZACZEPP_NO_VEHICLE, ZACZEPP_NO_TRUCK);
     if (!machine)
         return;
     switch (msg.bAction) {
-    case ACTION_LOWER_RAISE: Physics.MachineCmdLowerRaise(machine, false); break;
+    case ACTION_LOWER_RAISE:
+        FinishLinkageMovement(machine->hTruck);
+        Physics.MachineCmdLowerRaise(machine, false);
+        break;
     case ACTION_PIPE: Physics.MachineCmdPipe(machine, false); break;
     case ACTION_UNLOAD: Physics.MachineCmdUnload(machine, false); break;
     case ACTION_ON_OFF: Physics.MachineCmdOnOff(machine, false); break;

@@ -123,6 +123,10 @@ TEST(Role, FarmHost)
         Frames(SECOND);
     }));
     ASSERT_GE(FramesUntil(FARM_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 3; }), 0);
+    // Both guests have the farm (the host's seat announced to each) before
+    // anyone plays: a get-in for a vehicle a guest has yet to build finds none.
+    ASSERT_GE(FramesUntil(FARM_LIMIT, [] { return Multi.m_Avatars[1].bSeatAnnounced && Multi.m_Avatars[2].bSeatAnnounced; }),
+              0);
 
     // A tractor bought: delivered into the yard, named for guest A.
     const HOBJECT bought = Deliver(*tractor->hTruck->pDsc, DELIVERY);
@@ -143,6 +147,11 @@ TEST(Role, FarmHost)
     ASSERT_GE(field, 0);
     PlantMgr.m_Grass[field].bBought = 1;
     Multi.SendBuyField(field);
+
+    // Guest B quits once guest A is done: its player removed, the new one may come.
+    ASSERT_TRUE(AwaitMark("guestB-quit", nullptr, FARM_LIMIT));
+    ASSERT_GE(FramesUntil(FARM_LIMIT, [] { return Multi.m_pServer->PlayerCount() == 2; }), 0);
+    multitest::WriteMark(Shared(), "guestB-gone");
 
     // The rejoined guest plays; ten quiet seconds.
     ASSERT_TRUE(AwaitMark("rejoiner-in-game", nullptr, FARM_LIMIT));
@@ -206,11 +215,12 @@ TEST(Role, FarmGuestB)
     EXPECT_EQ(Multi.OwnSlot(), 2u);
     ASSERT_TRUE(AwaitMark("guestA-done", nullptr, FARM_LIMIT));
     QuitGame();
+    multitest::WriteMark(Shared(), "guestB-quit");
 }
 
 TEST(Role, FarmRejoiner)
 {
-    ASSERT_NO_FATAL_FAILURE(StartConnectingGame("Guest B again", 31));
+    ASSERT_NO_FATAL_FAILURE(StartConnectingGame("Guest B again", 31, "guestB-gone"));
     ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pGameClient->GameState() == CLIENT_IN_GAME; }), 0);
     EXPECT_EQ(Multi.OwnSlot(), 2u);
     multitest::WriteMark(Shared(), "rejoiner-in-game");

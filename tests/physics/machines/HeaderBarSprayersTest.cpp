@@ -309,6 +309,7 @@ TEST_F(HeaderBarSprayers, SprayerSpraysItsStripUntilEmpty)
     // The fourth tick finds it empty: the warning again, switched off and sent.
     Panel.m_dwWarning = 0;
     multitest::SentRecords sent;
+    Multi.m_bHost = 1;   // the host works a machine nobody drives
     ClearStandInCalls();
     Physics.UpdateSprayerBars(sprayer);
     EXPECT_EQ(t.CmdWorkOn, 0);

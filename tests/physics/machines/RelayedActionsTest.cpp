@@ -333,6 +333,27 @@ TEST_F(RelayedActions, MachineActionsRunUnsentAndOthersChangeNothing)
     EXPECT_TRUE(Sent().empty());
 }
 
+// A lower/raise from the world that drives the tractor, whose linkage had
+// come to rest, reaches this world while its linkage still moves: the
+// movement counts as done, so the linkage turns as the sender's did.
+TEST_F(RelayedActions, ALowerOrRaiseMeetingAMovingLinkageTurnsItAsTheSendersDid)
+{
+    HOBJECT tractor = Vehicle("Ciagnik", {0, 0, 0});
+    ASSERT_TRUE(tractor);
+    Built();
+    strTruck& t = *tractor->hTruck;
+    const int32_t cases[][2] = {{LIFT_RAISING, LIFT_LOWERING}, {LIFT_LOWERING, LIFT_RAISING}};
+    for (const auto& c : cases) {
+        t.LiftState[0] = t.LiftState[1] = c[0];
+        Bytes b = Record(512, 21, 1, tractor->Pesel);
+        b[20] = 0;
+        Receive(b);
+        EXPECT_EQ(t.LiftState[0], c[1]) << c[0];
+        EXPECT_EQ(t.LiftState[1], c[1]) << c[0];
+    }
+    EXPECT_TRUE(Sent().empty());
+}
+
 // A vehicle-values record sets the vehicle's values and its block (also
 // when they are equal already), so the receiving world's own check then has
 // nothing to send.
