@@ -34,6 +34,7 @@ using namespace roles;
 constexpr int CMD_BRAKE = 4, CMD_LOWER_RAISE = 20, CMD_ATTACH = 33;
 constexpr uint32_t DELIVERED_FLAGS = 5;
 constexpr int QUIET_FRAMES = 10 * SECOND;
+constexpr int DETAILS_FRAMES = 11 * SECOND;
 constexpr int LIFT_LIMIT = 10 * SECOND;
 constexpr int DRIVE_LIMIT = 30 * SECOND;
 // For the other processes, which start worlds and play their parts meanwhile.
@@ -147,10 +148,13 @@ TEST(Role, FarmHost)
     ASSERT_GE(field, 0);
     PlantMgr.m_Grass[field].bBought = 1;
     Multi.SendBuyField(field);
+    multitest::WriteMark(Shared(), "field02-bought", std::to_string(field));
 
     // Guest B quits once guest A is done: its player removed, the new one may come.
     ASSERT_TRUE(AwaitMark("guestB-quit", nullptr, FARM_LIMIT));
     ASSERT_GE(FramesUntil(FARM_LIMIT, [] { return Multi.m_pServer->PlayerCount() == 2; }), 0);
+    // The server lists itself with two players at its next details (every 10 s).
+    Frames(DETAILS_FRAMES);
     multitest::WriteMark(Shared(), "guestB-gone");
 
     // The rejoined guest plays; ten quiet seconds.
@@ -182,6 +186,12 @@ TEST(Role, FarmGuestA)
     const vm::Float3 socket = ModelToWorld(cultivator, c.Zaczep3P.vLocal);
     Place(tractor, Along(socket, south, 0.3f - t.Zaczep3P.vLocal.z), heading);
     Frames(SECOND);
+
+    // field01's cells before the work.
+    const int field = PlantMgr.FindField("field01");
+    ASSERT_GE(field, 0);
+    multitest::WriteMark(Shared(), "field01-before",
+                         std::to_string(field) + " " + std::to_string(multitest::TakeWorldDump().fields[field].cells));
 
     ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     Frames(2 * SECOND);

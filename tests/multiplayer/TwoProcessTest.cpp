@@ -24,6 +24,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,20 @@ TEST_F(TwoProcesses, ThreePlayersFarmTogetherAndTheirWorldsAgree)
         ASSERT_TRUE(multitest::ReadWorldDump(text, &dumps[i])) << roles[i];
     }
     EXPECT_GE(dumps[0].vehicles.size(), 8u);
+    // field01 was worked (the rejoined guest got the work by the stream) and
+    // field02 bought, in every world.
+    std::string text;
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "field01-before", &text));
+    size_t field01 = 0;
+    uint64_t before = 0;
+    std::istringstream(text) >> field01 >> before;
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "field02-bought", &text));
+    const size_t field02 = std::stoul(text);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_LT(std::max(field01, field02), dumps[i].fields.size()) << roles[i];
+        EXPECT_NE(dumps[i].fields[field01].cells, before) << roles[i];
+        EXPECT_EQ(dumps[i].fields[field02].bought, 1) << roles[i];
+    }
     for (int i = 1; i < 3; ++i) {
         for (const std::string& fault : multitest::CompareWorldDumps(dumps[0], dumps[i]))
             ADD_FAILURE() << roles[i] << ": " << fault;
