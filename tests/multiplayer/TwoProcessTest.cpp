@@ -247,6 +247,18 @@ TEST_F(TwoProcesses, ThreePlayersFarmTogetherAndTheirWorldsAgree)
         EXPECT_EQ(Count(log, "nie moge znalezc"), 0) << log;
         EXPECT_EQ(Count(log, "Bad message size"), 0) << log;
     }
+    // Machine values come only from the world a machine works in: the host
+    // gets none for its tractor and trailer but guest A's tractor's, guest A
+    // none for its tractor and cultivator but the host's tractor's.
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "tractor-bought", &text));
+    const std::string bought = "Update TruckSynchroMulti " + text + ":";
+    const std::string hostLog = m_Host->Log(), guestLog = m_Guest->Log();
+    EXPECT_EQ(Count(hostLog, "Update TruckSynchroMulti tractor01:"), 0);
+    EXPECT_EQ(Count(hostLog, "Update TruckSynchroMulti trailer01:"), 0);
+    EXPECT_GT(Count(hostLog, bought), 0);
+    EXPECT_EQ(Count(guestLog, bought), 0);
+    EXPECT_EQ(Count(guestLog, "Update TruckSynchroMulti cultivator01:"), 0);
+    EXPECT_GT(Count(guestLog, "Update TruckSynchroMulti tractor01:"), 0);
 }
 
 namespace {
