@@ -220,6 +220,11 @@ void OnReceiveClientWysiadz(const MsgClientWysiadz_t& msg)
     ForgetAvatarVehicle(avatar);
 }
 
+// Only a tractor or a combine pulls or carries, as in the sender's world (the
+// player hitches from nothing else): two towed vehicles linked to each other
+// could never be parted again.
+bool CanPull(HOBJECT vehicle) { return vehicle->hTruck->traktor || vehicle->hTruck->kombajn; }
+
 void OnReceiveClientZaczep(const MsgClientZaczep_t& msg)
 {
     HOBJECT vehicle = FindVehicle(msg.Vehicle, ZACZEP_NO_VEHICLE, ZACZEP_NO_TRUCK);
@@ -227,8 +232,8 @@ void OnReceiveClientZaczep(const MsgClientZaczep_t& msg)
         return;
     HOBJECT towed = FindVehicle(msg.Towed, "OnReceiveClientZaczep - nie moge znalezc docelowej przyczepy!",
                                 "OnReceiveClientZaczep - przyczepa !hTruck");
-    // A vehicle is never hitched to itself.
-    if (!towed || towed == vehicle)
+    // A vehicle is never hitched to itself, and only a puller hitches.
+    if (!towed || towed == vehicle || !CanPull(vehicle))
         return;
     if (msg.bThreePoint)
         Physics.Zaczep3P(vehicle, towed);
@@ -250,8 +255,8 @@ void OnReceiveClientZaczepP(const MsgClientZaczepP_t& msg)
     HOBJECT implement = FindVehicle(msg.Implement, "OnReceiveClientZaczepP - nie moge znalezc docelowej przyczepy!",
                                     "OnReceiveClientZaczepP - przyczepa !hTruck");
     // The general hitch, as the player's own mount: a header or a front
-    // three-point implement; never the vehicle itself.
-    if (implement && implement != vehicle)
+    // three-point implement on a puller; never the vehicle itself.
+    if (implement && implement != vehicle && CanPull(vehicle))
         Physics.Zaczep(vehicle, implement);
 }
 

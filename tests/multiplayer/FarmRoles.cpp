@@ -37,8 +37,6 @@ constexpr int QUIET_FRAMES = 10 * SECOND;
 constexpr int DETAILS_FRAMES = 11 * SECOND;
 constexpr int LIFT_LIMIT = 10 * SECOND;
 constexpr int DRIVE_LIMIT = 30 * SECOND;
-// For the other processes, which start worlds and play their parts meanwhile.
-constexpr int FARM_LIMIT = 6000;
 constexpr float TOW = 6.0f;     // metres the host tows the trailer
 constexpr float WORK = 20.0f;   // metres guest A works field01
 // Where the host's bought tractor is delivered: the yard's south side.
@@ -105,7 +103,7 @@ void DumpAndQuit(const char* self)
     multitest::WriteMark(Shared(), (std::string("dump-") + self).c_str(),
                          multitest::WriteWorldDump(multitest::TakeWorldDump()));
     for (const char* role : {"host", "guestA", "rejoiner"})
-        ASSERT_TRUE(AwaitMark((std::string("dump-") + role).c_str(), nullptr, FARM_LIMIT)) << role;
+        ASSERT_TRUE(AwaitMark((std::string("dump-") + role).c_str())) << role;
     QuitGame();
 }
 
@@ -123,10 +121,10 @@ TEST(Role, FarmHost)
         PlaceOnYard(trailer, TRAILER_BEHIND, tractor->Orientation);
         Frames(SECOND);
     }));
-    ASSERT_GE(FramesUntil(FARM_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 3; }), 0);
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pServer && Multi.m_pServer->PlayerCount() == 3; }), 0);
     // Both guests have the farm (the host's seat announced to each) before
     // anyone plays: a get-in for a vehicle a guest has yet to build finds none.
-    ASSERT_GE(FramesUntil(FARM_LIMIT, [] { return Multi.m_Avatars[1].bSeatAnnounced && Multi.m_Avatars[2].bSeatAnnounced; }),
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_Avatars[1].bSeatAnnounced && Multi.m_Avatars[2].bSeatAnnounced; }),
               0);
 
     // A tractor bought: delivered into the yard, named for guest A.
@@ -151,14 +149,14 @@ TEST(Role, FarmHost)
     multitest::WriteMark(Shared(), "field02-bought", std::to_string(field));
 
     // Guest B quits once guest A is done: its player removed, the new one may come.
-    ASSERT_TRUE(AwaitMark("guestB-quit", nullptr, FARM_LIMIT));
-    ASSERT_GE(FramesUntil(FARM_LIMIT, [] { return Multi.m_pServer->PlayerCount() == 2; }), 0);
+    ASSERT_TRUE(AwaitMark("guestB-quit"));
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [] { return Multi.m_pServer->PlayerCount() == 2; }), 0);
     // The server lists itself with two players at its next details (every 10 s).
     Frames(DETAILS_FRAMES);
     multitest::WriteMark(Shared(), "guestB-gone");
 
     // The rejoined guest plays; ten quiet seconds.
-    ASSERT_TRUE(AwaitMark("rejoiner-in-game", nullptr, FARM_LIMIT));
+    ASSERT_TRUE(AwaitMark("rejoiner-in-game"));
     Frames(QUIET_FRAMES);
     DumpAndQuit("host");
 }
@@ -168,7 +166,7 @@ TEST(Role, FarmGuestA)
     ASSERT_NO_FATAL_FAILURE(JoinFromLan("Guest A", 23));
     multitest::WriteMark(Shared(), "guestA-joined");
     std::string name;
-    ASSERT_TRUE(AwaitMark("tractor-bought", &name, FARM_LIMIT));
+    ASSERT_TRUE(AwaitMark("tractor-bought", &name));
     // The bought tractor comes with the host's vehicle sets.
     ASSERT_GE(FramesUntil(PEER_LIMIT, [&] { return Find(name.c_str()) && Find(name.c_str())->hTruck; }), 0) << name;
     const HOBJECT tractor = Find(name.c_str());
@@ -213,7 +211,7 @@ TEST(Role, FarmGuestA)
     ASSERT_NO_FATAL_FAILURE(ClimbOut());
     multitest::WriteMark(Shared(), "guestA-done");
 
-    ASSERT_TRUE(AwaitMark("rejoiner-in-game", nullptr, FARM_LIMIT));
+    ASSERT_TRUE(AwaitMark("rejoiner-in-game"));
     Frames(QUIET_FRAMES);
     DumpAndQuit("guestA");
 }
@@ -223,7 +221,7 @@ TEST(Role, FarmGuestB)
     // After guest A: slot 2.
     ASSERT_NO_FATAL_FAILURE(JoinByConnect("Guest B", 29, "guestA-joined"));
     EXPECT_EQ(Multi.OwnSlot(), 2u);
-    ASSERT_TRUE(AwaitMark("guestA-done", nullptr, FARM_LIMIT));
+    ASSERT_TRUE(AwaitMark("guestA-done"));
     QuitGame();
     multitest::WriteMark(Shared(), "guestB-quit");
 }
@@ -248,11 +246,11 @@ void DumpBeforeAndAfter(const char* self)
     const std::string me(self);
     Frames(QUIET_FRAMES);
     multitest::WriteMark(Shared(), (me + "-before").c_str(), multitest::WriteWorldDump(multitest::TakeWorldDump()));
-    ASSERT_TRUE(AwaitMark("hostile-done", nullptr, FARM_LIMIT));
+    ASSERT_TRUE(AwaitMark("hostile-done"));
     Frames(QUIET_FRAMES);
     multitest::WriteMark(Shared(), (me + "-after").c_str(), multitest::WriteWorldDump(multitest::TakeWorldDump()));
     for (const char* role : {"host-after", "guest-after"})
-        ASSERT_TRUE(AwaitMark(role, nullptr, FARM_LIMIT)) << role;
+        ASSERT_TRUE(AwaitMark(role)) << role;
     QuitGame();
 }
 
@@ -261,7 +259,7 @@ void DumpBeforeAndAfter(const char* self)
 TEST(Role, WatchfulHost)
 {
     ASSERT_NO_FATAL_FAILURE(StartHostGame());
-    ASSERT_TRUE(AwaitMark("guest-in-game", nullptr, FARM_LIMIT));
+    ASSERT_TRUE(AwaitMark("guest-in-game"));
     DumpBeforeAndAfter("host");
 }
 

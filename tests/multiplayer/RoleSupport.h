@@ -28,7 +28,7 @@ constexpr int CMD_FORWARD = 3;
 // messages): generous for a loaded machine.
 constexpr int LIST_LIMIT = 120;   // the LAN list's answer and the page's age for a click
 constexpr int WORLD_LIMIT = 300;
-constexpr int PEER_LIMIT = 2400;   // for the other process
+constexpr int PEER_LIMIT = 6000;   // for the other process (loading its world, playing its part)
 constexpr int WALK_LIMIT = 600;
 // A bounded wait for a mark before the game runs (20 ms a look).
 constexpr int LOOKS_BEFORE_START = 3000;

@@ -230,6 +230,17 @@ TEST_F(RelayedActions, MissingOrNonVehicleObjectsAreLoggedAndDropped)
         EXPECT_EQ(object->hTruck->hRearPartner, nullptr);
         EXPECT_EQ(object->hTruck->hFrontPartner, nullptr);
     }
+    // Nor one naming a trailer as the puller, of a trailer or of the tractor.
+    HOBJECT second = Vehicle("Przyczepa", {0, 0, -12});
+    ASSERT_TRUE(second);
+    Built();
+    for (HOBJECT other : {second, tractor}) {
+        Receive(Record(508, 33, 1, trailer->Pesel, &other->Pesel));
+        Receive(Record(510, 32, 1, trailer->Pesel, &other->Pesel));
+        EXPECT_EQ(trailer->hTruck->hRearPartner, nullptr);
+        EXPECT_EQ(trailer->hTruck->hFrontPartner, nullptr);
+        EXPECT_EQ(other->hTruck->hRearPartner, nullptr);
+    }
     EXPECT_FALSE(Multi.m_Avatars[1].bInVehicle);
     EXPECT_TRUE(Sent().empty());
 }
