@@ -51,10 +51,10 @@ namespace roles {
 
 std::string Shared() { return std::getenv("TILLVANE_ROLE_SHARED"); }
 
-bool AwaitMark(const char* name, std::string* text, int limit)
+bool AwaitMark(const char* name, std::string* text)
 {
     const std::string shared = Shared();
-    return FramesUntil(limit, [&] { return multitest::ReadMark(shared, name, text); }) >= 0;
+    return FramesUntil(PEER_LIMIT, [&] { return multitest::ReadMark(shared, name, text); }) >= 0;
 }
 
 std::string Point(const vm::Float3& p)

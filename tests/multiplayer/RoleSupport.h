@@ -35,9 +35,8 @@ constexpr int LOOKS_BEFORE_START = 3000;
 
 // The folder the processes share (TILLVANE_ROLE_SHARED).
 std::string Shared();
-// Frames (at most `limit`) until the other process's mark is there; its text
-// in `text`.
-bool AwaitMark(const char* name, std::string* text = nullptr, int limit = PEER_LIMIT);
+// Frames until the other process's mark is there; its text in `text`.
+bool AwaitMark(const char* name, std::string* text = nullptr);
 std::string Point(const vm::Float3& p);
 vm::Float3 ReadPoint(const std::string& text);
 float Horizontal(const vm::Float3& a, const vm::Float3& b);
