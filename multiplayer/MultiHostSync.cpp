@@ -110,16 +110,7 @@ void SettlePart(const MsgServerInfoPojazdu& m, int k, HOBJECT object)
     strTruck& t = *object->hTruck;
     t.LiftState[0] = m.iLift[k];
     t.LiftState[1] = m.iState1[k];
-    strSyncedState& s = t.SyncedState;
-    s.Fuel = t.fFuel;
-    s.CargoKind = t.iCargoKind;
-    s.CargoMass = t.CargoMass;
-    s.CargoFill = t.CargoFill;
-    s.BalerFill = t.BalerFill;
-    s.TankLevel = t.dTankContent;
-    s.TankFill = t.dFillFactor;
-    s.Dirt = object->fDirt;
-    s.Wear = object->fWear;
+    t.SyncedState = LiveSyncedState(*object);
 }
 
 // A mesh file name off the network is used only when it ended within its

@@ -76,6 +76,25 @@ void SeatRemoteDriver(HOBJECT vehicle, uint32_t slot)
         Physics.AddDriverFigure(static_cast<int32_t>(slot), vehicle);
 }
 
+// Only a tractor or a combine pulls or carries, as in the sender's world (the
+// player hitches from nothing else): two towed vehicles linked to each other
+// could never be parted again.
+bool CanPull(HOBJECT vehicle) { return vehicle->hTruck->traktor || vehicle->hTruck->kombajn; }
+
+// The sender's world lowers or raises only a linkage at rest; this world's
+// frames may lag the sender's, so a movement still running here counts as
+// done before the action runs (else it is left alone here and the two
+// linkages part for good). The values go on moving from where they are.
+void FinishLinkageMovement(strTruck* t)
+{
+    for (int32_t& state : t->LiftState) {
+        if (state == LIFT_RAISING)
+            state = LIFT_RAISED;
+        else if (state == LIFT_LOWERING)
+            state = LIFT_LOWERED;
+    }
+}
+
 } // namespace
 
 // ---- Senders ------------------------------------------------------------------------
@@ -220,11 +239,6 @@ void OnReceiveClientWysiadz(const MsgClientWysiadz_t& msg)
     ForgetAvatarVehicle(avatar);
 }
 
-// Only a tractor or a combine pulls or carries, as in the sender's world (the
-// player hitches from nothing else): two towed vehicles linked to each other
-// could never be parted again.
-bool CanPull(HOBJECT vehicle) { return vehicle->hTruck->traktor || vehicle->hTruck->kombajn; }
-
 void OnReceiveClientZaczep(const MsgClientZaczep_t& msg)
 {
     HOBJECT vehicle = FindVehicle(msg.Vehicle, ZACZEP_NO_VEHICLE, ZACZEP_NO_TRUCK);
@@ -266,20 +280,6 @@ void OnReceiveClientOdczepP(const MsgClientOdczepP_t& msg)
         Physics.OdczepP(vehicle);
 }
 
-// The sender's world lowers or raises only a linkage at rest; this world's
-// frames may lag the sender's, so a movement still running here counts as
-// done before the action runs (else it is left alone here and the two
-// linkages part for good). The values go on moving from where they are.
-void FinishLinkageMovement(strTruck* t)
-{
-    for (int32_t& state : t->LiftState) {
-        if (state == LIFT_RAISING)
-            state = LIFT_RAISED;
-        else if (state == LIFT_LOWERING)
-            state = LIFT_LOWERED;
-    }
-}
-
 void OnReceiveClientImplementAction(const MsgClientImplementAction_t& msg)
 {
     HOBJECT machine = FindVehicle(msg.Machine, ZACZEPP_NO_VEHICLE, ZACZEPP_NO_TRUCK);
@@ -311,15 +311,7 @@ void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t& msg)
     // The values, and the same block as the last values synchronised.
     const strSyncedState block{msg.fFuel,     msg.iCargoKind,    msg.dCargo2, msg.dCargo, msg.dBalerFill,
                                msg.dTankFill, msg.dTankCapacity, msg.fDirt,   msg.fWear};
-    t->fFuel = block.Fuel;
-    t->iCargoKind = block.CargoKind;
-    t->CargoMass = block.CargoMass;
-    t->CargoFill = block.CargoFill;
-    t->BalerFill = block.BalerFill;
-    t->dTankContent = block.TankLevel;
-    t->dFillFactor = block.TankFill;
-    vehicle->fDirt = block.Dirt;
-    vehicle->fWear = block.Wear;
+    SetLiveSyncedState(*vehicle, block);
     t->SyncedState = block;
 }
 

@@ -139,6 +139,27 @@ void WriteSyncedState(const strSyncedState& state, uint8_t* out)
     PutFloat(out + 52, state.Wear);
 }
 
+strSyncedState LiveSyncedState(const strObject& vehicle)
+{
+    const strTruck& t = *vehicle.hTruck;
+    return {t.fFuel,        t.iCargoKind,  t.CargoMass,   t.CargoFill, t.BalerFill,
+            t.dTankContent, t.dFillFactor, vehicle.fDirt, vehicle.fWear};
+}
+
+void SetLiveSyncedState(strObject& vehicle, const strSyncedState& state)
+{
+    strTruck& t = *vehicle.hTruck;
+    t.fFuel = state.Fuel;
+    t.iCargoKind = state.CargoKind;
+    t.CargoMass = state.CargoMass;
+    t.CargoFill = state.CargoFill;
+    t.BalerFill = state.BalerFill;
+    t.dTankContent = state.TankLevel;
+    t.dFillFactor = state.TankFill;
+    vehicle.fDirt = state.Dirt;
+    vehicle.fWear = state.Wear;
+}
+
 float EPhysics::ProbeWheelGround(const vm::Float3* point, uint8_t* water)
 {
     if (water)
@@ -207,15 +228,7 @@ void EPhysics::SendMachineStateIfChanged(HOBJECT vehicle)
                          t->iCargoKind != sent.CargoKind;
     if (!changed)
         return;
-    sent.Fuel = t->fFuel;
-    sent.CargoKind = t->iCargoKind;
-    sent.CargoMass = t->CargoMass;
-    sent.CargoFill = t->CargoFill;
-    sent.BalerFill = t->BalerFill;
-    sent.TankLevel = t->dTankContent;
-    sent.TankFill = t->dFillFactor;
-    sent.Dirt = vehicle->fDirt;
-    sent.Wear = vehicle->fWear;
+    sent = LiveSyncedState(*vehicle);
     Multi.SendTruckSynchroMulti(vehicle);
 }
 

@@ -103,6 +103,10 @@ static_assert(sizeof(strSyncedState) == SYNCED_STATE_BYTES, "the synced state bl
 
 // The block's little-endian image, SYNCED_STATE_BYTES long.
 void WriteSyncedState(const strSyncedState& state, uint8_t* out);
+// The vehicle's live values as a block (its record's and, dirt and wear, its
+// object's); and a block's values made the vehicle's live ones.
+strSyncedState LiveSyncedState(const strObject& vehicle);
+void SetLiveSyncedState(strObject& vehicle, const strSyncedState& state);
 
 struct strTruck {
     const strVehicleDsc* pDsc = nullptr;   // first member
