@@ -139,6 +139,22 @@ public:
     const char* LocalPersonaName() const;   // "" without client
     bool SendToServer(const void* data, uint32_t size, bool reliable);
     bool SendToClientSlot(uint32_t slot, const void* data, uint32_t size, bool reliable);
+    // A record written out whole and sent (a refused send is reported by the
+    // client's or the listen server's send).
+    template <class MSG>
+    bool SendRecordToServer(const MSG& msg, bool reliable)
+    {
+        uint8_t bytes[MSG::SIZE];
+        WriteMessage(msg, bytes);
+        return SendToServer(bytes, MSG::SIZE, reliable);
+    }
+    template <class MSG>
+    bool SendRecordToSlot(uint32_t slot, const MSG& msg, bool reliable)
+    {
+        uint8_t bytes[MSG::SIZE];
+        WriteMessage(msg, bytes);
+        return SendToClientSlot(slot, bytes, MSG::SIZE, reliable);
+    }
     bool HasListenServer() const;
     uint32_t OwnSlot() const;
     plat::OnlineClient* OnlineLayer();      // null without the client

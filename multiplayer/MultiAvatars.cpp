@@ -167,9 +167,7 @@ void CMulti::SendUpAndRunning()
     if (own < MULTI_AVATARS)
         m_Avatars[own].dwColor = colour;
     const MsgClientUpAndRunning_t msg = MakeUpAndRunning(own, LocalPersonaName(), colour);
-    uint8_t bytes[MsgClientUpAndRunning_t::SIZE];
-    WriteMessage(msg, bytes);
-    SendToServer(bytes, sizeof(bytes), true);
+    SendRecordToServer(msg, true);
     // The host's own game registers itself.
     if (HasListenServer())
         RegisterPlayer(0, msg.szName, msg.dwColor);
@@ -187,10 +185,7 @@ void CMulti::SendPlayerNames()
             if (i == k || (i != 0 && !known(i)))
                 continue;
             const MsgClientUpAndRunning_t msg = MakeUpAndRunning(i, m_Avatars[i].szName, m_Avatars[i].dwColor);
-            uint8_t bytes[MsgClientUpAndRunning_t::SIZE];
-            WriteMessage(msg, bytes);
-            // A refused send is reported by the listen server's send.
-            SendToClientSlot(k, bytes, sizeof(bytes), true);
+            SendRecordToSlot(k, msg, true);
         }
     }
 }

@@ -293,9 +293,7 @@ void CMulti::SendFieldWork(uint8_t workKind, uint8_t field, const vm::Float3& a,
     msg.vDirection = c;
     msg.bCrop = crop;
     msg.bNotify = notify;
-    uint8_t bytes[MsgClientFieldWork_t::SIZE];
-    WriteMessage(msg, bytes);
-    SendToServer(bytes, sizeof(bytes), true);
+    SendRecordToServer(msg, true);
 }
 
 void OnReceiveFieldWork(const MsgClientFieldWork_t& msg)
@@ -335,9 +333,7 @@ void CMulti::SendFieldCells()
     m_bFieldCellsOpen = 0;
     if (m_FieldCells.bEntries == 0)
         return;
-    uint8_t bytes[MsgClientWorkingEffects_t::SIZE];
-    WriteMessage(m_FieldCells, bytes);
-    SendToServer(bytes, sizeof(bytes), true);
+    SendRecordToServer(m_FieldCells, true);
 }
 
 void OnReceiveClientFieldCells(const MsgClientWorkingEffects_t& msg)
@@ -361,9 +357,7 @@ void CMulti::SendBuyField(int32_t field)
     MsgClientBuyField_t msg;
     msg.dwField = static_cast<uint32_t>(field);
     msg.bOrchard = IsOrchard(msg.dwField) ? 1 : 0;
-    uint8_t bytes[MsgClientBuyField_t::SIZE];
-    WriteMessage(msg, bytes);
-    SendToServer(bytes, sizeof(bytes), true);
+    SendRecordToServer(msg, true);
 }
 
 void OnReceiveBuyField(const MsgClientBuyField_t& msg)

@@ -291,10 +291,7 @@ void CMulti::SendServerInfo(uint32_t slot)
         LogInt("Wysylam info o jezdzie dla avatara #", static_cast<int32_t>(j));
         msg.DrivenVehicles[j] = other.hVehicle->Pesel;
     }
-    uint8_t bytes[MsgServerInfo_t::SIZE];
-    WriteMessage(msg, bytes);
-    // A refused send is reported by the listen server's send.
-    SendToClientSlot(slot, bytes, sizeof(bytes), true);
+    SendRecordToSlot(slot, msg, true);
     m_Avatars[slot].bServerInfoSent = 1;
 }
 
@@ -319,9 +316,7 @@ void CMulti::SendServerInfoPol(uint32_t slot)
     }
     m_Avatars[slot].bFieldListSent = 1;
     LogUnsigned("Wysylam info pol dla ", slot);
-    uint8_t bytes[MsgServerInfoPol_t::SIZE];
-    WriteMessage(msg, bytes);
-    SendToClientSlot(slot, bytes, sizeof(bytes), true);
+    SendRecordToSlot(slot, msg, true);
 }
 
 void CMulti::SendServerInfoPojazdu(uint32_t slot, HOBJECT vehicle)
@@ -356,9 +351,7 @@ void CMulti::SendServerInfoPojazdu(uint32_t slot, HOBJECT vehicle)
     m.bBackLights = t.bReverseLightsOn;
 
     LogStr3Int("Wysylam info pojazdu ", m.szMesh, " do klienta #", static_cast<int32_t>(slot));
-    uint8_t bytes[MsgServerInfoPojazdu::SIZE];
-    WriteMessage(m, bytes);
-    SendToClientSlot(slot, bytes, sizeof(bytes), true);
+    SendRecordToSlot(slot, m, true);
     vehicle->bSentToSlot[slot] = 1;
     if (rear)
         rear->bSentToSlot[slot] = 1;

@@ -27,15 +27,6 @@ enum : uint8_t {
     ACTION_FOLD = 4,
 };
 
-template <class MSG>
-void SendRelayed(const MSG& msg, bool reliable)
-{
-    uint8_t bytes[MSG::SIZE];
-    WriteMessage(msg, bytes);
-    // A refused send is reported by the client's send.
-    Multi.SendToServer(bytes, MSG::SIZE, reliable);
-}
-
 bool HasClient() { return Multi.m_pGameClient != nullptr; }
 
 // The object of a received Pesel when it is a vehicle here; otherwise the
@@ -110,7 +101,7 @@ void CMulti::SendWsiadz(HOBJECT vehicle, int32_t)
     LogLine(line);
     MsgClientWsiadz_t msg;   // the server fills in the slot
     msg.Vehicle = vehicle->Pesel;
-    SendRelayed(msg, true);
+    SendRecordToServer(msg, true);
 }
 
 void CMulti::SendWysiadz(HOBJECT vehicle)
@@ -119,7 +110,7 @@ void CMulti::SendWysiadz(HOBJECT vehicle)
         return;
     MsgClientWysiadz_t msg;
     msg.Vehicle = vehicle->Pesel;
-    SendRelayed(msg, true);
+    SendRecordToServer(msg, true);
 }
 
 void CMulti::SendZaczep(HOBJECT vehicle, HOBJECT towed, int32_t kind)
@@ -131,7 +122,7 @@ void CMulti::SendZaczep(HOBJECT vehicle, HOBJECT towed, int32_t kind)
     msg.Vehicle = vehicle->Pesel;
     msg.Towed = towed->Pesel;
     msg.bThreePoint = kind == 1 ? 1 : 0;
-    SendRelayed(msg, true);
+    SendRecordToServer(msg, true);
 }
 
 void CMulti::SendOdczep(HOBJECT vehicle)
@@ -141,7 +132,7 @@ void CMulti::SendOdczep(HOBJECT vehicle)
     MsgClientOdczep_t msg;
     msg.dwSlot = OwnSlot();
     msg.Vehicle = vehicle->Pesel;
-    SendRelayed(msg, true);
+    SendRecordToServer(msg, true);
 }
 
 void CMulti::SendZaczepP(HOBJECT implement, HOBJECT vehicle)
@@ -152,7 +143,7 @@ void CMulti::SendZaczepP(HOBJECT implement, HOBJECT vehicle)
     msg.dwSlot = OwnSlot();
     msg.Vehicle = vehicle->Pesel;
     msg.Implement = implement->Pesel;
-    SendRelayed(msg, true);
+    SendRecordToServer(msg, true);
 }
 
 void CMulti::SendOdczepP(HOBJECT vehicle)
@@ -162,7 +153,7 @@ void CMulti::SendOdczepP(HOBJECT vehicle)
     MsgClientOdczepP_t msg;
     msg.dwSlot = OwnSlot();
     msg.Vehicle = vehicle->Pesel;
-    SendRelayed(msg, true);
+    SendRecordToServer(msg, true);
 }
 
 void CMulti::SendImplementAction(HOBJECT vehicle, int32_t action)
@@ -173,7 +164,7 @@ void CMulti::SendImplementAction(HOBJECT vehicle, int32_t action)
     msg.dwSlot = OwnSlot();
     msg.Machine = vehicle->Pesel;
     msg.bAction = static_cast<uint8_t>(action);
-    SendRelayed(msg, true);
+    SendRecordToServer(msg, true);
 }
 
 void CMulti::SendTruckSynchroMulti(HOBJECT vehicle)
@@ -194,7 +185,7 @@ void CMulti::SendTruckSynchroMulti(HOBJECT vehicle)
     msg.fWear = s.Wear;
     // Reliable: a lost record would leave the others' values behind until
     // the next change, which may never come.
-    SendRelayed(msg, true);
+    SendRecordToServer(msg, true);
 }
 
 bool CMulti::IsDrivenByOtherPlayer(HOBJECT vehicle) const { return vehicle && vehicle->bPlayerInside; }
