@@ -26,6 +26,10 @@ void OnReceiveFieldWork(const MsgClientFieldWork_t& msg);
 void OnReceiveClientFieldCells(const MsgClientWorkingEffects_t& msg);
 void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t& msg);
 
+// The player of a slot (below MULTI_AVATARS) sits in the vehicle: its
+// remote-driver mark, its driver figure (a vehicle's, one only), the slot's
+// avatar in it.
+void SeatRemotePlayer(HOBJECT vehicle, uint32_t slot);
 // The listen server's own part of a player getting into (506) or out of
 // (507) a vehicle: the avatar's vehicle and its driver figure.
 void ApplyClientWsiadz(const strPesel& vehicle, uint32_t slot);

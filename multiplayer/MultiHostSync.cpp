@@ -502,11 +502,7 @@ void OnReceiveServerInfo(const MsgServerInfo_t& msg)
             continue;
         }
         LogStr2("Jedzie ", vehicle->szName);
-        vehicle->bPlayerInside = 1;
-        if (vehicle->hTruck && !vehicle->hTruck->hDriver)
-            Physics.AddDriverFigure(static_cast<int32_t>(b), vehicle);
-        Multi.m_Avatars[b].bInVehicle = 1;
-        Multi.m_Avatars[b].hVehicle = vehicle;
+        SeatRemotePlayer(vehicle, b);
     }
     LogLine("OnReceiveServerInfo ok.");
     MultiConsole("OnReceiveServerInfo ok.");

@@ -58,15 +58,6 @@ void ForgetAvatarVehicle(strMultiAvatar& avatar)
     avatar.hVehicle = nullptr;
 }
 
-// The player of a slot sits in the vehicle: its remote-driver mark and its
-// driver figure (one only).
-void SeatRemoteDriver(HOBJECT vehicle, uint32_t slot)
-{
-    vehicle->bPlayerInside = 1;
-    if (!vehicle->hTruck->hDriver)
-        Physics.AddDriverFigure(static_cast<int32_t>(slot), vehicle);
-}
-
 // Only a tractor or a combine pulls or carries, as in the sender's world (the
 // player hitches from nothing else): two towed vehicles linked to each other
 // could never be parted again.
@@ -209,10 +200,7 @@ void OnReceiveClientWsiadz(const MsgClientWsiadz_t& msg)
         LogLine("OnReceiveClientWsiadz - target !hTruck");
         return;
     }
-    SeatRemoteDriver(vehicle, msg.dwSlot);
-    strMultiAvatar& avatar = Multi.m_Avatars[msg.dwSlot];
-    avatar.bInVehicle = 1;
-    avatar.hVehicle = vehicle;
+    SeatRemotePlayer(vehicle, msg.dwSlot);
 }
 
 void OnReceiveClientWysiadz(const MsgClientWysiadz_t& msg)
@@ -306,6 +294,16 @@ void OnReceiveTruckSynchroMulti(const MsgClientTruckSynchroMulti_t& msg)
     t->SyncedState = block;
 }
 
+void SeatRemotePlayer(HOBJECT vehicle, uint32_t slot)
+{
+    vehicle->bPlayerInside = 1;
+    if (vehicle->hTruck && !vehicle->hTruck->hDriver)
+        Physics.AddDriverFigure(static_cast<int32_t>(slot), vehicle);
+    strMultiAvatar& avatar = Multi.m_Avatars[slot];
+    avatar.bInVehicle = 1;
+    avatar.hVehicle = vehicle;
+}
+
 // ---- The listen server's own part of a get-in and a get-out ------------------------
 
 void ApplyClientWsiadz(const strPesel& pesel, uint32_t slot)
@@ -316,13 +314,8 @@ void ApplyClientWsiadz(const strPesel& pesel, uint32_t slot)
     ForgetAvatarVehicle(avatar);
     HOBJECT vehicle = Engine.FindObjectByPesel(&pesel);
     avatar.hVehicle = vehicle;
-    if (!vehicle)
-        return;
-    avatar.bInVehicle = 1;
-    if (vehicle->hTruck)
-        SeatRemoteDriver(vehicle, slot);
-    else
-        vehicle->bPlayerInside = 1;
+    if (vehicle)
+        SeatRemotePlayer(vehicle, slot);
 }
 
 void ApplyClientWysiadz(const strPesel&, uint32_t slot)
