@@ -1,6 +1,7 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "core/app/Globals.h"
+#include "physics/Physics.h"
 #include "platform/os/Os.h"
 #include "render/meshes/MeshSockets.h"
 #include "tests/TestSupport.h"
@@ -122,6 +123,16 @@ void WriteMeshSockets(std::initializer_list<const char*> meshes, const char* soc
         WriteGameFile(path.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
     MeshSocketsMgr::LoadAll();
+}
+
+uint32_t LoadVehicleScript(const char* name, std::string_view script)
+{
+    const std::string path = std::string("scripts\\vehicles\\") + name;
+    WriteGameFile(path.c_str(), reinterpret_cast<const uint8_t*>(script.data()), script.size());
+    Physics.Create();
+    Physics.m_dwVehicleDsc = 0;
+    Physics.ReadVehicleScript(path.c_str(), name);
+    return Physics.m_dwVehicleDsc;
 }
 
 } // namespace fuzz

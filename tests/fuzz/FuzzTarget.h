@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -48,6 +49,11 @@ bool IsTerminated(const char* text, size_t capacity);
 // socket file "scripts\mesh_sockets\fuzz_<mesh>.txt"), then loads every
 // socket file.
 void WriteMeshSockets(std::initializer_list<const char*> meshes, const char* sockets);
+
+// Writes the vehicle script as "scripts\vehicles\<name>", makes the physics
+// world and reads the script as its only vehicle descriptions; gives how many
+// it read.
+uint32_t LoadVehicleScript(const char* name, std::string_view script);
 
 } // namespace fuzz
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr char SCRIPT_FILE[] = "scripts\\vehicles\\fuzz_sync.txt";
 constexpr char SCRIPT[] =
     "Vehicle Ciagnik\nprefab models\\hs_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\nzaczep3p z3p\n"
     "front_wheel models\\hs_wheel.x hak 1\nrear_wheel models\\hs_wheel.x hak 1\n"
@@ -47,11 +46,7 @@ void MakeWorld()
     InstallMeshMgr(&meshes);
     const char sockets[] = "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket heder 0 2 0.5\r\n";
     fuzz::WriteMeshSockets({"hs_tractor", "hs_combine", "hs_header", "hs_trailer", "hs_cult"}, sockets);
-    fuzz::WriteGameFile(SCRIPT_FILE, reinterpret_cast<const uint8_t*>(SCRIPT), sizeof(SCRIPT) - 1);
-    Physics.Create();
-    Physics.m_dwVehicleDsc = 0;
-    Physics.ReadVehicleScript(SCRIPT_FILE, "fuzz_sync.txt");
-    FUZZ_CHECK(Physics.m_dwVehicleDsc == 5);
+    FUZZ_CHECK(fuzz::LoadVehicleScript("fuzz_sync.txt", SCRIPT) == 5);
     Engine.m_FrameTime = 0.01f;
     Multi.m_bMultiOn = 1;
     Multi.m_bHost = 0;

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr char SCRIPT_FILE[] = "scripts\\vehicles\\fuzz_physics.txt";
 constexpr char SCRIPT[] =
     "Vehicle Belowka\nprefab models\\ps_bales.x\nprzyczepa\nbale\nMass 1000\nhak hak\n"
     "front_wheel models\\ps_wheel.x hak 1\nrear_wheel models\\ps_wheel.x hak 1\n"
@@ -51,11 +50,7 @@ void MakeWorld()
     plat::CreateFolder("scripts\\mesh_sockets");
     fuzz::WriteMeshSockets({"ps_bales", "ps_tractor", "ps_lorry", "ps_combine", "ps_header", "ps_plough"},
                            "socket hak 0 -2.2 0.5\r\nsocket z3p 0 -2.3 0.4\r\nsocket b01 0 0 1\r\n");
-    fuzz::WriteGameFile(SCRIPT_FILE, reinterpret_cast<const uint8_t*>(SCRIPT), sizeof(SCRIPT) - 1);
-    Physics.Create();
-    Physics.m_dwVehicleDsc = 0;
-    Physics.ReadVehicleScript(SCRIPT_FILE, "fuzz_physics.txt");
-    FUZZ_CHECK(Physics.m_dwVehicleDsc == 6);
+    FUZZ_CHECK(fuzz::LoadVehicleScript("fuzz_physics.txt", SCRIPT) == 6);
     Physics.m_fDt = 0.01f;
     Engine.m_FrameTime = 0.01f;
 }

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr char SCRIPT_FILE[] = "scripts\\vehicles\\fuzz_relay.txt";
 constexpr char WHEELS[] = "front_wheel models\\ra_wheel.x hak 1\nrear_wheel models\\ra_wheel.x hak 1\n";
 constexpr const char* VEHICLES[][2] = {
     {"Ciagnik", "prefab models\\ra_tractor.x\ntraktor\nplayer_can_drive\nMass 3000\nhak hak\nzaczep3p z3p\n"
@@ -71,11 +70,7 @@ void MakeWorld()
     std::string script;
     for (const auto& vehicle : VEHICLES)
         script += std::string("Vehicle ") + vehicle[0] + "\n" + vehicle[1] + WHEELS;
-    fuzz::WriteGameFile(SCRIPT_FILE, reinterpret_cast<const uint8_t*>(script.data()), script.size());
-    Physics.Create();
-    Physics.m_dwVehicleDsc = 0;
-    Physics.ReadVehicleScript(SCRIPT_FILE, "fuzz_relay.txt");
-    FUZZ_CHECK(Physics.m_dwVehicleDsc == VEHICLE_COUNT);
+    FUZZ_CHECK(fuzz::LoadVehicleScript("fuzz_relay.txt", script) == VEHICLE_COUNT);
     for (int i = 0; i < VEHICLE_COUNT; ++i) {
         s_Objects[i] = AddObject(Physics.m_VehicleDsc[i].prefab, 12.0f * static_cast<float>(i));
         FUZZ_CHECK(s_Objects[i] != nullptr);
