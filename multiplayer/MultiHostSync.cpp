@@ -41,7 +41,6 @@ constexpr uint32_t FRUIT_KIND_NONE = 8;          // the fruit building kind the 
 constexpr uint32_t SILO_BINS_SENT = 6;
 constexpr uint32_t SILO_GOODS_SENT = 10;
 constexpr uint32_t FRUIT_KINDS_SENT = 13;
-constexpr int SET_PARTS = 3;                     // vehicle, rear object, front object
 
 // The host's driven vehicle, when it has a vehicle record.
 HOBJECT HostVehicle() { return Player.m_hObject && Player.m_hObject->hTruck ? Player.m_hObject : nullptr; }
