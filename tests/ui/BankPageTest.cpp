@@ -43,7 +43,7 @@ protected:
         g_GameState.Loan = loan;
         g_GameState.Money = money;
         Menu.Off();
-        OpenTabletPage(PAGE_BANK);
+        OpenMenuPage(PAGE_BANK);
     }
     // The enabled buttons among ids 2-6 as a text of 0 and 1.
     static std::string Offered()

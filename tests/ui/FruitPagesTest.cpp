@@ -126,7 +126,7 @@ protected:
     static void Open(int32_t page)
     {
         Menu.Off();
-        OpenTabletPage(page);
+        OpenMenuPage(page);
     }
 
     strGameState m_GameState;

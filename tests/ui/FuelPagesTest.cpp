@@ -62,7 +62,7 @@ protected:
     static void Open(int32_t page)
     {
         Menu.Off();
-        OpenTabletPage(page);
+        OpenMenuPage(page);
     }
     static const EMenuItem& Item(int32_t id)
     {

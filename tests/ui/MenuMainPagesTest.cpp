@@ -13,6 +13,7 @@
 #include "tests/TextKeysScope.h"
 #include "tests/ui/HintText.h"
 #include "tests/ui/HudRecorder.h"
+#include "tests/ui/TabletPage.h"
 #include "ui/Menu.h"
 #include "ui/TaskNews.h"
 #include "world/GameAI.h"
@@ -124,15 +125,6 @@ protected:
             plat::RemoveFile(SavePath(mode).c_str());
     }
     static bool SaveExists(int32_t mode) { return plat::FileExists(SavePath(mode).c_str()); }
-    // Opens the menu at the page and builds it.
-    static void Open(int32_t page)
-    {
-        Menu.On(page);
-        if (Menu.m_iRequestedPage != PAGE_NONE)
-            MenuUpdate();
-        Engine.m_bQuit = 0;   // without the renderer's file list the pictures count as missing
-        ASSERT_EQ(Menu.m_iPage, page);
-    }
     static std::vector<strItem> Items()
     {
         std::vector<strItem> items;
@@ -261,7 +253,7 @@ TEST_F(MenuMainPages, ItemsOfThePages)
         g_Settings.FruitWorldPresent = c.fruit ? 1 : 0;
         g_GameState.FreePlayFlag = c.freePlay;
         Menu.m_fHostBoxX = Menu.m_fHostBoxY = 0.0f;
-        Open(c.page);
+        OpenMenuPage(c.page);
         const std::vector<strItem> items = Items();
         ASSERT_EQ(items.size(), c.items.size()) << c.what;
         for (size_t i = 0; i < items.size(); ++i) {
@@ -325,7 +317,7 @@ TEST_F(MenuMainPages, ActionsLeadToTheirPages)
         Engine.m_bWorldLoaded = c.world ? 1 : 0;
         Engine.m_bQuit = 0;
         g_GameState.FreePlayFlag = 7;
-        Open(c.page);
+        OpenMenuPage(c.page);
         Act(c.id);
         EXPECT_EQ(Menu.m_bOn, c.requested != PAGE_NONE ? 1 : 0) << c.what;
         EXPECT_EQ(Menu.m_iRequestedPage, c.requested) << c.what;
@@ -371,7 +363,7 @@ TEST_F(MenuMainPages, StartingAGame)
         ClearStandInCalls();
         Multi.m_bMultiOn = Multi.m_bHost = 0;
         Multi.m_szServerName[0] = 0;
-        Open(c.page);
+        OpenMenuPage(c.page);
         Menu.m_bHostGame = c.host ? 1 : 0;
         Act(c.id);
         EXPECT_EQ(Menu.m_bOn, 0) << c.what;
@@ -390,7 +382,7 @@ TEST_F(MenuMainPages, StartingAGame)
 TEST_F(MenuMainPages, TheHostCheckBoxRebuildsItsPage)
 {
     for (auto [page, id] : {std::pair{PAGE_FREE_START, 6}, std::pair{PAGE_WORLD_CHOICE, 4}}) {
-        Open(page);
+        OpenMenuPage(page);
         const std::vector<strItem> before = Items();
         Menu.m_fPageTimer = 0.5f;
         Act(id);
@@ -431,7 +423,7 @@ TEST_F(MenuMainPages, StartNewGameResetsTheGameState)
     for (const Case& c : {Case{0, "worlds\\alps.w"}, Case{1, "worlds\\land.w"}, Case{2, "worlds\\fruit.w"},
                           Case{3, "worlds\\test.w"}, Case{-1, "worlds\\test.w"}}) {
         dirty();
-        Open(PAGE_WORLD_CHOICE);
+        OpenMenuPage(PAGE_WORLD_CHOICE);
         Menu.StartNewGame(c.world);
         EXPECT_EQ(Menu.m_bOn, 0);
         EXPECT_STREQ(Engine.m_WorldToStart, c.file) << c.world;
@@ -452,7 +444,7 @@ TEST_F(MenuMainPages, StartNewGameResetsTheGameState)
 
     dirty();
     Engine.m_bWorldLoaded = 1;
-    Open(PAGE_MAIN);
+    OpenMenuPage(PAGE_MAIN);
     Menu.StartNewGame(1);
     EXPECT_EQ(Menu.m_bOn, 1) << "in a world";
     EXPECT_EQ(Engine.m_WorldToStart[0], 0);
@@ -472,7 +464,7 @@ TEST_F(MenuMainPages, SaveConfirmationHintsOnlyAPendingSave)
     for (bool refused : {false, true}) {
         SaveMgr.m_bSavePending = 0;
         ClearHint();
-        Open(PAGE_SAVE_CONFIRM);
+        OpenMenuPage(PAGE_SAVE_CONFIRM);
         g_GameState.GameFailed = refused ? 1 : 0;
         Act(1);
         EXPECT_EQ(Menu.m_bOn, 0) << refused;
@@ -488,7 +480,7 @@ TEST_F(MenuMainPages, AContinueThatLoadsNothingReopensTheMainMenu)
     testsupport::WriteWholeFile(SavePath(0), std::string{37, 0, 0, 0, 0, 0, 0, 0});
     for (int32_t page : {int32_t{PAGE_CAREER_START}, int32_t{PAGE_FREE_START}}) {
         g_GameState.FreePlayFlag = page == PAGE_CAREER_START ? 0 : 1;
-        Open(page);
+        OpenMenuPage(page);
         Menu.m_bHostGame = page == PAGE_FREE_START;
         ClearStandInCalls();
         Multi.m_bMultiOn = Multi.m_bHost = 0;

@@ -12,6 +12,7 @@
 #include "tests/TextKeysScope.h"
 #include "tests/multiplayer/GameServerDetails.h"
 #include "tests/ui/HudRecorder.h"
+#include "tests/ui/TabletPage.h"
 #include "ui/Menu.h"
 #include "ui/MenuMainPages.h"
 #include "world/GameState.h"
@@ -61,14 +62,6 @@ protected:
         Mouse.m_State.wheel = 0.0;
         m_Recorder.reset();
         g_GameState = m_GameState;
-    }
-    static void Open(int32_t page)
-    {
-        Menu.On(page);
-        if (Menu.m_iRequestedPage != PAGE_NONE)
-            MenuUpdate();
-        Engine.m_bQuit = 0;   // without the renderer's file list the pictures count as missing
-        ASSERT_EQ(Menu.m_iPage, page);
     }
     // Servers "S0".."S<n-1>" answer in this order; each its own map, address and identity.
     static void AddServers(int n, const char* map = "1")
@@ -120,7 +113,7 @@ TEST_F(MenuServerPages, EachPageAsksForItsListWithItsItems)
         SCOPED_TRACE(c.page);
         Mouse.m_State.wheel = 7.0;
         const int before = testsupport::LoggedCount(c.logLine);
-        Open(c.page);
+        OpenMenuPage(c.page);
         EXPECT_EQ(testsupport::LoggedCount(c.logLine), before + 1);
         EXPECT_EQ(Menu.m_fLastWheel, 7.0f);
         struct Item {
@@ -177,7 +170,7 @@ TEST_F(MenuServerPages, TheListIsNewestFirstAndANullAnswerAddsNothing)
 
 TEST_F(MenuServerPages, TheWheelScrollsTwelveServersOneRowAFrameAndStopsAtTheEnds)
 {
-    Open(PAGE_SERVERS_LAN);
+    OpenMenuPage(PAGE_SERVERS_LAN);
     AddServers(12);
     struct Step {
         double wheel;
@@ -202,7 +195,7 @@ TEST_F(MenuServerPages, TheWheelScrollsTwelveServersOneRowAFrameAndStopsAtTheEnd
 
 TEST_F(MenuServerPages, RowsAreDrawnAndHoveredInTheirBands)
 {
-    Open(PAGE_SERVERS_INTERNET);
+    OpenMenuPage(PAGE_SERVERS_INTERNET);
     AddServers(3);
     Mouse.m_State.wheel = -1.0;
     RowNames();   // S1 first: S1, S0
@@ -259,7 +252,7 @@ TEST_F(MenuServerPages, AReleasedClickOnARowJoinsItsGameOnceThePageIsOld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Open(PAGE_SERVERS_LAN);
+        OpenMenuPage(PAGE_SERVERS_LAN);
         const plat::OnlineServerEntry e =
             GameServerDetails(10u << 24 | 5u, 27015, c.map, 1, 3, "Farm of Anna", 0xAB00000000000001ull);
         Menu.AddGameServer(&e);
@@ -295,7 +288,7 @@ TEST_F(MenuServerPages, TheDelayWarningShowsOnlyWithAListedServer)
 {
     const std::string delay = "Multiplayer code registers update delays - check your networking hardware/software or "
                               "the multiplayer game may become sloppy.";
-    Open(PAGE_SERVERS_LAN);
+    OpenMenuPage(PAGE_SERVERS_LAN);
     Menu.m_fCursorX = Menu.m_fCursorY = 0.0f;
     struct Case {
         bool servers, wait, read;

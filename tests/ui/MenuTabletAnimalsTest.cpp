@@ -64,7 +64,7 @@ protected:
     }
     static void Open(float priceLevel)
     {
-        OpenTabletPage(PAGE_TABLET_ANIMALS);
+        OpenMenuPage(PAGE_TABLET_ANIMALS);
         if (::testing::Test::HasFatalFailure())
             return;
         Menu.PriceLevel = priceLevel;

@@ -83,7 +83,7 @@ protected:
     // Opens page 86 scrolled to the offset.
     static void Open(uint32_t top = 0)
     {
-        OpenTabletPage(PAGE_TABLET_BUILDINGS);
+        OpenMenuPage(PAGE_TABLET_BUILDINGS);
         if (::testing::Test::HasFatalFailure())
             return;
         Menu.m_dwBuildingsTop = top;

@@ -91,7 +91,7 @@ protected:
         Env.m_dwYear = 0;
         Multi.m_bMultiOn = 0;
     }
-    static void Open() { OpenTabletPage(PAGE_TABLET_CONTRACTS); }
+    static void Open() { OpenMenuPage(PAGE_TABLET_CONTRACTS); }
     static const EMenuItem* Item(int32_t id) { return Menu.FindItem(id); }
     static std::string Text(int32_t id)
     {

@@ -102,7 +102,7 @@ protected:
     static void Open(int32_t page, float cx, float cy)
     {
         Menu.Off();
-        OpenTabletPage(page);
+        OpenMenuPage(page);
         Menu.m_fCursorX = cx;
         Menu.m_fCursorY = cy;
         Menu.m_MapRect = TabletMapRect();

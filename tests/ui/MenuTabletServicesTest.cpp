@@ -70,7 +70,7 @@ protected:
         Player.m_hObject = driving ? m_Vehicle.object.get() : nullptr;
         Player.m_bJazda = driving ? 1 : 0;
     }
-    static void Open() { OpenTabletPage(PAGE_TABLET_SERVICES); }
+    static void Open() { OpenMenuPage(PAGE_TABLET_SERVICES); }
     static const EMenuItem& Item(int32_t id) { return TabletItem(id); }
     static std::string Text(int32_t id) { return Item(id).m_szText; }
 

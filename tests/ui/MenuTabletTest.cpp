@@ -89,7 +89,7 @@ protected:
         g_GameState = m_GameState;
         g_Settings = m_Settings;
     }
-    static void Open(int32_t page) { OpenTabletPage(page); }
+    static void Open(int32_t page) { OpenMenuPage(page); }
     static std::vector<strItem> Items()
     {
         std::vector<strItem> items;

@@ -80,7 +80,7 @@ protected:
         g_GameState.Money = money;
         Player.m_fStatistics[SKILL_DEALER] = bonus;
         Menu.Off();
-        OpenTabletPage(page);
+        OpenMenuPage(page);
         Menu.PriceLevel = level;
         ShowPageNow(Menu, page);
     }

@@ -91,7 +91,7 @@ protected:
     {
         Menu.Off();
         SiloMgr::m_dwCurrentSilo = page == PAGE_SILO_OTHER ? STORE : 0;
-        OpenTabletPage(page);
+        OpenMenuPage(page);
     }
     static std::string Text(int32_t id) { return TabletItem(id).m_szText; }
     static strSilo& Silo(int32_t page = PAGE_SILO) { return SiloMgr::m_Silos[page == PAGE_SILO_OTHER ? STORE : 0]; }

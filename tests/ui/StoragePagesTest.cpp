@@ -94,7 +94,7 @@ protected:
     static void Open(int32_t page)
     {
         Menu.Off();
-        OpenTabletPage(page);
+        OpenMenuPage(page);
     }
     static std::string Text(int32_t id) { return TabletItem(id).m_szText; }
 

@@ -55,12 +55,12 @@ private:
 };
 
 // Opens the menu on the page and builds it.
-inline void OpenTabletPage(int32_t page)
+inline void OpenMenuPage(int32_t page)
 {
     Menu.On(page);
     if (Menu.m_iRequestedPage != PAGE_NONE)
         MenuUpdate();
-    Engine.m_bQuit = 0;
+    Engine.m_bQuit = 0;   // without the renderer's file list the pictures count as missing
     ASSERT_EQ(Menu.m_iPage, page);
 }
 
