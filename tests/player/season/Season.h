@@ -1,0 +1,52 @@
+// A season on the sample farm played through the game's own window, input
+// and device by keys and mouse alone: the front end, the field ploughed and
+// sown, the crop ripened, harvested and sold, the game saved and continued.
+// Each step is a function of its own, run in order by the season's test; a
+// step may read any state to choose its next key and to check what it did,
+// and touches the game only through keys, the mouse and the automation
+// options.
+#pragma once
+
+#include "tests/player/PlayTestSupport.h"
+
+#include <cstdint>
+#include <string>
+
+namespace season {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+constexpr double FRAME_TIME = 1.0 / 30.0;
+constexpr int SECOND = 30;   // frames
+constexpr uint32_t SEED = 11;
+
+// What the steps hand on to each other.
+struct Journey {
+    int32_t moneyAtStart = 0;
+    int32_t moneyBeforeHarvestSale = 0;
+    double fieldPloughedShare = 0.0;   // of field01's cells, after step 2
+};
+Journey& Trip();
+
+// A picture of the whole frame with the HUD at the step, written as
+// "season-<step>-<what>.png" into the output folder.
+void ShootStep(int step, const char* what);
+
+// The driver: the vehicle the player sits in steered to the point by W, S,
+// A and D from its position and heading, at most `maxSpeed` m/s, until its
+// centre is within `within` metres (reversing when `reverse`). False past
+// the frame limit.
+bool DriveTo(const vm::Float3& point, float within, float maxSpeed, bool reverse = false, int frameLimit = 300 * SECOND);
+// The hero on foot walked to the point by W, S, A and D (and the mouse's
+// look). False past the frame limit.
+bool WalkTo(const vm::Float3& point, float within, int frameLimit = 120 * SECOND);
+
+// The steps, in the order the test runs them.
+void StartNewGameFromFrontEnd();   // 1
+void PloughField();                // 2
+void BuySeedAndSow();              // 3
+void WaitForRipeCrop();            // 4
+void HarvestAndSell();             // 5
+void SaveQuitAndContinue();        // 6
+
+} // namespace season
