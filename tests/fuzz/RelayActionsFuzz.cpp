@@ -1,5 +1,5 @@
 // The relayed vehicle actions as a client receives them from its game server,
-// one datagram per input, read by their readers and handed to their receivers
+// one target per record type, one datagram per input, read by their readers and handed to their receivers
 // in a small world of fixture vehicles made of box meshes with known Pesels
 // (0x51, 0x52, n): 0 a tractor with rear, three-point and front links and a
 // driver's seat, 1 a trailer, 2 a plough, 3 a combine, 4 its header, 5 a
@@ -18,6 +18,7 @@
 #include "tests/physics/world/SkinModelMeshes.h"
 
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -129,23 +130,21 @@ void Receive(const MSG& msg)
         OnReceiveTruckSynchroMulti(msg);
 }
 
-bool IsRelayedAction(uint32_t type) { return (type >= 506 && type <= 512) || type == 517; }
-
-} // namespace
-
-FUZZ_TARGET(relay_actions)(const uint8_t* data, size_t size)
+// One relayed record of the type: the input with its first four bytes made
+// the type, read as the client's receive loop reads it into a buffer of the
+// datagram's size, and handed to its receiver.
+template <class MSG>
+void ReadAndReceive(const uint8_t* data, size_t size)
 {
     MakeWorld();
     ResetWorld();
-    // The client's receive loop reads into a buffer of the datagram's size.
-    const std::vector<uint8_t> datagram(data, data + size);
-    const strMsgRoute route = RouteMessage(EMsgSide::Client, datagram.data(), datagram.size());
-    if (!route.bReader || !IsRelayedAction(route.dwType))
-        return;
-    VisitMessageRecord(route.dwType, [&](auto* msg) {
-        if (ReadMessage(datagram.data(), datagram.size(), msg).bTaken)
-            Receive(*msg);
-    });
+    std::vector<uint8_t> datagram(data, data + size);
+    const uint32_t type = MSG::TYPE;
+    if (datagram.size() >= 4)
+        std::memcpy(datagram.data(), &type, 4);
+    MSG msg;
+    if (ReadMessage(datagram.data(), datagram.size(), &msg).bTaken)
+        Receive(msg);
     for (int i = 0; i < VEHICLE_COUNT; ++i) {
         const strTruck* t = s_Objects[i]->hTruck;
         FUZZ_CHECK(t->hRearPartner != s_Objects[i] && t->hFrontPartner != s_Objects[i]);
@@ -154,4 +153,21 @@ FUZZ_TARGET(relay_actions)(const uint8_t* data, size_t size)
         FUZZ_CHECK(!avatar.hVehicle || InWorld(avatar.hVehicle));
     Physics.Update();
     fuzz::AfterInput();
+}
+
+} // namespace
+
+FUZZ_TARGET(relay_get_in)(const uint8_t* data, size_t size) { ReadAndReceive<MsgClientWsiadz_t>(data, size); }
+FUZZ_TARGET(relay_get_out)(const uint8_t* data, size_t size) { ReadAndReceive<MsgClientWysiadz_t>(data, size); }
+FUZZ_TARGET(relay_hitch)(const uint8_t* data, size_t size) { ReadAndReceive<MsgClientZaczep_t>(data, size); }
+FUZZ_TARGET(relay_unhitch)(const uint8_t* data, size_t size) { ReadAndReceive<MsgClientOdczep_t>(data, size); }
+FUZZ_TARGET(relay_hitch_3p)(const uint8_t* data, size_t size) { ReadAndReceive<MsgClientZaczepP_t>(data, size); }
+FUZZ_TARGET(relay_unhitch_3p)(const uint8_t* data, size_t size) { ReadAndReceive<MsgClientOdczepP_t>(data, size); }
+FUZZ_TARGET(relay_implement_action)(const uint8_t* data, size_t size)
+{
+    ReadAndReceive<MsgClientImplementAction_t>(data, size);
+}
+FUZZ_TARGET(relay_machine_state)(const uint8_t* data, size_t size)
+{
+    ReadAndReceive<MsgClientTruckSynchroMulti_t>(data, size);
 }
