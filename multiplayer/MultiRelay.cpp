@@ -77,6 +77,23 @@ void FinishLinkageMovement(strTruck* t)
     }
 }
 
+// The same for folds: a fold still moving here counts as done before a
+// relayed fold runs, on the machine and on the partners the fold reaches.
+void FinishFoldMovement(HOBJECT machine)
+{
+    const strTruck* t = machine->hTruck;
+    for (HOBJECT vehicle : {machine, t->hRearPartner, t->hFrontPartner}) {
+        if (!vehicle || !vehicle->hTruck)
+            continue;
+        for (int32_t* state : {&vehicle->hTruck->FoldState, &vehicle->hTruck->HeaderFoldState}) {
+            if (*state == FOLD_FOLDING)
+                *state = FOLD_FOLDED;
+            else if (*state == FOLD_UNFOLDING)
+                *state = FOLD_UNFOLDED;
+        }
+    }
+}
+
 } // namespace
 
 // ---- Senders ------------------------------------------------------------------------
@@ -272,7 +289,10 @@ void OnReceiveClientImplementAction(const MsgClientImplementAction_t& msg)
     case ACTION_PIPE: Physics.MachineCmdPipe(machine, false); break;
     case ACTION_UNLOAD: Physics.MachineCmdUnload(machine, false); break;
     case ACTION_ON_OFF: Physics.MachineCmdOnOff(machine, false); break;
-    case ACTION_FOLD: Physics.MachineCmdFold(machine, false); break;
+    case ACTION_FOLD:
+        FinishFoldMovement(machine);
+        Physics.MachineCmdFold(machine, false);
+        break;
     default: break;
     }
 }

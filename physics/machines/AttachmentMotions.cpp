@@ -79,7 +79,6 @@ constexpr uint32_t SILAGE_KIND = 10;
 constexpr float STAND_RATE = 2.0f;
 constexpr int32_t BALE_IDLE = -1;
 // The fold cycle: 0 and 2 are the end states, 1 and 3 move towards them.
-constexpr int32_t FOLDING = 1, FOLDED = 2, UNFOLDING = 3, UNFOLDED = 0;
 // Axis numbers: "rotate_cmd3" letters X 0, Y 1, Z 2; "rotate_cmd4" numbers
 // 0 forward (Z), 1 up (Y), 2 right (X).
 constexpr int32_t LETTER_Y = 1, LETTER_Z = 2;
@@ -247,23 +246,23 @@ void EPhysics::UpdateHeaderFold(HOBJECT vehicle)
 
     if (!d.special1)
         return;
-    if (t->HeaderFoldState == FOLDING) {
+    if (t->HeaderFoldState == FOLD_FOLDING) {
         KeepMachineAwake(vehicle);
         t->HeaderFoldProgress += SPECIAL_FOLD_RATE * dt;
         if (t->HeaderFoldProgress >= 1.0f) {
             t->HeaderFoldProgress = 1.0f;
-            t->HeaderFoldState = FOLDED;
+            t->HeaderFoldState = FOLD_FOLDED;
         }
-    } else if (t->HeaderFoldState == UNFOLDING) {
+    } else if (t->HeaderFoldState == FOLD_UNFOLDING) {
         KeepMachineAwake(vehicle);
         t->HeaderFoldProgress -= SPECIAL_FOLD_RATE * dt;
         if (t->HeaderFoldProgress <= 0.0f) {
             t->HeaderFoldProgress = 0.0f;
-            t->HeaderFoldState = UNFOLDED;
+            t->HeaderFoldState = FOLD_UNFOLDED;
         }
     }
     // Every player's world folds the header and stops the combine: not sent.
-    if (t->HeaderFoldState != UNFOLDED)
+    if (t->HeaderFoldState != FOLD_UNFOLDED)
         if (HOBJECT combine = WorkingCombineInFront(t))
             MachineCmdOnOff(combine, false);
 }
@@ -326,10 +325,10 @@ void EPhysics::MoveAttachment(HOBJECT vehicle, int32_t j, const strOrientation* 
     // comes down during the last, sliding forward during the first.
     if (a.lift_cmd4[0] != 0.0f) {
         const float speed = a.lift_cmd4[1];
-        if (t->FoldState == FOLDING) {
+        if (t->FoldState == FOLD_FOLDING) {
             KeepMachineAwake(vehicle);
             t->LiftProgress[j] = std::min(t->LiftProgress[j] + speed * dt, 1.0f);
-        } else if (t->FoldState == UNFOLDING) {
+        } else if (t->FoldState == FOLD_UNFOLDING) {
             KeepMachineAwake(vehicle);
             t->LiftProgress[j] = std::max(t->LiftProgress[j] - speed * dt, 0.0f);
         }
@@ -348,13 +347,13 @@ void EPhysics::MoveAttachment(HOBJECT vehicle, int32_t j, const strOrientation* 
     // Folding parts.
     if (!d.special1 && t->FoldAngle[j] != 0.0f) {
         t->bRefreshPending = 1;
-        if (t->FoldState == FOLDING || t->FoldState == UNFOLDING) {
+        if (t->FoldState == FOLD_FOLDING || t->FoldState == FOLD_UNFOLDING) {
             if (d.sprayer && t->CmdWorkOn)
                 MachineCmdOnOff(vehicle, false);   // in every player's world: not sent
             KeepMachineAwake(vehicle);
             const float step = a.rotate_cmd4_speed * dt;
-            t->FoldProgress[j] = t->FoldState == FOLDING ? std::min(t->FoldProgress[j] + step, 1.0f)
-                                                         : std::max(t->FoldProgress[j] - step, 0.0f);
+            t->FoldProgress[j] = t->FoldState == FOLD_FOLDING ? std::min(t->FoldProgress[j] + step, 1.0f)
+                                                              : std::max(t->FoldProgress[j] - step, 0.0f);
         }
         const float r = Window(t->FoldProgress[j], a.rotate_cmd4_values[0], a.rotate_cmd4_values[1]);
         Turn(O, FoldAxis(*O, a.rotate_cmd4_axis), r * t->FoldAngle[j]);
@@ -572,7 +571,7 @@ void EPhysics::TurnWheelAttachment(HOBJECT vehicle, int32_t w, strOrientation* O
 void EPhysics::CompleteFold(HOBJECT vehicle)
 {
     strTruck* t = vehicle ? vehicle->hTruck : nullptr;
-    if (!t || !t->pDsc || !Foldable(*t->pDsc) || (t->FoldState != FOLDING && t->FoldState != UNFOLDING))
+    if (!t || !t->pDsc || !Foldable(*t->pDsc) || (t->FoldState != FOLD_FOLDING && t->FoldState != FOLD_UNFOLDING))
         return;
     const uint32_t count = std::min<uint32_t>(t->dwAttachments, TRUCK_ATTACHMENTS);
     for (uint32_t j = 0; j < count; ++j)
@@ -580,5 +579,5 @@ void EPhysics::CompleteFold(HOBJECT vehicle)
             KeepMachineAwake(vehicle);
             return;
         }
-    t->FoldState = t->FoldState == FOLDING ? FOLDED : UNFOLDED;
+    t->FoldState = t->FoldState == FOLD_FOLDING ? FOLD_FOLDED : FOLD_UNFOLDED;
 }

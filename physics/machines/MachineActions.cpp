@@ -47,13 +47,13 @@ bool HasThreePointHitch(const strTruck* t) { return t->zaczep3p || DscFlag(t, &s
 
 void Toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
 
-// An end state starts moving (0 -> 1, 2 -> 3); a moving one is left alone.
+// An end state starts moving; a moving one is left alone.
 void AdvanceFold(int32_t& state)
 {
-    if (state == 0)
-        state = 1;
-    else if (state == 2)
-        state = 3;
+    if (state == FOLD_UNFOLDED)
+        state = FOLD_FOLDING;
+    else if (state == FOLD_FOLDED)
+        state = FOLD_UNFOLDING;
 }
 
 void SetWorkSound(HOBJECT object, bool on, const char* file)

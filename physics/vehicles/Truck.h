@@ -83,6 +83,9 @@ struct strTruckHook {
 // A three-point linkage's LiftState: never moved (the lower/raise action
 // treats it as lowered), lowered (working), raising, raised, lowering.
 constexpr int32_t LIFT_UNTOUCHED = 0, LIFT_LOWERED = 1, LIFT_RAISING = 2, LIFT_RAISED = 3, LIFT_LOWERING = 4;
+// A fold's FoldState (and a combine's header's HeaderFoldState): unfolded,
+// folding, folded, unfolding.
+constexpr int32_t FOLD_UNFOLDED = 0, FOLD_FOLDING = 1, FOLD_FOLDED = 2, FOLD_UNFOLDING = 3;
 
 // The machine state last sent to the other players (the payload of the
 // vehicle-values message after the vehicle's Pesel): 56 bytes, written out

@@ -51,6 +51,8 @@ const std::pair<const char*, const char*> kVehicles[] = {
     {"Przod", "prefab models\\h_front.x\nprzyczepa\nfront3p\nMass 300\nzaczep_front3p f3p\n"},
     {"Heder", "prefab models\\h_header.x\nheder\nkombajn_id 1\nMass 900\n"},
     {"Rozsiewacz", "prefab models\\h_spreader.x\nprzyczepa\nnawoz\nMass 800\nhak hak\n"},
+    {"Skladany", "prefab models\\h_fold.x\nprzyczepa\nMass 400\nzaczep3p z3p\nrotate_cmd4 1.6 0.5 Z 0 1\n"
+                 "attachment models\\h_front.x wing\n"},
 };
 
 class Hitching : public PhysicsWorld {
@@ -66,7 +68,7 @@ protected:
         sockets.emplace_back("models\\h_combine.x", kSocketFiles[0].second);
         for (const char* body : {"models\\h_grain.x", "models\\h_upper.x", "models\\h_baler.x", "models\\h_broken.x",
                                  "models\\h_plough.x", "models\\h_cult.x", "models\\h_front.x", "models\\h_header.x",
-                                 "models\\h_spreader.x"})
+                                 "models\\h_spreader.x", "models\\h_fold.x"})
             sockets.emplace_back(body, kSocketFiles[1].second);
         LoadSocketFiles("hitch", sockets);
         std::string script;

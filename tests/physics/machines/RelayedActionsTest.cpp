@@ -365,6 +365,33 @@ TEST_F(RelayedActions, ALowerOrRaiseMeetingAMovingLinkageTurnsItAsTheSendersDid)
     EXPECT_TRUE(Sent().empty());
 }
 
+// The same for a fold: a relayed fold reaching a fold still moving here (on
+// the machine itself, or on the header a combine carries) folds as the
+// sender's did from rest.
+TEST_F(RelayedActions, AFoldMeetingAMovingFoldTurnsItAsTheSendersDid)
+{
+    HOBJECT cultivator = Vehicle("Skladany", {0, 0, 0});
+    HOBJECT combine = Vehicle("Kombajn", {20, 0, 0});
+    HOBJECT header = Vehicle("Heder", {20, 0, 5});
+    ASSERT_TRUE(cultivator && combine && header);
+    Physics.Zaczep(combine, header);
+    ASSERT_EQ(combine->hTruck->hRearPartner == header || combine->hTruck->hFrontPartner == header, true);
+    Built();
+    const int32_t cases[][2] = {{FOLD_FOLDING, FOLD_UNFOLDING}, {FOLD_UNFOLDING, FOLD_FOLDING}};
+    for (const auto& c : cases) {
+        cultivator->hTruck->FoldState = c[0];
+        header->hTruck->HeaderFoldState = c[0];
+        for (HOBJECT machine : {cultivator, combine}) {
+            Bytes b = Record(512, 21, 1, machine->Pesel);
+            b[20] = 4;
+            Receive(b);
+        }
+        EXPECT_EQ(cultivator->hTruck->FoldState, c[1]) << c[0];
+        EXPECT_EQ(header->hTruck->HeaderFoldState, c[1]) << c[0];
+    }
+    EXPECT_TRUE(Sent().empty());
+}
+
 // A vehicle-values record sets the vehicle's values and its block (also
 // when they are equal already), so the receiving world's own check then has
 // nothing to send.
