@@ -8,8 +8,9 @@
 //  - Role.FarmGuestA drives the bought tractor (E), hitches "cultivator01"
 //    (Q), lowers it (R), works 20 m of "field01", raises it, sets it down
 //    and unhitches it.
-//  - Role.FarmGuestB joins and quits once guest A is done; Role.FarmRejoiner,
-//    a new process, joins into the freed slot and gets the farm anew.
+//  - Role.FarmGuestB joins, builds the bought tractor and quits once guest A
+//    is done; Role.FarmRejoiner, a new process, joins into the freed slot and
+//    gets the farm anew.
 // Ten quiet seconds after the rejoin every world is dumped.
 #include "tests/multiplayer/RoleSupport.h"
 #include "tests/multiplayer/WorldDump.h"
@@ -191,6 +192,9 @@ TEST(Role, FarmGuestA)
     multitest::WriteMark(Shared(), "field01-before",
                          std::to_string(field) + " " + std::to_string(multitest::TakeWorldDump().fields[field].cells));
 
+    // Guest B has built the bought tractor too: a get-in for a vehicle it has
+    // yet to build would find none.
+    ASSERT_TRUE(AwaitMark("guestB-has-tractor"));
     ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
     Frames(2 * SECOND);
     ASSERT_NO_FATAL_FAILURE(Tap(sdltest::SC_Q, CMD_ATTACH));
@@ -221,6 +225,10 @@ TEST(Role, FarmGuestB)
     // After guest A: slot 2.
     ASSERT_NO_FATAL_FAILURE(JoinByConnect("Guest B", 29, "guestA-joined"));
     EXPECT_EQ(Multi.OwnSlot(), 2u);
+    std::string name;
+    ASSERT_TRUE(AwaitMark("tractor-bought", &name));
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [&] { return Find(name.c_str()) && Find(name.c_str())->hTruck; }), 0) << name;
+    multitest::WriteMark(Shared(), "guestB-has-tractor");
     ASSERT_TRUE(AwaitMark("guestA-done"));
     QuitGame();
     multitest::WriteMark(Shared(), "guestB-quit");
