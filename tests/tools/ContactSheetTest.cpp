@@ -1,5 +1,6 @@
 // The contact sheet: thumbnails as block means, laid in rows, the cells of
-// the first picture's thumbnail size, black where no picture covers them.
+// the first picture's thumbnail size, black where no picture covers them;
+// colours kept in fewer bits.
 #include "tools/contact/ContactSheet.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,32 @@ TEST(ContactSheet, NoPicturesOrNoWholeBlockGiveNoSheet)
         EXPECT_TRUE(sheet.rgba.empty()) << c.pictures.size() << " pictures, " << c.columns << " columns, shrink "
                                         << c.shrink;
         EXPECT_EQ(sheet.w * sheet.h, 0);
+    }
+}
+
+TEST(ContactSheet, ColoursKeptInFewerBitsRoundToTheNearestLevelAndAlphaStays)
+{
+    struct Case {
+        int bits;
+        int value, want;
+    };
+    const Case cases[] = {
+        {5, 3, 0},     // levels 8 apart: 3 is nearer 0
+        {5, 4, 8},     // half-way rounds up
+        {5, 12, 16},
+        {5, 251, 248},
+        {5, 252, 255}, // past the last level: the top one
+        {6, 2, 4},     // levels 4 apart
+        {6, 129, 128},
+        {7, 255, 255},
+        {8, 3, 3},     // whole bits: unchanged
+        {0, 3, 3},
+    };
+    for (const Case& c : cases) {
+        strSheetPicture p = Solid(1, 1, {c.value, c.value, c.value}, uint8_t(c.value));
+        KeepColourBits(&p, c.bits);
+        EXPECT_EQ(Pixel(p, 0, 0), (std::array<int, 4>{c.want, c.want, c.want, c.value}))
+            << c.value << " in " << c.bits << " bits";
     }
 }
 

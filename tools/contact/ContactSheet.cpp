@@ -45,3 +45,13 @@ strSheetPicture MakeContactSheet(const std::vector<strSheetPicture>& pictures, i
     }
     return sheet;
 }
+
+void KeepColourBits(strSheetPicture* picture, int bits)
+{
+    if (bits < 1 || bits > 7)
+        return;
+    const int step = 1 << (8 - bits);
+    for (size_t p = 0; p < picture->rgba.size(); ++p)
+        if (p % 4 != 3)
+            picture->rgba[p] = static_cast<uint8_t>(std::min(255, (picture->rgba[p] + step / 2) / step * step));
+}

@@ -20,3 +20,8 @@ struct strSheetPicture {
 // The sheet is opaque. No pictures, a first picture smaller than one block,
 // or columns or shrink below 1 give an empty sheet.
 strSheetPicture MakeContactSheet(const std::vector<strSheetPicture>& pictures, int columns, int shrink);
+
+// Each colour channel of the picture rounded to the nearest of 2^bits levels
+// (multiples of 2^(8 - bits), the top one 255), alpha left alone: a picture
+// that a PNG file keeps in far fewer bytes. Bits outside 1..7 leave it be.
+void KeepColourBits(strSheetPicture* picture, int bits);
