@@ -311,6 +311,9 @@ void SaveQuitAndContinue()
     const strFarmState saved = FarmState();
     ASSERT_FALSE(saved.field01.empty());
     const int32_t profile = ProfileMgr.m_CurrentIndex;
+    // The profile's free game: "save<profile><1>.sav" in the per-user "save" folder.
+    const std::string save = std::string(g_UserFolder) + "\\save\\save" + std::to_string(profile) + "1.sav";
+    EXPECT_TRUE(plat::FileExists(plat::NativePath(save.c_str()).c_str())) << save;
 
     PressEscape();
     ExpectPage(PAGE_MAIN);
@@ -324,6 +327,8 @@ void SaveQuitAndContinue()
     // globals built afresh, as a new process builds them.
     DestroyGlobals();
     ConstructGlobals();
+    // The profile choice and the game state are plain globals, which a new
+    // process also starts afresh.
     ProfileMgr.m_bSelected = false;
     ProfileMgr.m_CurrentIndex = -1;
     g_GameState = strGameState{};
