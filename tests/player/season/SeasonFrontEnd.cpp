@@ -42,6 +42,7 @@ constexpr int WORLD_LOAD_FRAMES = 90;
 constexpr int SETTLE_FRAMES = 2 * SECOND;   // a continued world's vehicles come to rest
 constexpr float SAME_PLACE = 0.1f;          // metres between a vehicle saved and continued
 constexpr float SAME_HOUR = 0.1f;           // hours of the clock between saved and continued
+constexpr float LINKAGE_RISE_MARGIN = 1.5f; // of a linkage's lift: an implement tilts as it rises
 
 // The game started as its entry point starts it on a game folder whose
 // "ar.cfg" says "StartMenu 1": the front end opens on the window at the
@@ -180,8 +181,11 @@ void PickProfile()
 // What a saved game keeps and a continued one must show again.
 struct strVehicleState {
     vm::Float3 at;
-    std::string rear, front;   // the partners hitched behind and in front
-    int32_t lift[2] = {};
+    std::string rear, front;    // the partners hitched behind and in front
+    bool threePoint = false;    // the rear partner hangs on the vehicle's three-point linkage
+    bool onLinkage = false;     // the vehicle hangs on a tractor's three-point linkage
+    float linkageRise = 0.0f;   // how far that linkage lifts it (metres)
+    int32_t lift = LIFT_UNTOUCHED;   // the rear linkage's state
 };
 
 struct strFarmState {
@@ -218,8 +222,17 @@ strFarmState FarmState()
         if (!o.bActive || !o.hTruck || o.hTruck->hObject != &o || o.bAIVehicle)
             continue;
         const strTruck& t = *o.hTruck;
-        s.vehicles[o.szName] = {o.vPosition, NameOf(t.hRearPartner), NameOf(t.hFrontPartner),
-                                {t.LiftState[0], t.LiftState[1]}};
+        strVehicleState& v = s.vehicles[o.szName];
+        v.at = o.vPosition;
+        v.rear = NameOf(t.hRearPartner);
+        v.front = NameOf(t.hFrontPartner);
+        v.threePoint = t.m_p3PJoint && t.hRearPartner;
+        v.lift = t.LiftState[0];
+        const strTruck* tractor = t.hRearPartner ? t.hRearPartner->hTruck : nullptr;
+        if (tractor && tractor->m_p3PJoint && tractor->hRearPartner == &o) {
+            v.onLinkage = true;
+            v.linkageRise = tractor->Wysokosc_Podniesienia3P;
+        }
     }
     return s;
 }
@@ -249,13 +262,21 @@ void ExpectSameFarm(const strFarmState& continued, const strFarmState& saved)
         const auto found = continued.vehicles.find(name);
         ASSERT_NE(found, continued.vehicles.end());
         const strVehicleState& is = found->second;
-        EXPECT_LT(std::hypot(is.at.x - was.at.x, is.at.y - was.at.y, is.at.z - was.at.z), SAME_PLACE)
+        // A saved game keeps no linkage state: a three-point implement is
+        // hitched again as the hitch key hitches it, which raises it. It
+        // stands where it stood, up to the linkage's lift.
+        const float rise = was.onLinkage ? was.linkageRise * LINKAGE_RISE_MARGIN : 0.0f;
+        EXPECT_LT(std::hypot(is.at.x - was.at.x, is.at.z - was.at.z), SAME_PLACE)
             << "saved at " << was.at.x << ", " << was.at.y << ", " << was.at.z << "; continued at " << is.at.x << ", "
             << is.at.y << ", " << is.at.z;
+        EXPECT_LT(std::fabs(is.at.y - was.at.y), SAME_PLACE + rise)
+            << "saved at height " << was.at.y << ", continued at " << is.at.y;
         EXPECT_EQ(is.rear, was.rear);
         EXPECT_EQ(is.front, was.front);
-        EXPECT_EQ(is.lift[0], was.lift[0]);
-        EXPECT_EQ(is.lift[1], was.lift[1]);
+        EXPECT_EQ(is.threePoint, was.threePoint);
+        if (was.threePoint) {
+            EXPECT_TRUE(is.lift == LIFT_RAISING || is.lift == LIFT_RAISED) << "the linkage's state " << is.lift;
+        }
     }
 }
 
