@@ -6,7 +6,6 @@
 
 #include "core/app/App.h"
 #include "core/app/Globals.h"
-#include "core/base/TextMgr.h"
 #include "environment/Env.h"
 #include "farm/PlantMgr.h"
 #include "tests/StartMenuSetting.h"
@@ -21,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -36,7 +34,7 @@ constexpr char PROFILE_TYPED[] = "season";
 constexpr char PROFILE[] = "SEASON";   // the profile page keeps names in capitals
 constexpr int32_t MONEY_AT_START = 20000;
 constexpr char MONEY_AT_START_TEXT[] = "20 000 ";   // the HUD's digit groups, each followed by a blank
-constexpr uint32_t MONTH_DAYS[] = {30, 31, 30, 31, 31, 30};
+constexpr uint32_t MONTH_DAYS[] = {30, 31, 30, 31, 31, 30};   // the six months of the game's year
 constexpr int CMD_MENU = 11;
 constexpr int WORLD_LOAD_FRAMES = 90;
 constexpr int SETTLE_FRAMES = 2 * SECOND;   // a continued world's vehicles come to rest
