@@ -7,8 +7,22 @@
 
 namespace playtest {
 
-// The main loop's frames with a short wait for the window's messages.
-void Frames(int count) { MainLoopFrames(count, std::chrono::milliseconds(1)); }
+// The main loop's frames with a short wait for the window's messages. Only
+// frames that need drawing are drawn: the open menu runs as it is drawn, and
+// a world chosen in it starts in a drawn frame.
+void Frames(int count)
+{
+    constexpr std::chrono::milliseconds WAIT(1);
+    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
+        if (!Menu.m_bOn && !Engine.m_WorldToStart[0]) {
+            MainLoopFrame(WAIT);
+            continue;
+        }
+        frametest::HandleMessages(WAIT);
+        ASSERT_TRUE(Engine.UpdateFrameTime());
+        ASSERT_TRUE(RunFrame());
+    }
+}
 
 } // namespace playtest
 
