@@ -356,8 +356,10 @@ TEST(Role, SeasonFriend)
     ASSERT_GE(FramesUntil(SECOND, [] { return Menu.m_bOn == 0; }), 0);
     const int32_t after = g_GameState.Money;
     EXPECT_NEAR(l.fFuel, tank, 0.05f);
-    // The loader has stood all the while: E climbs out.
+    // The loader has stood all the while (parked and frozen by now): S holds
+    // it, E climbs out.
     Frames(SECOND);
+    ASSERT_NO_FATAL_FAILURE(Stop());
     ASSERT_NO_FATAL_FAILURE(ClimbOut());
     char bought[96];
     std::snprintf(bought, sizeof(bought), "%d %d %.4f %.4f", before, after, deficit, tank);
