@@ -4,7 +4,7 @@
 // removes him; a guest started with "+connect" joins and sees the host quit;
 // a guest joins through a relay that loses and holds back datagrams; a game
 // of another protocol version is refused on both sides; a friend watches the
-// host plough and buys seed. The roles play in the role program
+// host plough and fills a tank. The roles play in the role program
 // (GameRoles.cpp, FarmRoles.cpp, SeasonRoles.cpp); these tests start them
 // and read their logs and marks.
 #include "tests/multiplayer/GameProcess.h"
