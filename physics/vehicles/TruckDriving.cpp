@@ -59,6 +59,10 @@ void SetStatic(btRigidBody* body, int chassisFlags)
     body->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
     body->setCollisionFlags(chassisFlags | btCollisionObject::CF_STATIC_OBJECT);
     body->updateInertiaTensor();
+    // A frozen body keeps no motion: standing, it reports no speed, and given
+    // its mass back it starts from rest.
+    body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
 }
 
 void SetMass(btRigidBody* body, float mass, float inertiaMass, btCollisionShape* inertiaShape = nullptr)

@@ -14,8 +14,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+
+namespace {
+
+std::function<void()> s_FrameWatch;
+
+} // namespace
 
 namespace playtest {
 
@@ -29,6 +37,8 @@ void Frames(int count)
             DrawFrames(1);
         else
             MainLoopFrame();
+        if (s_FrameWatch)
+            s_FrameWatch();
     }
 }
 
@@ -48,6 +58,8 @@ uint32_t ProtocolVersion()
 } // namespace
 
 namespace roles {
+
+void SetFrameWatch(std::function<void()> watch) { s_FrameWatch = std::move(watch); }
 
 std::string Shared() { return std::getenv("TILLVANE_ROLE_SHARED"); }
 

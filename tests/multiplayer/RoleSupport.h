@@ -33,6 +33,10 @@ constexpr int WALK_LIMIT = 600;
 // A bounded wait for a mark before the game runs (20 ms a look).
 constexpr int LOOKS_BEFORE_START = 3000;
 
+// A look taken after every frame Frames() runs (none when empty): what a
+// role watches in its world, frame by frame.
+void SetFrameWatch(std::function<void()> watch);
+
 // The folder the processes share (TILLVANE_ROLE_SHARED).
 std::string Shared();
 // Frames until the other process's mark is there; its text in `text`.

@@ -3,8 +3,10 @@
 // host walk with his name tag in the host's colour, and quits, and the host
 // removes him; a guest started with "+connect" joins and sees the host quit;
 // a guest joins through a relay that loses and holds back datagrams; a game
-// of another protocol version is refused on both sides. The roles play in the role program (GameRoles.cpp); these tests start them
-// and read their logs.
+// of another protocol version is refused on both sides; a friend watches the
+// host plough and fills a tank. The roles play in the role program
+// (GameRoles.cpp, FarmRoles.cpp, SeasonRoles.cpp); these tests start them
+// and read their logs and marks.
 #include "tests/multiplayer/GameProcess.h"
 #include "tests/multiplayer/OnlineTestSupport.h"
 #include "tests/multiplayer/WorldDump.h"
@@ -23,9 +25,11 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <istream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -259,6 +263,136 @@ TEST_F(TwoProcesses, ThreePlayersFarmTogetherAndTheirWorldsAgree)
     EXPECT_EQ(Count(guestLog, bought), 0);
     EXPECT_EQ(Count(guestLog, "Update TruckSynchroMulti cultivator01:"), 0);
     EXPECT_GT(Count(guestLog, "Update TruckSynchroMulti tractor01:"), 0);
+}
+
+namespace {
+
+// A vehicle's pose as a role writes it: "x y z fx fy fz".
+struct Pose {
+    double x = 0, y = 0, z = 0, fx = 0, fy = 0, fz = 1;
+    double Yaw() const { return std::atan2(fx, fz); }
+};
+
+std::istream& operator>>(std::istream& in, Pose& p) { return in >> p.x >> p.y >> p.z >> p.fx >> p.fy >> p.fz; }
+
+std::vector<Pose> ReadPoses(const std::string& text)
+{
+    std::vector<Pose> poses;
+    std::istringstream in(text);
+    for (Pose p; in >> p;)
+        poses.push_back(p);
+    return poses;
+}
+
+double Apart(const Pose& a, const Pose& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+double DegreesApart(const Pose& a, const Pose& b)
+{
+    double d = std::fabs(a.Yaw() - b.Yaw()) * 180.0 / M_PI;
+    return d > 180.0 ? 360.0 - d : d;
+}
+
+// The remote vehicle's smoothing: each frame the friend's world puts the
+// host's vehicle no farther than 1.2 m from the place last reported, then
+// halfway there, facing the reported way; the reports are the host's poses
+// at the ends of its frames. So at the end of any frame the friend's pose is
+// within 0.6 m of a pose the host had, and turned as it was, but for what
+// the friend's own physics step does to the placed body in that frame.
+constexpr double SMOOTHING_REACH = 0.6;
+constexpr double PHYSICS_SLACK = 0.05;        // metres
+constexpr double HEADING_SLACK = 1.0;         // degrees
+// Thirty halvings after the last report the friend's vehicle stands where the host's does.
+constexpr double AT_REST = 0.05;
+// The services fill a tank at 4 a litre, the charge cut to a whole number.
+constexpr double FUEL_PRICE = 4.0;
+// A vehicle's running values go to the others when one differs by more than 0.01.
+constexpr double SYNC_STEP = 0.01;
+
+} // namespace
+
+// The season's first steps with a friend: while the host walks to the
+// tractor, backs onto the plough, hitches it, drives out to field01 and
+// ploughs a pass, all by keys, a friend joined by "+connect" walks to the
+// front-loader tractor, climbs in and, with the tablet's services, fills its
+// tank. In the friend's world field01's cells change while the host ploughs
+// and end as the host's after a quiet second; the host's tractor is within
+// the smoothing's reach of a pose the host had at every frame and stands
+// where the host's stands at the end. The fuel costs the friend its price;
+// the game shares the loader's fuel, not the money: the host sees the tank
+// run down and fill again, and his money does not move.
+TEST_F(TwoProcesses, AFriendSeesTheHostPloughAndFillsATankWithHisOwnMoney)
+{
+    ASSERT_NO_FATAL_FAILURE(Play("SeasonHost", "SeasonFriend", {ConnectTo(m_Port)}));
+
+    std::string text;
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "farm-shared", &text));
+    int field = -1;
+    uint64_t cellsBefore = 0;
+    int32_t hostMoneyBefore = 0;
+    std::istringstream(text) >> field >> cellsBefore >> hostMoneyBefore;
+    struct End {
+        int32_t money = 0;
+        uint64_t cells = 0;
+        int cellChanges = 0;
+        Pose tractor;
+        float loaderLeast = 0.0f, loaderFuel = 0.0f;
+    } host, friendEnd;
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "host-done", &text));
+    std::istringstream(text) >> host.money >> host.cells >> host.cellChanges >> host.tractor >> host.loaderLeast >>
+        host.loaderFuel;
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "friend-done", &text));
+    std::istringstream(text) >> friendEnd.money >> friendEnd.cells >> friendEnd.cellChanges >> friendEnd.tractor >>
+        friendEnd.loaderFuel;
+
+    // The cells: ploughed at the host, changing at the friend while the host
+    // ploughed, alike after the quiet second.
+    EXPECT_NE(host.cells, cellsBefore);
+    EXPECT_GE(host.cellChanges, 3);
+    EXPECT_GE(friendEnd.cellChanges, 3);
+    EXPECT_EQ(friendEnd.cells, host.cells);
+
+    // The host's tractor as the friend saw it.
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "host-path", &text));
+    const std::vector<Pose> hostPath = ReadPoses(text);
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "friend-path", &text));
+    const std::vector<Pose> seen = ReadPoses(text);
+    ASSERT_FALSE(hostPath.empty());
+    ASSERT_FALSE(seen.empty());
+    double farthest = 0.0, worst = 0.0;
+    int outside = 0;
+    for (const Pose& s : seen) {
+        farthest = std::max(farthest, Apart(s, seen.front()));
+        double nearest = 1e9;
+        for (const Pose& h : hostPath)
+            if (DegreesApart(s, h) <= HEADING_SLACK)
+                nearest = std::min(nearest, Apart(s, h));
+        worst = std::max(worst, nearest);
+        outside += nearest > SMOOTHING_REACH + PHYSICS_SLACK ? 1 : 0;
+    }
+    EXPECT_GT(farthest, 30.0);
+    EXPECT_EQ(outside, 0) << "of " << seen.size() << " poses; the worst " << worst << " m from the host's way";
+    EXPECT_LT(Apart(friendEnd.tractor, host.tractor), AT_REST);
+    EXPECT_LT(DegreesApart(friendEnd.tractor, host.tractor), HEADING_SLACK);
+
+    // The purchase: the friend pays for the litres his tank lacked; the
+    // host's world shows that tank run down and filled, his money as it was.
+    ASSERT_TRUE(multitest::ReadMark(m_Shared, "friend-bought", &text));
+    int32_t before = 0, after = 0;
+    double deficit = 0.0, tank = 0.0;
+    std::istringstream(text) >> before >> after >> deficit >> tank;
+    EXPECT_GE(before - after, 1);
+    EXPECT_NEAR(before - after, deficit * FUEL_PRICE, 1.0);
+    EXPECT_EQ(friendEnd.money, after);
+    EXPECT_LT(host.loaderLeast, tank - 0.25 + SYNC_STEP);
+    EXPECT_GT(friendEnd.loaderFuel, tank - 0.1);
+    EXPECT_NEAR(host.loaderFuel, friendEnd.loaderFuel, SYNC_STEP);
+    EXPECT_EQ(host.money, hostMoneyBefore);
+
+    for (multitest::CGameProcess* p : {m_Host.get(), m_Guest.get()}) {
+        const std::string log = p->Log();
+        EXPECT_EQ(Count(log, "nie moge znalezc"), 0) << log;
+        EXPECT_EQ(Count(log, "Bad message size"), 0) << log;
+    }
 }
 
 namespace {

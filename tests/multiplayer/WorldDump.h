@@ -40,6 +40,9 @@ struct WorldDump {
 
 // The running world's dump.
 WorldDump TakeWorldDump();
+// The hash of one field's cells as the dump keeps it (the trees' kinds and
+// fruit for an orchard).
+uint64_t FieldCellsHash(uint32_t field);
 // One line per item, readable back.
 std::string WriteWorldDump(const WorldDump& dump);
 bool ReadWorldDump(const std::string& text, WorldDump* dump);

@@ -44,6 +44,27 @@ std::string Token(const char* text)
 
 } // namespace
 
+uint64_t FieldCellsHash(uint32_t i)
+{
+    uint64_t hash = 14695981039346656037ull;
+    if (i >= PlantMgr.m_dwGrass.load() || i >= MAX_GRASS)
+        return hash;
+    const strField& field = PlantMgr.m_Grass[i];
+    if (PlantMgr.m_Orchards[i].bIsOrchard && PlantMgr.m_pOrchardTrees[i]) {
+        for (uint32_t t = 0; t < PlantMgr.m_Orchards[i].dwTrees; ++t) {
+            const strDrzewko& tree = PlantMgr.m_pOrchardTrees[i][t];
+            Mix(&hash, &tree.byKind, 1);
+            Mix(&hash, &tree.byFruit, 1);
+        }
+    } else if (field.pPlants) {
+        for (uint32_t c = 0; c < field.dwPlants; ++c) {
+            const uint32_t flags = PlantFlagsOf(field.pPlants[c]);
+            Mix(&hash, &flags, sizeof(flags));
+        }
+    }
+    return hash;
+}
+
 WorldDump TakeWorldDump()
 {
     WorldDump dump;
@@ -77,19 +98,7 @@ WorldDump TakeWorldDump()
         f.index = i;
         f.bought = field.bBought;
         f.orchard = PlantMgr.m_Orchards[i].bIsOrchard;
-        f.cells = 14695981039346656037ull;
-        if (f.orchard && PlantMgr.m_pOrchardTrees[i]) {
-            for (uint32_t t = 0; t < PlantMgr.m_Orchards[i].dwTrees; ++t) {
-                const strDrzewko& tree = PlantMgr.m_pOrchardTrees[i][t];
-                Mix(&f.cells, &tree.byKind, 1);
-                Mix(&f.cells, &tree.byFruit, 1);
-            }
-        } else if (field.pPlants) {
-            for (uint32_t c = 0; c < field.dwPlants; ++c) {
-                const uint32_t flags = PlantFlagsOf(field.pPlants[c]);
-                Mix(&f.cells, &flags, sizeof(flags));
-            }
-        }
+        f.cells = FieldCellsHash(i);
         dump.fields.push_back(f);
     }
     dump.money = g_GameState.Money;

@@ -880,4 +880,54 @@ TEST_F(TruckBuild, TheSampleTractorDrivesSteersAndStops)
     EXPECT_LT(left.x * right.x, 0.0f);
 }
 
+// The sample tractor frozen while it still rolls: it keeps no motion, so
+// that standing it reports no speed (the driver's brake and climbing out
+// read it) and, given its mass back, it starts from rest.
+TEST_F(TruckBuild, AVehicleFrozenWhileRollingStandsStill)
+{
+    AddGround(200.0f);
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {{-0.65f, 0.45f, -1.75f}, {0.65f, 2.5f, 1.85f}});
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_front.x", {{-0.13f, -0.4f, -0.4f}, {0.13f, 0.4f, 0.4f}});
+    meshes().SetBox("prefabs\\pojazdy\\tractor01\\wheel_rear.x", {{-0.2f, -0.65f, -0.65f}, {0.2f, 0.65f, 0.65f}});
+    Physics.ReadVehicleScripts();
+    HOBJECT tractor = Add("prefabs\\pojazdy\\tractor01\\tractor_nocenter.x", {0.0f, 0.05f, 0.0f});
+    FinalizeObject(tractor);
+    ASSERT_TRUE(tractor->hTruck);
+    strTruck& t = *tractor->hTruck;
+    Physics.ReleaseTruckControls(tractor);
+    Physics.SetTruckActive(tractor, &Physics, false);
+    Physics.WakeTruck(tractor);
+    Engine.m_FrameTime = 0.01f;
+    for (int frame = 0; frame < 200; ++frame) {
+        t.fThrottle = 2000.0f;
+        Physics.UpdateTruckDriving(tractor);
+        Physics.Update();
+    }
+    ASSERT_GT(Physics.GetSpeedMs(tractor), 0.5f);
+
+    t.fThrottle = 0.0f;
+    Physics.FreezeTruck(tractor);
+    ASSERT_EQ(t.bFrozen, 1);
+    strBodyInfo info;
+    ASSERT_TRUE(GetBodyInfo(t.m_carChassis, &info));
+    EXPECT_EQ(info.vLinearVelocity.x, 0.0f);
+    EXPECT_EQ(info.vLinearVelocity.y, 0.0f);
+    EXPECT_EQ(info.vLinearVelocity.z, 0.0f);
+    EXPECT_EQ(info.vAngularVelocity.x, 0.0f);
+    EXPECT_EQ(info.vAngularVelocity.y, 0.0f);
+    EXPECT_EQ(info.vAngularVelocity.z, 0.0f);
+    const vm::Float3 frozenAt = tractor->vPosition;
+    for (int frame = 0; frame < 10; ++frame)
+        Physics.Update();
+    EXPECT_EQ(Physics.GetSpeedMs(tractor), 0.0f);
+    EXPECT_EQ(tractor->vPosition.z, frozenAt.z);
+
+    Physics.RestoreTruckMass(tractor);
+    t.fBrake = 200.0f;
+    Physics.UpdateTruckDriving(tractor);
+    Physics.Update();
+    EXPECT_LT(std::fabs(Physics.GetSpeedMs(tractor)), 0.1f);
+    Engine.DeleteObject(tractor);
+}
+
 } // namespace
