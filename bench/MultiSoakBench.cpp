@@ -201,6 +201,15 @@ void PrintGuestFigures(const strGuest& g)
                 "arithmetic = %.3f\n",
                 STEADY_BYTES_A_SECOND, PerSecond(up + down, wall) / STEADY_BYTES_A_SECOND,
                 PerSecond(payload, wall) / STEADY_BYTES_A_SECOND);
+    // The same arithmetic at the rates this run had (the world update goes
+    // by the wall clock, the player's own update by game time).
+    const double measured = WORLD_UPDATE_BYTES * PerSecond(worldUpdates, wall) +
+                            PLAYER_UPDATE_BYTES * PerSecond(playerUpdates, wall);
+    std::printf("  the same arithmetic at this run's rates: %.0f B/s: wire / it = %.3f, records / it = %.3f; "
+                "per game second: wire %.0f B/s, records %.0f B/s\n",
+                measured, measured > 0 ? PerSecond(up + down, wall) / measured : 0.0,
+                measured > 0 ? PerSecond(payload, wall) / measured : 0.0, PerSecond(up + down, game),
+                PerSecond(payload, game));
     const double sentBytes = static_cast<double>(SideBytes(e.sent) - SideBytes(b.sent));
     const double readBytes = static_cast<double>(SideBytes(e.read) - SideBytes(b.read));
     std::printf("  ENet's overhead: wire / records = %.3f (up %.3f, down %.3f)\n", payload > 0 ? (up + down) / payload : 0.0,
