@@ -8,7 +8,9 @@
 //
 // - losing nothing: every world's dump agrees with the host's, and every
 //   reliable record each layer sent (counted by sender, receiver and type)
-//   was read once at the other end; how many unreliable ones arrived;
+//   was read once at the other end (each process counts once all have been
+//   quiet for a minute and again ten seconds after all have counted: the
+//   players' names go on being sent); how many unreliable ones arrived;
 // - one machine action (record 512) sent per press of a machine-action key;
 // - per guest, from the start of the play to the end of the quiet minute:
 //   the bytes a second on the wire at its relay (both directions) and of the
@@ -216,47 +218,68 @@ void PrintGuestFigures(const strGuest& g)
                 sentBytes > 0 ? up / sentBytes : 0.0, readBytes > 0 ? down / readBytes : 0.0);
 }
 
-// Every reliable record sent was read once at the other end; unreliable
-// ones: how many arrived. False on any loss or repeat.
-bool CheckRecords(const std::vector<strRecords>& all)
+// Every reliable record sent was read once at the other end, and how many
+// unreliable ones arrived. Each process counted twice: once all had been
+// quiet for a minute (`counted`), and again ten seconds after all had
+// counted (`after`). Some records go on being sent reliably (the players'
+// names), so the two ends' counts are compared across the two: each pair's
+// records sent by the first count were all read by the second, and no more
+// were read by the first than sent by the second; where nothing was sent
+// between the two counts, exactly as many were read as sent. False on any
+// loss or repeat.
+bool CheckRecords(const std::vector<strRecords>& counted, const std::vector<strRecords>& after)
 {
-    std::map<strKey, strTally> sent, read;
-    for (const strRecords& r : all) {
-        for (const auto& [key, tally] : r.sent)
-            sent[key].records += tally.records;
-        for (const auto& [key, tally] : r.read)
-            read[key].records += tally.records;
+    std::map<strKey, strTally> sentThen, readThen, sentAfter, readAfter;
+    const auto add = [](std::map<strKey, strTally>& into, const std::map<strKey, strTally>& from) {
+        for (const auto& [key, tally] : from)
+            into[key].records += tally.records;
+    };
+    for (const strRecords& r : counted) {
+        add(sentThen, r.sent);
+        add(readThen, r.read);
     }
+    for (const strRecords& r : after) {
+        add(sentAfter, r.sent);
+        add(readAfter, r.read);
+    }
+    const auto of = [](const std::map<strKey, strTally>& m, const strKey& key) {
+        const auto it = m.find(key);
+        return it == m.end() ? uint64_t{0} : it->second.records;
+    };
     struct strTypeSum {
         uint64_t sent = 0, read = 0, pairs = 0, unequal = 0;
     };
     std::map<std::pair<int, uint32_t>, strTypeSum> byType;   // (reliable, type)
-    std::map<strKey, strTally> keys = sent;
-    for (const auto& [key, tally] : read)
-        keys[key];
+    std::map<strKey, strTally> keys = sentAfter;
+    for (const auto* m : {&sentThen, &readThen, &readAfter})
+        for (const auto& [key, tally] : *m)
+            keys[key];
     bool whole = true;
     for (const auto& [key, unused] : keys) {
-        const uint64_t s = sent.count(key) ? sent[key].records : 0;
-        const uint64_t r = read.count(key) ? read[key].records : 0;
+        const uint64_t s1 = of(sentThen, key), s2 = of(sentAfter, key);
+        const uint64_t r1 = of(readThen, key), r2 = of(readAfter, key);
         strTypeSum& sum = byType[{key.reliable, key.type}];
-        sum.sent += s;
-        sum.read += r;
+        sum.sent += s2;
+        sum.read += r2;
         ++sum.pairs;
-        if (key.reliable && s != r) {
+        const bool once = r2 >= s1 && r1 <= s2 && (s1 != s2 || r2 == s2);
+        if (key.reliable && !once) {
             ++sum.unequal;
             whole = false;
-            std::printf("  LOST OR REPEATED: record %u from %016llx to %016llx: %llu sent, %llu read\n", key.type,
-                        static_cast<unsigned long long>(key.from), static_cast<unsigned long long>(key.to),
-                        static_cast<unsigned long long>(s), static_cast<unsigned long long>(r));
+            std::printf("  LOST OR REPEATED: record %u from %016llx to %016llx: %llu then %llu sent, %llu then %llu "
+                        "read\n",
+                        key.type, static_cast<unsigned long long>(key.from), static_cast<unsigned long long>(key.to),
+                        static_cast<unsigned long long>(s1), static_cast<unsigned long long>(s2),
+                        static_cast<unsigned long long>(r1), static_cast<unsigned long long>(r2));
         }
     }
-    std::printf("Records by type (sender-receiver pairs; sent, read):\n");
+    std::printf("Records by type at the second count (sender-receiver pairs; sent, read):\n");
     for (const auto& [which, sum] : byType) {
         std::printf("  %s %4u: %3llu pairs, %8llu sent, %8llu read", which.first ? "reliable  " : "unreliable",
                     which.second, static_cast<unsigned long long>(sum.pairs),
                     static_cast<unsigned long long>(sum.sent), static_cast<unsigned long long>(sum.read));
         if (which.first)
-            std::printf(sum.unequal ? ", %llu pairs unequal\n" : ", each read once\n",
+            std::printf(sum.unequal ? ", %llu pairs lost or repeated\n" : ", each read once\n",
                         static_cast<unsigned long long>(sum.unequal));
         else
             std::printf(", %.1f %% arrived\n", sum.sent ? 100.0 * sum.read / sum.sent : 0.0);
@@ -366,18 +389,21 @@ int main()
         whole = whole && faults.empty();
     }
 
-    // Presses and machine actions; every record.
-    std::vector<strRecords> records;
+    // Presses and machine actions; every record, at both counts.
+    std::vector<strRecords> counted, after;
     for (const char* role : roles) {
         std::string text;
-        strRecords r;
+        strRecords first, second;
         if (!multitest::ReadMark(shared, (std::string("records-") + role).c_str(), &text) ||
-            !ParseRecords(text, &r)) {
+            !ParseRecords(text, &first) ||
+            !multitest::ReadMark(shared, (std::string("records-after-") + role).c_str(), &text) ||
+            !ParseRecords(text, &second)) {
             std::printf("%s: no records\n", role);
             whole = false;
             continue;
         }
-        records.push_back(r);
+        counted.push_back(first);
+        after.push_back(second);
         unsigned long long presses = 0, sent = 0;
         multitest::ReadMark(shared, (std::string("presses-") + role).c_str(), &text);
         std::istringstream(text) >> presses >> sent;
@@ -385,7 +411,7 @@ int main()
                     presses, sent, TYPE_MACHINE_ACTION, presses == sent ? "" : "  UNEQUAL");
         whole = whole && presses == sent;
     }
-    whole = CheckRecords(records) && whole;
+    whole = CheckRecords(counted, after) && whole;
 
     for (const strGuest& g : guests)
         PrintGuestFigures(g);

@@ -14,8 +14,9 @@
 // Each says "records-begin-<role>" with the records its layers sent and read
 // so far once the play begins ("tractor-bought"), and "played-<role>" when
 // its play is over. Once every role's play is over, a quiet minute; then each
-// says "presses-<role>", "records-<role>" and "dump-<role>", and quits once
-// all have dumped.
+// says "presses-<role>" and "records-<role>"; once all have, ten seconds
+// later "records-after-<role>" and "dump-<role>", and it quits once all have
+// dumped.
 #include "tests/multiplayer/FarmSteps.h"
 #include "tests/multiplayer/WorldDump.h"
 
@@ -30,6 +31,7 @@ using namespace roles;
 
 constexpr int DEFAULT_PLAY_FRAMES = 10 * 60 * SECOND;
 constexpr int QUIET_MINUTE = 60 * SECOND;
+constexpr int DELIVERY_FRAMES = 10 * SECOND;
 constexpr float STRIP_STEP = 5.0f;   // metres east between guest A's strips
 constexpr int STRIPS = 6;
 
@@ -57,6 +59,12 @@ void QuietAndDump(const char* self)
     Frames(QUIET_MINUTE);
     WritePresses(self);
     WriteRecords(self);
+    // Once every role has counted, a while for what is on its way (the
+    // players' names go on being sent reliably), and the counts again.
+    for (const char* role : {"records-host", "records-guestA", "records-guestB"})
+        ASSERT_TRUE(AwaitMark(role)) << role;
+    Frames(DELIVERY_FRAMES);
+    WriteRecords((std::string("after-") + self).c_str());
     DumpAndQuit(self, {"host", "guestA", "guestB"});
 }
 
