@@ -324,11 +324,13 @@ int main()
     }
     const std::string frames = "TILLVANE_SOAK_FRAMES=" + std::to_string(playFrames);
     const std::string connectB = "TILLVANE_ROLE_CONNECT=127.0.0.1:" + std::to_string(relayB);
-    if (!host.Start("SoakHost", shared, {frames}) || !guestA.Start("SoakGuestA", shared, {frames}) ||
-        !guestB.Start("SoakGuestB", shared, {frames, connectB})) {
+    if (!host.Start("SoakHost", shared, {frames}) || !guestA.Start("SoakGuestA", shared, {frames})) {
         std::fprintf(stderr, "the role program did not start\n");
         return 2;
     }
+    // Guest B starts once guest A has joined (its own wait for that is
+    // bounded in wall time, which a loaded machine may pass).
+    bool startedB = false;
 
     strGuest guests[] = {{"guestA", &guestA, &gameA, {}, {}}, {"guestB", &guestB, &gameB, {}, {}}};
     multitest::CGameProcess* processes[] = {&host, &guestA, &guestB};
@@ -338,6 +340,14 @@ int main()
         for (onlinetest::LossyProxy* relay : {&gameA, &queriesA, &gameB, &queriesB})
             relay->Step();
         if (step % LOOKS_EVERY == 0) {
+            if (!startedB && multitest::ReadMark(shared, "guestA-joined")) {
+                startedB = true;
+                if (!guestB.Start("SoakGuestB", shared, {frames, connectB})) {
+                    std::fprintf(stderr, "the role program did not start\n");
+                    failed = true;
+                    break;
+                }
+            }
             for (strGuest& g : guests) {
                 Look(shared, g, (std::string("records-begin-") + g.role).c_str(), g.begin);
                 Look(shared, g, (std::string("records-") + g.role).c_str(), g.end);
@@ -345,7 +355,7 @@ int main()
             bool all = true;
             for (multitest::CGameProcess* p : processes) {
                 const bool finished = p->Finished();
-                all = all && finished;
+                all = all && finished && startedB;
                 failed = failed || (finished && p->ExitCode() != 0);
             }
             if (all || failed)
