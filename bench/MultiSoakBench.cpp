@@ -356,7 +356,7 @@ int main()
             for (multitest::CGameProcess* p : processes) {
                 const bool finished = p->Finished();
                 all = all && finished && startedB;
-                failed = failed || (finished && p->ExitCode() != 0);
+                failed = failed || (finished && p->Started() && p->ExitCode() != 0);
             }
             if (all || failed)
                 break;
@@ -368,7 +368,7 @@ int main()
         for (multitest::CGameProcess* p : processes)
             p->Kill();
         for (multitest::CGameProcess* p : processes)
-            if (p->ExitCode() != 0)
+            if (p->Started() && p->ExitCode() != 0)
                 std::fprintf(stderr, "a role failed (exit %d):\n%s\n", p->ExitCode(), p->Output().c_str());
         std::fprintf(stderr, "kept: %s\n", root.c_str());
         return 1;

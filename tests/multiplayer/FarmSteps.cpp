@@ -192,6 +192,9 @@ void JoinAsGuestA(HOBJECT* tractor, HOBJECT* cultivator)
     ASSERT_TRUE(AwaitMark("tractor-bought", &name));
     // The bought tractor comes with the host's vehicle sets.
     ASSERT_GE(FramesUntil(PEER_LIMIT, [&] { return Find(name.c_str()) && Find(name.c_str())->hTruck; }), 0) << name;
+    // Guest B has built it too: a get-in relayed ahead of the building (the
+    // sets wait in a queue, one built a frame) finds no vehicle there.
+    ASSERT_TRUE(AwaitMark("guestB-has-tractor"));
     *tractor = Find(name.c_str());
     *cultivator = Find("cultivator01");
     ASSERT_TRUE(*cultivator && (*cultivator)->hTruck);
@@ -201,6 +204,10 @@ void JoinAsGuestB()
 {
     ASSERT_NO_FATAL_FAILURE(JoinByConnect("Guest B", 29, "guestA-joined"));
     EXPECT_EQ(Multi.OwnSlot(), 2u);
+    std::string name;
+    ASSERT_TRUE(AwaitMark("tractor-bought", &name));
+    ASSERT_GE(FramesUntil(PEER_LIMIT, [&] { return Find(name.c_str()) && Find(name.c_str())->hTruck; }), 0) << name;
+    multitest::WriteMark(Shared(), "guestB-has-tractor");
 }
 
 void WorkStrip(HOBJECT tractor, HOBJECT cultivator, const vm::Float3& start, bool markBefore)

@@ -41,10 +41,11 @@ void HitchOrUnhitchTrailer();
 void BuyField(const char* name);
 
 // Guest A joins from the LAN page and says "guestA-joined"; then the tractor
-// the host bought (once the host's vehicle sets have brought it) and
-// "cultivator01".
+// the host bought (once the host's vehicle sets have brought it here and to
+// guest B) and "cultivator01".
 void JoinAsGuestA(HOBJECT* tractor, HOBJECT* cultivator);
-// Guest B joins by "+connect" after guest A: slot 2.
+// Guest B joins by "+connect" after guest A: slot 2; once it has built the
+// tractor the host bought, it says "guestB-has-tractor".
 void JoinAsGuestB();
 // The cultivator stood at `start` facing south with the tractor ahead of it;
 // in the tractor, Q hitches it, R lowers it, WORK metres driven, R raises

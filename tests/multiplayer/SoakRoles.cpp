@@ -101,7 +101,6 @@ TEST(Role, SoakGuestA)
 TEST(Role, SoakGuestB)
 {
     ASSERT_NO_FATAL_FAILURE(JoinAsGuestB());
-    ASSERT_TRUE(AwaitMark("tractor-bought"));
     WriteRecords("begin-guestB");
     QuietAndDump("guestB");
 }
