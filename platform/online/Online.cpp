@@ -74,6 +74,18 @@ void OnlinePeer::Pump(OnlineEventFn fn, void* user)
         m_pEndpoint->Pump(fn, user);
 }
 
+const OnlineRecordTallies& OnlinePeer::SentTallies() const
+{
+    static const OnlineRecordTallies none;
+    return m_pEndpoint ? m_pEndpoint->m_Sent : none;
+}
+
+const OnlineRecordTallies& OnlinePeer::ReadTallies() const
+{
+    static const OnlineRecordTallies none;
+    return m_pEndpoint ? m_pEndpoint->m_Read : none;
+}
+
 // ---- Client -------------------------------------------------------------------
 
 std::unique_ptr<OnlineClient> OnlineClient::Start(const OnlineStartOptions& options)

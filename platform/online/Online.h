@@ -23,7 +23,9 @@
 // send refused, no events; the game plays alone.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +140,22 @@ struct OnlineDetails {
     std::vector<std::string> playerNames;   // the first 3 are answered
 };
 
+// The records of the peer channel that one side sent or read, counted by
+// peer, record type (the record's first four bytes, little-endian; 0 for a
+// shorter one) and reliability: what tests and benchmarks compare between
+// the two ends of a link.
+struct OnlineRecordKey {
+    OnlineId peer = 0;      // sent: the identity sent to; read: the sender
+    uint32_t type = 0;
+    bool reliable = false;
+    auto operator<=>(const OnlineRecordKey&) const = default;
+};
+struct OnlineRecordTally {
+    uint64_t records = 0;
+    uint64_t bytes = 0;     // the records' own bytes
+};
+using OnlineRecordTallies = std::map<OnlineRecordKey, OnlineRecordTally>;
+
 class OnlineEndpoint;
 
 // The peer channel and tickets, shared by the client and the listen server.
@@ -174,6 +192,10 @@ public:
 
     // Runs the network and delivers the events queued since the last Pump.
     void Pump(OnlineEventFn fn, void* user);
+
+    // Every record Send took and every record ReadPacket gave, since the start.
+    const OnlineRecordTallies& SentTallies() const;
+    const OnlineRecordTallies& ReadTallies() const;
 
 protected:
     explicit OnlinePeer(std::unique_ptr<OnlineEndpoint> endpoint);

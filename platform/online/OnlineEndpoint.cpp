@@ -41,6 +41,18 @@ uint32_t SerialOf(const ENetPeer* peer)
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peer->data));
 }
 
+void Tally(OnlineRecordTallies& tallies, OnlineId peer, const void* data, size_t size, bool reliable)
+{
+    uint32_t type = 0;
+    if (size >= 4) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        type = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    }
+    OnlineRecordTally& tally = tallies[{peer, type, reliable}];
+    ++tally.records;
+    tally.bytes += size;
+}
+
 void ConfigurePeer(ENetPeer* peer)
 {
     // Deceleration 0: a lossy moment does not slow the link down for good.
@@ -412,6 +424,14 @@ void OnlineEndpoint::Release(uint32_t, Link& link)
 
 bool OnlineEndpoint::Send(OnlineId to, const void* data, uint32_t size, bool reliable)
 {
+    if (!SendRecord(to, data, size, reliable))
+        return false;
+    Tally(m_Sent, to, data, size, reliable);
+    return true;
+}
+
+bool OnlineEndpoint::SendRecord(OnlineId to, const void* data, uint32_t size, bool reliable)
+{
     if (size == 0 || data == nullptr || to == 0)
         return false;
     if (size > ONLINE_MAX_PAYLOAD) {
@@ -477,6 +497,7 @@ bool OnlineEndpoint::ReadPacket(void* out, uint32_t capacity, uint32_t* size, On
         *from = in.from;
     if (reliable)
         *reliable = in.reliable;
+    Tally(m_Read, in.from, in.data.data(), in.data.size(), in.reliable);
     return true;
 }
 

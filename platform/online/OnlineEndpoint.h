@@ -73,6 +73,7 @@ public:
     OnlineSettings m_Settings;
     std::map<std::string, std::string> m_Presence;
     OnlineDetails m_Details;
+    OnlineRecordTallies m_Sent, m_Read;
     uint16_t m_GamePort = 0;
     uint16_t m_QueryPort = 0;
 
@@ -130,6 +131,7 @@ private:
     void Deliver(uint32_t serial, Link& link, OnlineId from, const uint8_t* data, size_t size, bool reliable);
     void Release(uint32_t serial, Link& link);
     void Drop(uint32_t serial, const char* why);
+    bool SendRecord(OnlineId to, const void* data, uint32_t size, bool reliable);
     bool SendOn(Link& link, uint8_t channel, const void* data, size_t size, bool reliable);
     Link* FindBound(OnlineId identity);
     const Link* FindBound(OnlineId identity) const;

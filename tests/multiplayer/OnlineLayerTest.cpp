@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -128,6 +129,88 @@ TEST(OnlineLayer, ReliableRecordsArriveOnceInOrderThroughALossyRelay)
         ASSERT_EQ(got[i], i);
     EXPECT_GT(net.proxy->dropped, 0u);
     EXPECT_GT(net.proxy->held, 0u);
+}
+
+// Each side counts the records it sent and read by peer, type and
+// reliability: through a relay losing one datagram in ten, what one side
+// sent reliably the other read as often; refused records are not counted,
+// a relayed record counts at its two ends only, a record under four bytes
+// is of type 0.
+TEST(OnlineLayer, TalliesCountEachSidesRecordsByPeerTypeAndReliability)
+{
+    Net net;
+    net.proxy = std::make_unique<LossyProxy>(net.port, 20261218u, 0.10, 0);
+    OnlineClient* a = net.AddClient(0, net.proxy->Port());
+    OnlineClient* b = net.AddClient();
+    ASSERT_TRUE(net.StepUntil([&] { return net.Active(0) && net.Active(1); }));
+    const OnlineId server = net.server->Identity();
+    struct Sent {
+        uint32_t type;
+        uint32_t size;
+        bool reliable;
+        int count;
+    } sent[] = {{512, 21, true, 300}, {517, 72, true, 100}, {503, 332, false, 50}};
+    for (const Sent& s : sent)
+        for (int i = 0; i < s.count; ++i)
+            ASSERT_TRUE(a->Send(server, Record(s.type, s.size).data(), s.size, s.reliable));
+    ASSERT_TRUE(a->Send(server, "xy", 2, true));
+    ASSERT_FALSE(a->Send(server, std::vector<uint8_t>(1201).data(), 1201, true));
+    ASSERT_TRUE(a->Send(b->Identity(), Record(601, 1040).data(), 1040, true));
+
+    int read = 0, fromB = 0;
+    ASSERT_TRUE(net.StepUntil([&] {
+        uint8_t buffer[1200];
+        uint32_t size = 0;
+        while (net.server->ReadPacket(buffer, sizeof(buffer), &size, nullptr))
+            ++read;
+        while (b->ReadPacket(buffer, sizeof(buffer), &size, nullptr))
+            ++fromB;
+        return read >= 401 && fromB == 1;
+    }, 200000));
+    net.StepUntil([] { return false; }, 200);
+    uint8_t buffer[1200];
+    uint32_t size = 0;
+    while (net.server->ReadPacket(buffer, sizeof(buffer), &size, nullptr))
+        ++read;
+    EXPECT_GT(net.proxy->dropped, 0u);
+
+    using Tallies = OnlineRecordTallies;
+    const Tallies& sentByA = a->SentTallies();
+    const Tallies& readByServer = net.server->ReadTallies();
+    struct Expected {
+        OnlineRecordKey key;
+        uint64_t records, bytes;
+    } expected[] = {
+        {{server, 512, true}, 300, 6300},
+        {{server, 517, true}, 100, 7200},
+        {{server, 503, false}, 50, 16600},
+        {{server, 0, true}, 1, 2},
+        {{b->Identity(), 601, true}, 1, 1040},
+    };
+    EXPECT_EQ(sentByA.size(), std::size(expected));
+    for (const Expected& e : expected) {
+        const auto it = sentByA.find(e.key);
+        ASSERT_NE(it, sentByA.end()) << e.key.type;
+        EXPECT_EQ(it->second.records, e.records) << e.key.type;
+        EXPECT_EQ(it->second.bytes, e.bytes) << e.key.type;
+        if (e.key.peer != server)
+            continue;
+        const auto got = readByServer.find({a->Identity(), e.key.type, e.key.reliable});
+        ASSERT_NE(got, readByServer.end()) << e.key.type;
+        if (e.key.reliable) {
+            EXPECT_EQ(got->second.records, e.records) << e.key.type;
+            EXPECT_EQ(got->second.bytes, e.bytes) << e.key.type;
+        } else {
+            EXPECT_LE(got->second.records, e.records);
+        }
+    }
+    // The relayed ticket: read once by b from a, not by the server.
+    EXPECT_EQ(readByServer.count({a->Identity(), 601, true}), 0u);
+    const auto ticket = b->ReadTallies().find({a->Identity(), 601, true});
+    ASSERT_NE(ticket, b->ReadTallies().end());
+    EXPECT_EQ(ticket->second.records, 1u);
+    EXPECT_EQ(ticket->second.bytes, 1040u);
+    EXPECT_TRUE(net.server->SentTallies().empty());
 }
 
 TEST(OnlineLayer, ConnectionEndsOnceThePeerIsSilentOrShutsDown)

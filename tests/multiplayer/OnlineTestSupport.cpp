@@ -154,6 +154,7 @@ void LossyProxy::Forward(int fromSocket, int toSocket, uint32_t, uint16_t port, 
         const uint16_t to = toServer ? m_ServerPort : m_ClientPort;
         if (to == 0)
             continue;
+        (toServer ? bytesToServer : bytesToClient) += static_cast<uint64_t>(got);
         if (std::uniform_real_distribution<double>(0.0, 1.0)(m_Random) < m_Drop) {
             ++dropped;
             continue;

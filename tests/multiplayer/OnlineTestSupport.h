@@ -52,6 +52,9 @@ public:
     uint16_t Port() const { return m_Port; }
     void Step();   // moves what waits, never blocks
     uint32_t dropped = 0, held = 0, passed = 0;
+    // The bytes of every datagram that reached the relay, dropped or not:
+    // what each side put on the wire.
+    uint64_t bytesToServer = 0, bytesToClient = 0;
 
 private:
     struct Held {

@@ -202,7 +202,7 @@ TEST_F(TwoProcesses, AGameOfAnotherProtocolVersionIsRefusedOnBothSides)
 // each vehicle once, the same partners, lift, work and tipping states, poses
 // within 0.5 m and 5 degrees, the same field flags and cells (the rejoined
 // guest got field01's work by the stream), no traffic car; each player's
-// money is his own.
+// money is his own; each game sent one machine action per press of its own.
 TEST_F(TwoProcesses, ThreePlayersFarmTogetherAndTheirWorldsAgree)
 {
     multitest::CGameProcess guestB(m_Root, "guestB"), rejoiner(m_Root, "rejoiner");
@@ -245,6 +245,21 @@ TEST_F(TwoProcesses, ThreePlayersFarmTogetherAndTheirWorldsAgree)
         for (const std::string& fault : multitest::CompareWorldDumps(dumps[0], dumps[i]))
             ADD_FAILURE() << roles[i] << ": " << fault;
         EXPECT_EQ(dumps[i].money, 20000) << roles[i];
+    }
+    // Each game sent one machine action (512) per press of a machine-action
+    // key, none for what it received: guest A pressed R three times (lower,
+    // raise, set down), the others none.
+    const struct {
+        const char* role;
+        uint64_t presses;
+    } pressed[] = {{"host", 0}, {"guestA", 3}, {"guestB", 0}, {"rejoiner", 0}};
+    for (const auto& p : pressed) {
+        std::string text;
+        ASSERT_TRUE(multitest::ReadMark(m_Shared, (std::string("presses-") + p.role).c_str(), &text)) << p.role;
+        uint64_t presses = 0, sent = 0;
+        std::istringstream(text) >> presses >> sent;
+        EXPECT_EQ(presses, p.presses) << p.role;
+        EXPECT_EQ(sent, presses) << p.role << " sent " << sent << " machine actions";
     }
     for (multitest::CGameProcess* p : {m_Host.get(), m_Guest.get(), &guestB, &rejoiner}) {
         const std::string log = p->Log();
