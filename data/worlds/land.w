@@ -708,7 +708,8 @@ disappear_range 600
 // The harvest machines south of the gate, beside "home": the combine facing
 // north with its header on the ground ahead of it (hitched by driving up to
 // it), and the seed drill east of the cultivator, its linkage towards the
-// gate.
+// field: a tractor backs onto it from the south (from the west the
+// cultivator stands in the way).
 
 mesh prefabs\pojazdy\combine01\combine_nocenter.x
 name combine01
@@ -729,7 +730,7 @@ name seeder01
 xpos 8
 ypos 0
 zpos -16.5
-rotation_angles 0 -90 0
+rotation_angles 0 180 0
 flags 5
 
 // The bale wrapper and the rake outside the gate, east of the seed drill,

@@ -31,12 +31,12 @@ constexpr float STEER_GAIN = 1.6f;
 constexpr float STEER_MAX = 0.6f;
 constexpr float STEER_DEAD = 0.08f;
 // Speed: the speed wanted falls to CREEP within SLOW_DOWN metres of the
-// point and with a large heading error; W is held below it less SPEED_BAND
-// and S above it plus BRAKE_BAND.
+// point and with a large heading error; W goes down below it less
+// SPEED_BAND, and S above it plus BRAKE_BAND.
 constexpr float CREEP = 0.8f;
 constexpr float SLOW_DOWN = 6.0f;
-constexpr float SPEED_BAND = 0.2f;
-constexpr float BRAKE_BAND = 0.8f;
+constexpr float SPEED_BAND = 0.4f;
+constexpr float BRAKE_BAND = 1.0f;
 constexpr float STOPPED = 0.15f;
 // The manual gearbox: the engine's turns a minute at 1 m/s per unit of gear
 // ratio (the wheel, the axle and the minute), and the turns where the
@@ -100,18 +100,23 @@ int32_t GearFor(const strTruck& t, float speed)
 {
     const int32_t gears = std::clamp(g_GameState.ManualGears, 1, GEARBOX_GEARS);
     for (int32_t g = 0; g < gears; ++g)
-        if (GearTopSpeed(t, g) >= speed * 1.15f + 0.2f)
+        if (GearTopSpeed(t, g) >= speed)
             return g;
     return gears - 1;
 }
 
-// F or V tapped (shorter than the gearbox's hold for a range).
-void ShiftTowards(const strTruck& t, int32_t gear)
+// F or V tapped (shorter than the gearbox's hold for a range): up once
+// the engine nears its top turns in a gear below the drive's, down when the
+// vehicle has slowed to half the next gear down's top speed (so that it
+// pulls away again in a low one) or the gear is above the drive's. The gap
+// between the two keeps the gears from going up and down in turn.
+void Shift(const strTruck& t, int32_t topGear, float speed)
 {
-    if (static_cast<int32_t>(t.dwGear) == gear)
-        return;
-    const bool up = static_cast<int32_t>(t.dwGear) < gear;
-    playtest::Tap(up ? sdltest::SC_F : sdltest::SC_V, up ? CMD_GEAR_UP : CMD_GEAR_DOWN, 2);
+    const int32_t gear = static_cast<int32_t>(t.dwGear);
+    if (gear < topGear && speed > 0.85f * GearTopSpeed(t, gear))
+        playtest::Tap(sdltest::SC_F, CMD_GEAR_UP, 2);
+    else if (gear > 0 && (gear > topGear || speed < 0.5f * GearTopSpeed(t, gear - 1)))
+        playtest::Tap(sdltest::SC_V, CMD_GEAR_DOWN, 2);
 }
 
 } // namespace
@@ -170,11 +175,14 @@ void DriveFrame(const strTruck& t, HOBJECT vehicle, strHeldKeys* keys, const vm:
     const float turning = std::clamp(1.0f - static_cast<float>(std::abs(error)) / 1.2f, 0.35f, 1.0f);
     const float speedWanted = std::max(CREEP, std::min(maxSpeed * turning, maxSpeed * left / SLOW_DOWN));
     const float speed = std::abs(Player.m_fSpeed);
-    // Moving the wrong way (rolling back on a slope): the brake first.
+    // Moving the wrong way (rolling back on a slope): the brake first. W
+    // goes down below the speed wanted less a band and up above it, so that
+    // it is not pressed and let go every frame.
     const bool wrongWay = Player.m_fSpeed * sense < -STOPPED;
-    keys->Drive(!wrongWay && speed < speedWanted - SPEED_BAND, wrongWay || speed > speedWanted + BRAKE_BAND);
+    const bool throttle = !wrongWay && (speed < speedWanted - SPEED_BAND || (keys->forward && speed < speedWanted));
+    keys->Drive(throttle, wrongWay || speed > speedWanted + BRAKE_BAND);
     if (ManualGearbox(t) && !keys->brake)
-        ShiftTowards(t, GearFor(t, speedWanted));
+        Shift(t, GearFor(t, maxSpeed), speed);
     playtest::Frames(1);
 }
 
