@@ -578,6 +578,9 @@ TEST_F(VehicleScripts, TheSampleMachines)
     EXPECT_STREQ(combine->attachment[0].socket, "lift");
     EXPECT_GT(combine->attachment[0].rotate_cmd0, 0.01f);
     EXPECT_EQ(combine->attachment[1].zboze, 1);
+    // The pipe key swings a pipe only with the continuously variable drive:
+    // a geared combine could never unload by keys.
+    EXPECT_EQ(combine->CVT, 1);
     ASSERT_EQ(combine->dwWorkingFX, 1u);
     EXPECT_STREQ(combine->working_FX[0].socket, "wysyp");
     EXPECT_EQ(header->heder, 1);
