@@ -6,6 +6,7 @@
 // a new start of the game builds them) on the same per-user folder continues
 // that save.
 #include "tests/player/PlayTestSupport.h"
+#include "tests/player/FrontEndStart.h"
 #include "tests/player/MenuPointer.h"
 
 #include "core/app/App.h"
@@ -41,30 +42,6 @@ constexpr int HEIGHT = 360;
 constexpr double FRAME_TIME = 1.0 / 30.0;
 constexpr uint32_t SEED = 7;
 
-// The game started as its entry point starts it, "StartMenu 1" in "ar.cfg".
-void OpenFrontEnd()
-{
-    testsupport::WriteStartMenu(plat::StartFolder(), true);
-    ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Front end", WIDTH, HEIGHT));
-    g_Automation.fixedFrameTime = FRAME_TIME;
-    InitApplication();   // runs "ar.cfg" and names the per-user folder
-    FixRandomSeed(SEED);
-    ProfileMgr.LoadAll();
-    CreateDirectInput();
-    Engine.Init();
-    MainGame.Init();
-    g_Settings.GameActive = 1;
-    sdltest::PushFocus(true);
-    HandleMessages();
-}
-
-void CloseFrontEnd()
-{
-    frametest::CInputGame::Close();
-    ReleaseFixedRandomSeed();
-    testsupport::WriteStartMenu(plat::StartFolder(), false);
-}
-
 std::string UserFile(const char* name) { return plat::NativePath((std::string(g_UserFolder) + "\\" + name).c_str()); }
 
 // The player's menu key pressed in the world.
@@ -80,7 +57,7 @@ void PressEscape()
 
 TEST(FrontEndPlay, ANewProfilePlaysSavesAndQuitsThenASecondStartContinuesTheSave)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd());
+    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd("Front end", WIDTH, HEIGHT, FRAME_TIME, SEED));
     // No profile yet: the main menu sends the player to the profile page.
     ExpectPage(PAGE_PROFILES);
     EXPECT_TRUE(testsupport::Logged("Przekierunkowuje main na Profile"));
@@ -136,7 +113,7 @@ TEST(FrontEndPlay, ANewProfilePlaysSavesAndQuitsThenASecondStartContinuesTheSave
     ProfileMgr.m_CurrentIndex = -1;
     g_GameState = strGameState{};
     ASSERT_EQ(g_GameState.Money, 20000);
-    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd());
+    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd("Front end", WIDTH, HEIGHT, FRAME_TIME, SEED));
     ExpectPage(PAGE_PROFILES);
     ASSERT_NO_FATAL_FAILURE(Click("ANNA"));
     ASSERT_NO_FATAL_FAILURE(Click(">M07"));

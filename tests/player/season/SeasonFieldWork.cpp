@@ -277,6 +277,24 @@ std::vector<strPass> PlanPasses(const strArea& field, float spacing, const std::
     return passes;
 }
 
+// One pass worked: the implement lowered at its start, the tractor driven
+// along its legs (the straight ones at working speed, the swings slower),
+// raised at its end.
+void WorkPass(HOBJECT tractor, const strTruck& t, const strPass& pass, size_t n)
+{
+    for (size_t k = 0; k + 1 < pass.points.size(); ++k) {
+        if (k == 0) {
+            ASSERT_NO_FATAL_FAILURE(LowerOrRaise(t, LIFT_LOWERED));
+        }
+        const bool straight = std::abs(pass.points[k].z - pass.points[k + 1].z) < 0.01f;
+        ASSERT_TRUE(
+            DriveAlong(pass.points[k], pass.points[k + 1], straight ? WORK_SPEED : DETOUR_SPEED, false, 90 * SECOND))
+            << "pass " << n << " leg " << k << ": the tractor at " << tractor->vPosition.x << ", "
+            << tractor->vPosition.z;
+    }
+    ASSERT_NO_FATAL_FAILURE(LowerOrRaise(t, LIFT_RAISED));
+}
+
 // From the end of one pass round the headland to the start of the next:
 // out beyond the end, along the headland, and in towards the next line from
 // further out, so that the tractor meets it straight.
@@ -426,22 +444,11 @@ void PloughField()
 
     // 2c. The passes, the plough lowered across the field.
     for (size_t n = 0; n < passes.size() && share() < 0.95; ++n) {
-        const strPass& pass = passes[n];
-        for (size_t k = 0; k + 1 < pass.points.size(); ++k) {
-            if (k == 0) {
-                ASSERT_NO_FATAL_FAILURE(LowerOrRaise(t, LIFT_LOWERED));
-            }
-            const bool straight = std::abs(pass.points[k].z - pass.points[k + 1].z) < 0.01f;
-            ASSERT_TRUE(
-                DriveAlong(pass.points[k], pass.points[k + 1], straight ? WORK_SPEED : DETOUR_SPEED, false, 90 * SECOND))
-                << "pass " << n << " leg " << k << ": the tractor at " << tractor->vPosition.x << ", "
-                << tractor->vPosition.z;
-        }
-        ASSERT_NO_FATAL_FAILURE(LowerOrRaise(t, LIFT_RAISED));
+        ASSERT_NO_FATAL_FAILURE(WorkPass(tractor, t, passes[n], n));
         Note("[season] pass %zu done at frame %d, %.1f s: %.3f ploughed\n", n, Engine.m_FrameNumber - frameAtStart,
              Wall(), share());
         if (n + 1 < passes.size()) {
-            ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, pass.points.back(), passes[n + 1].points.front(), ROAD_SPEED));
+            ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, passes[n].points.back(), passes[n + 1].points.front(), ROAD_SPEED));
         }
     }
     // Round on the headland and back into the field, stopped: the ploughed
@@ -645,23 +652,12 @@ void BuySeedAndSow()
     const auto share = [&] { return CountCells(field, PF_SOWN).Share(); };
     double fill = drill.CargoFill;
     for (size_t n = 0; n < passes.size() && share() < 0.95; ++n) {
-        const strPass& pass = passes[n];
-        for (size_t k = 0; k + 1 < pass.points.size(); ++k) {
-            if (k == 0) {
-                ASSERT_NO_FATAL_FAILURE(LowerOrRaise(t, LIFT_LOWERED));
-            }
-            const bool straight = std::abs(pass.points[k].z - pass.points[k + 1].z) < 0.01f;
-            ASSERT_TRUE(
-                DriveAlong(pass.points[k], pass.points[k + 1], straight ? WORK_SPEED : DETOUR_SPEED, false, 90 * SECOND))
-                << "pass " << n << " leg " << k << ": the tractor at " << tractor->vPosition.x << ", "
-                << tractor->vPosition.z;
-        }
-        ASSERT_NO_FATAL_FAILURE(LowerOrRaise(t, LIFT_RAISED));
+        ASSERT_NO_FATAL_FAILURE(WorkPass(tractor, t, passes[n], n));
         Note("[season] sowing pass %zu: %.3f sown, fill %.3f, fuel %.1f\n", n, share(), drill.CargoFill, t.fFuel);
         EXPECT_LT(drill.CargoFill, fill) << "pass " << n;
         fill = drill.CargoFill;
         if (n + 1 < passes.size()) {
-            ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, pass.points.back(), passes[n + 1].points.front(), ROAD_SPEED));
+            ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, passes[n].points.back(), passes[n + 1].points.front(), ROAD_SPEED));
         }
     }
     ASSERT_TRUE(StopVehicle());

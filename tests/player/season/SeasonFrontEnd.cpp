@@ -2,6 +2,7 @@
 // saved from the in-game menu, quit, started again on the same folders and
 // continued from the front end.
 #include "tests/player/season/Season.h"
+#include "tests/player/FrontEndStart.h"
 #include "tests/player/MenuPointer.h"
 
 #include "core/app/App.h"
@@ -41,33 +42,6 @@ constexpr int SETTLE_FRAMES = 2 * SECOND;   // a continued world's vehicles come
 constexpr float SAME_PLACE = 0.1f;          // metres between a vehicle saved and continued
 constexpr float SAME_HOUR = 0.1f;           // hours of the clock between saved and continued
 constexpr float LINKAGE_RISE_MARGIN = 1.5f; // of a linkage's lift: an implement tilts as it rises
-
-// The game started as its entry point starts it on a game folder whose
-// "ar.cfg" says "StartMenu 1": the front end opens on the window at the
-// season's size, every frame taking FRAME_TIME, the random numbers from SEED.
-void OpenFrontEnd()
-{
-    testsupport::WriteStartMenu(plat::StartFolder(), true);
-    ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open("Season", WIDTH, HEIGHT));
-    g_Automation.fixedFrameTime = FRAME_TIME;
-    InitApplication();   // runs "ar.cfg" and names the per-user folder
-    FixRandomSeed(SEED);
-    ProfileMgr.LoadAll();
-    CreateDirectInput();
-    Engine.Init();
-    MainGame.Init();
-    g_Settings.GameActive = 1;
-    // The offscreen window never gets the focus by itself.
-    sdltest::PushFocus(true);
-    HandleMessages();
-}
-
-void CloseFrontEnd()
-{
-    frametest::CInputGame::Close();
-    ReleaseFixedRandomSeed();
-    testsupport::WriteStartMenu(plat::StartFolder(), false);
-}
 
 // A frame drawn as the main loop draws it.
 void DrawnFrame()
@@ -286,7 +260,7 @@ void ExpectSameFarm(const strFarmState& continued, const strFarmState& saved)
 // game's money and the calendar's date.
 void StartNewGameFromFrontEnd()
 {
-    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd());
+    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd("Season", WIDTH, HEIGHT, FRAME_TIME, SEED));
     ASSERT_EQ(g_Settings.ScreenWidth, uint32_t(WIDTH));
     ASSERT_EQ(g_Settings.ScreenHeight, uint32_t(HEIGHT));
     // No profile yet: the front end shows the profile page.
@@ -351,7 +325,7 @@ void SaveQuitAndContinue()
     ProfileMgr.m_bSelected = false;
     ProfileMgr.m_CurrentIndex = -1;
     g_GameState = strGameState{};
-    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd());
+    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd("Season", WIDTH, HEIGHT, FRAME_TIME, SEED));
     ASSERT_NO_FATAL_FAILURE(PickProfile());
     EXPECT_EQ(ProfileMgr.m_CurrentIndex, profile);
     // The profile's free game is saved: "Free game" offers to continue it.
