@@ -1,13 +1,15 @@
 // The game started as its entry point starts it on a game folder whose
-// "ar.cfg" says "StartMenu 1": the front end opens on the window at the size,
-// every frame taking `frameTime`, the random numbers from `seed`; and closed
-// again, the setting put back.
+// "ar.cfg" says "StartMenu 1": the video settings read (or, on a first start,
+// chosen for this machine's device), the front end opened on the window at
+// the size, every frame taking `frameTime`, the random numbers from `seed`;
+// and closed again, the setting put back.
 #pragma once
 
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/app/App.h"
 #include "core/app/Globals.h"
+#include "render/device/VideoConfig.h"
 #include "tests/StartMenuSetting.h"
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
@@ -18,6 +20,12 @@ inline void OpenFrontEnd(const char* title, int width, int height, double frameT
 {
     testsupport::WriteStartMenu(plat::StartFolder(), true);
     ASSERT_NO_FATAL_FAILURE(frametest::CFrameDevice::Open(title, width, height));
+    // The video settings once the window's context tells what renders; the
+    // run keeps its window's size, as a run given its size does.
+    const uint32_t screenWidth = g_Settings.ScreenWidth, screenHeight = g_Settings.ScreenHeight;
+    LoadVideoConfig();
+    g_Settings.ScreenWidth = screenWidth;
+    g_Settings.ScreenHeight = screenHeight;
     g_Automation.fixedFrameTime = frameTime;
     InitApplication();   // runs "ar.cfg" and names the per-user folder
     FixRandomSeed(seed);
