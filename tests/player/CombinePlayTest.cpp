@@ -95,16 +95,6 @@ uint32_t GroundBits(uint32_t k)
 constexpr uint32_t GROUND_BITS = PF_PLOUGHED | PF_CULTIVATED | PF_FERTILISED | PF_SPRAYED;
 
 
-// The middle of the object's mesh box, on the ground plane of its origin.
-vm::Float3 BoxCentre(HOBJECT object)
-{
-    const vm::Float3 local{(object->vMeshMin.x + object->vMeshMax.x) * 0.5f, 0.0f,
-                           (object->vMeshMin.z + object->vMeshMax.z) * 0.5f};
-    vm::Float3 out = object->vPosition;
-    ObjectLocalToWorld(&local, &out, object);
-    return out;
-}
-
 // Stands the trailer with its box's middle under the point; its drawbar is
 // made again where it now stands.
 void PlaceBoxUnder(HOBJECT trailer, const vm::Float3& point, const strOrientation& o)

@@ -241,6 +241,16 @@ inline vm::Float3 ModelToWorld(HOBJECT object, const vm::Float4& local)
     return out;
 }
 
+// The middle of the object's mesh box, on the ground plane of its origin.
+inline vm::Float3 BoxCentre(HOBJECT object)
+{
+    const vm::Float3 local{(object->vMeshMin.x + object->vMeshMax.x) * 0.5f, 0.0f,
+                           (object->vMeshMin.z + object->vMeshMax.z) * 0.5f};
+    vm::Float3 out = object->vPosition;
+    ObjectLocalToWorld(&local, &out, object);
+    return out;
+}
+
 inline vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, float distance)
 {
     return vm::Float3{from.x + direction.x * distance, from.y + direction.y * distance,

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -53,12 +52,6 @@ void Note(const char* format, ...)
     std::vprintf(format, args);
     va_end(args);
     std::fflush(stdout);
-}
-
-double Wall()
-{
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 HOBJECT Named(const char* name)
@@ -403,7 +396,6 @@ void PloughField()
     ASSERT_GE(field, 0);
     strTruck& t = *tractor->hTruck;
     const int frameAtStart = Engine.m_FrameNumber;
-    Wall();
 
     // 2a. The hero walks to the tractor and climbs in; the plough stands in
     // line behind it: back onto it and hitch it.
@@ -422,7 +414,7 @@ void PloughField()
         ASSERT_TRUE(DriveTo(p, 1.5f, ROAD_SPEED)) << "on the way to " << p.x << ", " << p.z << " at "
                                                    << tractor->vPosition.x << ", " << tractor->vPosition.z;
     }
-    Note("[season] out of the gate at frame %d, %.1f s\n", Engine.m_FrameNumber - frameAtStart, Wall());
+    Note("[season] out of the gate at frame %d\n", Engine.m_FrameNumber - frameAtStart);
     const strArea box = Footprint(combine);
     Note("[season] combine01 %.1f..%.1f x %.1f..%.1f\n", box.x0, box.x1, box.z0, box.z1);
     const std::vector<strPass> passes = PlanPasses(area, spacing, {box});
@@ -445,8 +437,7 @@ void PloughField()
     // 2c. The passes, the plough lowered across the field.
     for (size_t n = 0; n < passes.size() && share() < 0.95; ++n) {
         ASSERT_NO_FATAL_FAILURE(WorkPass(tractor, t, passes[n], n));
-        Note("[season] pass %zu done at frame %d, %.1f s: %.3f ploughed\n", n, Engine.m_FrameNumber - frameAtStart,
-             Wall(), share());
+        Note("[season] pass %zu done at frame %d: %.3f ploughed\n", n, Engine.m_FrameNumber - frameAtStart, share());
         if (n + 1 < passes.size()) {
             ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, passes[n].points.back(), passes[n + 1].points.front(), ROAD_SPEED));
         }
@@ -473,7 +464,7 @@ void PloughField()
     const strGroundLook turned = LookOfField(StepPicture(2, "ploughed"), field, tractor);
     Note("[season] ploughed %.1f %.1f %.1f from %d points, drawn %.3f\n", turned.r, turned.g, turned.b, turned.points,
          drawn);
-    Note("[season] ploughed at frame %d, %.1f s, fuel %.1f\n", Engine.m_FrameNumber - frameAtStart, Wall(), t.fFuel);
+    Note("[season] ploughed at frame %d, fuel %.1f\n", Engine.m_FrameNumber - frameAtStart, t.fFuel);
     EXPECT_GE(turned.points, 20);
     EXPECT_GE(std::abs(turned.r - fallow.r) + std::abs(turned.g - fallow.g) + std::abs(turned.b - fallow.b),
               GROUND_CHANGE)

@@ -269,16 +269,6 @@ HOBJECT Named(const char* name)
 
 vm::Float3 At(float x, float z) { return vm::Float3{x, 0.0f, z}; }
 
-// The middle of the object's mesh box on the ground plane of its origin.
-vm::Float3 BoxCentre(HOBJECT object)
-{
-    const vm::Float3 local{(object->vMeshMin.x + object->vMeshMax.x) * 0.5f, 0.0f,
-                           (object->vMeshMin.z + object->vMeshMax.z) * 0.5f};
-    vm::Float3 out = object->vPosition;
-    ObjectLocalToWorld(&local, &out, object);
-    return out;
-}
-
 // The brake held until the vehicle stands.
 void Stop()
 {
