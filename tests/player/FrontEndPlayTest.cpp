@@ -44,17 +44,6 @@ constexpr uint32_t SEED = 7;
 
 std::string UserFile(const char* name) { return plat::NativePath((std::string(g_UserFolder) + "\\" + name).c_str()); }
 
-// The player's menu key pressed in the world.
-void PressEscape()
-{
-    constexpr int CMD_MENU = 11;
-    SetKey(sdltest::SC_ESCAPE, CMD_MENU, true);
-    Frames(2);
-    // The open menu reads keys as messages: the release is not a held command.
-    sdltest::PushKey(sdltest::SC_ESCAPE, false);
-    Frames(2);
-}
-
 TEST(FrontEndPlay, ANewProfilePlaysSavesAndQuitsThenASecondStartContinuesTheSave)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFrontEnd("Front end", WIDTH, HEIGHT, FRAME_TIME, SEED));
@@ -98,22 +87,9 @@ TEST(FrontEndPlay, ANewProfilePlaysSavesAndQuitsThenASecondStartContinuesTheSave
     EXPECT_GE(FramesUntil(countdown + 30, [&] { return plat::FileExists(save.c_str()); }), countdown - 30);
     EXPECT_EQ(SaveMgr.m_bSavePending, 0);
 
-    PressEscape();
-    ExpectPage(PAGE_MAIN);
-    ASSERT_NO_FATAL_FAILURE(Click(">MMQuit"));
-    ExpectPage(PAGE_QUIT_CONFIRM);
-    ASSERT_NO_FATAL_FAILURE(Click(">MYes"));
-    EXPECT_EQ(Engine.m_bQuit, 1);
-    CloseFrontEnd();
-
     // A new start of the game on the same per-user folder.
-    DestroyGlobals();
-    ConstructGlobals();
-    ProfileMgr.m_bSelected = false;
-    ProfileMgr.m_CurrentIndex = -1;
-    g_GameState = strGameState{};
+    ASSERT_NO_FATAL_FAILURE(QuitAndStartAgain("Front end", WIDTH, HEIGHT, FRAME_TIME, SEED));
     ASSERT_EQ(g_GameState.Money, 20000);
-    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd("Front end", WIDTH, HEIGHT, FRAME_TIME, SEED));
     ExpectPage(PAGE_PROFILES);
     ASSERT_NO_FATAL_FAILURE(Click("ANNA"));
     ASSERT_NO_FATAL_FAILURE(Click(">M07"));

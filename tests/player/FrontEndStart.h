@@ -6,11 +6,14 @@
 #pragma once
 
 #include "tests/player/PlayTestSupport.h"
+#include "tests/player/MenuPointer.h"
 
 #include "core/app/App.h"
 #include "core/app/Globals.h"
+#include "core/engine/Engine.h"
 #include "render/device/VideoConfig.h"
 #include "tests/StartMenuSetting.h"
+#include "world/GameState.h"
 #include "world/MainGame.h"
 #include "world/ProfileMgr.h"
 
@@ -44,6 +47,39 @@ inline void CloseFrontEnd()
     frametest::CInputGame::Close();
     ReleaseFixedRandomSeed();
     testsupport::WriteStartMenu(plat::StartFolder(), false);
+}
+
+// The player's menu key pressed in the world.
+inline void PressEscape()
+{
+    constexpr int CMD_MENU = 11;
+    SetKey(sdltest::SC_ESCAPE, CMD_MENU, true);
+    Frames(2);
+    // The open menu reads keys as messages: the release is not a held command.
+    sdltest::PushKey(sdltest::SC_ESCAPE, false);
+    Frames(2);
+}
+
+// From the world: Escape, "Quit", "Yes"; the game ended and started again
+// on the same game and per-user folders, its globals built afresh as a new
+// process builds them, on the front end's first page.
+inline void QuitAndStartAgain(const char* title, int width, int height, double frameTime, uint32_t seed)
+{
+    PressEscape();
+    ExpectPage(PAGE_MAIN);
+    ASSERT_NO_FATAL_FAILURE(Click(">MMQuit"));
+    ExpectPage(PAGE_QUIT_CONFIRM);
+    ASSERT_NO_FATAL_FAILURE(Click(">MYes"));
+    ASSERT_EQ(Engine.m_bQuit, 1);
+    CloseFrontEnd();
+    DestroyGlobals();
+    ConstructGlobals();
+    // The profile choice and the game state are plain globals, which a new
+    // process also starts afresh.
+    ProfileMgr.m_bSelected = false;
+    ProfileMgr.m_CurrentIndex = -1;
+    g_GameState = strGameState{};
+    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd(title, width, height, frameTime, seed));
 }
 
 } // namespace playtest

@@ -10,6 +10,7 @@
 #include "tests/player/PlayTestSupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace season {
@@ -39,14 +40,17 @@ void ShootStep(int step, const char* what);
 bool DriveTo(const vm::Float3& point, float within, float maxSpeed, bool reverse = false, int frameLimit = 300 * SECOND);
 // The driven vehicle along the line from `from` to `to` (the vehicle's
 // centre kept on it, looking a few metres ahead), at most `maxSpeed` m/s,
-// until its centre passes the line's end; it does not stop there. False
-// past the frame limit.
+// until its centre passes the line's end or `done` holds; it does not stop
+// there. False past the frame limit.
 bool DriveAlong(const vm::Float3& from, const vm::Float3& to, float maxSpeed, bool reverse = false,
-                int frameLimit = 300 * SECOND);
+                int frameLimit = 300 * SECOND, const std::function<bool()>& done = {});
 // S held until the driven vehicle stands; false past the frame limit.
 bool StopVehicle(int frameLimit = 10 * SECOND);
 // The driven vehicle stopped and Z tapped until it drives the way asked.
 bool SetDirection(bool reverse);
+// The implement on the linkage of the tractor the player drives: stopped,
+// lowered and Q; it stays where it stands.
+void SetDownImplement();
 // The hero on foot walked to the point by W, S, A and D (and the mouse's
 // look). False past the frame limit.
 bool WalkTo(const vm::Float3& point, float within, int frameLimit = 120 * SECOND);

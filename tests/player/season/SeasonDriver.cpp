@@ -53,31 +53,39 @@ double Wrap(double a)
     return a;
 }
 
-// The keys the driver holds, pressed and let go only when they change.
+// The keys the driver holds, pressed and let go only when they change. A
+// change goes into the window's queue and the drive goes on: the game takes
+// it in at its input timer's next tick, as it takes a player's, and the
+// driver reads what the vehicle does, not what it pressed. Letting go of
+// all of them waits until the game has them up.
 struct strHeldKeys {
     bool forward = false, brake = false, left = false, right = false;
 
-    static void Set(bool* held, bool want, int scancode, int command)
+    static void Set(bool* held, bool want, int scancode)
     {
         if (*held == want)
             return;
-        playtest::SetKey(scancode, command, want);
+        sdltest::PushKey(scancode, want);
         *held = want;
     }
     void Drive(bool f, bool b)
     {
-        Set(&forward, f, sdltest::SC_W, CMD_FORWARD);
-        Set(&brake, b, sdltest::SC_S, CMD_BRAKE);
+        Set(&forward, f, sdltest::SC_W);
+        Set(&brake, b, sdltest::SC_S);
     }
     void Steer(bool l, bool r)
     {
-        Set(&left, l, sdltest::SC_A, CMD_LEFT);
-        Set(&right, r, sdltest::SC_D, CMD_RIGHT);
+        Set(&left, l, sdltest::SC_A);
+        Set(&right, r, sdltest::SC_D);
     }
     void Release()
     {
         Drive(false, false);
         Steer(false, false);
+        EXPECT_TRUE(frametest::HandleMessagesUntil([] {
+            return !CommandMgr.IsCommandHeld(CMD_FORWARD) && !CommandMgr.IsCommandHeld(CMD_BRAKE) &&
+                   !CommandMgr.IsCommandHeld(CMD_LEFT) && !CommandMgr.IsCommandHeld(CMD_RIGHT);
+        })) << "the driver's keys still held";
     }
 };
 
@@ -209,7 +217,8 @@ bool DriveTo(const vm::Float3& point, float within, float maxSpeed, bool reverse
     return arrived;
 }
 
-bool DriveAlong(const vm::Float3& from, const vm::Float3& to, float maxSpeed, bool reverse, int frameLimit)
+bool DriveAlong(const vm::Float3& from, const vm::Float3& to, float maxSpeed, bool reverse, int frameLimit,
+                const std::function<bool()>& done)
 {
     constexpr float LOOK_AHEAD = 6.0f;   // metres along the line from the vehicle's foot on it
     const HOBJECT vehicle = Player.m_bJazda ? Player.m_hObject : nullptr;
@@ -221,7 +230,7 @@ bool DriveAlong(const vm::Float3& from, const vm::Float3& to, float maxSpeed, bo
     bool arrived = false;
     for (int frame = 0; frame < frameLimit && !::testing::Test::HasFatalFailure(); ++frame) {
         const float along = (vehicle->vPosition.x - from.x) * ux + (vehicle->vPosition.z - from.z) * uz;
-        if (along >= length) {
+        if (along >= length || (done && done())) {
             arrived = true;
             break;
         }

@@ -37,11 +37,12 @@ constexpr float CAB_HEIGHT = 1.5f;     // metres over the vehicle's origin the h
 constexpr float HITCH_GAP = 0.3f;      // the linkage stopped this far short of the implement's hitch
 constexpr float ROAD_SPEED = 4.5f;     // m/s, in the yard and on the tracks (the top gear's)
 constexpr float WORK_SPEED = 4.5f;     // m/s, working the field
-constexpr float HEADLAND = 10.0f;      // metres beyond the field's edge where the passes turn
+constexpr float RUN_IN = 10.0f;        // metres beyond the field's edge where a pass begins and ends
+constexpr float HEADLAND = 10.0f;      // metres beyond a pass's end where the turn runs
 constexpr float STEERING_ERROR = 0.4f; // metres the passes overlap for the driver's wander
-constexpr float OBSTACLE_MARGIN = 3.5f;// metres kept between a machine in the field and the tractor's centre line
+constexpr float OBSTACLE_CLEAR = 3.0f; // metres kept between a machine in the field and the implement's end
 constexpr double GROUND_CHANGE = 12.0; // the field's mean colour moves at least this far (sum over R, G, B)
-constexpr float DETOUR_RUN = 15.0f;    // metres along the pass in which it swings round such a machine
+constexpr float DETOUR_RUN = 10.0f;    // metres along the pass in which it swings round such a machine
 constexpr float DETOUR_SPEED = 2.0f;   // m/s on the swing
 
 // A line of the run's progress, out at once.
@@ -216,56 +217,66 @@ void LowerOrRaise(const strTruck& t, int state)
 // The ground's strip one pass works: across the implement, the reach of
 // its two work points (moved `out` further apart, as the game moves a
 // drill's) plus a cell's reach either side (a cell is worked when its
-// centre lies within a cell's size of the work line).
+// centre lies within a cell's size of the work line), but no wider than
+// the circle round the line's middle within which the game looks for
+// cells (0.6 of the line's length, at least 2.6 m).
 float WorkedWidth(HOBJECT implement, const char* a, const char* b, float out = 0.0f)
 {
+    constexpr float SEARCH_SHARE = 0.6f, SEARCH_LEAST = 2.6f;
     vm::Float3 pa{}, pb{};
     EXPECT_TRUE(MeshSocketsMgr::GetSocketPosition(implement, a, &pa)) << a;
     EXPECT_TRUE(MeshSocketsMgr::GetSocketPosition(implement, b, &pb)) << b;
     const vm::Float3& r = implement->Orientation.vRight;
-    const float across = (pb.x - pa.x) * r.x + (pb.z - pa.z) * r.z + 2.0f * out;
-    return std::abs(across) + 2.0f * PLANT_CELL_SIZE;
+    const float across = std::abs((pb.x - pa.x) * r.x + (pb.z - pa.z) * r.z + 2.0f * out);
+    return std::min(across + 2.0f * PLANT_CELL_SIZE, 2.0f * std::max(SEARCH_SHARE * across, SEARCH_LEAST));
 }
 
 // Passes across the field from east to west and back: first the north
 // half's lines westwards, each followed by the south half's line of the same
 // rank eastwards, so that every turn on the headland crosses half the field
-// and needs no tight loop. `spacing` apart, the first half a spacing inside
-// the north edge. A pass that would meet a machine standing in the field
-// swings round it to the south.
+// and needs no tight loop. The lines lie the implement's worked `width` less
+// the driver's wander apart, the north half's from half a spacing inside the
+// north edge and the south half's from half a spacing inside the south edge:
+// what the lines have to spare overlaps where the halves meet, where the
+// implement's strips, offset to the side the tractor drives, would leave a
+// gap. A pass begins and ends a run-in beyond the field's edges, so that the
+// tractor is straight on its line before it reaches the field. A pass that
+// would meet a machine standing in the field swings round it to the south,
+// the implement's end kept clear of it.
 struct strPass {
     std::vector<vm::Float3> points;   // west to east or east to west, headland to headland
 };
 
-std::vector<strPass> PlanPasses(const strArea& field, float spacing, const std::vector<strArea>& obstacles)
+std::vector<strPass> PlanPasses(const strArea& field, float width, const std::vector<strArea>& obstacles)
 {
+    const float spacing = width - STEERING_ERROR;
+    const float margin = 0.5f * width + OBSTACLE_CLEAR;   // from a machine to the tractor's centre line
     const int lines = static_cast<int>(std::ceil((field.z1 - field.z0) / spacing));
     const int half = (lines + 1) / 2;
     std::vector<strPass> passes;
-    const auto line = [&](int k, bool east) {
-        const float z = field.z1 - spacing * (0.5f + static_cast<float>(k));
-        const float zz = std::max(z, field.z0 + 0.5f * spacing);
-        const float west = field.x0 - HEADLAND * 0.5f, eastEnd = field.x1 + HEADLAND * 0.5f;
+    const auto line = [&](float z, bool east) {
+        const float west = field.x0 - RUN_IN, eastEnd = field.x1 + RUN_IN;
         strPass pass;
-        pass.points.push_back(Flat(west, zz));
+        pass.points.push_back(Flat(west, z));
         for (const strArea& o : obstacles) {
-            if (zz > o.z1 + OBSTACLE_MARGIN || zz < o.z0 - OBSTACLE_MARGIN)
+            if (z > o.z1 + margin || z < o.z0 - margin)
                 continue;
-            const float detour = o.z0 - OBSTACLE_MARGIN;
-            pass.points.push_back(Flat(o.x0 - OBSTACLE_MARGIN - DETOUR_RUN, zz));
-            pass.points.push_back(Flat(o.x0 - OBSTACLE_MARGIN, detour));
-            pass.points.push_back(Flat(o.x1 + OBSTACLE_MARGIN, detour));
-            pass.points.push_back(Flat(o.x1 + OBSTACLE_MARGIN + DETOUR_RUN, zz));
+            const float detour = o.z0 - margin;
+            pass.points.push_back(Flat(o.x0 - margin - DETOUR_RUN, z));
+            pass.points.push_back(Flat(o.x0 - margin, detour));
+            pass.points.push_back(Flat(o.x1 + margin, detour));
+            pass.points.push_back(Flat(o.x1 + margin + DETOUR_RUN, z));
         }
-        pass.points.push_back(Flat(eastEnd, zz));
+        pass.points.push_back(Flat(eastEnd, z));
         if (!east)
             std::reverse(pass.points.begin(), pass.points.end());
         passes.push_back(pass);
     };
+    const int south = lines - half;
     for (int k = 0; k < half; ++k) {
-        line(k, false);
-        if (k + half < lines)
-            line(k + half, true);
+        line(field.z1 - spacing * (0.5f + static_cast<float>(k)), false);
+        if (k < south)
+            line(field.z0 + spacing * (0.5f + static_cast<float>(south - 1 - k)), true);
     }
     return passes;
 }
@@ -283,7 +294,7 @@ void WorkPass(HOBJECT tractor, const strTruck& t, const strPass& pass, size_t n)
         ASSERT_TRUE(
             DriveAlong(pass.points[k], pass.points[k + 1], straight ? WORK_SPEED : DETOUR_SPEED, false, 90 * SECOND))
             << "pass " << n << " leg " << k << ": the tractor at " << tractor->vPosition.x << ", "
-            << tractor->vPosition.z;
+            << tractor->vPosition.z << ", fuel " << t.fFuel << ", speed " << Player.m_fSpeed;
     }
     ASSERT_NO_FATAL_FAILURE(LowerOrRaise(t, LIFT_RAISED));
 }
@@ -308,6 +319,67 @@ void DriveVia(std::initializer_list<vm::Float3> points, float within, float spee
                                                 << Player.m_hObject->vPosition.x << ", "
                                                 << Player.m_hObject->vPosition.z;
     }
+}
+
+constexpr int ENTER_KEY_CODE = 28;
+constexpr int CMD_MENU = 11;
+
+// At the station of the kind, stopped, Enter opens its page.
+void OpenStationPage(int32_t kind, int32_t page)
+{
+    ASSERT_TRUE(StopVehicle());
+    ASSERT_GE(FramesUntil(5 * SECOND, [&] { return playtest::CurrentStationKind() == kind; }), 0)
+        << "at " << Player.m_hObject->vPosition.x << ", " << Player.m_hObject->vPosition.z << " no station "
+        << kind;
+    sdltest::PushKey(sdltest::SC_RETURN, true);
+    EXPECT_TRUE(frametest::HandleMessagesUntil([] { return CommandMgr.m_KeyStates[ENTER_KEY_CODE] != 0; }));
+    const int opened = FramesUntil(10, [] { return Menu.m_bOn != 0; });
+    sdltest::PushKey(sdltest::SC_RETURN, false);
+    playtest::HandleMessages();
+    ASSERT_GE(opened, 0) << "Enter opened no page at station " << kind;
+    playtest::ExpectPage(page);
+    Frames(5);
+}
+
+// Escape closes the page; it is let go before the next frame, so that the
+// game does not take it for the main menu's key.
+void ClosePage()
+{
+    sdltest::PushKey(sdltest::SC_ESCAPE, true);
+    sdltest::PushKey(sdltest::SC_ESCAPE, false);
+    EXPECT_TRUE(frametest::HandleMessagesUntil(
+        [] { return Menu.m_bOn == 0 && !CommandMgr.IsCommandHeld(CMD_MENU); }));
+    Frames(5);
+    ASSERT_EQ(Menu.m_bOn, 0);
+}
+
+const vm::Float3 FUEL_STATION{27.0f, 0.0f, -29.0f};   // on field01's north edge, near its east end
+constexpr float REFUEL_BELOW = 0.35f;                 // of the tank: the field's work turns aside to the fuel station
+
+// At the fuel station the tank filled (its page's first button).
+void Refuel(const strTruck& t)
+{
+    ASSERT_NO_FATAL_FAILURE(DriveVia({FUEL_STATION}, 2.0f, ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(OpenStationPage(STATION_FUEL, PAGE_FUEL_STATION));
+    ASSERT_NO_FATAL_FAILURE(playtest::ClickItem(playtest::ItemStartingWith(">MS40")));
+    EXPECT_NEAR(t.fFuel, t.pDsc->Tank, 0.05f);
+    if (Menu.m_bOn) {
+        ASSERT_NO_FATAL_FAILURE(ClosePage());
+    }
+    Note("[season] refuelled at frame %d\n", Engine.m_FrameNumber);
+}
+
+// From the end of the last pass round on the headland and back into the
+// field on a line further in, stopped there facing into the field.
+void BackIntoField(const strArea& area, const vm::Float3& end)
+{
+    const float out = end.x > 0.5f * (area.x0 + area.x1) ? 1.0f : -1.0f;
+    const float inwards = end.z < 0.5f * (area.z0 + area.z1) ? 1.0f : -1.0f;
+    const vm::Float3 round = Flat(end.x + out * HEADLAND, end.z + inwards * 4.0f);
+    const vm::Float3 back = Flat(end.x, end.z + inwards * 9.0f);
+    const vm::Float3 in = Flat(end.x - out * (RUN_IN + 10.0f), end.z + inwards * 9.0f);
+    ASSERT_NO_FATAL_FAILURE(DriveVia({round, back, in}, 2.0f, ROAD_SPEED));
+    ASSERT_TRUE(StopVehicle());
 }
 
 // The field's ground as it is drawn: the share of its mesh's vertices (one
@@ -408,8 +480,7 @@ void PloughField()
     const strArea area = FieldArea(field);
     Note("[season] field01 %.1f..%.1f x %.1f..%.1f\n", area.x0, area.x1, area.z0, area.z1);
     const float width = WorkedWidth(plough, "plow0", "plow1");
-    const float spacing = width - STEERING_ERROR;
-    Note("[season] plough works %.2f m: passes %.2f m apart\n", width, spacing);
+    Note("[season] plough works %.2f m\n", width);
     for (const vm::Float3& p : {Flat(-1.5f, -1.0f), Flat(-1.5f, -12.0f), Flat(-1.0f, -20.0f)}) {
         ASSERT_TRUE(DriveTo(p, 1.5f, ROAD_SPEED)) << "on the way to " << p.x << ", " << p.z << " at "
                                                    << tractor->vPosition.x << ", " << tractor->vPosition.z;
@@ -417,8 +488,8 @@ void PloughField()
     Note("[season] out of the gate at frame %d\n", Engine.m_FrameNumber - frameAtStart);
     const strArea box = Footprint(combine);
     Note("[season] combine01 %.1f..%.1f x %.1f..%.1f\n", box.x0, box.x1, box.z0, box.z1);
-    const std::vector<strPass> passes = PlanPasses(area, spacing, {box});
-    for (const vm::Float3& p : {Flat(8.0f, -27.0f), Flat(area.x1 + HEADLAND, passes.front().points.front().z + 5.0f)}) {
+    const std::vector<strPass> passes = PlanPasses(area, width, {box});
+    for (const vm::Float3& p : {Flat(8.0f, -27.0f), Flat(area.x1 + RUN_IN + HEADLAND, passes.front().points.front().z + 5.0f)}) {
         ASSERT_TRUE(DriveTo(p, 2.0f, ROAD_SPEED)) << "on the way to " << p.x << ", " << p.z << " at "
                                                   << tractor->vPosition.x << ", " << tractor->vPosition.z;
     }
@@ -437,21 +508,22 @@ void PloughField()
     // 2c. The passes, the plough lowered across the field.
     for (size_t n = 0; n < passes.size() && share() < 0.95; ++n) {
         ASSERT_NO_FATAL_FAILURE(WorkPass(tractor, t, passes[n], n));
-        Note("[season] pass %zu done at frame %d: %.3f ploughed\n", n, Engine.m_FrameNumber - frameAtStart, share());
-        if (n + 1 < passes.size()) {
-            ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, passes[n].points.back(), passes[n + 1].points.front(), ROAD_SPEED));
+        Note("[season] pass %zu done at frame %d: %.3f ploughed, fuel %.1f\n", n, Engine.m_FrameNumber - frameAtStart,
+             share(), t.fFuel);
+        if (n + 1 >= passes.size())
+            break;
+        vm::Float3 from = passes[n].points.back();
+        // Low on fuel at the east end: to the fuel station beside it and
+        // back onto the headland.
+        if (t.fFuel < REFUEL_BELOW * t.pDsc->Tank && from.x > FUEL_STATION.x) {
+            ASSERT_NO_FATAL_FAILURE(Refuel(t));
+            from = Flat(from.x, FUEL_STATION.z);
         }
+        ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, from, passes[n + 1].points.front(), ROAD_SPEED));
     }
     // Round on the headland and back into the field, stopped: the ploughed
     // ground seen from behind the tractor.
-    const vm::Float3 end = passes.back().points.back();
-    const float out = end.x > 0.5f * (area.x0 + area.x1) ? 1.0f : -1.0f;
-    const float inwards = end.z < 0.5f * (area.z0 + area.z1) ? 1.0f : -1.0f;
-    const vm::Float3 round = Flat(end.x + out * HEADLAND, end.z + inwards * 4.0f);
-    const vm::Float3 back = Flat(end.x, end.z + inwards * 9.0f);
-    const vm::Float3 in = Flat(end.x - out * (HEADLAND + 5.0f), end.z + inwards * 9.0f);
-    ASSERT_NO_FATAL_FAILURE(DriveVia({round, back, in}, 2.0f, ROAD_SPEED));
-    ASSERT_TRUE(StopVehicle());
+    ASSERT_NO_FATAL_FAILURE(BackIntoField(area, passes.back().points.back()));
     // The worker takes the last queued work on its own passes.
     Frames(2 * SECOND);
     const strCellCount ploughed = CountCells(field, PF_PLOUGHED);
@@ -474,38 +546,7 @@ void PloughField()
 namespace {
 
 constexpr int SEED_BATCHES = 4;        // of the shop's 100 units: enough for the whole field
-constexpr int ENTER_KEY_CODE = 28;
-constexpr int CMD_MENU = 11;
 constexpr float DRILL_OUT = 0.4f;      // the game moves the drill's "s1" this far along its right axis, "s0" against it
-
-// At the station of the kind, stopped, Enter opens its page.
-void OpenStationPage(int32_t kind, int32_t page)
-{
-    ASSERT_TRUE(StopVehicle());
-    ASSERT_GE(FramesUntil(5 * SECOND, [&] { return playtest::CurrentStationKind() == kind; }), 0)
-        << "at " << Player.m_hObject->vPosition.x << ", " << Player.m_hObject->vPosition.z << " no station "
-        << kind;
-    sdltest::PushKey(sdltest::SC_RETURN, true);
-    EXPECT_TRUE(frametest::HandleMessagesUntil([] { return CommandMgr.m_KeyStates[ENTER_KEY_CODE] != 0; }));
-    const int opened = FramesUntil(10, [] { return Menu.m_bOn != 0; });
-    sdltest::PushKey(sdltest::SC_RETURN, false);
-    playtest::HandleMessages();
-    ASSERT_GE(opened, 0) << "Enter opened no page at station " << kind;
-    playtest::ExpectPage(page);
-    Frames(5);
-}
-
-// Escape closes the page; it is let go before the next frame, so that the
-// game does not take it for the main menu's key.
-void ClosePage()
-{
-    sdltest::PushKey(sdltest::SC_ESCAPE, true);
-    sdltest::PushKey(sdltest::SC_ESCAPE, false);
-    EXPECT_TRUE(frametest::HandleMessagesUntil(
-        [] { return Menu.m_bOn == 0 && !CommandMgr.IsCommandHeld(CMD_MENU); }));
-    Frames(5);
-    ASSERT_EQ(Menu.m_bOn, 0);
-}
 
 // The amount a page's label shows after the text of the key and ": " (the
 // first such label from the top), in whole money: the game keeps money in
@@ -552,9 +593,13 @@ int FillShownByHud(Draw draw)
     return g_FillShown;
 }
 
-// The implement on the linkage lowered and Q: it stays where it stands.
-void Unhitch(strTruck& t)
+
+} // namespace
+
+void SetDownImplement()
 {
+    ASSERT_TRUE(Player.m_bJazda && Player.m_hObject && Player.m_hObject->hTruck);
+    strTruck& t = *Player.m_hObject->hTruck;
     ASSERT_TRUE(StopVehicle());
     ASSERT_NO_FATAL_FAILURE(LowerOrRaise(t, LIFT_LOWERED));
     Frames(SECOND);
@@ -562,8 +607,6 @@ void Unhitch(strTruck& t)
     ASSERT_GE(FramesUntil(2 * SECOND, [&] { return t.hRearPartner == nullptr; }), 0);
     Frames(SECOND);
 }
-
-} // namespace
 
 void BuySeedAndSow()
 {
@@ -594,7 +637,7 @@ void BuySeedAndSow()
 
     // 3b. The plough left on the meadow north of the field's west end.
     ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(-45.0f, -24.0f)}, 2.0f, ROAD_SPEED));
-    ASSERT_NO_FATAL_FAILURE(Unhitch(t));
+    ASSERT_NO_FATAL_FAILURE(SetDownImplement());
 
     // 3c. The drill south of the gate, its linkage towards the field: round
     // through the field, along the track north of it and onto the drill's
@@ -610,14 +653,9 @@ void BuySeedAndSow()
     ASSERT_NO_FATAL_FAILURE(ReverseAlongLineAndHitch(tractor, seeder));
     Note("[season] drill hitched, fuel %.1f\n", t.fFuel);
 
-    // 3d. At the fuel station the tank filled (its page's first button).
-    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(hitch.x, -32.0f), Flat(27.0f, -29.0f)}, 2.0f, ROAD_SPEED));
-    ASSERT_NO_FATAL_FAILURE(OpenStationPage(STATION_FUEL, PAGE_FUEL_STATION));
-    ASSERT_NO_FATAL_FAILURE(playtest::ClickItem(playtest::ItemStartingWith(">MS40")));
-    EXPECT_NEAR(t.fFuel, t.pDsc->Tank, 0.05f);
-    if (Menu.m_bOn) {
-        ASSERT_NO_FATAL_FAILURE(ClosePage());
-    }
+    // 3d. At the fuel station the tank filled.
+    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(hitch.x, -32.0f)}, 2.0f, ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(Refuel(t));
 
     // 3e. At the yard storage east of the field the drill is filled from
     // the bought seed (its page's wheat row); the HUD shows it full.
@@ -636,9 +674,9 @@ void BuySeedAndSow()
     // 3f. The passes with the drill lowered until the field is sown; the
     // HUD's fill falls pass by pass.
     const float width = WorkedWidth(seeder, "s0", "s1", DRILL_OUT);
-    const std::vector<strPass> passes = PlanPasses(area, width - STEERING_ERROR, {Footprint(Named("combine01"))});
+    const std::vector<strPass> passes = PlanPasses(area, width, {Footprint(Named("combine01"))});
     Note("[season] drill works %.2f m: %zu passes\n", width, passes.size());
-    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(area.x1 + HEADLAND, passes.front().points.front().z + 5.0f)}, 2.0f,
+    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(area.x1 + RUN_IN + HEADLAND, passes.front().points.front().z + 5.0f)}, 2.0f,
                                      ROAD_SPEED));
     const auto share = [&] { return CountCells(field, PF_SOWN).Share(); };
     double fill = drill.CargoFill;
@@ -651,10 +689,10 @@ void BuySeedAndSow()
             ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, passes[n].points.back(), passes[n + 1].points.front(), ROAD_SPEED));
         }
     }
-    ASSERT_TRUE(StopVehicle());
+    ASSERT_NO_FATAL_FAILURE(BackIntoField(area, passes.back().points.back()));
     Frames(2 * SECOND);
     // Left for the crop to grow: field01 sown, the tractor with the drill
-    // stopped on the field's edge where the last pass ended.
+    // stopped in the field near where the last pass ended, facing the crop.
     const strCellCount sown = CountCells(field, PF_SOWN);
     EXPECT_GE(sown.Share(), 0.9) << sown.flagged << " of " << sown.existing << " cells sown";
     // The step's picture shows the HUD's fill, lower than when the drill was filled.

@@ -36,7 +36,6 @@ constexpr char PROFILE[] = "SEASON";   // the profile page keeps names in capita
 constexpr int32_t MONEY_AT_START = 20000;
 constexpr char MONEY_AT_START_TEXT[] = "20 000 ";   // the HUD's digit groups, each followed by a blank
 constexpr uint32_t MONTH_DAYS[] = {30, 31, 30, 31, 31, 30};   // the six months of the game's year
-constexpr int CMD_MENU = 11;
 constexpr int WORLD_LOAD_FRAMES = 90;
 constexpr int SETTLE_FRAMES = 2 * SECOND;   // a continued world's vehicles come to rest
 constexpr float SAME_PLACE = 0.1f;          // metres between a vehicle saved and continued
@@ -129,16 +128,6 @@ void ExpectHudMoneyAndDate(const std::string& moneyText)
     ASSERT_GE(texts.end() - money, 3);
     EXPECT_EQ(money[1], std::to_string(day + 1));
     EXPECT_EQ(money[2], EEnv::GetMonthName(month));
-}
-
-// The player's menu key pressed in the world.
-void PressEscape()
-{
-    SetKey(sdltest::SC_ESCAPE, CMD_MENU, true);
-    Frames(2);
-    // The open menu reads keys as messages: the release is not a held command.
-    sdltest::PushKey(sdltest::SC_ESCAPE, false);
-    Frames(2);
 }
 
 // The profile picked on the profile page and played: the main menu shows.
@@ -308,24 +297,7 @@ void SaveQuitAndContinue()
     const std::string save = std::string(g_UserFolder) + "\\save\\save" + std::to_string(profile) + "1.sav";
     EXPECT_TRUE(plat::FileExists(plat::NativePath(save.c_str()).c_str())) << save;
 
-    PressEscape();
-    ExpectPage(PAGE_MAIN);
-    ASSERT_NO_FATAL_FAILURE(Click(">MMQuit"));
-    ExpectPage(PAGE_QUIT_CONFIRM);
-    ASSERT_NO_FATAL_FAILURE(Click(">MYes"));
-    ASSERT_EQ(Engine.m_bQuit, 1);
-    CloseFrontEnd();
-
-    // A new start of the game on the same game and per-user folders: the
-    // globals built afresh, as a new process builds them.
-    DestroyGlobals();
-    ConstructGlobals();
-    // The profile choice and the game state are plain globals, which a new
-    // process also starts afresh.
-    ProfileMgr.m_bSelected = false;
-    ProfileMgr.m_CurrentIndex = -1;
-    g_GameState = strGameState{};
-    ASSERT_NO_FATAL_FAILURE(OpenFrontEnd("Season", WIDTH, HEIGHT, FRAME_TIME, SEED));
+    ASSERT_NO_FATAL_FAILURE(QuitAndStartAgain("Season", WIDTH, HEIGHT, FRAME_TIME, SEED));
     ASSERT_NO_FATAL_FAILURE(PickProfile());
     EXPECT_EQ(ProfileMgr.m_CurrentIndex, profile);
     // The profile's free game is saved: "Free game" offers to continue it.

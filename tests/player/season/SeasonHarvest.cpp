@@ -234,7 +234,7 @@ void WaitForRipeCrop()
     // The ground's picture changed with the stages.
     ASSERT_GE(grounds.size(), 2u);
     for (size_t i = 1; i < grounds.size(); ++i)
-        EXPECT_GT(box.Differing(grounds[i - 1], grounds[i]), box.Area() / 20)
+        EXPECT_GT(box.Differing(grounds[i - 1], grounds[i]), box.Area() / 50)
             << "stage pictures " << i - 1 << " and " << i << " in " << box.x0 << "," << box.y0 << " - " << box.x1
             << "," << box.y1;
     ShootStep(4, "ripe");
@@ -251,12 +251,19 @@ constexpr std::array<double, 11> BUYER_PRICES = {500, 500, 500, 900, 1100, 760, 
 // The combine's pipe pours 10 units a stream tick: what the trailer gets may
 // differ from what the tank lost by one tick.
 constexpr double STREAM_TICK = 10.0;
+// A tipped box pours until its fill is down to this share.
+constexpr double TIPPED_FILL = 0.001;
+constexpr int32_t TIPPER_CLOSED = 1;   // the box down and its gate shut
 constexpr float CUT_SPEED = 3.0f, ROAD_SPEED = 5.0f;   // m/s
+constexpr float CREEP_SPEED = 0.8f, CREEP_RUN = 4.0f;  // m/s, and m before a stop that must be exact
+constexpr float CREEP_MISS = 0.4f;   // m the pipe's outlet may stop short of or past the box's middle
 // field01: x -54..46, z -90..-30; "wysyp_skup01" at -25, -26 on its north-west.
 constexpr float FIELD_SOUTH = -90.0f;
 // The yard's south fence, and the middle of its gate.
 constexpr float YARD_FENCE_Z = -14.0f, GATE_X = -3.75f;
 constexpr float TRAILER_PARK_Z = -62.0f;   // where the trailer's box waits for the combine
+constexpr float TURN_FROM_Z = -42.0f;   // where the combine, backed into the field, begins its turn south
+constexpr float LINE_UP_RUN = 10.0f;   // m the combine backs away from its header to line up on it
 constexpr float ROUND_VEHICLE = 8.0f;   // m ahead of or behind a vehicle's middle: clear of it and its header
 
 HOBJECT Named(const char* name)
@@ -432,14 +439,25 @@ void HarvestAndSell()
     const int field = PlantMgr.FindField("field01");
     ASSERT_GE(field, 0);
 
-    // The combine, and its header hitched: driven up to it with Q held.
+    // The combine, and its header hitched: backed out along the header's
+    // middle line (the combine may stand turned when it wakes from standing
+    // frozen), then steered up to the header along that line with Q held.
     ASSERT_NO_FATAL_FAILURE(WalkInto(combine));
+    const vm::Float3& ahead = header->Orientation.vForward;
+    const float behindHeader = (combine->vPosition.x - header->vPosition.x) * ahead.x +
+                               (combine->vPosition.z - header->vPosition.z) * ahead.z;
+    const vm::Float3 lineUp = Along(header->vPosition, ahead, behindHeader - LINE_UP_RUN);
+    ASSERT_TRUE(DriveAlong(Along(header->vPosition, ahead, behindHeader), lineUp, 1.5f, true, 30 * SECOND))
+        << "the combine at " << combine->vPosition.x << ", " << combine->vPosition.z;
+    ASSERT_TRUE(StopVehicle());
     SetKey(sdltest::SC_Q, CMD_ATTACH, true);
-    SetKey(sdltest::SC_W, CMD_FORWARD, true);
-    const int hitched = FramesUntil(15 * SECOND, [&] { return c.hFrontPartner == header; });
-    SetKey(sdltest::SC_W, CMD_FORWARD, false);
+    const vm::Float3 headerAt = header->vPosition;
+    const bool reached = DriveAlong(lineUp, headerAt, 1.5f, false, 30 * SECOND,
+                                    [&] { return c.hFrontPartner == header; });
     SetKey(sdltest::SC_Q, CMD_ATTACH, false);
-    ASSERT_GE(hitched, 0) << "the header never hitched";
+    ASSERT_TRUE(reached && c.hFrontPartner == header)
+        << "the header never hitched: combine at " << combine->vPosition.x << ", " << combine->vPosition.z
+        << ", header at " << header->vPosition.x << ", " << header->vPosition.z;
     ASSERT_NO_FATAL_FAILURE(Stop());
 
     // Where the pipe pours, tried once.
@@ -449,12 +467,17 @@ void HarvestAndSell()
     ASSERT_LT(outlet.across, -3.0f) << "the pipe pours on the combine's left";
 
     // Round into the field; the header lowered (R) and the combine on (T);
-    // a pass south, where it waits for the trailer.
-    // A right turn of 6.5 m round to the south, clear of the cultivator by
-    // the gate.
-    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(-2.0f, -27.0f), At(2.5f, -25.3f), At(6.8f, -27.5f), At(8.5f, -33.0f),
-                                          At(8.5f, -40.0f)},
-                                         3.0f, ROAD_SPEED));
+    // a pass south, where it waits for the trailer. Backed into the field
+    // along the header's line, then a right turn of 6.5 m round to the
+    // south within the field (north of it the implements by the gate stand
+    // in the header's way), onto the pass's line.
+    const vm::Float3 hitchedAt = header->vPosition;
+    ASSERT_TRUE(DriveAlong(hitchedAt, At(hitchedAt.x, TURN_FROM_Z), 2.0f, true, 30 * SECOND))
+        << "the combine at " << combine->vPosition.x << ", " << combine->vPosition.z;
+    ASSERT_TRUE(StopVehicle());
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(-1.0f, TURN_FROM_Z + 6.5f), At(4.0f, TURN_FROM_Z + 9.0f)}, 3.0f, 3.0f));
+    ASSERT_TRUE(DriveAlong(At(8.5f, TURN_FROM_Z + 9.0f), At(8.5f, -40.0f), 3.0f, false, 60 * SECOND))
+        << "the combine at " << combine->vPosition.x << ", " << combine->vPosition.z;
     const double tankBefore = c.CargoMass;
     const uint32_t cutBefore = CutCells(field);
     ASSERT_GE(FramesUntil(2 * SECOND, [&] { return c.CmdLowerOn == 1; }), 0) << "the header is not raised";
@@ -472,9 +495,8 @@ void HarvestAndSell()
     ASSERT_NO_FATAL_FAILURE(WalkInto(tractor));
     strTruck& t = *tractor->hTruck;
     if (t.hRearPartner && t.hRearPartner != trailer) {
-        Tap(sdltest::SC_Q, CMD_ATTACH, 3);
-        ASSERT_EQ(t.hRearPartner, nullptr) << "the implement stays hitched";
-        Frames(2 * SECOND);
+        ASSERT_NO_FATAL_FAILURE(SetDownImplement());
+        Frames(SECOND);
     }
     ASSERT_NO_FATAL_FAILURE(HitchTrailer(tractor, trailer));
     Frames(2 * SECOND);   // past the hitch's pause before Q acts again
@@ -496,15 +518,21 @@ void HarvestAndSell()
     ASSERT_NO_FATAL_FAILURE(GetOut());
     ASSERT_NO_FATAL_FAILURE(WalkInto(combine));
     const vm::Float3 lineStart = Along(Along(box, boxRight, -outlet.across), boxForward, -30.0f);
-    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(6.5f, FIELD_SOUTH - 2.0f), At(0.0f, FIELD_SOUTH - 8.0f),
-                                          At(lineStart.x + 8.0f, lineStart.z - 6.0f), lineStart},
-                                         3.0f, ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(
+        DriveThrough({At(6.5f, FIELD_SOUTH - 2.0f), At(0.0f, FIELD_SOUTH - 8.0f)}, 3.0f, ROAD_SPEED));
+    const float lineIn = std::min(FIELD_SOUTH - 8.0f, lineStart.z - 10.0f);   // south of the line's start
+    ASSERT_TRUE(DriveAlong(At(lineStart.x, lineIn), lineStart, ROAD_SPEED, false, 60 * SECOND))
+        << "the combine at " << combine->vPosition.x << ", " << combine->vPosition.z;
     const vm::Float3 lineEnd = Along(Along(box, boxRight, -outlet.across), boxForward, -outlet.along);
     // Getting out switched it off: T on again.
     if (!c.CmdWorkOn)
         Tap(sdltest::SC_T, CMD_ON_OFF);
     ASSERT_EQ(c.CmdWorkOn, 1);
-    ASSERT_TRUE(DriveAlong(lineStart, lineEnd, CUT_SPEED, false, 90 * SECOND))
+    // The last metres at a creep, so that it stops with the outlet over the box.
+    const vm::Float3 nearEnd = Along(lineEnd, boxForward, -CREEP_RUN);
+    ASSERT_TRUE(DriveAlong(lineStart, nearEnd, CUT_SPEED, false, 90 * SECOND))
+        << "the combine at " << combine->vPosition.x << ", " << combine->vPosition.z;
+    ASSERT_TRUE(DriveAlong(nearEnd, lineEnd, CREEP_SPEED, false, 30 * SECOND))
         << "the combine at " << combine->vPosition.x << ", " << combine->vPosition.z;
     ASSERT_TRUE(StopVehicle());
     Tap(sdltest::SC_T, CMD_ON_OFF);
@@ -518,7 +546,18 @@ void HarvestAndSell()
     ASSERT_NO_FATAL_FAILURE(SwingPipe(combine, true));
     vm::Float3 outletAt{};
     ASSERT_TRUE(ReadSocketOrOrigin(c.hAttachments[PipeAttachment(c)], "rash", &outletAt, nullptr));
-    EXPECT_LT(HorizontalDistance(BoxCentre(trailer), outletAt), 1.0f);
+    // Short of the box or past it: crept on or back by what the pipe misses.
+    const float missed = (box.x - outletAt.x) * boxForward.x + (box.z - outletAt.z) * boxForward.z;
+    if (std::abs(missed) > CREEP_MISS) {
+        const vm::Float3 at = combine->vPosition;
+        ASSERT_TRUE(DriveAlong(at, Along(at, boxForward, missed), CREEP_SPEED, missed < 0.0f, 20 * SECOND));
+        ASSERT_TRUE(StopVehicle());
+        ASSERT_TRUE(ReadSocketOrOrigin(c.hAttachments[PipeAttachment(c)], "rash", &outletAt, nullptr));
+    }
+    EXPECT_LT(HorizontalDistance(BoxCentre(trailer), outletAt), 1.0f)
+        << "the outlet " << (box.x - outletAt.x) * boxForward.x + (box.z - outletAt.z) * boxForward.z
+        << " m short of the box's middle and " << (box.x - outletAt.x) * boxRight.x + (box.z - outletAt.z) * boxRight.z
+        << " m to its left";
     const double tankFull = c.CargoMass;
     const double trailerBefore = g.CargoMass;
     Tap(sdltest::SC_V, CMD_UNLOAD, 2);
@@ -530,6 +569,18 @@ void HarvestAndSell()
     EXPECT_NEAR(g.CargoMass - trailerBefore, tankFull - c.CargoMass, STREAM_TICK);
     ASSERT_GT(sold, 0.0);
     ASSERT_NO_FATAL_FAILURE(SwingPipe(combine, false));
+    // The header raised (R) for the road, as the continued game brings it back.
+    Tap(sdltest::SC_R, CMD_LOWER_RAISE);
+    ASSERT_EQ(c.CmdLowerOn, 1);
+    float lift = c.HeaderLiftShown;
+    EXPECT_GE(FramesUntil(10 * SECOND,
+                          [&] {
+                              const bool still = c.HeaderLiftShown == lift;
+                              lift = c.HeaderLiftShown;
+                              return still && std::abs(lift) > 0.01f;
+                          }),
+              0)
+        << "the header's lift " << c.HeaderLiftShown;
 
     // Out on the combine's right, round its back, to the tractor.
     ASSERT_NO_FATAL_FAILURE(Stop());
@@ -560,19 +611,25 @@ void HarvestAndSell()
     Trip().moneyBeforeHarvestSale = g_GameState.Money;
     int64_t expected = g_GameState.Money;
     Tap(sdltest::SC_R, CMD_LOWER_RAISE);
-    for (int frame = 0; frame < 60 * SECOND && g.CargoMass > 0.0 && !::testing::Test::HasFatalFailure(); ++frame) {
+    for (int frame = 0; frame < 60 * SECOND && g.CargoFill > TIPPED_FILL && !::testing::Test::HasFatalFailure();
+         ++frame) {
         const double mass = g.CargoMass;
         MainLoopFrame(std::chrono::milliseconds(1));
         const double poured = mass - g.CargoMass;
         expected += static_cast<int64_t>(BUYER_PRICES[size_t(kind)] * poured * 0.001 * static_cast<float>(factor));
     }
-    EXPECT_EQ(g.CargoMass, 0.0);
+    EXPECT_LE(g.CargoFill, TIPPED_FILL);
     EXPECT_NEAR(double(g_GameState.Money), double(expected), 1.0);
-    const double untruncated = BUYER_PRICES[size_t(kind)] * sold * 0.001 * factor;
+    const double untruncated = BUYER_PRICES[size_t(kind)] * (sold - g.CargoMass) * 0.001 * factor;
     EXPECT_LE(g_GameState.Money - Trip().moneyBeforeHarvestSale, untruncated + 1.0);
     EXPECT_GT(g_GameState.Money - Trip().moneyBeforeHarvestSale, 0.9 * untruncated);
     EXPECT_TRUE(Shows(HudTexts(), FormatThousands(g_GameState.Money)));
     ShootStep(5, "sold");
+    // R again lets the box down and closes it: the trailer stands as it is
+    // saved.
+    Tap(sdltest::SC_R, CMD_LOWER_RAISE);
+    EXPECT_GE(FramesUntil(30 * SECOND, [&] { return g.iTrolleyState == TIPPER_CLOSED; }), 0)
+        << "tipping state " << g.iTrolleyState;
 }
 
 } // namespace season

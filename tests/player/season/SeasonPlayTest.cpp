@@ -1,6 +1,8 @@
 // The season played through, step by step (see Season.h).
 #include "tests/player/season/Season.h"
 
+#include "render/device/D3DMain.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +20,10 @@ void Frames(int count)
     for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
         if (!Menu.m_bOn && !Engine.m_WorldToStart[0]) {
             MainLoopFrame(WAIT);
+            // A menu opened in the frame is drawn in it, as the game draws
+            // every frame: the drawing builds its page.
+            if (Menu.m_bOn)
+                D3DMain::Render();
             continue;
         }
         frametest::HandleMessages(WAIT);
@@ -43,9 +49,8 @@ namespace {
 using namespace season;
 
 // The field's steps (ploughed, sown, ripe, harvested and sold) run only when
-// TILLVANE_SEASON_FIELD_STEPS is 1: on the software rasteriser a frame drawn
-// near the ploughed field takes minutes, and working the whole field takes
-// longer than the test's limit.
+// TILLVANE_SEASON_FIELD_STEPS is 1, until their drive to the grain trailer
+// stops the combine's pipe over the box every time.
 bool FieldStepsAsked()
 {
     const char* asked = std::getenv("TILLVANE_SEASON_FIELD_STEPS");
