@@ -253,7 +253,7 @@ constexpr std::array<double, 11> BUYER_PRICES = {500, 500, 500, 900, 1100, 760, 
 constexpr double STREAM_TICK = 10.0;
 // A tipped box pours until its fill is down to this share.
 constexpr double TIPPED_FILL = 0.001;
-constexpr int32_t TIPPER_CLOSED = 1;   // the box down and its gate shut
+constexpr int32_t TIPPER_CLOSED = 1, TIPPER_TIPPED = 5;   // the box down and shut; tipped and standing
 constexpr float CUT_SPEED = 3.0f, ROAD_SPEED = 5.0f;   // m/s
 constexpr float CREEP_SPEED = 0.8f, CREEP_RUN = 4.0f;  // m/s, and m before a stop that must be exact
 constexpr float CREEP_MISS = 0.4f;   // m the pipe's outlet may stop short of or past the box's middle
@@ -625,8 +625,10 @@ void HarvestAndSell()
     EXPECT_GT(g_GameState.Money - Trip().moneyBeforeHarvestSale, 0.9 * untruncated);
     EXPECT_TRUE(Shows(HudTexts(), FormatThousands(g_GameState.Money)));
     ShootStep(5, "sold");
-    // R again lets the box down and closes it: the trailer stands as it is
-    // saved.
+    // Once the box stands tipped, R lets it down and closes it: the trailer
+    // stands as it is saved.
+    ASSERT_GE(FramesUntil(30 * SECOND, [&] { return g.iTrolleyState == TIPPER_TIPPED; }), 0)
+        << "tipping state " << g.iTrolleyState;
     Tap(sdltest::SC_R, CMD_LOWER_RAISE);
     EXPECT_GE(FramesUntil(30 * SECOND, [&] { return g.iTrolleyState == TIPPER_CLOSED; }), 0)
         << "tipping state " << g.iTrolleyState;
