@@ -256,6 +256,7 @@ constexpr double TIPPED_FILL = 0.001;
 constexpr int32_t TIPPER_CLOSED = 1, TIPPER_TIPPED = 5;   // the box down and shut; tipped and standing
 constexpr float CUT_SPEED = 3.0f, ROAD_SPEED = 5.0f;   // m/s
 constexpr float CREEP_SPEED = 0.8f, CREEP_RUN = 4.0f;  // m/s, and m before a stop that must be exact
+constexpr float POUR_BEHIND_MIDDLE = 1.2f;   // m behind the box's middle (its half-length is 2.2 m)
 constexpr float CREEP_MISS = 0.4f;   // m the pipe's outlet may stop short of or past the box's middle
 // field01: x -54..46, z -90..-30; "wysyp_skup01" at -25, -26 on its north-west.
 constexpr float FIELD_SOUTH = -90.0f;
@@ -508,13 +509,16 @@ void HarvestAndSell()
     ASSERT_TRUE(DriveAlong(At(line, FIELD_SOUTH - 8.0f), At(line, TRAILER_PARK_Z + behind), 2.0f, false, 90 * SECOND))
         << "the tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
     ASSERT_TRUE(StopVehicle());
-    const vm::Float3 box = BoxCentre(trailer);
     const vm::Float3 boxForward = trailer->Orientation.vForward;
     const vm::Float3 boxRight = trailer->Orientation.vRight;
+    // Where the grain is poured: in the box's rear half, so that the
+    // header, level with the pipe, stays clear of the tractor ahead.
+    const vm::Float3 box = Along(BoxCentre(trailer), boxForward, -POUR_BEHIND_MIDDLE);
 
     // The combine brought alongside, its pipe's outlet over the box: from
     // beyond the field north on the line the outlet's reach east of the
-    // box, cutting on the way, until the outlet is level with the box.
+    // box, cutting on the way, until the outlet is level with where it
+    // pours.
     ASSERT_NO_FATAL_FAILURE(GetOut());
     ASSERT_NO_FATAL_FAILURE(WalkInto(combine));
     const vm::Float3 lineStart = Along(Along(box, boxRight, -outlet.across), boxForward, -30.0f);
@@ -554,9 +558,9 @@ void HarvestAndSell()
         ASSERT_TRUE(StopVehicle());
         ASSERT_TRUE(ReadSocketOrOrigin(c.hAttachments[PipeAttachment(c)], "rash", &outletAt, nullptr));
     }
-    EXPECT_LT(HorizontalDistance(BoxCentre(trailer), outletAt), 1.0f)
+    EXPECT_LT(HorizontalDistance(box, outletAt), 1.0f)
         << "the outlet " << (box.x - outletAt.x) * boxForward.x + (box.z - outletAt.z) * boxForward.z
-        << " m short of the box's middle and " << (box.x - outletAt.x) * boxRight.x + (box.z - outletAt.z) * boxRight.z
+        << " m short of where it pours and " << (box.x - outletAt.x) * boxRight.x + (box.z - outletAt.z) * boxRight.z
         << " m to its left";
     const double tankFull = c.CargoMass;
     const double trailerBefore = g.CargoMass;
@@ -585,7 +589,7 @@ void HarvestAndSell()
     // Out on the combine's right, round its back, to the tractor.
     ASSERT_NO_FATAL_FAILURE(Stop());
     ASSERT_NO_FATAL_FAILURE(ClimbOut());
-    const vm::Float3 round = Along(box, boxForward, -7.0f);
+    const vm::Float3 round = Along(BoxCentre(trailer), boxForward, -7.0f);
     ASSERT_TRUE(WalkTo(At(Player.m_vPosition.x, round.z), 1.0f));
     ASSERT_TRUE(WalkTo(Along(round, boxRight, -2.5f), 1.0f));
     // The tractor pulls the trailer north to the buyer's point.
@@ -600,7 +604,9 @@ void HarvestAndSell()
     ASSERT_TRUE(DriveAlong(clear, At(buyer->vPosition.x, buyer->vPosition.z + behind), 3.0f, false, 60 * SECOND))
         << "the tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
     ASSERT_TRUE(StopVehicle());
-    ASSERT_GE(FramesUntil(SECOND, [&] { return g.MayUnload == 1; }), 0) << "the trailer may not tip here";
+    ASSERT_GE(FramesUntil(SECOND, [&] { return g.MayUnload == 1; }), 0)
+        << "the trailer may not tip here: its box's middle " << HorizontalDistance(BoxCentre(trailer), buyer->vPosition)
+        << " m from the buyer's point";
 
     // R tips the box; every frame that pours is paid the buyer's price of
     // what it poured, truncated.
