@@ -257,7 +257,7 @@ constexpr int32_t TIPPER_CLOSED = 1, TIPPER_TIPPED = 5;   // the box down and sh
 constexpr float CUT_SPEED = 3.0f, ROAD_SPEED = 5.0f;   // m/s
 constexpr float CREEP_SPEED = 0.8f, CREEP_RUN = 4.0f;  // m/s, and m before a stop that must be exact
 constexpr float POUR_BEHIND_MIDDLE = 1.2f;   // m behind the box's middle (its half-length is 2.2 m)
-constexpr float CREEP_MISS = 0.4f;   // m the pipe's outlet may stop short of or past the box's middle
+constexpr float CREEP_MISS = 0.4f;   // m the pipe's outlet may stop short of or past where it pours
 // field01: x -54..46, z -90..-30; "wysyp_skup01" at -25, -26 on its north-west.
 constexpr float FIELD_SOUTH = -90.0f;
 // The yard's south fence, and the middle of its gate.
