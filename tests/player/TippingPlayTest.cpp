@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -127,6 +128,60 @@ TEST_F(TippingPlay, AFullGrainTrailerTipsAtTheBuyerAndIsPaidFrameByFrame)
         << "box " << box.x0 << "," << box.y0 << " - " << box.x1 << "," << box.y1;
     // And from the empty, closed box before the wheat.
     EXPECT_GT(box.Differing(empty, tipped), box.Area() / 20);
+}
+
+// Towed straight ahead by W alone, the empty grain trailer follows in the
+// tractor's track: its front axle steers with the drawbar and its rear axle
+// against it, so a drawbar swung to one side brings the trailer back in
+// behind the hook rather than sliding it further out.
+TEST_F(TippingPlay, AnEmptyGrainTrailerTowedStraightAheadStaysInTheTractorsTrack)
+{
+    constexpr int CMD_FORWARD = 3;
+    constexpr float TOW_SPEED = 3.0f;       // m/s
+    constexpr float OFF_TRACK = 0.2f;       // metres the trailer's middle may stand beside the tractor's line
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_NEW_GAME) + 2));
+    const HOBJECT tractor = Engine.FindObjectByName("tractor01", false, false);
+    const HOBJECT trailer = Engine.FindObjectByName("graintrailer01", false, false);
+    ASSERT_TRUE(tractor && tractor->hTruck && trailer && trailer->hTruck);
+    strTruck& g = *trailer->hTruck;
+    g.iCargoKind = WHEAT;
+    g.CargoMass = 0.0;
+    g.CargoFill = 0.0;
+    g_GameState.FreePlayFlag = 1;
+
+    // In line, facing north, on the open ground south of the buyer.
+    strOrientation north;
+    const vm::Float3 forward{0.0f, 0.0f, 1.0f};
+    SetOrientationDirection(&forward, &north);
+    const float line = -25.0f;
+    StandInLine(tractor, trailer, {line, 0.0f, -110.0f});
+    for (HOBJECT vehicle : {trailer, tractor})
+        Place(vehicle, vehicle->vPosition, north);   // on the ground there
+    ASSERT_NO_FATAL_FAILURE(Frames(int(STARTUP_FADE_HOLD)));
+    ASSERT_NO_FATAL_FAILURE(DrawUntilFadedIn());
+    if (tractor->hTruck->hRearPartner != trailer)
+        Physics.Zaczep(tractor, trailer);
+    ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
+    if (!Player.m_bJazda)
+        ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
+    ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
+
+    // W held below the towing speed for 20 s (about 50 m): no key steers.
+    bool held = false;
+    float widest = 0.0f;
+    for (int frame = 0; frame < 20 * SECOND && !HasFatalFailure(); ++frame) {
+        const bool want = std::abs(Player.m_fSpeed) < TOW_SPEED;
+        if (want != held)
+            SetKey(sdltest::SC_W, CMD_FORWARD, want);
+        held = want;
+        Frames(1);
+        widest = std::max(widest, std::abs(BoxCentre(trailer).x - tractor->vPosition.x));
+    }
+    SetKey(sdltest::SC_W, CMD_FORWARD, false);
+    EXPECT_GT(tractor->vPosition.z, -95.0f) << "the tractor never got going";
+    EXPECT_NEAR(tractor->vPosition.x, line, OFF_TRACK);
+    EXPECT_LT(widest, OFF_TRACK) << "the trailer's middle swung out beside the tractor's track";
+    EXPECT_GT(trailer->Orientation.vForward.z, 0.999f) << "the trailer no longer faces the way it is towed";
 }
 
 } // namespace
