@@ -305,18 +305,14 @@ inline void StandInLine(HOBJECT tractor, HOBJECT trailer, const vm::Float3& trai
     PlaceOnYard(tractor, {eye.x - t.Hak.vLocal.x, 0.0f, eye.z + 0.5f - t.Hak.vLocal.z}, north);
 }
 
-// On foot beside the vehicle's left door, looking at it, E climbs in: the
-// player sits in it. E is held until the climb starts: the game refuses
-// getting in during the world's first frames and for a while after getting
-// out, and a test may come here in either.
-inline void ClimbInto(HOBJECT vehicle)
+// On foot by the vehicle, looking at it, E held until the climb in starts,
+// then until the player sits in it. The game refuses getting in during the
+// world's first frames and for a while after getting out, and a test may
+// come here in either.
+inline void HoldEnterUntilIn(HOBJECT vehicle)
 {
     constexpr int ENTER = 18;
     constexpr int REFUSED_FRAMES = 150;   // past the world's first frames and the wait after getting out
-    vm::Float3 door = Along(vehicle->vPosition, vehicle->Orientation.vRight, -2.2f);
-    door.y += 1.8f;
-    Player.TeleportTo(&door);
-    Frames(3);
     TurnLookTo(vehicle->vPosition);
     Frames(3);
     SetKey(sdltest::SC_E, ENTER, true);
@@ -326,6 +322,16 @@ inline void ClimbInto(HOBJECT vehicle)
                           << ", never began to climb into " << vehicle->szName;
     ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
     ASSERT_EQ(Player.m_hObject, vehicle);
+}
+
+// Put beside the vehicle's left door, E climbs in: the player sits in it.
+inline void ClimbInto(HOBJECT vehicle)
+{
+    vm::Float3 door = Along(vehicle->vPosition, vehicle->Orientation.vRight, -2.2f);
+    door.y += 1.8f;
+    Player.TeleportTo(&door);
+    Frames(3);
+    HoldEnterUntilIn(vehicle);
 }
 
 // E, stopped: the player climbs out.

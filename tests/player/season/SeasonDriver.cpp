@@ -16,7 +16,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace season {
 
@@ -43,6 +47,11 @@ constexpr float STOPPED = 0.15f;
 // engine stops pulling.
 constexpr float TURNS_PER_RATIO = 0.42441317f * 32.0f * 60.0f;
 constexpr float TOP_TURNS = 5500.0f;
+// On foot: where the hero stands to climb in, from the vehicle's centre
+// across; and how far ahead of or behind the vehicle's middle he walks
+// round it (clear of it and its header).
+constexpr float DOOR_OUT = 2.4f;
+constexpr float ROUND_VEHICLE = 8.0f;
 
 double Wrap(double a)
 {
@@ -129,6 +138,31 @@ void Shift(const strTruck& t, int32_t topGear, float speed)
 
 } // namespace
 
+HOBJECT Vehicle(const char* name)
+{
+    const HOBJECT object = Engine.FindObjectByName(name, false, false);
+    EXPECT_TRUE(object && object->hTruck) << name;
+    return object && object->hTruck ? object : nullptr;
+}
+
+void Note(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+vm::Float3 HookPoint(HOBJECT tractor) { return playtest::ModelToWorld(tractor, tractor->hTruck->Hak.vLocal); }
+
+vm::Float3 DrawbarEye(HOBJECT trailer)
+{
+    const strTruck& g = *trailer->hTruck;
+    return g.m_hZaczep ? playtest::ModelToWorld(g.m_hZaczep, g.m_vSocketTraktora)
+                       : playtest::ModelToWorld(trailer, g.Hak.vLocal);
+}
+
 void ShootStep(int step, const char* what)
 {
     const std::string output = PLAYER_TEST_OUTPUT_DIR;
@@ -196,6 +230,15 @@ void DriveFrame(const strTruck& t, HOBJECT vehicle, strHeldKeys* keys, const vm:
 
 float Flat(const vm::Float3& a, const vm::Float3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// Where the last drive to a point went, a point a second, for the message
+// of a drive that never got there.
+struct strTrailPoint {
+    vm::Float3 at;
+    float heading, speed, steering;
+    uint32_t gear;
+};
+std::vector<strTrailPoint> g_Trail;
+
 } // namespace
 
 bool DriveTo(const vm::Float3& point, float within, float maxSpeed, bool reverse, int frameLimit)
@@ -205,7 +248,13 @@ bool DriveTo(const vm::Float3& point, float within, float maxSpeed, bool reverse
         return false;
     strHeldKeys keys;
     bool arrived = false;
+    g_Trail.clear();
     for (int frame = 0; frame < frameLimit && !::testing::Test::HasFatalFailure(); ++frame) {
+        if (frame % SECOND == 0)
+            g_Trail.push_back({vehicle->vPosition,
+                               static_cast<float>(std::atan2(vehicle->Orientation.vForward.x,
+                                                             vehicle->Orientation.vForward.z) * 180.0 / M_PI),
+                               Player.m_fSpeed, Player.m_fSteeringInput, vehicle->hTruck->dwGear});
         const float distance = Flat(point, vehicle->vPosition);
         if (distance <= within) {
             arrived = true;
@@ -243,6 +292,27 @@ bool DriveAlong(const vm::Float3& from, const vm::Float3& to, float maxSpeed, bo
     return arrived;
 }
 
+void DriveThrough(std::initializer_list<vm::Float3> points, float within, float speed)
+{
+    for (const vm::Float3& p : points) {
+        if (DriveTo(p, within, speed, false, 90 * SECOND))
+            continue;
+        std::string trail;
+        char line[160];
+        for (const strTrailPoint& t : g_Trail) {
+            std::snprintf(line, sizeof(line), "\n  %.1f, %.1f heading %.0f speed %.2f steering %.2f gear %u",
+                          t.at.x, t.at.z, t.heading, t.speed, t.steering, t.gear);
+            trail += line;
+        }
+        const strTruck& t = *Player.m_hObject->hTruck;
+        const strTruck* towed = t.hRearPartner ? t.hRearPartner->hTruck : nullptr;
+        FAIL() << "short of " << p.x << ", " << p.z << ": at " << Player.m_hObject->vPosition.x << ", "
+               << Player.m_hObject->vPosition.z << ", fuel " << t.fFuel << ", towing "
+               << (towed ? t.hRearPartner->szName : "nothing") << " (brake " << (towed ? towed->fBrake : 0.0f)
+               << ") by way of" << trail;
+    }
+}
+
 bool WalkTo(const vm::Float3& point, float within, int frameLimit)
 {
     constexpr float TURN_AGAIN = 0.15f;   // radians off the point before the mouse turns the look again
@@ -267,6 +337,43 @@ bool WalkTo(const vm::Float3& point, float within, int frameLimit)
     if (walking)
         playtest::SetKey(sdltest::SC_W, CMD_FORWARD, false);
     return arrived;
+}
+
+void GetOut()
+{
+    if (!Player.m_bJazda)
+        return;
+    ASSERT_TRUE(StopVehicle(15 * SECOND));
+    ASSERT_NO_FATAL_FAILURE(playtest::ClimbOut());
+}
+
+void WalkInto(HOBJECT vehicle, bool fromRight)
+{
+    ASSERT_NO_FATAL_FAILURE(GetOut());
+    const float side = fromRight ? 1.0f : -1.0f;
+    const vm::Float3 door = playtest::Along(vehicle->vPosition, vehicle->Orientation.vRight, side * DOOR_OUT);
+    // Between the yard and the fields through the gate in the yard's south fence.
+    if ((Player.m_vPosition.z < YARD_FENCE_Z) != (door.z < YARD_FENCE_Z)) {
+        const bool out = door.z < YARD_FENCE_Z;
+        ASSERT_TRUE(WalkTo(At(GATE_X, YARD_FENCE_Z + (out ? 3.0f : -3.0f)), 1.0f));
+        ASSERT_TRUE(WalkTo(At(GATE_X, YARD_FENCE_Z + (out ? -3.0f : 3.0f)), 1.0f));
+    }
+    // From the vehicle's other side round its front or back (whichever is
+    // nearer).
+    const vm::Float3& right = vehicle->Orientation.vRight;
+    const vm::Float3& forward = vehicle->Orientation.vForward;
+    const vm::Float3 from{Player.m_vPosition.x - vehicle->vPosition.x, 0.0f,
+                          Player.m_vPosition.z - vehicle->vPosition.z};
+    if (side * (from.x * right.x + from.z * right.z) < -1.5f) {
+        const float end = from.x * forward.x + from.z * forward.z >= 0.0f ? ROUND_VEHICLE : -ROUND_VEHICLE;
+        const vm::Float3 past = playtest::Along(vehicle->vPosition, forward, end);
+        ASSERT_TRUE(WalkTo(playtest::Along(past, right, -side * 3.5f), 1.0f));
+        ASSERT_TRUE(WalkTo(playtest::Along(past, right, side * DOOR_OUT), 1.0f));
+    }
+    ASSERT_TRUE(WalkTo(door, 0.8f)) << "the hero at " << Player.m_vPosition.x << ", " << Player.m_vPosition.z
+                                    << " never reached " << vehicle->szName;
+    ASSERT_NO_FATAL_FAILURE(playtest::HoldEnterUntilIn(vehicle));
+    playtest::Frames(2 * SECOND);
 }
 
 } // namespace season

@@ -19,9 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace season {
@@ -31,9 +31,7 @@ namespace {
 using playtest::Frames;
 using playtest::FramesUntil;
 
-constexpr int CMD_ENTER = 18, CMD_LOWER_RAISE = 20, CMD_ATTACH = 33;
-constexpr float DOOR_OUT = 2.3f;       // metres from the vehicle's centre to where the hero stands to climb in
-constexpr float CAB_HEIGHT = 1.5f;     // metres over the vehicle's origin the hero looks at to climb in
+constexpr int CMD_LOWER_RAISE = 20, CMD_ATTACH = 33;
 constexpr float HITCH_GAP = 0.3f;      // the linkage stopped this far short of the implement's hitch
 constexpr float ROAD_SPEED = 4.5f;     // m/s, in the yard and on the tracks (the top gear's)
 constexpr float WORK_SPEED = 4.5f;     // m/s, working the field
@@ -44,33 +42,6 @@ constexpr float OBSTACLE_CLEAR = 3.0f; // metres kept between a machine in the f
 constexpr double GROUND_CHANGE = 12.0; // the field's mean colour moves at least this far (sum over R, G, B)
 constexpr float DETOUR_RUN = 10.0f;    // metres along the pass in which it swings round such a machine
 constexpr float DETOUR_SPEED = 2.0f;   // m/s on the swing
-
-// A line of the run's progress, out at once.
-void Note(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
-
-HOBJECT Named(const char* name)
-{
-    const HOBJECT object = Engine.FindObjectByName(name, false, false);
-    EXPECT_TRUE(object && object->hTruck) << name;
-    return object;
-}
-
-vm::Float3 World(HOBJECT object, const vm::Float4& local)
-{
-    const vm::Float3 p{local.x, local.y, local.z};
-    vm::Float3 out = object->vPosition;
-    ObjectLocalToWorld(&p, &out, object);
-    return out;
-}
-
-vm::Float3 Flat(float x, float z) { return vm::Float3{x, 0.0f, z}; }
 
 // The cells of the field that exist, and of them those with all the flags.
 struct strCellCount {
@@ -121,37 +92,13 @@ strArea Footprint(HOBJECT object)
         const vm::Float4 local{(i & 1) ? object->vMeshMax.x : object->vMeshMin.x,
                                (i & 2) ? object->vMeshMax.y : object->vMeshMin.y,
                                (i & 4) ? object->vMeshMax.z : object->vMeshMin.z, 1.0f};
-        const vm::Float3 p = World(object, local);
+        const vm::Float3 p = playtest::ModelToWorld(object, local);
         a.x0 = std::min(a.x0, p.x);
         a.x1 = std::max(a.x1, p.x);
         a.z0 = std::min(a.z0, p.z);
         a.z1 = std::max(a.z1, p.z);
     }
     return a;
-}
-
-// The hero walks up to the vehicle's left side, looks at it and holds E
-// until he climbs in; then he sits at the wheel.
-void WalkUpAndClimbInto(HOBJECT vehicle)
-{
-    const vm::Float3& right = vehicle->Orientation.vRight;
-    const vm::Float3 door{vehicle->vPosition.x - right.x * DOOR_OUT, vehicle->vPosition.y,
-                          vehicle->vPosition.z - right.z * DOOR_OUT};
-    ASSERT_TRUE(WalkTo(door, 0.5f)) << "the hero at " << Player.m_vPosition.x << ", " << Player.m_vPosition.z
-                                    << " never reached " << vehicle->szName << "'s door at " << door.x << ", "
-                                    << door.z;
-    Frames(10);
-    // At the cab: the game's ray from the eye reaches 4 m ahead and drops.
-    playtest::LookAt(vm::Float3{vehicle->vPosition.x, vehicle->vPosition.y + CAB_HEIGHT, vehicle->vPosition.z});
-    Frames(2);
-    playtest::SetKey(sdltest::SC_E, CMD_ENTER, true);
-    const int started = FramesUntil(5 * SECOND, [] { return Player.m_bTransition == 1 || Player.m_bJazda == 1; });
-    playtest::SetKey(sdltest::SC_E, CMD_ENTER, false);
-    ASSERT_GE(started, 0) << "the hero at " << Player.m_vPosition.x << ", " << Player.m_vPosition.z
-                          << " never began to climb into " << vehicle->szName;
-    ASSERT_GE(FramesUntil(15 * SECOND, [] { return Player.m_bJazda == 1 && !Player.m_bTransition; }), 0);
-    ASSERT_EQ(Player.m_hObject, vehicle);
-    Frames(2 * SECOND);   // no key acts in the first second at the wheel
 }
 
 // Straight back onto the implement standing in line behind: reversed
@@ -161,8 +108,8 @@ void ReverseOntoAndHitch(HOBJECT tractor, HOBJECT implement)
 {
     strTruck& t = *tractor->hTruck;
     const strTruck& i = *implement->hTruck;
-    const vm::Float3 linkage = World(tractor, t.Zaczep3P.vLocal);
-    const vm::Float3 hitch = World(implement, i.Zaczep3P.vLocal);
+    const vm::Float3 linkage = playtest::ModelToWorld(tractor, t.Zaczep3P.vLocal);
+    const vm::Float3 hitch = playtest::ModelToWorld(implement, i.Zaczep3P.vLocal);
     const vm::Float3& f = tractor->Orientation.vForward;
     const vm::Float3 target{tractor->vPosition.x + hitch.x - linkage.x + f.x * HITCH_GAP, 0.0f,
                             tractor->vPosition.z + hitch.z - linkage.z + f.z * HITCH_GAP};
@@ -171,7 +118,7 @@ void ReverseOntoAndHitch(HOBJECT tractor, HOBJECT implement)
         << target.x << ", " << target.z;
     ASSERT_TRUE(StopVehicle());
     ASSERT_GE(FramesUntil(2 * SECOND, [] { return Player.m_bThreePointFound == 1; }), 0)
-        << "no hitch offered: linkage " << Distance(World(tractor, t.Zaczep3P.vLocal), World(implement, i.Zaczep3P.vLocal))
+        << "no hitch offered: linkage " << Distance(playtest::ModelToWorld(tractor, t.Zaczep3P.vLocal), hitch)
         << " m from " << implement->szName << "'s hitch";
     playtest::Tap(sdltest::SC_Q, CMD_ATTACH);
     ASSERT_EQ(t.hRearPartner, implement);
@@ -186,7 +133,7 @@ void ReverseOntoAndHitch(HOBJECT tractor, HOBJECT implement)
 void ReverseAlongLineAndHitch(HOBJECT tractor, HOBJECT implement)
 {
     strTruck& t = *tractor->hTruck;
-    const vm::Float3 hitch = World(implement, implement->hTruck->Zaczep3P.vLocal);
+    const vm::Float3 hitch = playtest::ModelToWorld(implement, implement->hTruck->Zaczep3P.vLocal);
     const vm::Float3& ahead = implement->Orientation.vForward;
     const float reach = std::abs(t.Zaczep3P.vLocal.z) + HITCH_GAP;
     const float along = (tractor->vPosition.x - hitch.x) * ahead.x + (tractor->vPosition.z - hitch.z) * ahead.z;
@@ -196,7 +143,8 @@ void ReverseAlongLineAndHitch(HOBJECT tractor, HOBJECT implement)
         << to.x << ", " << to.z;
     ASSERT_TRUE(StopVehicle());
     ASSERT_GE(FramesUntil(2 * SECOND, [] { return Player.m_bThreePointFound == 1; }), 0)
-        << "no hitch offered: linkage " << Distance(World(tractor, t.Zaczep3P.vLocal), hitch) << " m from "
+        << "no hitch offered: linkage " << Distance(playtest::ModelToWorld(tractor, t.Zaczep3P.vLocal), hitch)
+        << " m from "
         << implement->szName << "'s hitch";
     playtest::Tap(sdltest::SC_Q, CMD_ATTACH);
     ASSERT_EQ(t.hRearPartner, implement);
@@ -257,17 +205,17 @@ std::vector<strPass> PlanPasses(const strArea& field, float width, const std::ve
     const auto line = [&](float z, bool east) {
         const float west = field.x0 - RUN_IN, eastEnd = field.x1 + RUN_IN;
         strPass pass;
-        pass.points.push_back(Flat(west, z));
+        pass.points.push_back(At(west, z));
         for (const strArea& o : obstacles) {
             if (z > o.z1 + margin || z < o.z0 - margin)
                 continue;
             const float detour = o.z0 - margin;
-            pass.points.push_back(Flat(o.x0 - margin - DETOUR_RUN, z));
-            pass.points.push_back(Flat(o.x0 - margin, detour));
-            pass.points.push_back(Flat(o.x1 + margin, detour));
-            pass.points.push_back(Flat(o.x1 + margin + DETOUR_RUN, z));
+            pass.points.push_back(At(o.x0 - margin - DETOUR_RUN, z));
+            pass.points.push_back(At(o.x0 - margin, detour));
+            pass.points.push_back(At(o.x1 + margin, detour));
+            pass.points.push_back(At(o.x1 + margin + DETOUR_RUN, z));
         }
-        pass.points.push_back(Flat(eastEnd, z));
+        pass.points.push_back(At(eastEnd, z));
         if (!east)
             std::reverse(pass.points.begin(), pass.points.end());
         passes.push_back(pass);
@@ -306,19 +254,10 @@ void TurnOnHeadland(const strArea& field, const vm::Float3& from, const vm::Floa
 {
     const float out = from.x > 0.5f * (field.x0 + field.x1) ? 1.0f : -1.0f;   // east headland: +1
     const float towards = to.z < from.z ? -1.0f : 1.0f;
-    const vm::Float3 a = Flat(from.x + out * HEADLAND, from.z + towards * 5.0f);
-    const vm::Float3 b = Flat(from.x + out * HEADLAND, to.z - towards * 5.0f);
+    const vm::Float3 a = At(from.x + out * HEADLAND, from.z + towards * 5.0f);
+    const vm::Float3 b = At(from.x + out * HEADLAND, to.z - towards * 5.0f);
     ASSERT_TRUE(DriveTo(a, 2.0f, maxSpeed, false, 60 * SECOND));
     ASSERT_TRUE(DriveTo(b, 2.0f, maxSpeed, false, 60 * SECOND));
-}
-
-void DriveVia(std::initializer_list<vm::Float3> points, float within, float speed)
-{
-    for (const vm::Float3& p : points) {
-        ASSERT_TRUE(DriveTo(p, within, speed)) << "on the way to " << p.x << ", " << p.z << " at "
-                                                << Player.m_hObject->vPosition.x << ", "
-                                                << Player.m_hObject->vPosition.z;
-    }
 }
 
 constexpr int ENTER_KEY_CODE = 28;
@@ -359,7 +298,7 @@ constexpr float REFUEL_BELOW = 0.35f;                 // of the tank: the field'
 // At the fuel station the tank filled (its page's first button).
 void Refuel(const strTruck& t)
 {
-    ASSERT_NO_FATAL_FAILURE(DriveVia({FUEL_STATION}, 2.0f, ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({FUEL_STATION}, 2.0f, ROAD_SPEED));
     ASSERT_NO_FATAL_FAILURE(OpenStationPage(STATION_FUEL, PAGE_FUEL_STATION));
     ASSERT_NO_FATAL_FAILURE(playtest::ClickItem(playtest::ItemStartingWith(">MS40")));
     EXPECT_NEAR(t.fFuel, t.pDsc->Tank, 0.05f);
@@ -375,11 +314,38 @@ void BackIntoField(const strArea& area, const vm::Float3& end)
 {
     const float out = end.x > 0.5f * (area.x0 + area.x1) ? 1.0f : -1.0f;
     const float inwards = end.z < 0.5f * (area.z0 + area.z1) ? 1.0f : -1.0f;
-    const vm::Float3 round = Flat(end.x + out * HEADLAND, end.z + inwards * 4.0f);
-    const vm::Float3 back = Flat(end.x, end.z + inwards * 9.0f);
-    const vm::Float3 in = Flat(end.x - out * (RUN_IN + 10.0f), end.z + inwards * 9.0f);
-    ASSERT_NO_FATAL_FAILURE(DriveVia({round, back, in}, 2.0f, ROAD_SPEED));
+    const vm::Float3 round = At(end.x + out * HEADLAND, end.z + inwards * 4.0f);
+    const vm::Float3 back = At(end.x, end.z + inwards * 9.0f);
+    const vm::Float3 in = At(end.x - out * (RUN_IN + 10.0f), end.z + inwards * 9.0f);
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({round, back, in}, 2.0f, ROAD_SPEED));
     ASSERT_TRUE(StopVehicle());
+}
+
+// The passes worked in turn with the headland's turns between them until
+// `share` of the field is worked (low on fuel at the east end, the tractor
+// turns aside to the fuel station first); `afterPass` notes and checks each
+// pass. Then round on the headland and back into the field, stopped, while
+// the worker takes the last queued work.
+void WorkField(HOBJECT tractor, const strTruck& t, const strArea& area, const std::vector<strPass>& passes,
+               const std::function<double()>& share, const std::function<void(size_t)>& afterPass)
+{
+    constexpr double ENOUGH = 0.95;
+    ASSERT_FALSE(passes.empty());
+    size_t n = 0;
+    for (;; ++n) {
+        ASSERT_NO_FATAL_FAILURE(WorkPass(tractor, t, passes[n], n));
+        ASSERT_NO_FATAL_FAILURE(afterPass(n));
+        if (n + 1 >= passes.size() || share() >= ENOUGH)
+            break;
+        vm::Float3 from = passes[n].points.back();
+        if (t.fFuel < REFUEL_BELOW * t.pDsc->Tank && from.x > FUEL_STATION.x) {
+            ASSERT_NO_FATAL_FAILURE(Refuel(t));
+            from = At(from.x, FUEL_STATION.z);
+        }
+        ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, from, passes[n + 1].points.front(), ROAD_SPEED));
+    }
+    ASSERT_NO_FATAL_FAILURE(BackIntoField(area, passes[n].points.back()));
+    Frames(2 * SECOND);
 }
 
 // The field's ground as it is drawn: the share of its mesh's vertices (one
@@ -460,9 +426,9 @@ playtest::Picture StepPicture(int step, const char* what)
 
 void PloughField()
 {
-    const HOBJECT tractor = Named("tractor01");
-    const HOBJECT plough = Named("plough01");
-    const HOBJECT combine = Named("combine01");
+    const HOBJECT tractor = Vehicle("tractor01");
+    const HOBJECT plough = Vehicle("plough01");
+    const HOBJECT combine = Vehicle("combine01");
     ASSERT_TRUE(tractor && plough && combine);
     const int field = PlantMgr.FindField("field01");
     ASSERT_GE(field, 0);
@@ -471,7 +437,7 @@ void PloughField()
 
     // 2a. The hero walks to the tractor and climbs in; the plough stands in
     // line behind it: back onto it and hitch it.
-    ASSERT_NO_FATAL_FAILURE(WalkUpAndClimbInto(tractor));
+    ASSERT_NO_FATAL_FAILURE(WalkInto(tractor));
     ASSERT_NO_FATAL_FAILURE(ReverseOntoAndHitch(tractor, plough));
     Note("[season] plough hitched at frame %d\n", Engine.m_FrameNumber - frameAtStart);
 
@@ -481,18 +447,13 @@ void PloughField()
     Note("[season] field01 %.1f..%.1f x %.1f..%.1f\n", area.x0, area.x1, area.z0, area.z1);
     const float width = WorkedWidth(plough, "plow0", "plow1");
     Note("[season] plough works %.2f m\n", width);
-    for (const vm::Float3& p : {Flat(-1.5f, -1.0f), Flat(-1.5f, -12.0f), Flat(-1.0f, -20.0f)}) {
-        ASSERT_TRUE(DriveTo(p, 1.5f, ROAD_SPEED)) << "on the way to " << p.x << ", " << p.z << " at "
-                                                   << tractor->vPosition.x << ", " << tractor->vPosition.z;
-    }
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(-1.5f, -1.0f), At(-1.5f, -12.0f), At(-1.0f, -20.0f)}, 1.5f, ROAD_SPEED));
     Note("[season] out of the gate at frame %d\n", Engine.m_FrameNumber - frameAtStart);
     const strArea box = Footprint(combine);
     Note("[season] combine01 %.1f..%.1f x %.1f..%.1f\n", box.x0, box.x1, box.z0, box.z1);
     const std::vector<strPass> passes = PlanPasses(area, width, {box});
-    for (const vm::Float3& p : {Flat(8.0f, -27.0f), Flat(area.x1 + RUN_IN + HEADLAND, passes.front().points.front().z + 5.0f)}) {
-        ASSERT_TRUE(DriveTo(p, 2.0f, ROAD_SPEED)) << "on the way to " << p.x << ", " << p.z << " at "
-                                                  << tractor->vPosition.x << ", " << tractor->vPosition.z;
-    }
+    ASSERT_NO_FATAL_FAILURE(DriveThrough(
+        {At(8.0f, -27.0f), At(area.x1 + RUN_IN + HEADLAND, passes.front().points.front().z + 5.0f)}, 2.0f, ROAD_SPEED));
     const auto share = [&] { return CountCells(field, PF_PLOUGHED).Share(); };
 
     // The field's ground before the plough, seen from behind the tractor on
@@ -500,32 +461,17 @@ void PloughField()
     ASSERT_NO_FATAL_FAILURE(playtest::CameraMode(3));
     const vm::Float3 lineStart = passes.front().points.front();
     ASSERT_TRUE(DriveTo(lineStart, 2.0f, ROAD_SPEED));
-    ASSERT_TRUE(DriveAlong(lineStart, Flat(lineStart.x - 3.0f, lineStart.z), 2.0f));
+    ASSERT_TRUE(DriveAlong(lineStart, At(lineStart.x - 3.0f, lineStart.z), 2.0f));
     ASSERT_TRUE(StopVehicle());
     const strGroundLook fallow = LookOfField(GroundPicture("season-field01-fallow.png"), field, tractor);
     Note("[season] fallow %.1f %.1f %.1f from %d points\n", fallow.r, fallow.g, fallow.b, fallow.points);
 
-    // 2c. The passes, the plough lowered across the field.
-    for (size_t n = 0; n < passes.size() && share() < 0.95; ++n) {
-        ASSERT_NO_FATAL_FAILURE(WorkPass(tractor, t, passes[n], n));
+    // 2c. The passes, the plough lowered across the field; then back into
+    // the field, stopped: the ploughed ground seen from behind the tractor.
+    ASSERT_NO_FATAL_FAILURE(WorkField(tractor, t, area, passes, share, [&](size_t n) {
         Note("[season] pass %zu done at frame %d: %.3f ploughed, fuel %.1f\n", n, Engine.m_FrameNumber - frameAtStart,
              share(), t.fFuel);
-        if (n + 1 >= passes.size())
-            break;
-        vm::Float3 from = passes[n].points.back();
-        // Low on fuel at the east end: to the fuel station beside it and
-        // back onto the headland.
-        if (t.fFuel < REFUEL_BELOW * t.pDsc->Tank && from.x > FUEL_STATION.x) {
-            ASSERT_NO_FATAL_FAILURE(Refuel(t));
-            from = Flat(from.x, FUEL_STATION.z);
-        }
-        ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, from, passes[n + 1].points.front(), ROAD_SPEED));
-    }
-    // Round on the headland and back into the field, stopped: the ploughed
-    // ground seen from behind the tractor.
-    ASSERT_NO_FATAL_FAILURE(BackIntoField(area, passes.back().points.back()));
-    // The worker takes the last queued work on its own passes.
-    Frames(2 * SECOND);
+    }));
     const strCellCount ploughed = CountCells(field, PF_PLOUGHED);
     Trip().fieldPloughedShare = ploughed.Share();
     EXPECT_GE(ploughed.Share(), 0.9) << ploughed.flagged << " of " << ploughed.existing << " cells ploughed";
@@ -610,8 +556,8 @@ void SetDownImplement()
 
 void BuySeedAndSow()
 {
-    const HOBJECT tractor = Named("tractor01");
-    const HOBJECT seeder = Named("seeder01");
+    const HOBJECT tractor = Vehicle("tractor01");
+    const HOBJECT seeder = Vehicle("seeder01");
     ASSERT_TRUE(tractor && seeder);
     const int field = PlantMgr.FindField("field01");
     ASSERT_GE(field, 0);
@@ -622,7 +568,7 @@ void BuySeedAndSow()
     // 3a. Across the field to the agricultural shop west of the gate; Enter
     // opens its seed page, whose top row buys wheat: the money falls by the
     // row's price each time.
-    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(-32.0f, -40.0f), Flat(-32.0f, -23.0f)}, 2.0f, ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(-32.0f, -40.0f), At(-32.0f, -23.0f)}, 2.0f, ROAD_SPEED));
     ASSERT_NO_FATAL_FAILURE(OpenStationPage(STATION_AGRO_SHOP, PAGE_SHOP_SEEDS));
     const float seedBefore = CStations::m_fSeeds[0];
     for (int n = 0; n < SEED_BATCHES; ++n) {
@@ -636,30 +582,30 @@ void BuySeedAndSow()
     ASSERT_NO_FATAL_FAILURE(ClosePage());
 
     // 3b. The plough left on the meadow north of the field's west end.
-    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(-45.0f, -24.0f)}, 2.0f, ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(-45.0f, -24.0f)}, 2.0f, ROAD_SPEED));
     ASSERT_NO_FATAL_FAILURE(SetDownImplement());
 
     // 3c. The drill south of the gate, its linkage towards the field: round
     // through the field, along the track north of it and onto the drill's
     // line, out along it, and straight back onto the drill.
-    const vm::Float3 hitch = World(seeder, drill.Zaczep3P.vLocal);
+    const vm::Float3 hitch = playtest::ModelToWorld(seeder, drill.Zaczep3P.vLocal);
     const vm::Float3& ahead = seeder->Orientation.vForward;
     const vm::Float3 onLine = playtest::Along(hitch, ahead, 6.0f), outOnLine = playtest::Along(hitch, ahead, 22.0f);
     ASSERT_NO_FATAL_FAILURE(
-        DriveVia({Flat(-30.0f, -40.0f), Flat(hitch.x + 16.0f, -40.0f), Flat(hitch.x + 16.0f, onLine.z)}, 2.0f,
+        DriveThrough({At(-30.0f, -40.0f), At(hitch.x + 16.0f, -40.0f), At(hitch.x + 16.0f, onLine.z)}, 2.0f,
                  ROAD_SPEED));
-    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(hitch.x + 5.0f, onLine.z)}, 1.0f, 2.0f));
-    ASSERT_TRUE(DriveAlong(Flat(hitch.x, hitch.z), Flat(outOnLine.x, outOnLine.z), 2.0f));
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(hitch.x + 5.0f, onLine.z)}, 1.0f, 2.0f));
+    ASSERT_TRUE(DriveAlong(At(hitch.x, hitch.z), At(outOnLine.x, outOnLine.z), 2.0f));
     ASSERT_NO_FATAL_FAILURE(ReverseAlongLineAndHitch(tractor, seeder));
     Note("[season] drill hitched, fuel %.1f\n", t.fFuel);
 
     // 3d. At the fuel station the tank filled.
-    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(hitch.x, -32.0f)}, 2.0f, ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(hitch.x, -32.0f)}, 2.0f, ROAD_SPEED));
     ASSERT_NO_FATAL_FAILURE(Refuel(t));
 
     // 3e. At the yard storage east of the field the drill is filled from
     // the bought seed (its page's wheat row); the HUD shows it full.
-    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(45.0f, -70.0f), Flat(83.0f, -79.0f)}, 2.0f, ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(45.0f, -70.0f), At(83.0f, -79.0f)}, 2.0f, ROAD_SPEED));
     ASSERT_NO_FATAL_FAILURE(OpenStationPage(STATION_STORAGE, PAGE_STORAGE));
     const float stock = CStations::m_fSeeds[0];
     ASSERT_NO_FATAL_FAILURE(playtest::ClickItem(playtest::ItemStartingWith(">MS32")));
@@ -674,23 +620,17 @@ void BuySeedAndSow()
     // 3f. The passes with the drill lowered until the field is sown; the
     // HUD's fill falls pass by pass.
     const float width = WorkedWidth(seeder, "s0", "s1", DRILL_OUT);
-    const std::vector<strPass> passes = PlanPasses(area, width, {Footprint(Named("combine01"))});
+    const std::vector<strPass> passes = PlanPasses(area, width, {Footprint(Vehicle("combine01"))});
     Note("[season] drill works %.2f m: %zu passes\n", width, passes.size());
-    ASSERT_NO_FATAL_FAILURE(DriveVia({Flat(area.x1 + RUN_IN + HEADLAND, passes.front().points.front().z + 5.0f)}, 2.0f,
-                                     ROAD_SPEED));
+    ASSERT_NO_FATAL_FAILURE(
+        DriveThrough({At(area.x1 + RUN_IN + HEADLAND, passes.front().points.front().z + 5.0f)}, 2.0f, ROAD_SPEED));
     const auto share = [&] { return CountCells(field, PF_SOWN).Share(); };
     double fill = drill.CargoFill;
-    for (size_t n = 0; n < passes.size() && share() < 0.95; ++n) {
-        ASSERT_NO_FATAL_FAILURE(WorkPass(tractor, t, passes[n], n));
+    ASSERT_NO_FATAL_FAILURE(WorkField(tractor, t, area, passes, share, [&](size_t n) {
         Note("[season] sowing pass %zu: %.3f sown, fill %.3f, fuel %.1f\n", n, share(), drill.CargoFill, t.fFuel);
         EXPECT_LT(drill.CargoFill, fill) << "pass " << n;
         fill = drill.CargoFill;
-        if (n + 1 < passes.size()) {
-            ASSERT_NO_FATAL_FAILURE(TurnOnHeadland(area, passes[n].points.back(), passes[n + 1].points.front(), ROAD_SPEED));
-        }
-    }
-    ASSERT_NO_FATAL_FAILURE(BackIntoField(area, passes.back().points.back()));
-    Frames(2 * SECOND);
+    }));
     // Left for the crop to grow: field01 sown, the tractor with the drill
     // stopped in the field near where the last pass ended, facing the crop.
     const strCellCount sown = CountCells(field, PF_SOWN);

@@ -41,6 +41,7 @@ constexpr int SETTLE_FRAMES = 2 * SECOND;   // a continued world's vehicles come
 constexpr float SAME_PLACE = 0.1f;          // metres between a vehicle saved and continued
 constexpr float SAME_HOUR = 0.1f;           // hours of the clock between saved and continued
 constexpr float LINKAGE_RISE_MARGIN = 1.5f; // of a linkage's lift: an implement tilts as it rises
+constexpr float HITCH_SET_BACK = 0.1f;      // metres a continued game sets a drawbar trailer back from the hook
 
 // A frame drawn as the main loop draws it.
 void DrawnFrame()
@@ -147,6 +148,8 @@ struct strVehicleState {
     bool onLinkage = false;     // the vehicle hangs on a tractor's three-point linkage
     float linkageRise = 0.0f;   // how far that linkage lifts it (metres)
     int32_t lift = LIFT_UNTOUCHED;   // the rear linkage's state
+    float hitchGap = 0.0f;      // on a drawbar hitch: metres between the tractor's hook and the drawbar's eye
+    float headerLiftRise = 0.0f;   // a combine's header: how far the combine's lift raises it (metres)
 };
 
 struct strFarmState {
@@ -194,6 +197,22 @@ strFarmState FarmState()
             v.onLinkage = true;
             v.linkageRise = tractor->Wysokosc_Podniesienia3P;
         }
+        // A drawbar hitch, seen from either end.
+        const bool towing = (t.m_pHakJoint || t.m_pDrawbarJoint) && t.hRearPartner;
+        const bool towed = tractor && (tractor->m_pHakJoint || tractor->m_pDrawbarJoint) && tractor->hRearPartner == &o;
+        if (towing || towed) {
+            const HOBJECT puller = towing ? t.hRearPartner->hTruck->hRearPartner : t.hRearPartner;
+            v.hitchGap = Distance(HookPoint(puller), DrawbarEye(puller->hTruck->hRearPartner));
+            Note("[season] %s: the drawbar's eye %.3f m from the hook\n", o.szName, v.hitchGap);
+        }
+        // A header on a combine's hinge: its lift turns it about the hinge.
+        const strTruck* combine = t.hFrontPartner ? t.hFrontPartner->hTruck : nullptr;
+        if (t.heder && combine && combine->kombajn && combine->m_pHederJoint) {
+            const vm::Float3 hinge = playtest::ModelToWorld(t.hFrontPartner, combine->m_vHederPivot);
+            v.headerLiftRise = HorizontalDistance(hinge, o.vPosition) * std::abs(combine->HeaderLiftShown);
+            Note("[season] %s: lift %.3f, raised %d, at height %.3f\n", o.szName, combine->HeaderLiftShown,
+                 combine->CmdLowerOn, o.vPosition.y);
+        }
     }
     return s;
 }
@@ -223,11 +242,16 @@ void ExpectSameFarm(const strFarmState& continued, const strFarmState& saved)
         const auto found = continued.vehicles.find(name);
         ASSERT_NE(found, continued.vehicles.end());
         const strVehicleState& is = found->second;
-        // A saved game keeps no linkage state: a three-point implement is
-        // hitched again as the hitch key hitches it, which raises it. It
-        // stands where it stood, up to the linkage's lift.
-        const float rise = was.onLinkage ? was.linkageRise * LINKAGE_RISE_MARGIN : 0.0f;
-        EXPECT_LT(std::hypot(is.at.x - was.at.x, is.at.z - was.at.z), SAME_PLACE)
+        // A saved game keeps no linkage or header lift: a three-point
+        // implement or a header is hitched again as the hitch key hitches
+        // it, which raises it, and the raise runs while its machine is awake.
+        // It stands where it stood, up to the lift's height.
+        const float rise = was.onLinkage ? was.linkageRise * LINKAGE_RISE_MARGIN : was.headerLiftRise;
+        // A drawbar hitch is made again with the trailer set back behind the
+        // hook, and the hitch draws the two together: they stand where they
+        // stood up to that and the gap the hitch had.
+        const float drawnIn = was.hitchGap > 0.0f ? was.hitchGap + HITCH_SET_BACK : 0.0f;
+        EXPECT_LT(std::hypot(is.at.x - was.at.x, is.at.z - was.at.z), SAME_PLACE + drawnIn)
             << "saved at " << was.at.x << ", " << was.at.y << ", " << was.at.z << "; continued at " << is.at.x << ", "
             << is.at.y << ", " << is.at.z;
         EXPECT_LT(std::fabs(is.at.y - was.at.y), SAME_PLACE + rise)

@@ -243,8 +243,7 @@ void WaitForRipeCrop()
 
 namespace {
 
-constexpr int CMD_FORWARD = 3, CMD_BRAKE = 4, CMD_ENTER = 18, CMD_LOWER_RAISE = 20, CMD_PIPE = 21,
-              CMD_UNLOAD = 22, CMD_ON_OFF = 23, CMD_ATTACH = 33;
+constexpr int CMD_LOWER_RAISE = 20, CMD_PIPE = 21, CMD_UNLOAD = 22, CMD_ON_OFF = 23, CMD_ATTACH = 33;
 // What the buyer pays per 1000 units of each crop index (0-10), times the
 // crop's price factor; each frame's pay is truncated to whole money.
 constexpr std::array<double, 11> BUYER_PRICES = {500, 500, 500, 900, 1100, 760, 460, 420, 450, 370, 80};
@@ -260,87 +259,10 @@ constexpr float POUR_BEHIND_MIDDLE = 1.2f;   // m behind the box's middle (its h
 constexpr float CREEP_MISS = 0.4f;   // m the pipe's outlet may stop short of or past where it pours
 // field01: x -54..46, z -90..-30; "wysyp_skup01" at -25, -26 on its north-west.
 constexpr float FIELD_SOUTH = -90.0f;
-// The yard's south fence, and the middle of its gate.
-constexpr float YARD_FENCE_Z = -14.0f, GATE_X = -3.75f;
+constexpr float PULL_AWAY = 12.0f;   // m the tractor pulls the trailer straight on after hitching it
 constexpr float TRAILER_PARK_Z = -62.0f;   // where the trailer's box waits for the combine
 constexpr float TURN_FROM_Z = -42.0f;   // where the combine, backed into the field, begins its turn south
 constexpr float LINE_UP_RUN = 10.0f;   // m the combine backs away from its header to line up on it
-constexpr float ROUND_VEHICLE = 8.0f;   // m ahead of or behind a vehicle's middle: clear of it and its header
-
-HOBJECT Named(const char* name)
-{
-    const HOBJECT object = Engine.FindObjectByName(name, false, false);
-    EXPECT_NE(object, nullptr) << name;
-    EXPECT_TRUE(object && object->hTruck) << name;
-    return object && object->hTruck ? object : nullptr;
-}
-
-vm::Float3 At(float x, float z) { return vm::Float3{x, 0.0f, z}; }
-
-// The brake held until the vehicle stands.
-void Stop()
-{
-    SetKey(sdltest::SC_S, CMD_BRAKE, true);
-    EXPECT_GE(FramesUntil(15 * SECOND, [] { return std::abs(Player.m_fSpeed) < 0.2f; }), 0);
-    SetKey(sdltest::SC_S, CMD_BRAKE, false);
-}
-
-// Out of the vehicle the player drives, if any: stopped, E.
-void GetOut()
-{
-    if (!Player.m_bJazda)
-        return;
-    ASSERT_NO_FATAL_FAILURE(Stop());
-    ASSERT_NO_FATAL_FAILURE(ClimbOut());
-}
-
-// Walked to the vehicle's door (its left, or its right when the left is
-// taken), looking at it, E held until he climbs in (the game refuses it for
-// a while after getting out); then a second at the wheel, before which no
-// key acts.
-void WalkInto(HOBJECT vehicle, bool fromRight = false)
-{
-    ASSERT_NO_FATAL_FAILURE(GetOut());
-    const float side = fromRight ? 1.0f : -1.0f;
-    const vm::Float3 door = Along(vehicle->vPosition, vehicle->Orientation.vRight, side * 2.4f);
-    // Between the yard and the fields through the gate in the yard's south fence.
-    if ((Player.m_vPosition.z < YARD_FENCE_Z) != (door.z < YARD_FENCE_Z)) {
-        const bool out = door.z < YARD_FENCE_Z;
-        ASSERT_TRUE(WalkTo(At(GATE_X, YARD_FENCE_Z + (out ? 3.0f : -3.0f)), 1.0f));
-        ASSERT_TRUE(WalkTo(At(GATE_X, YARD_FENCE_Z + (out ? -3.0f : 3.0f)), 1.0f));
-    }
-    // From the vehicle's other side round its front or back (whichever is
-    // nearer).
-    const vm::Float3& right = vehicle->Orientation.vRight;
-    const vm::Float3& forward = vehicle->Orientation.vForward;
-    const vm::Float3 from{Player.m_vPosition.x - vehicle->vPosition.x, 0.0f, Player.m_vPosition.z - vehicle->vPosition.z};
-    if (side * (from.x * right.x + from.z * right.z) < -1.5f) {
-        const float end = from.x * forward.x + from.z * forward.z >= 0.0f ? ROUND_VEHICLE : -ROUND_VEHICLE;
-        const vm::Float3 past = Along(vehicle->vPosition, forward, end);
-        ASSERT_TRUE(WalkTo(Along(past, right, -side * 3.5f), 1.0f));
-        ASSERT_TRUE(WalkTo(Along(past, right, side * 2.4f), 1.0f));
-    }
-    ASSERT_TRUE(WalkTo(door, 0.8f)) << "the hero at " << Player.m_vPosition.x << ", " << Player.m_vPosition.z
-                                    << " never reached " << vehicle->szName;
-    TurnLookTo(vehicle->vPosition);
-    Frames(3);
-    SetKey(sdltest::SC_E, CMD_ENTER, true);
-    const int started = FramesUntil(150, [] { return Player.m_bTransition == 1 || Player.m_bJazda == 1; });
-    SetKey(sdltest::SC_E, CMD_ENTER, false);
-    ASSERT_GE(started, 0) << "never began to climb into " << vehicle->szName;
-    ASSERT_GE(FramesUntil(400, [] { return Player.m_bJazda == 1; }), 0);
-    ASSERT_EQ(Player.m_hObject, vehicle);
-    Frames(2 * SECOND);
-}
-
-// Through the points in turn, each reached within `within`.
-void DriveThrough(std::initializer_list<vm::Float3> points, float within, float speed)
-{
-    for (const vm::Float3& p : points)
-        ASSERT_TRUE(DriveTo(p, within, speed, false, 90 * SECOND)) << "short of " << p.x << ", " << p.z << ": at "
-                                               << Player.m_hObject->vPosition.x << ", "
-                                               << Player.m_hObject->vPosition.z;
-}
 
 // The combine's pipe: its first attachment with a swing target.
 int PipeAttachment(const strTruck& t)
@@ -390,13 +312,16 @@ uint32_t CutCells(int field)
     return cut;
 }
 
-// The tractor's hook and the trailer's drawbar eye, in the world.
-vm::Float3 HookPoint(HOBJECT tractor) { return ModelToWorld(tractor, tractor->hTruck->Hak.vLocal); }
-
-vm::Float3 DrawbarEye(HOBJECT trailer)
+// Where the game measures a trailer's distance to a place that takes its
+// load from: its tipping box's origin, or the trailer's "trailer" socket.
+vm::Float3 TipPoint(HOBJECT trailer)
 {
     const strTruck& g = *trailer->hTruck;
-    return g.m_hZaczep ? ModelToWorld(g.m_hZaczep, g.m_vSocketTraktora) : ModelToWorld(trailer, g.Hak.vLocal);
+    if (g.hTrolleyAttachment)
+        return g.hTrolleyAttachment->vPosition;
+    vm::Float3 at{};
+    ReadSocketOrOrigin(trailer, "trailer", &at, nullptr);
+    return at;
 }
 
 // The tractor backed onto the trailer's drawbar and Q: hitched. It comes out
@@ -429,10 +354,10 @@ void HitchTrailer(HOBJECT tractor, HOBJECT trailer)
 
 void HarvestAndSell()
 {
-    const HOBJECT combine = Named("combine01");
-    const HOBJECT header = Named("header01");
-    const HOBJECT trailer = Named("graintrailer01");
-    const HOBJECT tractor = Named("tractor01");
+    const HOBJECT combine = Vehicle("combine01");
+    const HOBJECT header = Vehicle("header01");
+    const HOBJECT trailer = Vehicle("graintrailer01");
+    const HOBJECT tractor = Vehicle("tractor01");
     const HOBJECT buyer = Engine.FindObjectByName("wysyp_skup01", false, false);
     ASSERT_TRUE(combine && header && trailer && tractor && buyer);
     strTruck& c = *combine->hTruck;
@@ -459,7 +384,7 @@ void HarvestAndSell()
     ASSERT_TRUE(reached && c.hFrontPartner == header)
         << "the header never hitched: combine at " << combine->vPosition.x << ", " << combine->vPosition.z
         << ", header at " << header->vPosition.x << ", " << header->vPosition.z;
-    ASSERT_NO_FATAL_FAILURE(Stop());
+    ASSERT_TRUE(StopVehicle(15 * SECOND));
 
     // Where the pipe pours, tried once.
     ASSERT_NO_FATAL_FAILURE(SwingPipe(combine, true));
@@ -503,10 +428,14 @@ void HarvestAndSell()
     Frames(2 * SECOND);   // past the hitch's pause before Q acts again
     const float behind = HorizontalDistance(tractor->vPosition, BoxCentre(trailer));
     const float line = buyer->vPosition.x;
-    ASSERT_NO_FATAL_FAILURE(DriveThrough({At(-6.0f, -40.0f), At(-12.0f, -70.0f), At(line + 6.0f, FIELD_SOUTH - 14.0f),
-                                          At(line, FIELD_SOUTH - 8.0f)},
-                                         2.5f, ROAD_SPEED));
-    ASSERT_TRUE(DriveAlong(At(line, FIELD_SOUTH - 8.0f), At(line, TRAILER_PARK_Z + behind), 2.0f, false, 90 * SECOND))
+    // Straight on the way it faces until the trailer, hitched across it,
+    // follows in line; then in wide turns round to the line.
+    const vm::Float3 pullFrom = tractor->vPosition;
+    ASSERT_TRUE(DriveAlong(pullFrom, Along(pullFrom, tractor->Orientation.vForward, PULL_AWAY), 2.0f, false,
+                           30 * SECOND));
+    ASSERT_NO_FATAL_FAILURE(
+        DriveThrough({At(0.0f, -45.0f), At(-12.0f, -70.0f), At(line + 8.0f, FIELD_SOUTH - 16.0f)}, 2.5f, ROAD_SPEED));
+    ASSERT_TRUE(DriveAlong(At(line, FIELD_SOUTH - 16.0f), At(line, TRAILER_PARK_Z + behind), 2.0f, false, 90 * SECOND))
         << "the tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
     ASSERT_TRUE(StopVehicle());
     const vm::Float3 boxForward = trailer->Orientation.vForward;
@@ -587,7 +516,7 @@ void HarvestAndSell()
         << "the header's lift " << c.HeaderLiftShown;
 
     // Out on the combine's right, round its back, to the tractor.
-    ASSERT_NO_FATAL_FAILURE(Stop());
+    ASSERT_TRUE(StopVehicle(15 * SECOND));
     ASSERT_NO_FATAL_FAILURE(ClimbOut());
     const vm::Float3 round = Along(BoxCentre(trailer), boxForward, -7.0f);
     ASSERT_TRUE(WalkTo(At(Player.m_vPosition.x, round.z), 1.0f));
@@ -601,12 +530,34 @@ void HarvestAndSell()
     const vm::Float3 clear = At(line, tractor->vPosition.z + 14.0f);
     ASSERT_TRUE(DriveAlong(At(line, tractor->vPosition.z), clear, 3.0f, false, 60 * SECOND))
         << "the tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
-    ASSERT_TRUE(DriveAlong(clear, At(buyer->vPosition.x, buyer->vPosition.z + behind), 3.0f, false, 60 * SECOND))
+    // Straight behind the tractor now: it stops where the point the game
+    // tips from (the box's hinge, on its side) stands on the buyer's, the
+    // last metres at a creep.
+    const vm::Float3 tipFrom = TipPoint(trailer);
+    const float tipBehind = tractor->vPosition.z - tipFrom.z;
+    const vm::Float3 tipStop =
+        At(buyer->vPosition.x + tractor->vPosition.x - tipFrom.x, buyer->vPosition.z + tipBehind);
+    const vm::Float3 tipNear = At(tipStop.x, tipStop.z - CREEP_RUN);
+    ASSERT_TRUE(DriveAlong(clear, tipNear, 3.0f, false, 60 * SECOND))
+        << "the tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
+    ASSERT_TRUE(DriveAlong(tipNear, tipStop, CREEP_SPEED, false, 30 * SECOND))
         << "the tractor at " << tractor->vPosition.x << ", " << tractor->vPosition.z;
     ASSERT_TRUE(StopVehicle());
+    // Short of the point or past it: crept on or back by what it misses.
+    const vm::Float3 towards = tractor->Orientation.vForward;
+    const vm::Float3 tip = TipPoint(trailer);
+    const float tipMissed = (buyer->vPosition.x - tip.x) * towards.x + (buyer->vPosition.z - tip.z) * towards.z;
+    Note("[season] at the buyer: tractor %.2f, %.2f, tips from %.2f, %.2f (%.2f behind), point %.2f, %.2f\n",
+         tractor->vPosition.x, tractor->vPosition.z, tip.x, tip.z, tipBehind, buyer->vPosition.x, buyer->vPosition.z);
+    if (std::abs(tipMissed) > 1.0f) {
+        const vm::Float3 at = tractor->vPosition;
+        ASSERT_TRUE(DriveAlong(at, Along(at, towards, tipMissed), CREEP_SPEED, tipMissed < 0.0f, 20 * SECOND));
+        ASSERT_TRUE(StopVehicle());
+        ASSERT_TRUE(SetDirection(false));
+    }
     ASSERT_GE(FramesUntil(SECOND, [&] { return g.MayUnload == 1; }), 0)
-        << "the trailer may not tip here: its box's middle " << HorizontalDistance(BoxCentre(trailer), buyer->vPosition)
-        << " m from the buyer's point";
+        << "the trailer may not tip here: it tips from " << TipPoint(trailer).x << ", " << TipPoint(trailer).z
+        << ", the buyer's point at " << buyer->vPosition.x << ", " << buyer->vPosition.z;
 
     // R tips the box; every frame that pours is paid the buyer's price of
     // what it poured, truncated.

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <string>
 
 namespace playtest {
 
@@ -48,24 +46,13 @@ namespace {
 
 using namespace season;
 
-// The field's steps (ploughed, sown, ripe, harvested and sold) run only when
-// TILLVANE_SEASON_FIELD_STEPS is 1, until their drive to the grain trailer
-// stops the combine's pipe over the box every time.
-bool FieldStepsAsked()
-{
-    const char* asked = std::getenv("TILLVANE_SEASON_FIELD_STEPS");
-    return asked && std::string(asked) == "1";
-}
-
 TEST(SeasonPlay, FromTheFrontEndToMoneyInTheBankAndBackAgain)
 {
     ASSERT_NO_FATAL_FAILURE(StartNewGameFromFrontEnd());
-    if (FieldStepsAsked()) {
-        ASSERT_NO_FATAL_FAILURE(PloughField());
-        ASSERT_NO_FATAL_FAILURE(BuySeedAndSow());
-        ASSERT_NO_FATAL_FAILURE(WaitForRipeCrop());
-        ASSERT_NO_FATAL_FAILURE(HarvestAndSell());
-    }
+    ASSERT_NO_FATAL_FAILURE(PloughField());
+    ASSERT_NO_FATAL_FAILURE(BuySeedAndSow());
+    ASSERT_NO_FATAL_FAILURE(WaitForRipeCrop());
+    ASSERT_NO_FATAL_FAILURE(HarvestAndSell());
     ASSERT_NO_FATAL_FAILURE(SaveQuitAndContinue());
 }
 
