@@ -28,6 +28,7 @@
 #include "render/frame/Camera.h"
 #include "render/frame/PassTimes.h"
 #include "render/frame/SkyProjector.h"
+#include "render/skin/SkinModel.h"
 #include "render/post/PostProcess.h"
 #include "ui/AutoMap.h"
 #include "ui/Menu.h"
@@ -175,8 +176,10 @@ void Release()
 {
     // The loading screen's rectangles hold buffers of this device.
     ReleaseLoadingScreen();
-    // So do the sky's two constant buffers, made at each world entry.
+    // So do the sky's two constant buffers, made at each world entry, and
+    // the meshes of the skinned models, kept for the program's whole run.
     Env.ReleaseSkyBuffers();
+    ReleaseSkinModelBuffers();
     ReleaseAOKitContext();
     ERenderPassTimes::Enable(false);
     plat::gpu::SafeRelease(g_pPointSampler);

@@ -1,6 +1,9 @@
 // The list of converted skinned models and their bone trees.
 #include "render/skin/SkinModel.h"
 
+#include "platform/gpu/Device.h"
+#include "render/skin/SkinMeshGpu.h"
+
 #include "core/base/TextCase.h"
 #include "core/console/Console.h"
 
@@ -13,7 +16,7 @@ namespace {
 
 static_assert(sizeof(aiMatrix4x4) == 16 * sizeof(float), "the importer's matrices hold 16 floats");
 
-strSkinMesh* s_pModels = nullptr;   // newest first; never released
+strSkinMesh* s_pModels = nullptr;   // newest first; never released (their buffers are)
 
 } // namespace
 
@@ -134,12 +137,25 @@ strBone* CreateBone(strSkinMesh* model, const aiNode* node, strBone* parent)
     return bone;
 }
 
+void ReleaseSkinModelBuffers()
+{
+    for (strSkinMesh* model = s_pModels; model; model = model->pNext)
+        for (uint32_t i = 0; i < model->dwNumMeshes; ++i) {
+            plat::gpu::SafeRelease(model->Meshes[i].pVertexBuffer);
+            plat::gpu::SafeRelease(model->Meshes[i].pIndexBuffer);
+        }
+}
+
 strSkinMesh* GetSkinModel(const aiScene* scene, const char* fileName)
 {
     if (!fileName)
         return nullptr;
-    if (strSkinMesh* model = FindSkinModel(fileName))
+    if (strSkinMesh* model = FindSkinModel(fileName)) {
+        for (uint32_t i = 0; i < model->dwNumMeshes; ++i)
+            if (!model->Meshes[i].pVertexBuffer || !model->Meshes[i].pIndexBuffer)
+                CreateSkinMeshBuffers(model, i);
         return model;
+    }
     if (!scene || scene->mNumMeshes == 0 || !scene->mRootNode) {
         LogStr3("ERROR: ", fileName, " -  has NO meshes!");
         return nullptr;

@@ -6,7 +6,8 @@
 // Models are imported through the model importer (SkinImport.cpp) and
 // converted once: GetSkinModel builds the bone tree (CreateBone), then runs
 // ConvertMeshes, ConvertAnimations and LoadSockets. Converted models stay in
-// a list, newest first, for the whole run of the program.
+// a list, newest first, for the whole run of the program; their meshes'
+// buffers go with the device (ReleaseSkinModelBuffers).
 //
 // Matrices are kept in the engine's row-vector convention; the importer's
 // matrices (column-vector convention) are transposed on conversion.
@@ -139,6 +140,10 @@ struct strSkinMesh {
 strSkinMesh* GetSkinModel(const aiScene* scene, const char* fileName);
 // The converted model of a file (A-Z case ignored), or null.
 strSkinMesh* FindSkinModel(const char* fileName);
+// The converted models outlive the device their meshes' buffers were made
+// on: the buffers are released with the device, and GetSkinModel makes them
+// again on the next device when a model is used again.
+void ReleaseSkinModelBuffers();
 // A bone of the model by name (A-Z case ignored), or null.
 strBone* FindBone(const strSkinMesh* model, const char* name);
 // The bone of a node and, depth first, of its children; null when the model

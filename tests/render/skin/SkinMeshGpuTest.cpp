@@ -77,11 +77,7 @@ protected:
     {
         Engine.m_FrameTime = m_fSavedFrameTime;
         // The model outlives the test's device: its buffers go with it.
-        if (strSkinMesh* model = FindSkinModel(GPU_FIGURE))
-            for (uint32_t i = 0; i < model->dwNumMeshes; ++i) {
-                gpu::SafeRelease(model->Meshes[i].pVertexBuffer);
-                gpu::SafeRelease(model->Meshes[i].pIndexBuffer);
-            }
+        ReleaseSkinModelBuffers();
         g_pDevice = nullptr;
         pImmediateContext = nullptr;
         GpuDeviceFixture::TearDown();
@@ -166,6 +162,37 @@ TEST_F(SkinMeshGpu, ModelMeshesGetVertexAndIndexBuffersOfTheirArrays)
     EXPECT_EQ(Pixel(pixels, WIDTH / 2, static_cast<int>(HEIGHT * 0.475f)).r, 255);
     EXPECT_EQ(Pixel(pixels, 2, 2).r, 0);
     instance->Release();
+}
+
+// A model kept past the device its buffers were made on (a second start of
+// the game in one run) gets them made again when it is next used.
+TEST_F(SkinMeshGpu, AModelKeptPastItsDevicesBuffersGetsThemAgainWhenNextUsed)
+{
+    auto first = LoadInstance(GPU_FIGURE);
+    ASSERT_TRUE(first->m_bValid);
+    first->Release();
+    ReleaseSkinModelBuffers();
+    const strSkinMesh* model = FindSkinModel(GPU_FIGURE);
+    ASSERT_NE(model, nullptr);
+    for (uint32_t i = 0; i < model->dwNumMeshes; ++i) {
+        EXPECT_EQ(model->Meshes[i].pVertexBuffer, nullptr) << "mesh " << i;
+        EXPECT_EQ(model->Meshes[i].pIndexBuffer, nullptr) << "mesh " << i;
+    }
+    auto second = LoadInstance(GPU_FIGURE);
+    ASSERT_TRUE(second->m_bValid);
+    EXPECT_EQ(second->m_pStr, model);
+    uint32_t drawn = 0;
+    for (uint32_t i = 0; i < model->dwNumMeshes; ++i) {
+        const strSkinMeshPart& part = model->Meshes[i];
+        if (part.Indices.empty())
+            continue;
+        ASSERT_NE(part.pVertexBuffer, nullptr) << "mesh " << i;
+        ASSERT_NE(part.pIndexBuffer, nullptr) << "mesh " << i;
+        EXPECT_EQ(gpu::GetDesc(part.pIndexBuffer).byteWidth, part.Indices.size() * 4);
+        ++drawn;
+    }
+    EXPECT_GT(drawn, 0u);
+    second->Release();
 }
 
 TEST_F(SkinMeshGpu, InstanceBuffersAreMadeAndReleased)
