@@ -581,6 +581,8 @@ void HarvestAndSell()
     EXPECT_LE(g_GameState.Money - Trip().moneyBeforeHarvestSale, untruncated + 1.0);
     EXPECT_GT(g_GameState.Money - Trip().moneyBeforeHarvestSale, 0.9 * untruncated);
     EXPECT_TRUE(Shows(HudTexts(), FormatThousands(g_GameState.Money)));
+    // Seen from behind the tractor: the box tipped at the buyer.
+    ASSERT_NO_FATAL_FAILURE(CameraMode(3));
     ShootStep(5, "sold");
     // Once the box stands tipped, R lets it down and closes it: the trailer
     // stands as it is saved.
