@@ -162,8 +162,9 @@ TEST_F(TippingPlay, AnEmptyGrainTrailerTowedStraightAheadStaysInTheTractorsTrack
     if (tractor->hTruck->hRearPartner != trailer)
         Physics.Zaczep(tractor, trailer);
     ASSERT_EQ(tractor->hTruck->hRearPartner, trailer);
-    if (!Player.m_bJazda)
+    if (!Player.m_bJazda) {
         ASSERT_NO_FATAL_FAILURE(ClimbInto(tractor));
+    }
     ASSERT_NO_FATAL_FAILURE(Frames(2 * SECOND));   // no key acts in the first second
 
     // W held below the towing speed for 20 s (about 50 m): no key steers.
