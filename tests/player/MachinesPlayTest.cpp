@@ -340,7 +340,7 @@ TEST_F(MachinesPlay, BackStraightOntoThePloughWhereTheYardStandsIt)
     };
     const vm::Float3 linkage = World(tractor, t.Zaczep3P.vLocal);
     const vm::Float3 hitch = World(plough, p.Zaczep3P.vLocal);
-    const float behind = (linkage.x - hitch.x) * forward.x + (linkage.z - hitch.z) * forward.z;
+    const float behind = DistanceAlong(hitch, linkage, forward);
     const float aside = (linkage.x - hitch.x) * forward.z - (linkage.z - hitch.z) * forward.x;
     EXPECT_GT(behind, 1.5f);
     EXPECT_LT(behind, 3.0f);

@@ -257,6 +257,12 @@ inline vm::Float3 Along(const vm::Float3& from, const vm::Float3& direction, flo
                       from.z + direction.z * distance};
 }
 
+// How far `to` lies from `from` along the axis, on the ground (x and z).
+inline float DistanceAlong(const vm::Float3& from, const vm::Float3& to, const vm::Float3& axis)
+{
+    return (to.x - from.x) * axis.x + (to.z - from.z) * axis.z;
+}
+
 // Stands the vehicle at the point with the orientation. A vehicle with a
 // drawbar body gets its drawbar made again there, as a teleport does:
 // placing moves the chassis alone.

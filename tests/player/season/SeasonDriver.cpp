@@ -362,10 +362,10 @@ void WalkInto(HOBJECT vehicle, bool fromRight)
     // nearer).
     const vm::Float3& right = vehicle->Orientation.vRight;
     const vm::Float3& forward = vehicle->Orientation.vForward;
-    const vm::Float3 from{Player.m_vPosition.x - vehicle->vPosition.x, 0.0f,
-                          Player.m_vPosition.z - vehicle->vPosition.z};
-    if (side * (from.x * right.x + from.z * right.z) < -1.5f) {
-        const float end = from.x * forward.x + from.z * forward.z >= 0.0f ? ROUND_VEHICLE : -ROUND_VEHICLE;
+    const float across = playtest::DistanceAlong(vehicle->vPosition, Player.m_vPosition, right);
+    const float ahead = playtest::DistanceAlong(vehicle->vPosition, Player.m_vPosition, forward);
+    if (side * across < -1.5f) {
+        const float end = ahead >= 0.0f ? ROUND_VEHICLE : -ROUND_VEHICLE;
         const vm::Float3 past = playtest::Along(vehicle->vPosition, forward, end);
         ASSERT_TRUE(WalkTo(playtest::Along(past, right, -side * 3.5f), 1.0f));
         ASSERT_TRUE(WalkTo(playtest::Along(past, right, side * DOOR_OUT), 1.0f));

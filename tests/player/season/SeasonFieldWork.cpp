@@ -136,7 +136,7 @@ void ReverseAlongLineAndHitch(HOBJECT tractor, HOBJECT implement)
     const vm::Float3 hitch = playtest::ModelToWorld(implement, implement->hTruck->Zaczep3P.vLocal);
     const vm::Float3& ahead = implement->Orientation.vForward;
     const float reach = std::abs(t.Zaczep3P.vLocal.z) + HITCH_GAP;
-    const float along = (tractor->vPosition.x - hitch.x) * ahead.x + (tractor->vPosition.z - hitch.z) * ahead.z;
+    const float along = playtest::DistanceAlong(hitch, tractor->vPosition, ahead);
     const vm::Float3 from = playtest::Along(hitch, ahead, along), to = playtest::Along(hitch, ahead, reach);
     ASSERT_TRUE(DriveAlong(from, to, 0.8f, true, 60 * SECOND))
         << tractor->szName << " at " << tractor->vPosition.x << ", " << tractor->vPosition.z << " never backed to "
@@ -144,8 +144,7 @@ void ReverseAlongLineAndHitch(HOBJECT tractor, HOBJECT implement)
     ASSERT_TRUE(StopVehicle());
     ASSERT_GE(FramesUntil(2 * SECOND, [] { return Player.m_bThreePointFound == 1; }), 0)
         << "no hitch offered: linkage " << Distance(playtest::ModelToWorld(tractor, t.Zaczep3P.vLocal), hitch)
-        << " m from "
-        << implement->szName << "'s hitch";
+        << " m from " << implement->szName << "'s hitch";
     playtest::Tap(sdltest::SC_Q, CMD_ATTACH);
     ASSERT_EQ(t.hRearPartner, implement);
     ASSERT_GE(FramesUntil(10 * SECOND, [&] { return t.LiftState[0] == LIFT_RAISED; }), 0);
@@ -175,7 +174,7 @@ float WorkedWidth(HOBJECT implement, const char* a, const char* b, float out = 0
     EXPECT_TRUE(MeshSocketsMgr::GetSocketPosition(implement, a, &pa)) << a;
     EXPECT_TRUE(MeshSocketsMgr::GetSocketPosition(implement, b, &pb)) << b;
     const vm::Float3& r = implement->Orientation.vRight;
-    const float across = std::abs((pb.x - pa.x) * r.x + (pb.z - pa.z) * r.z + 2.0f * out);
+    const float across = std::abs(playtest::DistanceAlong(pa, pb, r) + 2.0f * out);
     return std::min(across + 2.0f * PLANT_CELL_SIZE, 2.0f * std::max(SEARCH_SHARE * across, SEARCH_LEAST));
 }
 
@@ -538,7 +537,6 @@ int FillShownByHud(Draw draw)
     SetScreenTextHook(nullptr);
     return g_FillShown;
 }
-
 
 } // namespace
 

@@ -198,11 +198,13 @@ strFarmState FarmState()
             v.linkageRise = tractor->Wysokosc_Podniesienia3P;
         }
         // A drawbar hitch, seen from either end.
-        const bool towing = (t.m_pHakJoint || t.m_pDrawbarJoint) && t.hRearPartner;
-        const bool towed = tractor && (tractor->m_pHakJoint || tractor->m_pDrawbarJoint) && tractor->hRearPartner == &o;
+        const HOBJECT self = &Engine.m_hObjects[slot];
+        const auto drawbarOf = [](const strTruck* puller) { return puller->m_pHakJoint || puller->m_pDrawbarJoint; };
+        const bool towing = t.hRearPartner && drawbarOf(&t);
+        const bool towed = tractor && tractor->hRearPartner == self && drawbarOf(tractor);
         if (towing || towed) {
-            const HOBJECT puller = towing ? t.hRearPartner->hTruck->hRearPartner : t.hRearPartner;
-            v.hitchGap = Distance(HookPoint(puller), DrawbarEye(puller->hTruck->hRearPartner));
+            v.hitchGap = towing ? Distance(HookPoint(self), DrawbarEye(t.hRearPartner))
+                                : Distance(HookPoint(t.hRearPartner), DrawbarEye(self));
             Note("[season] %s: the drawbar's eye %.3f m from the hook\n", o.szName, v.hitchGap);
         }
         // A header on a combine's hinge: its lift turns it about the hinge.

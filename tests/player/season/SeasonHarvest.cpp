@@ -324,6 +324,15 @@ vm::Float3 TipPoint(HOBJECT trailer)
     return at;
 }
 
+// The driven vehicle crept on along the direction by the distance (back,
+// when it is negative), and stopped.
+void CreepBy(const vm::Float3& direction, float distance)
+{
+    const vm::Float3 at = Player.m_hObject->vPosition;
+    ASSERT_TRUE(DriveAlong(at, Along(at, direction, distance), CREEP_SPEED, distance < 0.0f, 20 * SECOND));
+    ASSERT_TRUE(StopVehicle());
+}
+
 // The tractor backed onto the trailer's drawbar and Q: hitched. It comes out
 // of the field past the drawbar's eye, turns to face south-east away from it
 // and backs north-west onto it (the cultivator stands east of the eye).
@@ -370,8 +379,7 @@ void HarvestAndSell()
     // frozen), then steered up to the header along that line with Q held.
     ASSERT_NO_FATAL_FAILURE(WalkInto(combine));
     const vm::Float3& ahead = header->Orientation.vForward;
-    const float behindHeader = (combine->vPosition.x - header->vPosition.x) * ahead.x +
-                               (combine->vPosition.z - header->vPosition.z) * ahead.z;
+    const float behindHeader = DistanceAlong(header->vPosition, combine->vPosition, ahead);
     const vm::Float3 lineUp = Along(header->vPosition, ahead, behindHeader - LINE_UP_RUN);
     ASSERT_TRUE(DriveAlong(Along(header->vPosition, ahead, behindHeader), lineUp, 1.5f, true, 30 * SECOND))
         << "the combine at " << combine->vPosition.x << ", " << combine->vPosition.z;
@@ -480,17 +488,14 @@ void HarvestAndSell()
     vm::Float3 outletAt{};
     ASSERT_TRUE(ReadSocketOrOrigin(c.hAttachments[PipeAttachment(c)], "rash", &outletAt, nullptr));
     // Short of the box or past it: crept on or back by what the pipe misses.
-    const float missed = (box.x - outletAt.x) * boxForward.x + (box.z - outletAt.z) * boxForward.z;
+    const float missed = DistanceAlong(outletAt, box, boxForward);
     if (std::abs(missed) > CREEP_MISS) {
-        const vm::Float3 at = combine->vPosition;
-        ASSERT_TRUE(DriveAlong(at, Along(at, boxForward, missed), CREEP_SPEED, missed < 0.0f, 20 * SECOND));
-        ASSERT_TRUE(StopVehicle());
+        ASSERT_NO_FATAL_FAILURE(CreepBy(boxForward, missed));
         ASSERT_TRUE(ReadSocketOrOrigin(c.hAttachments[PipeAttachment(c)], "rash", &outletAt, nullptr));
     }
     EXPECT_LT(HorizontalDistance(box, outletAt), 1.0f)
-        << "the outlet " << (box.x - outletAt.x) * boxForward.x + (box.z - outletAt.z) * boxForward.z
-        << " m short of where it pours and " << (box.x - outletAt.x) * boxRight.x + (box.z - outletAt.z) * boxRight.z
-        << " m to its left";
+        << "the outlet " << DistanceAlong(outletAt, box, boxForward) << " m short of where it pours and "
+        << DistanceAlong(outletAt, box, boxRight) << " m to its left";
     const double tankFull = c.CargoMass;
     const double trailerBefore = g.CargoMass;
     Tap(sdltest::SC_V, CMD_UNLOAD, 2);
@@ -546,13 +551,11 @@ void HarvestAndSell()
     // Short of the point or past it: crept on or back by what it misses.
     const vm::Float3 towards = tractor->Orientation.vForward;
     const vm::Float3 tip = TipPoint(trailer);
-    const float tipMissed = (buyer->vPosition.x - tip.x) * towards.x + (buyer->vPosition.z - tip.z) * towards.z;
+    const float tipMissed = DistanceAlong(tip, buyer->vPosition, towards);
     Note("[season] at the buyer: tractor %.2f, %.2f, tips from %.2f, %.2f (%.2f behind), point %.2f, %.2f\n",
          tractor->vPosition.x, tractor->vPosition.z, tip.x, tip.z, tipBehind, buyer->vPosition.x, buyer->vPosition.z);
     if (std::abs(tipMissed) > 1.0f) {
-        const vm::Float3 at = tractor->vPosition;
-        ASSERT_TRUE(DriveAlong(at, Along(at, towards, tipMissed), CREEP_SPEED, tipMissed < 0.0f, 20 * SECOND));
-        ASSERT_TRUE(StopVehicle());
+        ASSERT_NO_FATAL_FAILURE(CreepBy(towards, tipMissed));
         ASSERT_TRUE(SetDirection(false));
     }
     ASSERT_GE(FramesUntil(SECOND, [&] { return g.MayUnload == 1; }), 0)
