@@ -109,6 +109,7 @@ Texture2D tBlurred : register(t5);
 
 static const float3 LUMA = float3(0.299, 0.587, 0.114);
 static const float MIDDLE_GREY = 0.5;   // the scene arrives in display values, not linear light
+static const float LEAST_ADAPTED = 0.25;   // of the sky's (the fog colour's) luminance
 static const float LUM_TARGET_SIZE = 81.0;   // the first step of the luminance chain
 static const int MAX_SHAFT_SAMPLES = 64;
 
@@ -402,12 +403,16 @@ float4 DownScale3x3(QuadPixel i) : SV_Target0
 
 // Exposure against the average luminance (the frame's exposure value keeps
 // dark scenes from being lifted to daylight), then a soft shoulder on the
-// luminance, which keeps hues where colours burn out.
+// luminance, which keeps hues where colours burn out. A picture is lifted no
+// further than one whose average is a quarter of the sky's brightness: a
+// black body filling much of the view (a tyre seen close up) would drag the
+// average towards nothing and burn the rest of the picture out white.
 float4 HDRPS(QuadPixel i) : SV_Target0
 {
     const float3 hdr = tSource.Sample(sPassPoint, i.uv).rgb;
     const float averageLum = exp(tAverageLum.Load(int3(0, 0, 0)).r);
-    const float3 exposed = hdr * (MIDDLE_GREY / max(averageLum + fExposure, 0.02));
+    const float adapted = max(averageLum + fExposure, max(LEAST_ADAPTED * Luma(vFogColour), 0.02));
+    const float3 exposed = hdr * (MIDDLE_GREY / adapted);
     const float lum = Luma(exposed);
     const float mapped = lum * (1.0 + lum * 0.25) / (1.0 + lum);
     return float4(saturate(exposed * (mapped / max(lum, 0.0001))), 1.0);

@@ -10,6 +10,8 @@
 //   - no flat plane covers a field: the fields within 40 m in the picture
 //     show their texture;
 //   - in the chase views, the driver figure sits within the cab;
+//   - the near chase view pulled in beside the tractor's rear tyre is not
+//     burnt out white;
 // and its picture is written to the output folder. Then the player walks
 // against the front, back and sides of both: his eye stays clear of them.
 #include "tests/player/PlayTestSupport.h"
@@ -226,6 +228,38 @@ void CheckView(HOBJECT vehicle, const std::string& view, const std::string& outp
     }
 }
 
+// The near chase view of "tractor01" turned to the house beside it and
+// tilted low, the wheel zoomed out: the house pulls the camera in beside the
+// rear wheel, whose black tyre fills much of the picture. The rest of the
+// picture is lifted by the exposure but not burnt out white.
+constexpr float TYRE_VIEW_ZOOM = 8.0f;
+constexpr float TYRE_VIEW_YAW = -vm::PI + 2.0f * vm::PI * 16.0f / 24.0f;
+constexpr float TYRE_VIEW_PITCH = 0.35f;
+constexpr double LEAST_BLACK = 0.15;   // the tyre's share of the picture (0.2 where it stands)
+constexpr double MOST_WHITE = 0.05;    // burnt out: every channel above 250
+
+void ExpectACloseTyreBurnsNothingOut(const std::string& output)
+{
+    Player.m_fZoomTarget = Player.m_fZoom = TYRE_VIEW_ZOOM;
+    Player.m_fCabYaw = TYRE_VIEW_YAW;
+    Player.m_fCabPitch = TYRE_VIEW_PITCH;
+    Frames(3);
+    const Picture picture = Shoot(output + "/camera_tractor01_near_chase_beside_the_tyre.png");
+    size_t black = 0, white = 0;
+    const size_t pixels = picture.rgba.size() / 4;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = &picture.rgba[i * 4];
+        black += p[0] < 10 && p[1] < 10 && p[2] < 10;
+        white += p[0] > 250 && p[1] > 250 && p[2] > 250;
+    }
+    Player.m_fZoomTarget = Player.m_fZoom = 0.0f;
+    Player.m_fCabYaw = Player.m_fCabPitch = 0.0f;
+    const double blackShare = double(black) / double(pixels), whiteShare = double(white) / double(pixels);
+    ::testing::Test::RecordProperty("beside_the_tyre_white_share", std::to_string(whiteShare));
+    ASSERT_GT(blackShare, LEAST_BLACK) << "the camera at " << Where(g_Camera.vPosition) << " is not beside the tyre";
+    EXPECT_LT(whiteShare, MOST_WHITE) << "beside the tyre the picture is burnt out";
+}
+
 // How far the point lies outside the object's mesh box (0 inside).
 float OutsideMeshBox(HOBJECT object, const vm::Float3& p)
 {
@@ -310,6 +344,9 @@ TEST_F(CameraViewsPlay, TheCabAndChaseViewsOfTheTractorAndTheCombineShowTheYardF
             }
             const char* views[] = {"", "cab", "near_chase", "far_chase"};
             ASSERT_NO_FATAL_FAILURE(CheckView(vehicle, std::string(name) + "_" + views[mode], output));
+            if (name == VEHICLES[0] && mode == NEAR_CHASE) {
+                ASSERT_NO_FATAL_FAILURE(ExpectACloseTyreBurnsNothingOut(output));
+            }
         }
         ASSERT_NO_FATAL_FAILURE(Frames(SECOND));   // in the vehicle long enough to get out
         ASSERT_NO_FATAL_FAILURE(ClimbOut());
