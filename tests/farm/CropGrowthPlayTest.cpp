@@ -4,7 +4,8 @@
 // and then carried over midnight by the game's own clock, run fast with
 // "PoraTimeMultiplier". The cells' stage follows the day (2 up to day 100, ripe 3
 // from day 101), and the picture, taken without moving the camera, shows the
-// crop standing green and then ripe (a process of its own).
+// crop standing green and then ripe (a process of its own). A night's sleep
+// carries the day over in the same way.
 #include "tests/player/PlayTestSupport.h"
 
 #include "core/console/Console.h"
@@ -135,6 +136,25 @@ TEST_F(CropGrowthPlay, ASownFieldGrowsAndRipensByTheCalendarAndShowsIt)
     // stood still.
     EXPECT_GT(PlantGrassMgr.m_dwBuilds, buildsBefore);
     const Picture ripe = Shoot(testing::TempDir() + "crop_day101.png");
+
+    // A night's sleep carries the day over as well: back on day 100 the crop
+    // is growing again; the player falls asleep at 22:00 as the tablet's
+    // "Sleep" puts him to bed, the clock runs at the sleeping pace until he
+    // wakes at 6:00, and the crop is ripe.
+    Console.SetVariable("Day", "101", 0);
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    ASSERT_EQ(Env.m_dwDayOfYear, 100u);
+    EXPECT_EQ(SownStages(field)[2], cells);
+    Console.SetVariable("PoraTimeMultiplier", "6", 0);
+    Console.SetVariable("Pora", "22", 0);
+    Player.m_bSleeping = 1;
+    for (int i = 0; i < 30 * 30 && Player.m_bSleeping; ++i)
+        ASSERT_NO_FATAL_FAILURE(Frames(1));
+    ASSERT_EQ(Player.m_bSleeping, 0) << "still asleep at " << Env.m_fPora;
+    EXPECT_EQ(Env.m_dwDayOfYear, 101u);
+    EXPECT_NEAR(Env.m_fPora, 6.0f, 0.1f);
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    EXPECT_EQ(SownStages(field)[3], cells);
 
     const int strawGrowing = StrawPixels(growing);
     const int strawRipe = StrawPixels(ripe);
