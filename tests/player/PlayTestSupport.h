@@ -185,6 +185,21 @@ inline int32_t CurrentStationKind()
     return CStations::GetCurrentStation(&kind) ? kind : -1;
 }
 
+// Enter (key code 28, read by its state) pressed and held until a page opens,
+// at most 10 frames, then let go. The key's state comes through the input
+// layer's timer, which a busy machine may tick late: it is waited for before
+// the frames that read it. The frames it took, -1 when no page opened.
+constexpr int ENTER_KEY_CODE = 28;
+inline int PressEnterForAPage()
+{
+    sdltest::PushKey(sdltest::SC_RETURN, true);
+    EXPECT_TRUE(frametest::HandleMessagesUntil([] { return CommandMgr.m_KeyStates[ENTER_KEY_CODE] != 0; }));
+    const int opened = FramesUntil(10, [] { return Menu.m_bOn != 0; });
+    sdltest::PushKey(sdltest::SC_RETURN, false);
+    HandleMessages();
+    return opened;
+}
+
 // The game's log emptied, so that a test reads only the lines it caused.
 inline void ClearLog() { testsupport::WriteWholeFile(plat::NativePath("!console.txt"), ""); }
 

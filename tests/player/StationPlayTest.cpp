@@ -134,18 +134,11 @@ void OpenByEnter(int32_t page, const std::string& name)
 {
     const std::string output = PLAYER_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(output);
-    // The key's state comes through the input layer's timer, which a busy
-    // machine may tick late: waited for before the frames that read it. The
-    // last press is let go as the game sees it, or this one reads as held.
-    constexpr int ENTER_KEY_CODE = 28;
+    // The last press is let go as the game sees it, or this one reads as held.
     EXPECT_TRUE(frametest::HandleMessagesUntil([] { return CommandMgr.m_KeyStates[ENTER_KEY_CODE] == 0; }));
     ASSERT_GE(FramesUntil(10, [] { return Player.m_bEnterKeyLatch == 0; }), 0);
     const Picture before = Shoot(output + "/" + name + "_before_enter.png");
-    sdltest::PushKey(sdltest::SC_RETURN, true);
-    EXPECT_TRUE(frametest::HandleMessagesUntil([] { return CommandMgr.m_KeyStates[ENTER_KEY_CODE] != 0; }));
-    const int opened = FramesUntil(10, [] { return Menu.m_bOn != 0; });
-    sdltest::PushKey(sdltest::SC_RETURN, false);
-    HandleMessages();
+    const int opened = PressEnterForAPage();
     ASSERT_GE(opened, 0) << name << ": active " << int(g_Settings.GameActive) << ", start-up frame "
                          << MainGame.m_StartupFrames << ", latch " << int(Player.m_bEnterKeyLatch) << ", station " << CurrentStationKind() << ", save pending "
                          << int(SaveMgr.m_bSavePending) << ", sleeping " << int(Player.m_bSleeping);

@@ -259,7 +259,6 @@ void TurnOnHeadland(const strArea& field, const vm::Float3& from, const vm::Floa
     ASSERT_TRUE(DriveTo(b, 2.0f, maxSpeed, false, 60 * SECOND));
 }
 
-constexpr int ENTER_KEY_CODE = 28;
 constexpr int CMD_MENU = 11;
 
 // At the station of the kind, stopped, Enter opens its page.
@@ -269,11 +268,7 @@ void OpenStationPage(int32_t kind, int32_t page)
     ASSERT_GE(FramesUntil(5 * SECOND, [&] { return playtest::CurrentStationKind() == kind; }), 0)
         << "at " << Player.m_hObject->vPosition.x << ", " << Player.m_hObject->vPosition.z << " no station "
         << kind;
-    sdltest::PushKey(sdltest::SC_RETURN, true);
-    EXPECT_TRUE(frametest::HandleMessagesUntil([] { return CommandMgr.m_KeyStates[ENTER_KEY_CODE] != 0; }));
-    const int opened = FramesUntil(10, [] { return Menu.m_bOn != 0; });
-    sdltest::PushKey(sdltest::SC_RETURN, false);
-    playtest::HandleMessages();
+    const int opened = playtest::PressEnterForAPage();
     ASSERT_GE(opened, 0) << "Enter opened no page at station " << kind;
     playtest::ExpectPage(page);
     Frames(5);
