@@ -228,9 +228,9 @@ void CheckView(HOBJECT vehicle, const std::string& view, const std::string& outp
     }
 }
 
-// The near chase view of "tractor01" turned to the house beside it and
-// tilted low, the wheel zoomed out: the house pulls the camera in beside the
-// rear wheel, whose black tyre fills much of the picture. The rest of the
+// The near chase view of "tractor01" turned to the house beside it, tilted
+// low and zoomed out to its farthest: the house pulls the camera in beside
+// the rear wheel, whose black tyre fills much of the picture. The rest of the
 // picture is lifted by the exposure but not burnt out white.
 constexpr float TYRE_VIEW_ZOOM = 8.0f;
 constexpr float TYRE_VIEW_YAW = -vm::PI + 2.0f * vm::PI * 16.0f / 24.0f;
