@@ -13,7 +13,7 @@
 #include "render/meshes/MeshMgr.h"
 #include "render/Renderer.h"
 #include "render/frame/RenderStats.h"
-#include "render/skin/SkinMeshGpu.h"
+#include "render/skin/SkinModel.h"
 #include "tools/models/XWriter.h"
 #include "tools/textures/DdsWriter.h"
 
@@ -84,11 +84,8 @@ protected:
         gpu::Release(m_pTempCB);
         Renderer.ReleaseTextures();
         MeshMgr.ReleaseAll();
-        if (strSkinMesh* model = FindSkinModel(skintest::FIGURE))
-            for (uint32_t i = 0; i < model->dwNumMeshes; ++i) {
-                gpu::SafeRelease(model->Meshes[i].pVertexBuffer);
-                gpu::SafeRelease(model->Meshes[i].pIndexBuffer);
-            }
+        // The skinned models outlive the test's device: their buffers go with it.
+        ReleaseSkinModelBuffers();
         Engine.m_FrameTime = m_fSavedFrameTime;
         GameEffectsFixture::TearDown();
     }
@@ -182,10 +179,6 @@ TEST_F(MeshPassesGpu, SkinnedFigureIsDrawnWhereItsPosedBonesStand)
     ASSERT_NE(instance, nullptr);
     ASSERT_NE(instance->m_pStr, nullptr);
     ASSERT_FALSE(instance->m_pStr->Animations.empty());
-    // A model converted earlier in the run without this device gets buffers.
-    for (uint32_t i = 0; i < instance->m_pStr->dwNumMeshes; ++i)
-        if (!instance->m_pStr->Meshes[i].pVertexBuffer)
-            CreateSkinMeshBuffers(instance->m_pStr, i);
 
     // The first animation held at 0.5 s.
     const strSkinAnimation& animation = instance->m_pStr->Animations[0];
