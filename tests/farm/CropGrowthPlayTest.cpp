@@ -148,9 +148,7 @@ TEST_F(CropGrowthPlay, ASownFieldGrowsAndRipensByTheCalendarAndShowsIt)
     Console.SetVariable("PoraTimeMultiplier", "6", 0);
     Console.SetVariable("Pora", "22", 0);
     Player.m_bSleeping = 1;
-    for (int i = 0; i < 30 * 30 && Player.m_bSleeping; ++i)
-        ASSERT_NO_FATAL_FAILURE(Frames(1));
-    ASSERT_EQ(Player.m_bSleeping, 0) << "still asleep at " << Env.m_fPora;
+    ASSERT_GE(FramesUntil(30 * 30, [] { return Player.m_bSleeping == 0; }), 0) << "still asleep at " << Env.m_fPora;
     EXPECT_EQ(Env.m_dwDayOfYear, 101u);
     EXPECT_NEAR(Env.m_fPora, 6.0f, 0.1f);
     ASSERT_NO_FATAL_FAILURE(Frames(20));
